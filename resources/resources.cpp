@@ -1,0 +1,1 @@
+// Anchor for the resource object library; the .qrc files beside it carry the data.

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+# Extra arguments go to ctest (for example: -L base, -R Url).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VX_BUILD_DIR:-$root/build}
+"$root/scripts/deps.sh" test
+"$root/scripts/build.sh"
+export QT_QPA_PLATFORM=offscreen
+# Chromium refuses its sandbox as root; only the tests run it without.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vx::gui {
+
+// Attributes that must be set before the QApplication exists (the embedded
+// browser shares OpenGL contexts) and the names QSettings and the XDG folders use.
+void prepareGuiApplication();
+
+} // namespace vx::gui

@@ -1,0 +1,16 @@
+// One main for every test program: a QApplication on the offscreen platform
+// unless the caller chose another, so widget and event-loop tests work headless.
+#include "shell/GuiStartup.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    vx::gui::prepareGuiApplication();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

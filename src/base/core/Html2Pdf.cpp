@@ -143,6 +143,7 @@ void THtml2Pdf::Execute()
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Vantrix 11"));
+    writer.setTitle(Viewer->metaInformation(QTextDocument::DocumentTitle));
     writer.setResolution(int(kLayoutDpi));
     const QSizeF portrait(std::min(m_pageSize.width(), m_pageSize.height()),
                           std::max(m_pageSize.width(), m_pageSize.height()));
@@ -173,22 +174,23 @@ void THtml2Pdf::Execute()
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(option);
 
-    // Width of the content laid out at the printable width.
-    doc->setPageSize(QSizeF(formatWidth, -1));
-    doc->setTextWidth(formatWidth);
-    const double width = contentWidth(doc);
-
+    // A forced scale gives the page that much more (or less) layout width, as
+    // a browser's print scale does, so the content fills the page either way.
     double layoutWidth = formatWidth;
+    m_scale = 1;
     if (ForceLScale != -1 && ForceLScale > 0) {
         m_scale = ForceLScale;
-        // At a fixed scale the page takes that much more layout width, as a
-        // browser's print scale does; the content fills the page either way.
         layoutWidth = std::floor(formatWidth / m_scale);
-    } else if (ScaleToFit && formatWidth > 0 && formatWidth < width) {
+    }
+    doc->setPageSize(QSizeF(layoutWidth, -1));
+    doc->setTextWidth(layoutWidth);
+    // Content that stands out beyond that width (fixed-width tables, large
+    // pictures) would be cut off at the right edge: shrink it to fit instead,
+    // also below a forced scale. Narrower content is never enlarged.
+    const double width = contentWidth(doc);
+    if (ScaleToFit && width > layoutWidth) {
         m_scale = formatWidth / width;
         layoutWidth = width;
-    } else {
-        m_scale = 1;
     }
 
     // Pages of layout height; the layout itself moves lines and table rows that
@@ -238,6 +240,8 @@ void THtml2Pdf::Execute()
 
 void THtml2Pdf::SaveToFile(const QString &fileName) const
 {
+    if (m_pdf.isEmpty())
+        throw vx::Error(QStringLiteral("There is no PDF document to save."));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
         throw vx::Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));

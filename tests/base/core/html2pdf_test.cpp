@@ -194,7 +194,7 @@ TEST(Html2PdfFormat, PageNumberText)
 
 // The scale follows the content's width: exactly the printable width stays at
 // 1, twice as wide is halved, narrower is never enlarged, and a forced scale
-// holds whatever the width.
+// holds unless the content would be cut off at it.
 TEST_F(Html2PdfTest, ScaleFollowsContentWidth)
 {
     const auto body = [](int width) {
@@ -213,7 +213,8 @@ TEST_F(Html2PdfTest, ScaleFollowsContentWidth)
         {"twice", 2 * kFormatWidthPx, -1, 0.5},
         {"narrow", kFormatWidthPx / 3, -1, 1.0},
         {"forced on narrow", kFormatWidthPx / 3, 0.58f, 0.58},
-        {"forced on wide", 2 * kFormatWidthPx, 0.58f, 0.58},
+        {"forced, fits at that scale", kFormatWidthPx * 3 / 2, 0.58f, 0.58},
+        {"forced, too wide for it", 2 * kFormatWidthPx, 0.58f, 0.5},
     };
     double unscaledHeight = 0;
     for (const auto &c : cases) {
@@ -266,6 +267,30 @@ TEST_F(Html2PdfTest, LocalImagesOnlyAndNoScripts)
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains("Body text"));
     EXPECT_FALSE(text.contains("Scripted"));
+}
+
+// Reports are UTF-8, but a user's template may declare another charset.
+TEST_F(Html2PdfTest, ReadsTheDeclaredCharset)
+{
+    const QString text = QString::fromUtf16(u"Größe café");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8.html", "<html><body><p>" + text.toUtf8() + "</p></body></html>"},
+        {"bom.html", "\xEF\xBB\xBF<html><body><p>" + text.toUtf8() + "</p></body></html>"},
+        {"latin.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\" />"
+                       "</head><body><p>" + text.toLatin1() + "</p></body></html>"},
+    };
+    for (const auto &c : cases) {
+        const QString html = dir.filePath(c.name);
+        QFile f(html);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(pageText(convert(html), 1).split('\n').first().trimmed(), text) << c.name;
+    }
 }
 
 TEST_F(Html2PdfTest, FailuresRaiseAndWriteNothing)

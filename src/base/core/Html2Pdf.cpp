@@ -216,7 +216,7 @@ void THtml2Pdf::Execute()
             writer.newPage();
         painter.save();
         painter.translate(leftPx, topPx);
-        // The document margin may bleed a little into the page margins.
+        // Borders drawn on the content's edge may reach a little into the margins.
         painter.setClipRect(QRectF(-2, 0, areaWidth + 4, areaHeight));
         painter.scale(m_scale, m_scale);
         painter.translate(0, -page * sliceHeight);

@@ -1,8 +1,8 @@
 #include "web/ThisAndThatHttp.h"
 #include "platform/Errors.h"
+#include "web/ThisAndThat.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -143,16 +143,12 @@ struct Transfer
     Response *resp = nullptr;
     const HttpOptions *opts = nullptr;
     bool onGuiThread = false;
-    QElapsedTimer sincePump;
-    std::exception_ptr pending; // a SilentAbort from the cancel check
 };
 
 void pumpEvents(Transfer *t)
 {
-    if (!t->onGuiThread || t->sincePump.elapsed() < 20)
-        return;
-    t->sincePump.restart();
-    QCoreApplication::processEvents();
+    if (t->onGuiThread)
+        QCoreApplication::processEvents();
 }
 
 size_t onHeader(char *data, size_t size, size_t n, void *self)
@@ -178,23 +174,7 @@ size_t onBody(char *data, size_t size, size_t n, void *self)
     if (!t->req->readBody)
         return 0;
     t->resp->body.append(data, qsizetype(size * n));
-    pumpEvents(t);
     return size * n;
-}
-
-int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto *t = static_cast<Transfer *>(self);
-    try {
-        if (t->opts->cancel && t->opts->cancel())
-            return 1;
-        pumpEvents(t);
-    } catch (...) {
-        // Never let an exception cross the C library; re-thrown after cleanup.
-        t->pending = std::current_exception();
-        return 1;
-    }
-    return 0;
 }
 
 // One request; true when the server answered (whatever its status).
@@ -213,7 +193,6 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     t.opts = &opts;
     t.onGuiThread = QCoreApplication::instance()
                     && QThread::currentThread() == QCoreApplication::instance()->thread();
-    t.sincePump.start();
 
     curl_easy_setopt(curl, CURLOPT_URL, req.url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -247,11 +226,39 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
 
-    CURLcode rc = curl_easy_perform(curl);
+    // Driven in steps of at most 50 ms so that the cancel check and, on the
+    // GUI thread, the event loop get their turn while the server is slow.
+    CURLM *multi = curl_multi_init();
+    curl_multi_add_handle(multi, curl);
+    CURLcode rc = CURLE_OK;
+    std::exception_ptr pending;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg *msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE)
+                    rc = msg->data.result;
+            break;
+        }
+        try {
+            if (opts.cancel && opts.cancel()) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            pumpEvents(&t);
+        } catch (...) {
+            pending = std::current_exception();
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
     // Stopping after the headers (no body wanted) is not a failure.
     if (rc == CURLE_WRITE_ERROR && !req.readBody && resp.code > 0)
         rc = CURLE_OK;
@@ -261,25 +268,17 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     resp.error = mapCurlError(rc, curl);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (t.pending)
-        std::rethrow_exception(t.pending);
+    if (pending)
+        std::rethrow_exception(pending);
     setLastInternetError(resp.error);
     return rc == CURLE_OK;
 }
 
-// Until the shared URL module is merged: the few URL steps needed here.
-QString prepareUrl(const QString &url)
+// A Location may be relative: it is resolved against the address just asked.
+QString resolveLocation(const QString &base, const QString &location)
 {
-    const QString t = url.trimmed();
-    if (!t.contains("http://", Qt::CaseInsensitive) && !t.contains("https://", Qt::CaseInsensitive)
-        && !t.contains("file://", Qt::CaseInsensitive))
-        return "http://" + t;
-    return t;
-}
-
-QString resolveUrl(const QString &base, const QString &relative)
-{
-    return QUrl(base).resolved(QUrl(relative)).toString(QUrl::FullyEncoded);
+    const QString combined = CombineURL(base, location);
+    return combined.isEmpty() ? location : combined;
 }
 
 QString schemeOf(const QString &url)
@@ -375,7 +374,7 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
                    const QString &UserName, const QString &Password, const QString &UserAgent,
                    const HttpOptions &Options)
 {
-    const QString url = prepareUrl(URL);
+    const QString url = PrepareURL(URL);
     const QString scheme = schemeOf(url);
     if (scheme == "file") {
         if (!Options.allowFile) {
@@ -434,7 +433,7 @@ bool DownloadURLAuth(const QString &URL, QByteArray &Data, int &StatusCode, QStr
 bool CheckURL(QString &URL, int &StatusCode, QString &StatusText, const HttpOptions &Options)
 {
     constexpr int kMaxRedirects = 5;
-    QString url = prepareUrl(URL);
+    QString url = PrepareURL(URL);
     const QString scheme = schemeOf(url);
     if (scheme == "file") {
         if (!Options.allowFile) {
@@ -473,8 +472,7 @@ bool CheckURL(QString &URL, int &StatusCode, QString &StatusText, const HttpOpti
             URL = url;
             return false;
         }
-        // Location may be relative: resolve it against the address just asked.
-        const QString next = resolveUrl(url, QString::fromUtf8(location));
+        const QString next = resolveLocation(url, QString::fromUtf8(location));
         const QString nextScheme = schemeOf(next);
         if (nextScheme != "http" && nextScheme != "https") {
             setLastInternetError(ieRedirectFailed);
@@ -490,7 +488,7 @@ bool CheckURL(QString &URL, int &StatusCode, QString &StatusText, const HttpOpti
 bool GetURLInfo(const QString &URL, int &StatusCode, QString &ContentType, qint64 &ContentLength,
                 const HttpOptions &Options)
 {
-    const QString url = prepareUrl(URL);
+    const QString url = PrepareURL(URL);
     const QString scheme = schemeOf(url);
     if (scheme == "file")
         return Options.allowFile && QFileInfo::exists(QUrl(url).toLocalFile());

@@ -1,4 +1,5 @@
 #include "generalutils/muFTPLib.h"
+#include "platform/Settings.h"
 #include "web/ThisAndThatHttp.h"
 
 #include <QCryptographicHash>
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QtEndian>
 
@@ -66,7 +66,7 @@ QString FTPKnownHostsFile()
 {
     if (!settings().KnownHostsFile.isEmpty())
         return settings().KnownHostsFile;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/known_hosts";
+    return vx::userConfigFolder() + "known_hosts";
 }
 
 // ------------------------------------------------------------------ client

@@ -39,7 +39,7 @@ struct TSSHHostKey
 // Program-wide transfer settings; the defaults suit interactive use.
 struct TFTPSettings
 {
-    QString KnownHostsFile;  // empty: "known_hosts" in the application-data folder
+    QString KnownHostsFile;  // empty: "known_hosts" in the user's config folder
     QString PrivateKeyFile;  // SFTP log-on by key (empty: password only)
     QString PublicKeyFile;   // optional; derived from the private key when empty
     QString CaFile;          // extra CA to trust for FTP over TLS (empty: system's)

@@ -29,6 +29,7 @@ TWorkTimer::TExecutionWork::TExecutionWork(TExecuteWorkProcedure AExecuteWhat, i
     : QTimer(QCoreApplication::instance()), ExecuteWhat(std::move(AExecuteWhat))
 {
     setSingleShot(true);
+    setTimerType(Qt::PreciseTimer); // never earlier than the delay
     setInterval(ADelay);
     QObject::connect(this, &QTimer::timeout, this, [this] { fire(); });
 }

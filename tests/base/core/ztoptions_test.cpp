@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,12 @@ protected:
 
     void storeIni(const QByteArray &settingsSection)
     {
-        env->writeFile(QStringLiteral(".config/Orvanta/Vantrix 11.ini"), "[Settings]\n" + settingsSection);
+        const QString file =
+            env->writeFile(QStringLiteral(".config/Orvanta/Vantrix 11.ini"), "[Settings]\n" + settingsSection);
+        // QSettings rereads a file only when its size or time changed.
+        QFile f(file);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(++stamp), QFileDevice::FileModificationTime);
     }
     QString storedRaw(const QString &key)
     {
@@ -43,6 +49,7 @@ protected:
     }
 
     std::unique_ptr<vx::test::TestEnv> env;
+    int stamp = 0;
 };
 
 } // namespace
@@ -206,7 +213,7 @@ TEST_F(GlobalSettings, TamperedPasswordIsReportedAndKeptAsStored)
     g_HTTPProxyPassword = QStringLiteral("fine");
     SaveGlobalSettings();
     QString stored = storedRaw(QStringLiteral("g_FTPProxyPassword"));
-    stored[stored.size() - 4] = stored[stored.size() - 4] == QLatin1Char('x') ? QLatin1Char('y') : QLatin1Char('x');
+    stored[20] = stored[20] == QLatin1Char('x') ? QLatin1Char('y') : QLatin1Char('x');
     {
         auto s = vx::openSettings();
         s->setValue(QStringLiteral("Settings/g_FTPProxyPassword"), stored);

@@ -248,6 +248,7 @@ void RestoreDefaultGlobalSettings()
 
 QStringList LoadGlobalSettings()
 {
+    InitializeGlobals(); // the folder defaults must exist before they are read over
     (void)startValues();
     QStringList problems;
     undecryptable().clear();

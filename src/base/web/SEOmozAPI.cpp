@@ -91,19 +91,33 @@ double toFloat(const QJsonValue &v)
     return ok ? d : 0;
 }
 
-// Credentials travel only over TLS; plain http is allowed to this computer.
+bool isLoopbackHost(const QString &host)
+{
+    QHostAddress a;
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || (a.setAddress(host) && a.isLoopback());
+}
+
+// The credentials travel only over TLS: a plain http address of a remote
+// service is asked over https instead; plain http stays only for this computer.
+QString secureBase(const QString &address)
+{
+    QUrl u(address);
+    if (u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        && !isLoopbackHost(u.host())) {
+        u.setScheme(QStringLiteral("https"));
+        if (u.port() == 80)
+            u.setPort(-1);
+    }
+    return u.toString();
+}
+
 bool mayCarryCredentials(const QString &url)
 {
     const QUrl u(url);
     const QString scheme = u.scheme().toLower();
-    if (scheme == "https")
-        return true;
-    if (scheme != "http")
-        return false;
-    const QString host = u.host();
-    QHostAddress a;
-    return host.compare("localhost", Qt::CaseInsensitive) == 0
-           || (a.setAddress(host) && a.isLoopback());
+    return scheme == QLatin1String("https")
+           || (scheme == QLatin1String("http") && isLoopbackHost(u.host()));
 }
 
 } // namespace
@@ -187,7 +201,7 @@ void TSEOmoz::ParseMetricsRecord(const QJsonObject &AObject)
 
 QString TSEOmoz::RequestBase(const QString &path) const
 {
-    QString base = g_LinkMetricsAPIURL;
+    QString base = secureBase(g_LinkMetricsAPIURL);
     while (base.endsWith('/'))
         base.chop(1);
     // The target is one path segment: its "/", "?", "&" and "#" must not
@@ -208,7 +222,15 @@ bool TSEOmoz::Fetch(const QString &url)
             QStringLiteral("The link-metrics service must be reached over https");
         return false;
     }
-    return DownloadURLAuth(url, Response, LastResponseCode, LastResponseText, AccessID, SecretKey);
+    if (!DownloadURLAuth(url, Response, LastResponseCode, LastResponseText, AccessID, SecretKey))
+        return false;
+    // The API answers errors (403 for a refused key, 5xx) with a JSON body of
+    // their own; reading that as metrics would report zeros as results.
+    if (LastResponseCode < 200 || LastResponseCode > 299) {
+        Response.clear();
+        return false;
+    }
+    return true;
 }
 
 // -------------------------------------------------------- URL metrics query

@@ -1,48 +1,12 @@
 #include "web/ThisAndThatRank.h"
+#include "core/ztGlobals.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
 
-#include <QMutex>
 #include <QUrl>
 
 #include <array>
 
-namespace vx {
-
-namespace {
-
-QMutex g_hostsMutex;
-QString g_toolbarHost;
-QString g_trafficHost;
-
-} // namespace
-
-QString toolbarPageRankHost()
-{
-    QMutexLocker lock(&g_hostsMutex);
-    return g_toolbarHost.isEmpty() ? QString::fromLatin1(kDefaultToolbarPageRankHost)
-                                   : g_toolbarHost;
-}
-
-void setToolbarPageRankHost(const QString &host)
-{
-    QMutexLocker lock(&g_hostsMutex);
-    g_toolbarHost = host;
-}
-
-QString trafficRankHost()
-{
-    QMutexLocker lock(&g_hostsMutex);
-    return g_trafficHost.isEmpty() ? QString::fromLatin1(kDefaultTrafficRankHost) : g_trafficHost;
-}
-
-void setTrafficRankHost(const QString &host)
-{
-    QMutexLocker lock(&g_hostsMutex);
-    g_trafficHost = host;
-}
-
-} // namespace vx
 
 namespace {
 
@@ -139,7 +103,7 @@ QString CheckHash(quint32 Hash)
 QString GetPageRankQueryURL(const QString &URL)
 {
     const QString host = ExtractHostName(URL);
-    return withoutSlash(vx::toolbarPageRankHost())
+    return withoutSlash(g_PageRankURL)
            + QStringLiteral("/tbr?client=navclient-auto&ch=%1&features=Rank&q=info:%2&num=100"
                             "&filter=0")
                  .arg(CheckHash(HashURL(host)), QString::fromUtf8(QUrl::toPercentEncoding(host)));
@@ -147,6 +111,8 @@ QString GetPageRankQueryURL(const QString &URL)
 
 int GetToolbarPageRank(const QString &URL)
 {
+    if (g_PageRankURL.isEmpty())
+        return 0;
     QByteArray data;
     int code = 0;
     QString text;
@@ -164,7 +130,9 @@ int GetToolbarPageRank(const QString &URL)
 
 int FetchAlexaRank(const QString &URL)
 {
-    const QString url = withoutSlash(vx::trafficRankHost()) + "/siteinfo/"
+    if (g_TrafficRankURL.isEmpty())
+        return 0;
+    const QString url = withoutSlash(g_TrafficRankURL) + "/siteinfo/"
                         + QString::fromUtf8(QUrl::toPercentEncoding(ExtractHostName(URL)));
     QByteArray data;
     int code = 0;

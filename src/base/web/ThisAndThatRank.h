@@ -8,18 +8,13 @@
 
 namespace vx {
 
-// Service addresses (scheme and host); settings, so tests can use loopback.
-inline constexpr const char *kDefaultToolbarPageRankHost = "https://toolbarqueries.google.com";
-inline constexpr const char *kDefaultTrafficRankHost = "https://www.alexa.com";
-QString toolbarPageRankHost();
-void setToolbarPageRankHost(const QString &host); // empty: the default
-QString trafficRankHost();
-void setTrafficRankHost(const QString &host);     // empty: the default
-
 inline constexpr const char *kToolbarUserAgent =
     "User Agent: Mozilla/4.0 (compatible; GoogleToolbar 2.0.114-big; Windows XP 5.1)";
 
 } // namespace vx
+
+// The services' addresses are the settings g_PageRankURL and g_TrafficRankURL;
+// without an address the queries give 0 and send nothing.
 
 // 0..10; 0 on any failure.
 int GetToolbarPageRank(const QString &URL);

@@ -1,5 +1,6 @@
 // Toolbar PageRank and traffic-rank queries against a loopback stand-in.
 #include "web/ThisAndThatRank.h"
+#include "core/ztGlobals.h"
 #include "fixtures/HttpTestServer.h"
 #include "support/QtPrinters.h"
 
@@ -17,13 +18,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(srv.start());
-        vx::setToolbarPageRankHost(srv.url(""));
-        vx::setTrafficRankHost(srv.url("/"));
+        g_PageRankURL = srv.url("");
+        g_TrafficRankURL = srv.url("/");
     }
     void TearDown() override
     {
-        vx::setToolbarPageRankHost(QString());
-        vx::setTrafficRankHost(QString());
+        g_PageRankURL.clear();
+        g_TrafficRankURL.clear();
     }
     HttpTestServer srv;
 };
@@ -51,6 +52,15 @@ TEST_F(RankServices, ToolbarAnswerTable)
     EXPECT_EQ(GetPageRankQueryURL("example.com"),
               srv.url("/tbr?client=navclient-auto&ch=713720943037&features=Rank"
                       "&q=info:example.com&num=100&filter=0"));
+}
+
+TEST_F(RankServices, NoAddressNoQuery)
+{
+    g_PageRankURL.clear();
+    g_TrafficRankURL.clear();
+    EXPECT_EQ(GetToolbarPageRank("example.com"), 0);
+    EXPECT_EQ(FetchAlexaRank("example.com"), 0);
+    EXPECT_EQ(srv.requestCount(), 0);
 }
 
 TEST_F(RankServices, TrafficRankFromTheSiteInformationPage)

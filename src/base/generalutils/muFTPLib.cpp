@@ -297,7 +297,7 @@ bool TKDFTPClient::Connect(const QString &Host, const QString &Port, bool Passiv
     d->passive = Passive;
     d->user = UserName;
     d->password = Password;
-    d->cwd = FProtocol == ftpstSFTP ? QString() : QString();
+    d->cwd.clear(); // the log-on folder
     d->reset();
     // Log on and look at the start folder; nothing is transferred.
     curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);

@@ -79,7 +79,9 @@ bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail)
     Detail.ErrorText = line.mid(colon + 1).trimmed();
     Detail.DetailID = mcNone;
     // The kind word of tidy's form stands between " - " and the ':'.
-    const QString kind = line.mid(blanks[3] + 1, colon - blanks[3] - 1).trimmed();
+    QString kind = line.mid(blanks[3] + 1, colon - blanks[3] - 1).trimmed();
+    if (kind.startsWith(QLatin1Char('-')))
+        kind = kind.mid(1).trimmed();
     const bool hint = line.contains(QLatin1String("HINT"), Qt::CaseInsensitive)
                       || kind == QLatin1String("Info") || kind == QLatin1String("Access");
     Detail.DetailType = hint ? vtWarning : vtError;

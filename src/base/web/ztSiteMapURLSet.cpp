@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QHash>
+#include <QList>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -33,7 +36,78 @@ QDomElement firstChildNamed(const QDomElement &parent, const QString &name)
     return {};
 }
 
+// The name an element or attribute is written under.
+QString qualifiedName(const QDomNode &n)
+{
+    const QString local = n.localName().isEmpty() ? n.nodeName() : n.localName();
+    return n.prefix().isEmpty() || n.localName().isEmpty() ? local : n.prefix() + ':' + local;
+}
+
 } // namespace
+
+QByteArray SerializeSitemapDocument(const QDomDocument &Doc)
+{
+    // QDomDocument repeats the namespace declaration on every element it
+    // created; a sitemap of 50,000 entries would grow several times over.
+    // Each declaration is written once, where it first comes into scope.
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    using Scope = QHash<QString, QString>; // prefix -> namespace
+    struct Frame { QDomNode node; Scope scope; bool opened; };
+    QList<Frame> stack;
+    for (QDomNode n = Doc.lastChild(); !n.isNull(); n = n.previousSibling())
+        stack.append({n, Scope(), false});
+    while (!stack.isEmpty()) {
+        Frame f = stack.takeLast();
+        if (f.opened) {
+            w.writeEndElement();
+            continue;
+        }
+        const QDomNode &n = f.node;
+        if (n.isElement()) {
+            const QDomElement e = n.toElement();
+            w.writeStartElement(qualifiedName(e));
+            Scope scope = f.scope;
+            auto declare = [&](const QString &prefix, const QString &ns) {
+                if (scope.value(prefix) == ns)
+                    return;
+                scope.insert(prefix, ns);
+                w.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                  : QStringLiteral("xmlns:") + prefix, ns);
+            };
+            if (!e.localName().isEmpty())
+                declare(e.prefix(), e.namespaceURI());
+            const QDomNamedNodeMap attributes = e.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomNode a = attributes.item(i);
+                if (!a.prefix().isEmpty() && !a.namespaceURI().isEmpty())
+                    declare(a.prefix(), a.namespaceURI());
+            }
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomNode a = attributes.item(i);
+                const QString name = qualifiedName(a);
+                if (name != QLatin1String("xmlns") && !name.startsWith(QLatin1String("xmlns:")))
+                    w.writeAttribute(name, a.nodeValue());
+            }
+            stack.append({n, Scope(), true});
+            for (QDomNode c = e.lastChild(); !c.isNull(); c = c.previousSibling())
+                stack.append({c, scope, false});
+        } else if (n.isCDATASection()) {
+            w.writeCDATA(n.nodeValue());
+        } else if (n.isText()) {
+            w.writeCharacters(n.nodeValue());
+        } else if (n.isComment()) {
+            w.writeComment(n.nodeValue());
+        } else if (n.isProcessingInstruction() && n.nodeName() != QLatin1String("xml")) {
+            w.writeProcessingInstruction(n.nodeName(), n.nodeValue());
+        }
+    }
+    w.writeEndDocument();
+    return out;
+}
 
 QString TXMLUrl::child(const QString &name) const
 {
@@ -99,7 +173,7 @@ TXMLUrl TXMLUrlset::Insert(int Index)
 
 QByteArray TXMLUrlset::XML() const
 {
-    return Document().toByteArray(2);
+    return SerializeSitemapDocument(Document());
 }
 
 void TXMLUrlset::SaveToFile(const QString &FileName) const

@@ -74,6 +74,8 @@ TXMLUrlset GetUrlset(const QDomDocument &Doc);
 // oversized or malformed file and for one with a DOCTYPE.
 QDomDocument LoadSitemapDocument(const QString &FileName);
 QDomDocument ParseSitemapDocument(const QByteArray &Data);
+// The document as UTF-8 text with each namespace declared once, indented.
+QByteArray SerializeSitemapDocument(const QDomDocument &Doc);
 // LoadSitemapDocument + GetUrlset.
 TXMLUrlset LoadUrlset(const QString &FileName);
 // A new document (XML 1.0, UTF-8) with an empty "urlset" root in the

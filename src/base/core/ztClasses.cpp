@@ -1,18 +1,6 @@
 #include "core/ztClasses.h"
 
-#if __has_include("core/ztGlobals.h")
 #include "core/ztGlobals.h"
-#else
-#include <bitset>
-// TEMPORARY until the global settings land.
-static const std::bitset<256> WordDelimiters = [] {
-    std::bitset<256> s;
-    for (int c = 32; c < 128; ++c)
-        if (!QChar(c).isLetterOrNumber())
-            s.set(c);
-    return s;
-}();
-#endif
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "web/ThisAndThat.h"

@@ -1,4 +1,5 @@
 #include "core/ztClasses.h"
+#include "core/ztGlobals.h"
 
 #include "generalutils/StoredProperties.h"
 #include "platform/DateTime.h"
@@ -252,6 +253,17 @@ TEST(KeywordText, HighlightProjectKeywords)
         EXPECT_EQ(HighlightProjectKeywords(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
             << c.keyword << " | " << c.text;
     }
+
+    // With '&' and '<' taken out of the delimiters a keyword can hold them;
+    // the inserted word is escaped.
+    const TCharSet delimiters = WordDelimiters;
+    WordDelimiters.reset('&');
+    WordDelimiters.reset('<');
+    project.SetPrimaryKeyword(QStringLiteral("a&b x<y"));
+    EXPECT_EQ(HighlightProjectKeywords(QStringLiteral("A&B and x<y")),
+              QStringLiteral("<strong>a&amp;b</strong> and <strong>x&lt;y</strong>"));
+    WordDelimiters = delimiters;
+
     CurrentProject = nullptr;
     EXPECT_EQ(HighlightProjectKeywords(QStringLiteral("garden\r\n")), QStringLiteral("garden<br />"));
 }

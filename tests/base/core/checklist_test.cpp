@@ -1,5 +1,6 @@
 #include "core/ztClasses.h"
 #include "core/ztProjectTasks.h"
+#include "generalutils/StoredProperties.h"
 
 #include <QBuffer>
 #include <QMetaEnum>
@@ -20,6 +21,12 @@ TSEOComponent *addComponent(TSEOComponents &components, std::initializer_list<st
 }
 
 } // namespace
+
+TEST(SEOCheckList, DeclaredDefaultsMatchTheConstructor)
+{
+    TSEOCheckListItem item;
+    EXPECT_TRUE(vx::stored::defaultMismatches(&item).isEmpty());
+}
 
 TEST(SEOCheckList, ReadyPercent)
 {

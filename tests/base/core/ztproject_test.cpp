@@ -160,6 +160,8 @@ TEST_F(ProjectTest, ValuesEqualToTheirDefaultStayOutOfTheFile)
     for (const char *present : {"HostPort", "HostDir", "LocationType", "CleanSessionID", "Category",
                                 "EngineSubmissionItems", "Summary.PageRank", "AnalysisItem"})
         EXPECT_TRUE(names.contains(QLatin1String(present))) << present;
+    // The analysis is written once, as the child object, not again as values.
+    EXPECT_TRUE(names.filter(QStringLiteral("AnalysisItem.")).isEmpty());
 
     p.SetMaxScanPages(100);
     p.Passive = false;

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class TEngineInfo;
+class TXMLUrlItem;
 class TPowerRankAnalyzer;
 
 namespace ztClasses {
@@ -393,7 +394,7 @@ public:
     bool Disabled = false;
     TEngineSubmissionItem *EngineData = nullptr;
     bool Found = false;
-    void *XMLItem = nullptr;
+    TXMLUrlItem *XMLItem = nullptr; // the page an SEO page analyzer item was measured on
 
     TsviValueItem *ParentItem() const;
     int Level() const;

@@ -6,6 +6,7 @@
 #include "core/ztProjectTasks.h"
 #include "core/ztTypes.h"
 #include "generalutils/muClasses.h"
+#include "generalutils/muFTPLib.h"
 #include "platform/DateTime.h"
 #include "platform/Secrets.h"
 
@@ -640,6 +641,9 @@ public:
     bool Passive = true;
     int LocationVerified = 0; // 0 not verified, 1 verified, 2 the test failed
     bool NoAccess = false;
+    // The transfer protocol LocationType calls for (never a TLS kind).
+    TFTPServerType GetFTPProtocol() const { return LocationType == tlSFTP ? ftpstSFTP : ftpstFTP; }
+    TFTPServerType FTPProtocol() const { return GetFTPProtocol(); }
     QString ProjectID() const { return m_projectID; }
     // Only a GUID (or empty) is taken; false when AID is refused.
     bool SetProjectID(const QString &AID);

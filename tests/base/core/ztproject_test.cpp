@@ -463,6 +463,17 @@ TEST_F(ProjectTest, LocalProjectsAreRecognisedInAnyCase)
     EXPECT_FALSE(p.IsLocal());
 }
 
+TEST_F(ProjectTest, TransferProtocolFollowsTheLocation)
+{
+    TZTProject p;
+    const std::pair<TLocationType, TFTPServerType> cases[] = {
+        {tlLocal, ftpstFTP}, {tlFTP, ftpstFTP}, {tlSFTP, ftpstSFTP}};
+    for (auto [location, protocol] : cases) {
+        p.LocationType = location;
+        EXPECT_EQ(p.FTPProtocol(), protocol);
+    }
+}
+
 TEST_F(ProjectTest, ExcludedItemsHoldEachIdOnce)
 {
     TZTProject p;

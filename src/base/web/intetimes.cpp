@@ -91,8 +91,8 @@ TDateTime ParseInternetDate(QString &S)
     const QDate date(year, month, day);
     if (month == 0 || !date.isValid() || year < 1 || year > 9999)
         return 0;
-    TDateTime result = double(QDate(1899, 12, 30).daysTo(date));
-
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
+    double fraction = 0;
     if (S.contains(u':')) {
         QString time = SplitOffToken(S, QStringLiteral(" "), true);
         const int h = toIntDef(SplitOffToken(time, QStringLiteral(":"), true), 0);
@@ -100,9 +100,11 @@ TDateTime ParseInternetDate(QString &S)
         const int sec = toIntDef(SplitOffToken(time, QStringLiteral(":"), true), 0);
         if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
             return 0;
-        result += (h * 3600 + m * 60 + sec) / 86400.0;
+        fraction = (h * 3600 + m * 60 + sec) / 86400.0;
     }
-    return result;
+    // Before the epoch the time of day keeps counting forward (-1.25 is
+    // 1899-12-29 06:00), as in every other time stamp of the program.
+    return days < 0 ? days - fraction : days + fraction;
 }
 
 TDateTime InternetDateToDateTime(const QString &S)

@@ -1,11 +1,9 @@
 #pragma once
 // Dates as HTTP and mail headers write them: "Sun, 06 Nov 1994 08:49:37 GMT".
+#include "platform/DateTime.h"
+
 #include <QString>
 #include <QStringList>
-
-// Days since 1899-12-30 with the time as fraction.
-// TODO(merge): replace by the shared alias of the platform layer.
-using TDateTime = double;
 
 // Text before the first Delimiter (all of it without one); with ADelete the
 // token and its delimiter are cut from S (all of S without a delimiter).

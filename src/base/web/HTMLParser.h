@@ -29,7 +29,7 @@ class TTagNode : public THierarchyNode
 public:
     TTagNode() = default;
 
-    TTagNode *Parent() const { return static_cast<TTagNode *>(THierarchyNode::Parent()); }
+    TTagNode *Parent() const override { return static_cast<TTagNode *>(THierarchyNode::Parent()); }
 
     bool IsEmptyElement = false;
     int Line = 0, Col = 0;            // of the character that ended the tag

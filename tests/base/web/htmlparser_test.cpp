@@ -45,6 +45,11 @@ struct TreeCase
     const char *tree;
 };
 
+void PrintTo(const TreeCase &c, std::ostream *os)
+{
+    *os << c.html;
+}
+
 class ParserTree : public testing::TestWithParam<TreeCase> {};
 
 TEST_P(ParserTree, BuildsTree)
@@ -95,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Stray brackets.
         TreeCase{"<p>x > y</p>", "p(\"x > y\")"},
         TreeCase{"<a<b>c</b>", "b(\"c\")"},
-        TreeCase{"</b <i>x", "\"b \",i"}));
+        TreeCase{"</b <i>x", "\"b \",i"}),
+    [](const auto &info) { return std::to_string(info.index); });
 
 TEST(Parser, TagPositionsAndTagText)
 {
@@ -306,6 +312,11 @@ struct RewriteCase
     const char *result;
 };
 
+void PrintTo(const RewriteCase &c, std::ostream *os)
+{
+    *os << c.op << " " << c.name << "=" << c.value << " on " << c.html;
+}
+
 class ParserRewrite : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(ParserRewrite, RewritesInPlace)
@@ -353,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "refresh", "10", "<head><meta http-equiv=\"refresh\" content=\"10\" /><title>t</title>"},
         RewriteCase{"<head><title>t</head><body>b</body>", "meta", "robots", "none",
                     "<head><title>t\n<meta name=\"robots\" content=\"none\" /></head><body>b</body>"},
-        RewriteCase{"<p>no title</p>", "meta", "robots", "none", "<p>no title</p>"}));
+        RewriteCase{"<p>no title</p>", "meta", "robots", "none", "<p>no title</p>"}),
+    [](const auto &info) { return std::to_string(info.index); });
 
 TEST(ParserRewrite, ReadsTitleAndMeta)
 {

@@ -112,12 +112,6 @@ inline bool isBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-const QString &pcdataCaption()
-{
-    static const QString s = QStringLiteral("PCDATA");
-    return s;
-}
-
 QString errorText(TErrorType type)
 {
     switch (type) {
@@ -161,7 +155,7 @@ struct LowerName
 
 struct SpelledName
 {
-    QString caption;
+    vx::SharedName caption;
     LowerName *lower = nullptr;
 };
 
@@ -190,9 +184,9 @@ struct THTMLParser::Names
             ln = &lowers.emplace(lower, std::move(fresh)).first->second;
         }
         SpelledName sn;
-        sn.caption = caption.toString();
+        sn.caption = vx::SharedName(caption.toString());
         sn.lower = ln;
-        return spelled.emplace(sn.caption, std::move(sn)).first->second;
+        return spelled.emplace(sn.caption.text(), std::move(sn)).first->second;
     }
 
     // Names of one hostile page should not pile up in a long-lived parser.
@@ -288,7 +282,7 @@ struct TParseRun
     {
         auto *node = new TTagNode;
         node->SetNodeType(ntText);
-        node->SetCaption(pcdataCaption());
+        node->SetCaption(vx::SharedName::fixed(vx::SharedName::ImmortalPCDATA));
         node->SetText(textOf(a, b));
         append(node);
     }
@@ -302,8 +296,7 @@ struct TParseRun
             t = t.mid(2);
             if (t.endsWith(u"--"))
                 t.chop(2);
-            static const QString bang = QStringLiteral("!");
-            node->SetCaption(bang);
+            node->SetCaption(vx::SharedName::fixed(vx::SharedName::ImmortalBang));
             node->SetText(vx::trimBlanks(t).toString());
         }
         append(node);
@@ -317,8 +310,7 @@ struct TParseRun
             node->SetNodeType(ntRoot);
         } else if (t.startsWith(u"[CDATA")) {
             node->SetNodeType(ntCDATA);
-            static const QString cdata = QStringLiteral("CDATA");
-            node->SetCaption(cdata);
+            node->SetCaption(vx::SharedName::fixed(vx::SharedName::ImmortalCDATA));
             t = t.mid(6);
             t.chop(std::min<qsizetype>(2, t.size()));
             t = vx::trimBlanks(t);
@@ -417,7 +409,8 @@ struct TParseRun
         node->ColStart = tagCol;
         node->TagPos = int(tagStart);
         node->TagEndPos = int(gt + 2);
-        node->m_innerHTML = tagText.toString();
+        node->textSlot() = tagText.toString();
+        node->m_innerInText = true;
         node->m_paramsFromInner = true;
         const SpelledName &sn = names.forCaption(captionOf(tagText));
         node->SetCaption(sn.caption);
@@ -609,12 +602,53 @@ void TTagNode::FillParams(QStringList &params) const
         return;
     QString tok;
     bool first = true;
-    vx::tokenizeTagText(m_innerHTML, tok, [&](const QString &token) {
+    vx::tokenizeTagText(InnerHTML(), tok, [&](const QString &token) {
         if (first)
             first = false;
         else
             params.append(token);
     });
+}
+
+namespace {
+const QString &emptyString()
+{
+    static const QString empty;
+    return empty;
+}
+} // namespace
+
+const QString &TTagNode::InnerHTML() const
+{
+    if (m_innerInText)
+        return textSlot();
+    return m_innerInSpare ? extra().spare : emptyString();
+}
+
+void TTagNode::SetInnerHTML(const QString &value)
+{
+    if (m_innerInText || (!m_innerInSpare && textSlot().isEmpty())) {
+        textSlot() = value;
+        m_innerInText = true;
+    } else {
+        extra().spare = value;
+        m_innerInSpare = true;
+    }
+}
+
+const QString &TTagNode::Text() const
+{
+    return m_innerInText ? emptyString() : textSlot();
+}
+
+void TTagNode::SetText(const QString &value)
+{
+    if (m_innerInText) {
+        extra().spare = std::move(textSlot());
+        m_innerInText = false;
+        m_innerInSpare = true;
+    }
+    textSlot() = value;
 }
 
 QString TTagNode::ParamValue(QStringView name) const

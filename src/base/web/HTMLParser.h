@@ -31,16 +31,19 @@ public:
 
     TTagNode *Parent() const override { return static_cast<TTagNode *>(THierarchyNode::Parent()); }
 
-    bool IsEmptyElement = false;
     int Line = 0, Col = 0;            // of the character that ended the tag
     int LineStart = 0, ColStart = 0;  // of the tag's "<"
     int TagPos = 0;                   // offset of "<", from 0
     int TagEndPos = 0;                // just behind the start tag's ">", from 1
     int TagLength = 0;                // TagPos + TagLength: just behind the element, from 1
+    bool IsEmptyElement = false;      // no end tag
 
     // Text between "<" and ">" of the start tag.
-    const QString &InnerHTML() const { return m_innerHTML; }
-    void SetInnerHTML(const QString &value) { m_innerHTML = value; }
+    const QString &InnerHTML() const;
+    void SetInnerHTML(const QString &value);
+
+    const QString &Text() const override;
+    void SetText(const QString &value) override;
 
     QString Pedigree() const;
     QString OuterHTML() const;
@@ -72,8 +75,11 @@ private:
     friend struct TParseRun;
     void renderInto(QString &out, bool self) const;
 
-    QString m_innerHTML;
+    // An element's tag text lives in the text slot (elements have no text)
+    // until someone gives the element a text; then it moves to the extra block.
     bool m_paramsFromInner = false;
+    bool m_innerInText = false;
+    bool m_innerInSpare = false;
 };
 
 class TTagNodeList

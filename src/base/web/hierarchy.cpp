@@ -4,6 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
+vx::SharedName::Atom *vx::SharedName::immortal(Immortal which)
+{
+    static Atom atoms[] = {{{1}, true, QString()},
+                           {{1}, true, QStringLiteral("PCDATA")},
+                           {{1}, true, QStringLiteral("!")},
+                           {{1}, true, QStringLiteral("CDATA")}};
+    return &atoms[which];
+}
+
 THierarchyNode::THierarchyNode() = default;
 
 THierarchyNode::~THierarchyNode()
@@ -19,11 +28,30 @@ QStringList &THierarchyNode::Params()
 
 const QStringList &THierarchyNode::Params() const
 {
-    if (!m_params) {
-        m_params = std::make_unique<QStringList>();
-        FillParams(*m_params);
+    Extra &e = extra();
+    if (!e.paramsCreated) {
+        e.paramsCreated = true;
+        FillParams(e.params);
     }
-    return *m_params;
+    return e.params;
+}
+
+THierarchyNode::Extra &THierarchyNode::extra() const
+{
+    if (!m_extra)
+        m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+void *THierarchyNode::Data() const
+{
+    return m_extra ? m_extra->data : nullptr;
+}
+
+void THierarchyNode::SetData(void *value)
+{
+    if (value || m_extra)
+        extra().data = value;
 }
 
 THierarchyNode *THierarchyNode::PrevSibling() const
@@ -119,16 +147,20 @@ THierarchyNode *THierarchyNode::Child(int index) const
         n = m_first->m_prev;
         at = m_childCount - 1;
     }
-    if (m_cursor && std::abs(m_cursorIndex - index) < std::abs(at - index)) {
-        n = m_cursor;
-        at = m_cursorIndex;
+    const bool wide = m_childCount > 8;
+    if (wide && m_extra && m_extra->cursor
+        && std::abs(m_extra->cursorIndex - index) < std::abs(at - index)) {
+        n = m_extra->cursor;
+        at = m_extra->cursorIndex;
     }
     for (; at < index; ++at)
         n = n->m_next;
     for (; at > index; --at)
         n = n->m_prev;
-    m_cursor = n;
-    m_cursorIndex = index;
+    if (wide) {
+        extra().cursor = n;
+        m_extra->cursorIndex = index;
+    }
     return n;
 }
 
@@ -150,8 +182,8 @@ void THierarchyNode::InsertChild(int index, THierarchyNode *ANode)
 THierarchyNode *THierarchyNode::CreateChild(const QString &AText, void *AObject)
 {
     THierarchyNode *n = NewNode();
-    n->m_text = AText;
-    n->m_data = AObject;
+    n->SetText(AText);
+    n->SetData(AObject);
     appendChild(n);
     return n;
 }
@@ -235,10 +267,12 @@ void THierarchyNode::ClearChildren()
 void THierarchyNode::Clear()
 {
     freeChildren();
-    m_params = std::make_unique<QStringList>();
-    m_text.clear();
+    Extra &e = extra();
+    e.params.clear();
+    e.paramsCreated = true;
+    e.data = nullptr;
+    SetText(QString());
     m_nodeType = 0;
-    m_data = nullptr;
     detach();
 }
 
@@ -246,7 +280,7 @@ int THierarchyNode::Find(const QString &FindText) const
 {
     int i = 0;
     for (const THierarchyNode *n = m_first; n; n = n->m_next, ++i)
-        if (n->m_text.compare(FindText, Qt::CaseInsensitive) == 0)
+        if (n->Text().compare(FindText, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -258,9 +292,9 @@ bool THierarchyNode::ForEach()
 
 bool THierarchyNode::ApplyToEach(THierarchyNode *ANode)
 {
-    if (!ANode || !m_onEach || !*m_onEach)
+    if (!ANode || !m_extra || !m_extra->onEach)
         return true;
-    const TEachEvent handler = *m_onEach;   // a handler may replace OnEach
+    const TEachEvent handler = m_extra->onEach;   // a handler may replace OnEach
     for (THierarchyNode *n = ANode; n; n = NextInTree(n, ANode))
         handler(this, n);
     return true;
@@ -273,7 +307,7 @@ void THierarchyNode::SortChildren()
     std::vector<std::pair<QString, THierarchyNode *>> keyed;
     keyed.reserve(m_childCount);
     for (THierarchyNode *n = m_first; n; n = n->m_next)
-        keyed.emplace_back(n->m_text.toLower(), n);
+        keyed.emplace_back(n->Text().toLower(), n);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     invalidateCursor();
@@ -286,13 +320,11 @@ void THierarchyNode::SortChildren()
 const THierarchyNode::TEachEvent &THierarchyNode::OnEach() const
 {
     static const TEachEvent none;
-    return m_onEach ? *m_onEach : none;
+    return m_extra ? m_extra->onEach : none;
 }
 
 void THierarchyNode::SetOnEach(TEachEvent handler)
 {
-    if (handler)
-        m_onEach = std::make_unique<TEachEvent>(std::move(handler));
-    else
-        m_onEach.reset();
+    if (handler || m_extra)
+        extra().onEach = std::move(handler);
 }

@@ -2,12 +2,66 @@
 // Generic ordered tree node. Children are kept in an intrusive doubly linked
 // list so that appending costs no allocation; every walk over a subtree is
 // iterative, so trees of any depth can be built, visited and freed on a
-// thread with a small stack.
+// thread with a small stack. Pages make millions of nodes, so a node keeps
+// only what nearly every node needs; the rest lives in an extra block made
+// on first use.
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+namespace vx {
+
+// A caption shared by many nodes (a parser gives all its "div" nodes one).
+// Immortal names (the fixed captions of text and comment nodes) are never
+// counted, so threads parsing at once do not contend for them.
+class SharedName
+{
+public:
+    SharedName() : m_atom(immortal(ImmortalEmpty)) {}
+    explicit SharedName(const QString &text) : m_atom(new Atom{{1}, false, text}) {}
+    SharedName(const SharedName &o) : m_atom(o.m_atom) { retain(); }
+    SharedName &operator=(const SharedName &o)
+    {
+        if (m_atom != o.m_atom) {
+            o.retain();
+            release();
+            m_atom = o.m_atom;
+        }
+        return *this;
+    }
+    ~SharedName() { release(); }
+
+    const QString &text() const { return m_atom->text; }
+
+    enum Immortal { ImmortalEmpty, ImmortalPCDATA, ImmortalBang, ImmortalCDATA };
+    static SharedName fixed(Immortal which) { return SharedName(immortal(which)); }
+
+private:
+    struct Atom
+    {
+        std::atomic<int> ref;
+        bool immortal;
+        QString text;
+    };
+    explicit SharedName(Atom *a) : m_atom(a) {}
+    static Atom *immortal(Immortal which);
+    void retain() const
+    {
+        if (!m_atom->immortal)
+            m_atom->ref.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release()
+    {
+        if (!m_atom->immortal && m_atom->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_atom;
+    }
+    Atom *m_atom;
+};
+
+} // namespace vx
 
 class THierarchyNode
 {
@@ -19,12 +73,13 @@ public:
     THierarchyNode(const THierarchyNode &) = delete;
     THierarchyNode &operator=(const THierarchyNode &) = delete;
 
-    const QString &Caption() const { return m_caption; }
-    void SetCaption(const QString &value) { m_caption = value; }
-    const QString &Text() const { return m_text; }
-    void SetText(const QString &value) { m_text = value; }
-    void *Data() const { return m_data; }
-    void SetData(void *value) { m_data = value; }
+    const QString &Caption() const { return m_caption.text(); }
+    void SetCaption(const QString &value) { m_caption = vx::SharedName(value); }
+    void SetCaption(const vx::SharedName &value) { m_caption = value; }
+    virtual const QString &Text() const { return m_text; }
+    virtual void SetText(const QString &value) { m_text = value; }
+    void *Data() const;
+    void SetData(void *value);
     int NodeType() const { return m_nodeType; }
     void SetNodeType(int value) { m_nodeType = value; }
 
@@ -66,31 +121,48 @@ public:
     void SetOnEach(TEachEvent handler);
 
 protected:
+    // What few nodes need.
+    struct Extra
+    {
+        void *data = nullptr;
+        TEachEvent onEach;
+        QStringList params;
+        bool paramsCreated = false;
+        THierarchyNode *cursor = nullptr;   // last child reached by index
+        int cursorIndex = 0;
+        QString spare;                       // for subclasses
+    };
+    Extra &extra() const;
+    bool hasExtra() const { return m_extra != nullptr; }
+
     virtual THierarchyNode *NewNode() const { return new THierarchyNode; }
     // Called once when Params are first read; a subclass may fill them lazily.
     virtual void FillParams(QStringList &params) const { Q_UNUSED(params); }
-    bool ParamsCreated() const { return m_params != nullptr; }
+    bool ParamsCreated() const { return m_extra && m_extra->paramsCreated; }
     // Appends without any checks (the node must be detached); used by builders.
     void AppendChildUnchecked(THierarchyNode *ANode);
+    // The raw text slot, whatever a subclass keeps in it.
+    QString &textSlot() { return m_text; }
+    const QString &textSlot() const { return m_text; }
 
 private:
     void detach();
     void appendChild(THierarchyNode *ANode);
     void moveTo(int index);
     void freeChildren();
-    void invalidateCursor() const { m_cursor = nullptr; }
+    void invalidateCursor() const
+    {
+        if (m_extra)
+            m_extra->cursor = nullptr;
+    }
 
     THierarchyNode *m_parent = nullptr;
     THierarchyNode *m_first = nullptr;
     THierarchyNode *m_next = nullptr;   // null for the last child
     THierarchyNode *m_prev = nullptr;   // circular: the first child's prev is the last
-    mutable THierarchyNode *m_cursor = nullptr;   // last child reached by index
-    mutable int m_cursorIndex = 0;
     int m_childCount = 0;
     int m_nodeType = 0;
-    QString m_caption;
+    vx::SharedName m_caption;
     QString m_text;
-    void *m_data = nullptr;
-    mutable std::unique_ptr<QStringList> m_params;
-    std::unique_ptr<TEachEvent> m_onEach;
+    mutable std::unique_ptr<Extra> m_extra;
 };

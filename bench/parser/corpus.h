@@ -97,4 +97,57 @@ inline void report(const char *parser, const Args &a, double mb, double seconds,
                 seconds > 0 ? mb * a.rounds / seconds : 0.0, anchors, baseMB, peakMB);
 }
 
+// The three modes, the same for both programs:
+//   speed   parse every page `rounds` times, freeing each tree at once;
+//   memory  parse every page once and keep every tree;
+//   hrefs   write "page<TAB>href" for every A element with an HREF.
+// parse(const Page &) -> T*, anchors(T *, std::vector<std::string> *hrefs) -> long,
+// destroy(T *).
+template <class Parse, class Anchors, class Destroy>
+int drive(int argc, char **argv, const char *name, Parse parse, Anchors anchors, Destroy destroy)
+{
+    Args args = parseArgs(argc, argv);
+    const auto pages = loadCorpus(args.corpus);
+    const double mb = totalMB(pages);
+    const double base = statusMB("VmHWM");
+    long count = 0;
+    if (args.mode == "speed") {
+        const double t0 = now();
+        for (int r = 0; r < args.rounds; ++r) {
+            for (const auto &page : pages) {
+                auto *tree = parse(page);
+                if (r == 0)
+                    count += anchors(tree, nullptr);
+                destroy(tree);
+            }
+        }
+        report(name, args, mb, now() - t0, count, base, statusMB("VmHWM"));
+    } else if (args.mode == "memory") {
+        std::vector<decltype(parse(pages.front()))> trees;
+        const double t0 = now();
+        for (const auto &page : pages) {
+            trees.push_back(parse(page));
+            count += anchors(trees.back(), nullptr);
+        }
+        args.rounds = 1;
+        report(name, args, mb, now() - t0, count, base, statusMB("VmHWM"));
+        for (auto *tree : trees)
+            destroy(tree);
+    } else {
+        FILE *out = std::fopen(args.out.c_str(), "w");
+        if (!out)
+            return 1;
+        for (const auto &page : pages) {
+            auto *tree = parse(page);
+            std::vector<std::string> hrefs;
+            anchors(tree, &hrefs);
+            for (const auto &h : hrefs)
+                std::fprintf(out, "%s\t%s\n", page.path.c_str(), h.c_str());
+            destroy(tree);
+        }
+        std::fclose(out);
+    }
+    return 0;
+}
+
 } // namespace bench

@@ -606,6 +606,13 @@ QString TZTProject::GetPathOnServer(const QString &AFileName) const
     return name;
 }
 
+void TZTProject::InitTop10()
+{
+    if (m_top10Items->Count() == 0)
+        m_top10Items->Add();
+    m_top10Items->Items(0)->URL = URL;
+}
+
 void TZTProject::AddExcludedItem(const TsviValueItem *AItem)
 {
     m_excludedItems->Add(QString::number(AItem->ID));

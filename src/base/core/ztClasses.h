@@ -9,6 +9,7 @@
 #include "generalutils/muFTPLib.h"
 #include "platform/DateTime.h"
 #include "platform/Secrets.h"
+#include "web/ztRankThread.h"
 
 #include <QObject>
 #include <QString>
@@ -549,6 +550,7 @@ class TZTProject : public TBaseComponentStorage
     Q_PROPERTY(TStrings *ExcludedItems READ ExcludedItems)
     Q_PROPERTY(QString DefaultPage MEMBER DefaultPage)
     Q_PROPERTY(TEngineSubmissionItems *EngineSubmissionItems READ EngineSubmissionItems)
+    Q_PROPERTY(TTop10Items *Top10Items READ Top10Items)
     Q_PROPERTY(TSiteAnalysisItem *AnalysisItem READ AnalysisItem)
     Q_PROPERTY(int MaxScanLevel READ MaxScanLevel WRITE SetMaxScanLevel)
     Q_PROPERTY(int MaxScanPages READ MaxScanPages WRITE SetMaxScanPages)
@@ -650,6 +652,8 @@ public:
     TStrings *ExcludedItems() const { return m_excludedItems; }
     QString DefaultPage;
     TEngineSubmissionItems *EngineSubmissionItems() const { return m_engineSubmissionItems; }
+    // The competitor pages for the primary keyword, the own home page first.
+    TTop10Items *Top10Items() const { return m_top10Items; }
     TSiteAnalysisItem *AnalysisItem() const { return m_analysis; }
     int MaxScanLevel() const { return m_maxScanLevel; } // 65535: no limit
     void SetMaxScanLevel(int value);
@@ -713,6 +717,9 @@ public:
     // empty) lies; empty when it would lie outside the root.
     QString GetPathOnServer(const QString &AFileName) const;
 
+    // Makes the first top-10 item (added when there is none) the own home page.
+    void InitTop10();
+
     void AddExcludedItem(const TsviValueItem *AItem);
     void RemoveExcludedItem(const TsviValueItem *AItem);
     bool IsItemExcluded(const TsviValueItem *AItem) const;
@@ -757,6 +764,7 @@ private:
     QString m_projectID;
     TStrings *m_excludedItems = new TStrings(this);
     TEngineSubmissionItems *m_engineSubmissionItems = new TEngineSubmissionItems(this);
+    TTop10Items *m_top10Items = new TTop10Items(this);
     TSiteAnalysisItem *m_analysis = nullptr;
     int m_maxScanLevel = 65535;
     int m_maxScanPages = 500;

@@ -70,6 +70,8 @@ void fillProject(TZTProject &p)
     sub->LastSubmitted = 45000.25;
     sub->Status = tsFailed;
     sub->IndexStatus = isNotRecommended;
+    p.InitTop10();
+    p.Top10Items()->Add()->URL = QStringLiteral("https://competitor.example/");
     p.SetMaxScanPages(100);
     p.ReportCSS = rcssSilver;
     TSEOCheckListItem *check = p.SEOCheckList()->Add();
@@ -158,7 +160,7 @@ TEST_F(ProjectTest, ValuesEqualToTheirDefaultStayOutOfTheFile)
                                "ChartColor", "MaxTop100", "SelectedPowerEngines", "Title"})
         EXPECT_FALSE(names.contains(QLatin1String(absent))) << absent;
     for (const char *present : {"HostPort", "HostDir", "LocationType", "CleanSessionID", "Category",
-                                "EngineSubmissionItems", "Summary.PageRank", "AnalysisItem"})
+                                "EngineSubmissionItems", "Top10Items", "Summary.PageRank", "AnalysisItem"})
         EXPECT_TRUE(names.contains(QLatin1String(present))) << present;
     // The analysis is written once, as the child object, not again as values.
     EXPECT_TRUE(names.filter(QStringLiteral("AnalysisItem.")).isEmpty());
@@ -198,6 +200,8 @@ TEST_F(ProjectTest, FileRoundTripKeepsEveryValue)
     EXPECT_EQ(back.Components().size(), 1);
     EXPECT_EQ(back.Components().first(), back.AnalysisItem());
     EXPECT_EQ(back.Screenshot()->GraphicData, p.Screenshot()->GraphicData);
+    ASSERT_EQ(back.Top10Items()->Count(), 2);
+    EXPECT_EQ(back.Top10Items()->Items(0)->URL, p.URL);
 }
 
 TEST_F(ProjectTest, XmlRoundTripKeepsEveryValue)
@@ -461,6 +465,22 @@ TEST_F(ProjectTest, LocalProjectsAreRecognisedInAnyCase)
     }
     p.URL = QStringLiteral("https://example.com/file/");
     EXPECT_FALSE(p.IsLocal());
+}
+
+TEST_F(ProjectTest, InitTop10PutsTheOwnHomePageFirst)
+{
+    TZTProject p;
+    p.URL = QStringLiteral("https://own.example/");
+    p.InitTop10();
+    ASSERT_EQ(p.Top10Items()->Count(), 1);
+    EXPECT_EQ(p.Top10Items()->Items(0)->URL, p.URL);
+
+    p.Top10Items()->Items(0)->URL = QStringLiteral("https://stale.example/");
+    p.Top10Items()->Add()->URL = QStringLiteral("https://competitor.example/");
+    p.InitTop10();
+    ASSERT_EQ(p.Top10Items()->Count(), 2);
+    EXPECT_EQ(p.Top10Items()->Items(0)->URL, p.URL);
+    EXPECT_EQ(p.Top10Items()->Items(1)->URL, QStringLiteral("https://competitor.example/"));
 }
 
 TEST_F(ProjectTest, TransferProtocolFollowsTheLocation)

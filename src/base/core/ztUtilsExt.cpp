@@ -4,15 +4,21 @@
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/TempFiles.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
+#include "web/HTMLParser.h"
 #include "web/ThisAndThat.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -259,4 +265,121 @@ bool OpenInHTMLBrowser(const QString &URL)
     if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, {URL});
+}
+
+namespace {
+
+// The local file a "file:" URL or a path names, without its fragment.
+QString localPageOf(const QString &location)
+{
+    const QString text = location.section(QLatin1Char('#'), 0, 0);
+    const QUrl url(text);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return vx::percentDecode(text.mid(5));
+    return text;
+}
+
+// A reference that names a file (not "http:", "data:", "//host" ...), with
+// its query and fragment cut.
+QString fileOfReference(const QString &reference)
+{
+    QString path = reference.trimmed();
+    if (path.isEmpty() || path.startsWith(QLatin1String("//")))
+        return {};
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    if (colon > 0 && (slash < 0 || colon < slash))
+        return {}; // has a scheme
+    path = path.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    return vx::percentDecode(path);
+}
+
+} // namespace
+
+QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName)
+{
+    const QString source = localPageOf(LocationURL);
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.isFile())
+        throw vx::Error(QStringLiteral("The page \"%1\" is not a local file.").arg(LocationURL));
+    const QFileInfo target(FileName);
+    const QString folderName = target.completeBaseName() + QStringLiteral("_files");
+    const QString folder = target.absolutePath() + QLatin1Char('/') + folderName;
+    if (!QDir().mkpath(folder))
+        throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString()));
+    // One character per byte, so that the page's own encoding passes unchanged.
+    QString html = vx::fromSystemCodePage(in.readAll());
+    in.close();
+
+    THTMLParser parser;
+    parser.Parse(html);
+    TTagNodeList nodes;
+    parser.Tree()->GetTags(QString(), &nodes);
+    QList<QPair<QString, QString>> replacements; // reference -> new path, each once
+    const QDir sourceDir = sourceInfo.absoluteDir();
+    for (TTagNode *node : nodes) {
+        QString reference;
+        const QString &tag = node->Caption();
+        if (tag.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0
+            || tag.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+            reference = node->ParamValue(u"src");
+        else if (tag.compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
+            reference = node->ParamValue(u"href");
+        const QString file = fileOfReference(reference);
+        if (file.isEmpty())
+            continue;
+        const QString from = sourceDir.absoluteFilePath(file);
+        const QString name = QFileInfo(file).fileName();
+        // The copy keeps only the file's own name, and stays inside the folder.
+        const std::optional<QString> to = vx::confinedPath(folder, name);
+        if (name.isEmpty() || !to || !QFileInfo(from).isFile())
+            continue;
+        const QPair<QString, QString> pair(reference, folderName + QLatin1Char('/') + name);
+        if (replacements.contains(pair))
+            continue;
+        QFile::remove(*to);
+        if (!QFile::copy(from, *to))
+            continue; // a reference whose file did not copy keeps pointing where it did
+        replacements.append(pair);
+    }
+
+    // Whole attribute values only: "a.png" must not change "banana.png".
+    for (const auto &[reference, newPath] : replacements) {
+        const QRegularExpression value(
+            QStringLiteral("(?<=[\"'=\\s])") + QRegularExpression::escape(reference)
+                + QStringLiteral("(?=[\"'\\s>])"),
+            QRegularExpression::CaseInsensitiveOption);
+        html.replace(value, QString(newPath).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
+    }
+    const QByteArray bytes = vx::toSystemCodePage(html);
+    vx::saveFileSafely(target.absoluteFilePath(), [&bytes](QIODevice &out) {
+        if (out.write(bytes) != bytes.size())
+            throw vx::Error(QStringLiteral("The page could not be written."));
+    });
+    QStringList rewritten;
+    for (const auto &pair : replacements)
+        rewritten << pair.first;
+    return rewritten;
+}
+
+bool SaveBrowserPage(const QString &LocationURL, const QString &FileName, QString *Error)
+{
+    try {
+        SaveBrowserPageFiles(LocationURL, FileName);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+        return true;
+    } catch (const vx::Error &e) {
+        if (Error)
+            *Error = e.message();
+    } catch (const std::exception &e) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
 }

@@ -1,12 +1,15 @@
 #include "core/ztGlobals.h"
 #include "core/ztUtilsExt.h"
 
+#include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Wait.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
@@ -273,4 +276,57 @@ TEST_F(ExternalTools, BrowserSettingGetsTheAddressAsItsOnlyArgument)
     EXPECT_EQ(QString::fromUtf8(readAll(log)), QStringLiteral("1\n") + url + QLatin1Char('\n'));
 
     EXPECT_FALSE(OpenInHTMLBrowser(QStringLiteral("--new-instance")));
+}
+
+TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
+{
+    vx::test::TestEnv env;
+    env.writeFile("site/my pages/img/logo.png", "PNG");
+    env.writeFile("site/css/style.css", "body{}");
+    env.writeFile("site/my pages/a.png", "A");
+    env.writeFile("secret/hostname", "HOST");
+    const QString page = env.writeFile(
+        "site/my pages/index.html",
+        "<html><head><link rel=stylesheet href=\"../css/style.css?v=2\">"
+        "<script src=\"http://127.0.0.1/x.js\"></script></head><body>\n"
+        "<img src=\"img/logo.png\"><IMG SRC='IMG/LOGO.PNG'><img src=\"missing.png\">\n"
+        "<img src=\"a.png\"><p>banana.png stays</p><img src=\"..\"><img src=\"../\">\n"
+        "<img src=\"../../secret/hostname\"><p>Gr\xFC\xDF" "e</p></body></html>");
+    const QString target = env.path("out/saved.html");
+    QDir().mkpath(env.path("out"));
+    const QString location = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(location.contains("%20"));
+
+    const QStringList rewritten = SaveBrowserPageFiles(location + "#top", target);
+    EXPECT_EQ(rewritten, (QStringList{"../css/style.css?v=2", "img/logo.png", "a.png",
+                                      "../../secret/hostname"}));
+    const QString folder = env.path("out/saved_files/");
+    EXPECT_EQ(readAll(folder + "style.css"), "body{}");
+    EXPECT_EQ(readAll(folder + "logo.png"), "PNG");
+    EXPECT_EQ(readAll(folder + "a.png"), "A");
+    EXPECT_EQ(readAll(folder + "hostname"), "HOST");
+
+    const QByteArray saved = readAll(target);
+    for (const char *now : {"href=\"saved_files/style.css\"", "src=\"saved_files/logo.png\"",
+                            "SRC='saved_files/logo.png'", "src=\"saved_files/a.png\"",
+                            "banana.png stays", "src=\"http://127.0.0.1/x.js\"",
+                            "src=\"missing.png\"", "src=\"..\"", "src=\"saved_files/hostname\"",
+                            "Gr\xFC\xDF" "e"})
+        EXPECT_TRUE(saved.contains(now)) << now << "\n" << saved.constData();
+
+    // Nothing was written outside the target's folder and its "_files" folder.
+    QStringList outside;
+    QDirIterator it(env.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!f.startsWith(env.path("site/")) && !f.startsWith(env.path("secret/"))
+            && !f.startsWith(env.path(".")) && f != target && !f.startsWith(folder))
+            outside << f;
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
+
+    QString error;
+    EXPECT_FALSE(SaveBrowserPage(QStringLiteral("http://127.0.0.1/page.html"), target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_THROW(SaveBrowserPageFiles(env.path("site/none.html"), target), vx::Error);
 }

@@ -7,7 +7,10 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
-#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vx {
 
@@ -120,59 +123,28 @@ QString declaredEncoding(const QByteArray &data)
     return QString::fromLatin1(decl.mid(q + 1, close - q - 1)).toLower();
 }
 
-QString decodePacketText(const QByteArray &data)
+// The packet as UTF-8: the form the tokenizer reads.
+QByteArray packetUtf8(const QByteArray &data)
 {
     if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
+        return data.mid(3);
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
         QStringDecoder dec(data.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                        : QStringDecoder::Utf16BE);
-        return dec.decode(data.mid(2));
+        return QString(dec.decode(data.mid(2))).toUtf8();
     }
     const QString enc = declaredEncoding(data);
-    if (enc.isEmpty() || enc == QLatin1String("utf-8") || enc == QLatin1String("utf8")) {
-        QString text;
-        if (decodeUtf8Strict(data, text))
-            return text;
-    }
+    const bool utf8 = enc.isEmpty() || enc == QLatin1String("utf-8") || enc == QLatin1String("utf8");
+    if (utf8 && QByteArrayView(data).isValidUtf8())
+        return data;
     // Older programs wrote the system code page without saying so.
-    return cdsDecodeWindows1252(data);
+    return cdsDecodeWindows1252(data).toUtf8();
 }
 
 bool isXmlChar(uint c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
         || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Character references to control characters make the XML parser give up; older
-// writers produced them. Such characters carry nothing a user can see: drop them.
-void dropForbiddenCharRefs(QString &text)
-{
-    qsizetype at = text.indexOf(QLatin1String("&#"));
-    while (at >= 0) {
-        qsizetype p = at + 2;
-        const bool hex = p < text.size() && (text[p] == u'x' || text[p] == u'X');
-        if (hex)
-            ++p;
-        const qsizetype digits = p;
-        auto isDigit = [hex](char16_t ch) {
-            return (ch >= '0' && ch <= '9')
-                || (hex && ((ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F')));
-        };
-        while (p < text.size() && p - digits < 9 && isDigit(text[p].unicode()))
-            ++p;
-        if (p > digits && p < text.size() && text[p] == u';') {
-            bool ok = false;
-            const uint code = QStringView(text).mid(digits, p - digits).toUInt(&ok, hex ? 16 : 10);
-            if (ok && !isXmlChar(code)) {
-                text.remove(at, p + 1 - at);
-                at = text.indexOf(QLatin1String("&#"), at);
-                continue;
-            }
-        }
-        at = text.indexOf(QLatin1String("&#"), at + 2);
-    }
 }
 
 QString memoText(const QByteArray &bytes, CdsFieldType type)
@@ -211,89 +183,381 @@ const QLocale &cLocale()
     return c;
 }
 
+// A pull tokenizer for the XML that data packets use: elements, attributes,
+// comments, processing instructions and ignorable text. It checks what makes a
+// document well-formed (matching tags, quoting, entities) and rejects document
+// type declarations. Far faster than a general parser on large tables.
+class Tokenizer
+{
+public:
+    struct Attr
+    {
+        QByteArrayView name;
+        QByteArrayView raw;
+        bool plain; // no entity and no white space to normalise
+    };
+
+    explicit Tokenizer(const QByteArray &utf8)
+        : m_begin(utf8.constData()), m_p(m_begin), m_end(m_begin + utf8.size()) {}
+
+    [[noreturn]] void fail(const QString &what) const
+    {
+        const qsizetype line = std::count(m_begin, std::min(m_p, m_end), '\n') + 1;
+        throw Error(QStringLiteral("%1 (line %2)").arg(what).arg(line));
+    }
+    [[noreturn]] void truncated() const
+    {
+        fail(QStringLiteral("the file ends too early; it is truncated"));
+    }
+
+    // Moves to the root element's start tag.
+    void readRoot()
+    {
+        skipMisc();
+        if (m_p >= m_end)
+            truncated();
+        if (!readNextStartElement())
+            fail(QStringLiteral("no XML data packet"));
+    }
+
+    // Like QXmlStreamReader: true at the next child's start tag, false at (and
+    // after) the end tag of the current element.
+    bool readNextStartElement()
+    {
+        if (m_selfClosed) {
+            m_selfClosed = false;
+            m_stack.pop_back();
+            return false;
+        }
+        for (;;) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                truncated();
+            }
+            if (m_stack.empty() && !onlySpace(m_p, lt)) {
+                m_p = lt;
+                fail(QStringLiteral("text outside the data packet"));
+            }
+            m_p = lt;
+            if (startsWith("</")) {
+                m_p += 2;
+                const QByteArrayView name = readName();
+                skipSpace();
+                expect('>');
+                if (m_stack.empty() || name != m_stack.back())
+                    fail(QStringLiteral("the end tag \"%1\" does not match").arg(QString::fromUtf8(name)));
+                m_stack.pop_back();
+                return false;
+            }
+            if (startsWith("<!--")) {
+                skipPast("-->");
+                continue;
+            }
+            if (startsWith("<![CDATA[")) {
+                if (m_stack.empty())
+                    fail(QStringLiteral("text outside the data packet"));
+                skipPast("]]>");
+                continue;
+            }
+            if (startsWith("<?")) {
+                skipPast("?>");
+                continue;
+            }
+            if (startsWith("<!"))
+                fail(QStringLiteral("document type declarations are not supported"));
+            if (m_stack.empty() && m_rootSeen)
+                fail(QStringLiteral("extra content after the data packet"));
+            readStartTag();
+            return true;
+        }
+    }
+
+    void skipCurrentElement()
+    {
+        int depth = 1;
+        while (depth > 0)
+            depth += readNextStartElement() ? 1 : -1;
+    }
+
+    // After the root: only comments, processing instructions and space.
+    void readEnd()
+    {
+        skipMisc();
+        if (m_p < m_end)
+            fail(QStringLiteral("extra content after the data packet"));
+    }
+
+    QByteArrayView name() const { return m_name; }
+    const std::vector<Attr> &attributes() const { return m_attrs; }
+    int depth() const { return int(m_stack.size()); }
+
+    QString value(const Attr &a) const
+    {
+        if (a.plain)
+            return QString::fromUtf8(a.raw);
+        QByteArray out;
+        out.reserve(a.raw.size());
+        const char *p = a.raw.data(), *end = p + a.raw.size();
+        while (p < end) {
+            const char c = *p;
+            if (c == '\r') { // CR LF, CR and LF each become one space
+                out += ' ';
+                p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
+                continue;
+            }
+            if (c == '\n' || c == '\t') {
+                out += ' ';
+                ++p;
+                continue;
+            }
+            if (c != '&') {
+                out += c;
+                ++p;
+                continue;
+            }
+            const char *semi = static_cast<const char *>(memchr(p, ';', size_t(end - p)));
+            if (!semi || semi - p > 12)
+                fail(QStringLiteral("a malformed entity in an attribute value"));
+            const QByteArrayView ent(p + 1, semi - p - 1);
+            if (ent == "amp")
+                out += '&';
+            else if (ent == "lt")
+                out += '<';
+            else if (ent == "gt")
+                out += '>';
+            else if (ent == "quot")
+                out += '"';
+            else if (ent == "apos")
+                out += '\'';
+            else if (ent.size() > 1 && ent[0] == '#') {
+                const bool hex = ent[1] == 'x';
+                bool ok = false;
+                const uint code = ent.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
+                if (!ok)
+                    fail(QStringLiteral("a malformed character reference"));
+                // Older writers referred to control characters, which XML cannot carry
+                // and a user cannot see: they are dropped.
+                if (isXmlChar(code)) {
+                    const char32_t cp = code;
+                    out += QString::fromUcs4(&cp, 1).toUtf8();
+                }
+            } else {
+                fail(QStringLiteral("the entity \"%1\" is not defined").arg(QString::fromUtf8(ent)));
+            }
+            p = semi + 1;
+        }
+        return QString::fromUtf8(out);
+    }
+
+private:
+    bool startsWith(const char *s) const
+    {
+        const size_t n = strlen(s);
+        return size_t(m_end - m_p) >= n && memcmp(m_p, s, n) == 0;
+    }
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool onlySpace(const char *p, const char *end)
+    {
+        for (; p < end; ++p)
+            if (!isSpace(*p))
+                return false;
+        return true;
+    }
+    static bool isNameChar(unsigned char c, bool first)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80
+            || (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+    }
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    void expect(char c)
+    {
+        if (m_p >= m_end)
+            truncated();
+        if (*m_p != c)
+            fail(QStringLiteral("malformed XML: \"%1\" expected").arg(QLatin1Char(c)));
+        ++m_p;
+    }
+    void skipPast(const char *terminator)
+    {
+        const QByteArrayView rest(m_p, m_end - m_p);
+        const qsizetype at = rest.indexOf(QByteArrayView(terminator));
+        if (at < 0) {
+            m_p = m_end;
+            truncated();
+        }
+        m_p += at + qsizetype(strlen(terminator));
+    }
+    void skipMisc()
+    {
+        for (;;) {
+            skipSpace();
+            if (startsWith("<?"))
+                skipPast("?>");
+            else if (startsWith("<!--"))
+                skipPast("-->");
+            else
+                return;
+        }
+    }
+    QByteArrayView readName()
+    {
+        const char *start = m_p;
+        while (m_p < m_end && isNameChar(uchar(*m_p), m_p == start))
+            ++m_p;
+        if (m_p >= m_end)
+            truncated();
+        if (m_p == start)
+            fail(QStringLiteral("malformed XML: a name expected"));
+        return QByteArrayView(start, m_p - start);
+    }
+    void readStartTag()
+    {
+        ++m_p; // '<'
+        m_name = readName();
+        m_attrs.clear();
+        for (;;) {
+            const char *before = m_p;
+            skipSpace();
+            if (m_p >= m_end)
+                truncated();
+            if (*m_p == '>' || *m_p == '/') {
+                m_selfClosed = *m_p == '/';
+                if (m_selfClosed) {
+                    ++m_p;
+                    expect('>');
+                } else {
+                    ++m_p;
+                }
+                if (m_stack.size() >= kMaxDepth)
+                    fail(QStringLiteral("the elements are nested too deeply"));
+                m_stack.push_back(m_name);
+                m_rootSeen = true;
+                return;
+            }
+            if (m_p == before)
+                fail(QStringLiteral("malformed XML: space expected between attributes"));
+            Attr a;
+            a.name = readName();
+            skipSpace();
+            expect('=');
+            skipSpace();
+            if (m_p >= m_end)
+                truncated();
+            const char quote = *m_p;
+            if (quote != '"' && quote != '\'')
+                fail(QStringLiteral("malformed XML: an attribute value must be quoted"));
+            ++m_p;
+            const char *close = static_cast<const char *>(memchr(m_p, quote, size_t(m_end - m_p)));
+            if (!close) {
+                m_p = m_end;
+                truncated();
+            }
+            a.raw = QByteArrayView(m_p, close - m_p);
+            a.plain = true;
+            for (const char *c = m_p; c < close; ++c) {
+                if (*c == '<') {
+                    m_p = c;
+                    fail(QStringLiteral("malformed XML: \"<\" in an attribute value"));
+                }
+                if (*c == '&' || *c == '\n' || *c == '\r' || *c == '\t')
+                    a.plain = false;
+            }
+            m_p = close + 1;
+            m_attrs.push_back(a);
+        }
+    }
+
+    static constexpr size_t kMaxDepth = 64;
+    const char *m_begin, *m_p, *m_end;
+    std::vector<QByteArrayView> m_stack;
+    std::vector<Attr> m_attrs;
+    QByteArrayView m_name;
+    bool m_selfClosed = false;
+    bool m_rootSeen = false;
+};
+
 class Reader
 {
 public:
-    explicit Reader(const QString &text) : m_xml(text) {}
+    explicit Reader(const QByteArray &utf8) : m_xml(utf8) {}
 
     CdsPacket read()
     {
-        if (!m_xml.readNextStartElement()) {
-            checkXml();
-            fail(QStringLiteral("no XML data packet"));
-        }
-        if (m_xml.name() != QLatin1String("DATAPACKET"))
+        m_xml.readRoot();
+        if (m_xml.name() != "DATAPACKET")
             fail(QStringLiteral("the document is no data packet (root element \"%1\")")
-                     .arg(m_xml.name().toString()));
+                     .arg(QString::fromUtf8(m_xml.name())));
         CdsPacket packet;
         bool haveMeta = false;
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == QLatin1String("METADATA")) {
+            if (m_xml.name() == "METADATA") {
                 readMetadata(packet);
                 haveMeta = true;
-            } else if (m_xml.name() == QLatin1String("ROWDATA")) {
+            } else if (m_xml.name() == "ROWDATA") {
                 if (!haveMeta)
                     fail(QStringLiteral("row data before the field definitions"));
-                readRows(packet, QStringLiteral("ROW"));
+                readRows(packet, "ROW");
             } else {
                 m_xml.skipCurrentElement();
             }
         }
-        checkXml();
-        while (!m_xml.atEnd())
-            m_xml.readNext(); // anything after the packet must still be well-formed
-        checkXml();
+        m_xml.readEnd();
         if (!haveMeta)
             fail(QStringLiteral("the field definitions (METADATA) are missing"));
         return packet;
     }
 
 private:
-    [[noreturn]] void fail(const QString &what)
-    {
-        throw Error(QStringLiteral("%1 (line %2)").arg(what).arg(m_xml.lineNumber()));
-    }
+    using Attrs = std::vector<Tokenizer::Attr>;
 
-    void checkXml()
+    [[noreturn]] void fail(const QString &what) { m_xml.fail(what); }
+
+    // Attribute names of one element must differ.
+    void checkUnique(const Attrs &attrs)
     {
-        if (m_xml.hasError()) {
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                fail(QStringLiteral("the file ends too early; it is truncated"));
-            fail(QStringLiteral("malformed XML: %1").arg(m_xml.errorString()));
-        }
+        for (size_t i = 1; i < attrs.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (attrs[i].name == attrs[j].name)
+                    fail(QStringLiteral("the attribute \"%1\" stands twice").arg(QString::fromUtf8(attrs[i].name)));
     }
 
     void readMetadata(CdsPacket &packet)
     {
         bool haveFields = false;
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == QLatin1String("FIELDS")) {
+            if (m_xml.name() == "FIELDS") {
                 readFields(packet.fields);
                 haveFields = true;
-            } else if (m_xml.name() == QLatin1String("PARAMS")) {
+            } else if (m_xml.name() == "PARAMS") {
                 readParams(packet);
             } else {
                 m_xml.skipCurrentElement();
             }
         }
-        checkXml();
         if (!haveFields)
             fail(QStringLiteral("the field definitions (FIELDS) are missing"));
     }
 
     void readParams(CdsPacket &packet)
     {
+        checkUnique(m_xml.attributes());
         for (const auto &a : m_xml.attributes()) {
-            const QString name = a.qualifiedName().toString();
+            const QString name = QString::fromUtf8(a.name);
+            const QString value = m_xml.value(a);
             if (name.compare(QLatin1String("AUTOINCVALUE"), Qt::CaseInsensitive) == 0) {
                 bool ok = false;
-                packet.autoIncValue = a.value().toLongLong(&ok);
+                packet.autoIncValue = value.toLongLong(&ok);
                 if (!ok || packet.autoIncValue < 0)
-                    fail(QStringLiteral("invalid AUTOINCVALUE \"%1\"").arg(a.value().toString()));
+                    fail(QStringLiteral("invalid AUTOINCVALUE \"%1\"").arg(value.left(40)));
             } else if (name.compare(QLatin1String("CHANGE_LOG"), Qt::CaseInsensitive) != 0
                        && name.compare(QLatin1String("DATASET_DELTA"), Qt::CaseInsensitive) != 0) {
                 // The change log is resolved while reading and not written again.
-                packet.params.append({name, a.value().toString()});
+                packet.params.append({name, value});
             }
         }
         m_xml.skipCurrentElement();
@@ -302,17 +566,18 @@ private:
     void readFields(QList<CdsFieldDef> &fields)
     {
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("FIELD")) {
+            if (m_xml.name() != "FIELD") {
                 m_xml.skipCurrentElement();
                 continue;
             }
+            checkUnique(m_xml.attributes());
             CdsFieldDef def;
             QString fieldtype, attrName, fieldName;
             bool hasWidth = false;
             int width = 0;
             for (const auto &a : m_xml.attributes()) {
-                const QString n = a.qualifiedName().toString();
-                const QString v = a.value().toString();
+                const QString n = QString::fromUtf8(a.name);
+                const QString v = m_xml.value(a);
                 if (n == QLatin1String("attrname"))
                     attrName = v;
                 else if (n == QLatin1String("fieldname"))
@@ -325,7 +590,7 @@ private:
                     bool ok = false;
                     const int x = v.toInt(&ok);
                     if (!ok || x < 0)
-                        fail(QStringLiteral("invalid %1 \"%2\" of field \"%3\"").arg(n, v, attrName));
+                        fail(QStringLiteral("invalid %1 \"%2\" of field \"%3\"").arg(n, v.left(40), attrName));
                     if (n == QLatin1String("WIDTH")) {
                         hasWidth = true;
                         width = x;
@@ -350,24 +615,22 @@ private:
                 def.attrName = attrName;
             def.size = def.type == CdsFieldType::WideString ? width / 2 : width;
             for (const auto &f : fields)
-                if (f.name.compare(def.name, Qt::CaseInsensitive) == 0
-                    || f.rowAttr() == def.rowAttr())
+                if (f.name.compare(def.name, Qt::CaseInsensitive) == 0 || f.rowAttr() == def.rowAttr())
                     fail(QStringLiteral("field \"%1\" is defined twice").arg(def.name));
 
             // A nested table brings its own FIELDS and PARAMS.
             auto nested = std::make_shared<CdsPacket>();
             bool haveNested = false;
             while (m_xml.readNextStartElement()) {
-                if (m_xml.name() == QLatin1String("FIELDS")) {
+                if (m_xml.name() == "FIELDS") {
                     readFields(nested->fields);
                     haveNested = true;
-                } else if (m_xml.name() == QLatin1String("PARAMS")) {
+                } else if (m_xml.name() == "PARAMS") {
                     readParams(*nested);
                 } else {
                     m_xml.skipCurrentElement();
                 }
             }
-            checkXml();
             if (def.type == CdsFieldType::DataSet) {
                 if (!haveNested)
                     fail(QStringLiteral("nested field \"%1\" has no field definitions").arg(def.name));
@@ -375,47 +638,46 @@ private:
             }
             fields.append(std::move(def));
         }
-        checkXml();
     }
 
     struct RowContext
     {
-        QHash<QString, int> byAttr;
+        QHash<QByteArray, int> byAttr;
         quint64 nextId = 1;
     };
 
-    void readRows(CdsPacket &packet, const QString &rowTag)
+    void readRows(CdsPacket &packet, const QByteArray &rowTag)
     {
         RowContext ctx;
         for (int i = 0; i < packet.fields.size(); ++i)
-            ctx.byAttr.insert(packet.fields[i].rowAttr(), i);
+            ctx.byAttr.insert(packet.fields[i].rowAttr().toUtf8(), i);
         CdsRow *original = nullptr; // the last row logged as an original version
+        std::vector<char> seen(size_t(packet.fields.size()));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() != rowTag) {
                 m_xml.skipCurrentElement();
                 continue;
             }
             int rowState = 0;
-            const QXmlStreamAttributes attrs = m_xml.attributes();
-            if (attrs.hasAttribute(QLatin1String("RowState"))) {
-                bool ok = false;
-                rowState = attrs.value(QLatin1String("RowState")).toInt(&ok);
-                if (!ok)
-                    fail(QStringLiteral("invalid RowState \"%1\"")
-                             .arg(attrs.value(QLatin1String("RowState")).toString()));
-            }
+            for (const auto &a : m_xml.attributes())
+                if (a.name == "RowState") {
+                    bool ok = false;
+                    rowState = m_xml.value(a).toInt(&ok);
+                    if (!ok)
+                        fail(QStringLiteral("invalid RowState \"%1\"").arg(m_xml.value(a).left(40)));
+                }
             // Change-log flags: 1 original version, 2 deleted, 4 inserted, 8 modified.
             const bool modified = rowState & 8;
             const bool deleted = rowState & 2;
             if (modified && original) {
-                readRowValues(packet, ctx, attrs, *original); // changes apply to the original
+                readRowValues(packet, ctx, *original, seen); // changes apply to the original
                 original = nullptr;
                 continue;
             }
             auto row = std::make_unique<CdsRow>();
             row->id = ctx.nextId++;
-            row->values.resize(packet.fields.size());
-            readRowValues(packet, ctx, attrs, *row);
+            row->values.resize(size_t(packet.fields.size()));
+            readRowValues(packet, ctx, *row, seen);
             original = nullptr;
             if (deleted)
                 continue;
@@ -423,24 +685,24 @@ private:
                 original = row.get();
             packet.rows.push_back(std::move(row));
         }
-        checkXml();
     }
 
-    void readRowValues(const CdsPacket &packet, const RowContext &ctx,
-                       const QXmlStreamAttributes &attrs, CdsRow &row)
+    void readRowValues(const CdsPacket &packet, const RowContext &ctx, CdsRow &row,
+                       std::vector<char> &seen)
     {
-        for (const auto &a : attrs) {
-            const QString name = a.qualifiedName().toString();
-            auto it = ctx.byAttr.find(name);
-            if (it == ctx.byAttr.end())
+        std::fill(seen.begin(), seen.end(), 0);
+        for (const auto &a : m_xml.attributes()) {
+            auto it = ctx.byAttr.constFind(QByteArray::fromRawData(a.name.data(), a.name.size()));
+            if (it == ctx.byAttr.cend())
                 continue; // RowState and attributes of fields this table lacks
-            const CdsFieldDef &def = packet.fields[*it];
-            row.values[*it] = parseValue(def, a.value());
+            if (seen[size_t(*it)]++)
+                fail(QStringLiteral("the attribute \"%1\" stands twice").arg(QString::fromUtf8(a.name)));
+            row.values[size_t(*it)] = parseValue(packet.fields[*it], m_xml.value(a));
         }
         // Nested tables stand as child elements named after their field.
         while (m_xml.readNextStartElement()) {
-            auto it = ctx.byAttr.find(m_xml.name().toString());
-            if (it == ctx.byAttr.end() || packet.fields[*it].type != CdsFieldType::DataSet) {
+            auto it = ctx.byAttr.constFind(m_xml.name().toByteArray());
+            if (it == ctx.byAttr.cend() || packet.fields[*it].type != CdsFieldType::DataSet) {
                 m_xml.skipCurrentElement();
                 continue;
             }
@@ -449,10 +711,9 @@ private:
             nested->fields = def.nested->fields;
             nested->params = def.nested->params;
             nested->autoIncValue = def.nested->autoIncValue;
-            readRows(*nested, QStringLiteral("ROW") + def.rowAttr());
-            row.values[*it] = std::shared_ptr<const CdsPacket>(std::move(nested));
+            readRows(*nested, "ROW" + def.rowAttr().toUtf8());
+            row.values[size_t(*it)] = std::shared_ptr<const CdsPacket>(std::move(nested));
         }
-        checkXml();
     }
 
     [[noreturn]] void badValue(const CdsFieldDef &def, QStringView text)
@@ -470,9 +731,10 @@ private:
             return false;
         out = 0;
         for (qsizetype i = from; i < from + n; ++i) {
-            if (!s[i].isDigit() || s[i].unicode() > '9')
+            const char16_t c = s[i].unicode();
+            if (c < '0' || c > '9')
                 return false;
-            out = out * 10 + (s[i].unicode() - '0');
+            out = out * 10 + (c - '0');
         }
         return true;
     }
@@ -492,7 +754,7 @@ private:
         return n;
     }
 
-    CdsValue parseValue(const CdsFieldDef &def, QStringView text)
+    CdsValue parseValue(const CdsFieldDef &def, const QString &text)
     {
         switch (cdsValueKind(def.type)) {
         case CdsValueKind::Text:
@@ -506,7 +768,7 @@ private:
                     badValue(def, text);
                 return memoText(*r, def.type);
             }
-            return text.toString();
+            return text;
         case CdsValueKind::Int: {
             bool ok = false;
             const qint64 v = text.trimmed().toLongLong(&ok);
@@ -524,7 +786,7 @@ private:
             if (!cdsIsDateKind(def.type)) {
                 bool ok = false;
                 const double v = cLocale().toDouble(text.trimmed(), &ok);
-                if (!ok)
+                if (!ok || !std::isfinite(v))
                     badValue(def, text);
                 return v;
             }
@@ -559,7 +821,7 @@ private:
         return {};
     }
 
-    QXmlStreamReader m_xml;
+    Tokenizer m_xml;
 };
 
 // ---------------------------------------------------------------- writing
@@ -746,13 +1008,12 @@ CdsPacket cdsReadXmlPacket(const QByteArray &data)
 {
     if (data.trimmed().isEmpty())
         throw Error(QStringLiteral("the file is empty"));
-    QString text = decodePacketText(data);
-    const qsizetype start = text.indexOf(u'<');
-    if (start < 0 || !text.left(start).trimmed().isEmpty())
+    const QByteArray utf8 = packetUtf8(data);
+    const qsizetype start = utf8.indexOf('<');
+    if (start < 0 || !utf8.left(start).trimmed().isEmpty())
         throw Error(QStringLiteral("the file is no XML data packet (a binary data file "
                                    "must be saved in the XML form first)"));
-    dropForbiddenCharRefs(text);
-    return Reader(text).read();
+    return Reader(utf8).read();
 }
 
 QByteArray cdsWriteXmlPacket(const CdsPacket &packet)

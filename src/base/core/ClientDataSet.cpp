@@ -329,6 +329,8 @@ void ClientDataSet::Close()
     m_cursor = -1;
     m_eof = m_bof = true;
     ++m_version;
+    m_linkRows.clear();
+    m_linkValid = false;
     contentChanged();
     notifyScroll();
 }
@@ -379,6 +381,8 @@ void ClientDataSet::EmptyDataSet()
         m_changes.push_back({CdsChange::Deleted, r->id});
     m_table.rows.clear();
     ++m_version;
+    m_linkRows.clear();
+    m_linkValid = false;
     rebuildView(nullptr);
     contentChanged();
     notifyScroll();
@@ -419,6 +423,8 @@ void ClientDataSet::installPacket(CdsPacket &&packet)
     rebuildFields();
     m_state = CdsState::Browse;
     ++m_version;
+    m_linkRows.clear();
+    m_linkValid = false;
     rebuildView(nullptr);
     contentChanged();
     notifyScroll();
@@ -918,18 +924,22 @@ void ClientDataSet::Post()
             m_autoIncMax = std::max(m_autoIncMax, *n);
     }
     CdsRow *posted;
-    if (m_state == CdsState::Insert) {
+    const bool inserted = m_state == CdsState::Insert;
+    CdsRow *before = m_insertBefore;
+    if (inserted) {
         std::unique_ptr<CdsRow> row = std::move(m_buffer);
         row->id = m_nextRowId++;
         posted = row.get();
         auto at = m_table.rows.end();
-        if (m_insertBefore)
+        if (before)
             at = std::find_if(m_table.rows.begin(), m_table.rows.end(),
-                              [this](const auto &r) { return r.get() == m_insertBefore; });
+                              [before](const auto &r) { return r.get() == before; });
         m_table.rows.insert(at, std::move(row));
         m_changes.push_back({CdsChange::Inserted, posted->id});
     } else {
         posted = m_editRow;
+        if (m_master && m_linkValid && linkKey(*posted) != linkKey(buf))
+            m_linkValid = false;
         posted->values = std::move(buf.values);
         m_buffer.reset();
         m_changes.push_back({CdsChange::Modified, posted->id});
@@ -937,9 +947,65 @@ void ClientDataSet::Post()
     m_editRow = m_insertBefore = nullptr;
     m_state = CdsState::Browse;
     ++m_version;
-    rebuildView(posted, m_cursor);
+    if (m_master && m_linkValid) {
+        if (inserted && !before)
+            m_linkRows[linkKey(*posted)].push_back(posted);
+        else if (inserted)
+            m_linkValid = false; // the bucket would lose table order
+    }
+    placeInView(posted, inserted, before);
     contentChanged();
     notifyScroll();
+}
+
+// Puts a posted row where a full rebuild would, without rebuilding: appending
+// thousands of rows one by one stays linear.
+void ClientDataSet::placeInView(CdsRow *row, bool isNew, const CdsRow *insertBefore)
+{
+    int oldPos = -1;
+    if (!isNew) {
+        if (m_cursor >= 0 && m_cursor < int(m_view.size()) && m_view[size_t(m_cursor)] == row)
+            oldPos = m_cursor;
+        else if (auto it = std::find(m_view.begin(), m_view.end(), row); it != m_view.end())
+            oldPos = int(it - m_view.begin());
+        if (oldPos < 0 && m_sortKeys.empty()) {
+            rebuildView(row, m_cursor); // it was hidden: only table order knows its place
+            return;
+        }
+        if (oldPos >= 0)
+            m_view.erase(m_view.begin() + oldPos);
+    }
+    std::vector<CdsValue> link;
+    const bool visible = (!m_master || (masterValues(link) && linkKey(*row) == keyText(link)))
+        && rowVisible(row);
+    if (!visible) {
+        m_cursor = m_view.empty() ? -1 : std::clamp(oldPos >= 0 ? oldPos : m_cursor, 0, int(m_view.size()) - 1);
+        m_bof = m_eof = m_view.empty();
+        return;
+    }
+    size_t pos = m_view.size();
+    if (!m_sortKeys.empty()) {
+        pos = size_t(std::upper_bound(m_view.begin(), m_view.end(), row,
+                                      [this](const CdsRow *a, const CdsRow *b) { return rowLess(a, b); })
+                     - m_view.begin());
+    } else if (!isNew) {
+        pos = size_t(oldPos);
+    } else if (insertBefore) {
+        pos = size_t(std::find(m_view.begin(), m_view.end(), insertBefore) - m_view.begin());
+    }
+    m_view.insert(m_view.begin() + qsizetype(pos), row);
+    m_cursor = int(pos);
+    m_bof = m_eof = false;
+}
+
+QString ClientDataSet::linkKey(const CdsRow &row) const
+{
+    std::vector<CdsValue> key;
+    for (const QString &name : m_detailFields) {
+        const int col = m_table.fieldIndex(name);
+        key.push_back(col >= 0 ? row.values[size_t(col)] : CdsValue{});
+    }
+    return keyText(key);
 }
 
 void ClientDataSet::Cancel()
@@ -965,6 +1031,10 @@ void ClientDataSet::Delete()
     const int pos = m_cursor;
     CdsRow *row = m_view[size_t(pos)];
     m_changes.push_back({CdsChange::Deleted, row->id});
+    if (m_master && m_linkValid) {
+        auto &bucket = m_linkRows[linkKey(*row)];
+        bucket.erase(std::remove(bucket.begin(), bucket.end(), row), bucket.end());
+    }
     m_view.clear(); // holds the row about to go
     m_table.rows.erase(std::find_if(m_table.rows.begin(), m_table.rows.end(),
                                     [row](const auto &r) { return r.get() == row; }));
@@ -1235,7 +1305,7 @@ bool ClientDataSet::rowLess(const CdsRow *a, const CdsRow *b) const
         if (c != 0)
             return c < 0;
     }
-    return false;
+    return a->id < b->id; // equal keys keep the order rows came in
 }
 
 // ---------------------------------------------------------------------- filter
@@ -1276,7 +1346,8 @@ void ClientDataSet::SetMasterSource(ClientDataSet *master, const QString &master
     if (m_master)
         m_master->m_details.removeAll(QPointer<ClientDataSet>(this));
     m_master = master;
-    m_linkVersion = 0;
+    m_linkRows.clear();
+    m_linkValid = false;
     m_masterFields = master ? mf : QStringList();
     m_detailFields = master ? df : QStringList();
     if (master)
@@ -1326,7 +1397,7 @@ void ClientDataSet::rebuildView(const CdsRow *keep, int fallback)
     if (Active() && linked) {
         if (m_master) {
             // Rows by link value, so that following the master costs only its own rows.
-            if (m_linkVersion != m_version) {
+            if (!m_linkValid) {
                 const std::vector<int> cols = columnsOf(m_detailFields);
                 std::vector<CdsValue> key(cols.size());
                 m_linkRows.clear();
@@ -1335,7 +1406,7 @@ void ClientDataSet::rebuildView(const CdsRow *keep, int fallback)
                         key[k] = row->values[size_t(cols[k])];
                     m_linkRows[keyText(key)].push_back(row.get());
                 }
-                m_linkVersion = m_version;
+                m_linkValid = true;
             }
             for (CdsRow *row : m_linkRows.value(keyText(link)))
                 if (rowVisible(row))
@@ -1347,7 +1418,7 @@ void ClientDataSet::rebuildView(const CdsRow *keep, int fallback)
                     m_view.push_back(row.get());
         }
         if (!m_sortKeys.empty())
-            std::stable_sort(m_view.begin(), m_view.end(),
+            std::sort(m_view.begin(), m_view.end(),
                              [this](const CdsRow *a, const CdsRow *b) { return rowLess(a, b); });
     }
     int at = -1;

@@ -254,6 +254,8 @@ private:
     bool rowVisible(const CdsRow *row); // the filter's verdict
     bool masterValues(std::vector<CdsValue> &out) const;
     void rebuildView(const CdsRow *keep, int fallback = 0);
+    void placeInView(CdsRow *row, bool isNew, const CdsRow *insertBefore);
+    QString linkKey(const CdsRow &row) const;
     void setCursor(int index);
     void masterChanged();
     void contentChanged();
@@ -298,7 +300,7 @@ private:
     QStringList m_masterFields, m_detailFields;
     QList<QPointer<ClientDataSet>> m_details;
     QHash<QString, std::vector<CdsRow *>> m_linkRows; // detail rows by link value
-    quint64 m_linkVersion = 0;
+    bool m_linkValid = false;
 
     int m_disableCount = 0;
     bool m_pendingData = false, m_pendingScroll = false;

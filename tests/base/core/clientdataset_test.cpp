@@ -488,6 +488,13 @@ TEST_F(ClientDataSetTest, MalformedPacketsFailClearlyAndKeepTheTable)
         {"unclosed element", QByteArray(kEngines).replace("<ROW ID=\"1\"", "<ROW ID=\"1\" <x")},
         {"trailing junk", kEngines + "<more/>"},
         {"undefined entity", QByteArray(kEngines).replace("yahoo", "ya&hoo;")},
+        {"bad character reference", QByteArray(kEngines).replace("yahoo", "ya&#xZZ;")},
+        {"end tag mismatch", QByteArray(kEngines).replace("</ROWDATA>", "</ROWS>")},
+        {"attribute twice", QByteArray(kEngines).replace("<ROW ID=\"1\"", "<ROW ID=\"1\" ID=\"2\"")},
+        {"unquoted attribute", QByteArray(kEngines).replace("ID=\"7\"", "ID=7")},
+        {"< in attribute", QByteArray(kEngines).replace("yahoo", "ya<hoo")},
+        {"document type", QByteArray(kEngines).replace("<DATAPACKET", "<!DOCTYPE x [<!ENTITY a \"b\">]><DATAPACKET")},
+        {"deep nesting", QByteArray(kHead) + QByteArray("<X>").repeated(100000)},
     };
     ClientDataSet ds;
     ds.LoadFromFile(write("good.cds", kCountries));
@@ -583,6 +590,34 @@ TEST_F(ClientDataSetTest, OlderPacketsAreRead)
     EXPECT_FALSE(written.contains("CHANGE_LOG"));
     EXPECT_FALSE(written.contains("RowState"));
     EXPECT_TRUE(written.contains(QString::fromUtf8("café €").toUtf8()));
+}
+
+TEST_F(ClientDataSetTest, XmlFormsOfOtherWritersAreRead)
+{
+    // Comments, processing instructions, single quotes, references, line breaks
+    // inside values, unknown elements and text between elements.
+    const QByteArray packet =
+        "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n<!-- exported -->\n"
+        "<DATAPACKET Version='2.0'>\n  <METADATA>\n    <FIELDS>\n"
+        "      <FIELD attrname='Name' fieldtype='string' WIDTH='40'><PARAM Name='x' Value='y'/></FIELD>\n"
+        "    </FIELDS>\n    <PARAMS/>\n  </METADATA>\n  <?hint x?>\n  <ROWDATA>\n"
+        "    <ROW Name='&#65;&#x42;&lt;&gt;&amp;&quot;&apos;'/>\n"
+        "    <ROW Name=\"two\nlines\"/><![CDATA[ignored]]>\n"
+        "    <OTHER><ROW Name='not a row'/></OTHER>\n"
+        "  </ROWDATA>\n</DATAPACKET>\n<!-- end -->\n";
+    ClientDataSet ds;
+    ds.LoadFromFile(write("forms.cds", packet));
+    EXPECT_EQ(column(ds, "Name"), QStringList({"AB<>&\"'", "two lines"}));
+
+    // The same table written as UTF-16 with a byte-order mark.
+    QString text = QString::fromUtf8(packet.mid(3));
+    text.replace("encoding='UTF-8'", "encoding='UTF-16'");
+    text.replace("two", QString::fromUtf8("zwö"));
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : text)
+        utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+    ds.LoadFromFile(write("utf16.cds", utf16));
+    EXPECT_EQ(column(ds, "Name").last(), QString::fromUtf8("zwö lines"));
 }
 
 TEST_F(ClientDataSetTest, NestedTablesRoundTrip)

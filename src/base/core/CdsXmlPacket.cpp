@@ -1011,8 +1011,8 @@ CdsPacket cdsReadXmlPacket(const QByteArray &data)
     const QByteArray utf8 = packetUtf8(data);
     const qsizetype start = utf8.indexOf('<');
     if (start < 0 || !utf8.left(start).trimmed().isEmpty())
-        throw Error(QStringLiteral("the file is no XML data packet (a binary data file "
-                                   "must be saved in the XML form first)"));
+        throw Error(QStringLiteral("the file is no XML data packet (the binary form of "
+                                   "data files is not supported)"));
     return Reader(utf8).read();
 }
 

@@ -534,8 +534,8 @@ CdsValue ClientDataSet::fieldValue(const CdsField &f, const CdsRow *row) const
     keys.reserve(size_t(lk.keyFields.size()));
     for (const QString &name : lk.keyFields) {
         const CdsField *kf = FindField(name);
-        if (!kf || kf == &f)
-            throw Error(QStringLiteral("The lookup field \"%1\" has no key field \"%2\".").arg(f.FieldName(), name));
+        if (!kf || kf->m_column < 0) // a lookup keyed by lookups could chase itself
+            throw Error(QStringLiteral("The lookup field \"%1\" has no stored key field \"%2\".").arg(f.FieldName(), name));
         keys.push_back(fieldValue(*kf, row));
         if (cdsIsNull(keys.back()))
             return {};
@@ -544,7 +544,9 @@ CdsValue ClientDataSet::fieldValue(const CdsField &f, const CdsRow *row) const
     if (!found)
         return {};
     const CdsField &rf = lk.dataSet->FieldByName(lk.resultField);
-    return lk.dataSet->fieldValue(rf, found);
+    if (rf.m_column < 0)
+        throw Error(QStringLiteral("The lookup field \"%1\" must show a stored field.").arg(f.FieldName()));
+    return found->values[size_t(rf.m_column)];
 }
 
 QString ClientDataSet::keyText(const std::vector<CdsValue> &values)
@@ -1335,8 +1337,9 @@ void ClientDataSet::SetMasterSource(ClientDataSet *master, const QString &master
                                     const QString &detailFields)
 {
     const QStringList mf = splitFields(masterFields), df = splitFields(detailFields);
-    if (master == this)
-        throw Error(QStringLiteral("A table cannot be its own master."));
+    for (ClientDataSet *m = master; m; m = m->m_master)
+        if (m == this)
+            throw Error(QStringLiteral("A table cannot be its own master."));
     if (master && (mf.isEmpty() || mf.size() != df.size()))
         throw Error(QStringLiteral("The master and detail link fields do not match."));
     if (master && Active())

@@ -649,6 +649,103 @@ TEST_F(ClientDataSetTest, NestedTablesRoundTrip)
     EXPECT_EQ(vx::cdsReadXmlPacket(written).rows.size(), 2u);
 }
 
+// A store that keeps the packet in memory and records what it was asked to write.
+class MemoryStore : public vx::CdsStore
+{
+public:
+    explicit MemoryStore(QByteArray xml) : xml(std::move(xml)) {}
+    QString location() const override { return "memory"; }
+    bool exists() const override { return true; }
+    vx::CdsPacket load() override { return vx::cdsReadXmlPacket(xml); }
+    void save(const vx::CdsPacket &p, const std::vector<vx::CdsChange> &c) override
+    {
+        if (failSaves)
+            throw vx::Error("disk full");
+        xml = vx::cdsWriteXmlPacket(p);
+        changes = c;
+    }
+    QByteArray xml;
+    std::vector<vx::CdsChange> changes;
+    bool failSaves = false;
+};
+
+TEST_F(ClientDataSetTest, StoreReceivesTheChangesSinceTheLastSave)
+{
+    auto owned = std::make_unique<MemoryStore>(kCountries);
+    MemoryStore *store = owned.get();
+    ClientDataSet ds;
+    ds.SetStore(std::move(owned));
+    ds.Open();
+    ds.First();
+    const quint64 first = ds.Bookmark();
+    ds.Edit();
+    ds.FieldByName("Abbr").SetAsString("USA");
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("France");
+    ds.Post();
+    const quint64 added = ds.Bookmark();
+    ds.Last();
+    ds.Prior();
+    ds.Delete();
+
+    store->failSaves = true;
+    EXPECT_THROW(ds.Save(), vx::Error);
+    EXPECT_EQ(ds.PendingChanges().size(), 3u); // kept for the next try
+    store->failSaves = false;
+    ds.Save();
+    ASSERT_EQ(store->changes.size(), 3u);
+    EXPECT_EQ(store->changes[0].kind, vx::CdsChange::Modified);
+    EXPECT_EQ(store->changes[0].rowId, first);
+    EXPECT_EQ(store->changes[1].kind, vx::CdsChange::Inserted);
+    EXPECT_EQ(store->changes[1].rowId, added);
+    EXPECT_EQ(store->changes[2].kind, vx::CdsChange::Deleted);
+    EXPECT_TRUE(ds.PendingChanges().empty());
+    EXPECT_TRUE(store->xml.contains("Abbr=\"USA\""));
+    EXPECT_TRUE(store->xml.contains("Name=\"France\""));
+    EXPECT_FALSE(store->xml.contains("Germany"));
+}
+
+TEST_F(ClientDataSetTest, PostedRowsTakeTheirPlace)
+{
+    ClientDataSet ds;
+    ds.LoadFromFile(write("e.cds", kEngines)); // yahoo, Google, bing
+    ds.SetRecNo(2);
+    ds.Insert(); // without an index: before the current row
+    ds.FieldByName("Name").SetAsString("ask");
+    ds.FieldByName("Country_ID").SetAsInteger(2);
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(column(ds, "Name"), QStringList({"yahoo", "ask", "Google", "bing"}));
+
+    ds.SetOnFilterRecord([](ClientDataSet &d) { return d.FieldByName("Country_ID").AsInteger() == 2; });
+    ds.SetFiltered(true);
+    EXPECT_EQ(column(ds, "Name"), QStringList({"ask", "bing"}));
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("Country_ID").SetAsInteger(1); // leaves the filter
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "bing");
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    // The same order as a full rebuild gives.
+    ds.SetFiltered(false);
+    ds.SetIndexFieldNames("Country_ID");
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("baidu");
+    ds.FieldByName("Country_ID").SetAsInteger(1);
+    ds.Post();
+    const QStringList incremental = column(ds, "Name");
+    ds.SetIndexFieldNames("Name");
+    ds.SetIndexFieldNames("Country_ID");
+    EXPECT_EQ(column(ds, "Name"), incremental);
+    EXPECT_EQ(incremental, QStringList({"yahoo", "Google", "ask", "baidu", "bing"})); // equals by arrival
+
+    ClientDataSet other;
+    other.LoadFromFile(write("a.cds", kAccepted));
+    other.SetMasterSource(&ds, "ID", "Engine_ID");
+    EXPECT_THROW(ds.SetMasterSource(&other, "Engine_ID", "ID"), vx::Error);
+}
+
 TEST_F(ClientDataSetTest, FailedSaveKeepsTheOldFile)
 {
     const QString path = write("c.cds", kCountries);

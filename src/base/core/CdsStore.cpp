@@ -2,10 +2,10 @@
 
 #include "core/CdsXmlPacket.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vx {
 
@@ -40,11 +40,11 @@ CdsPacket CdsXmlFileStore::load()
 void CdsXmlFileStore::save(const CdsPacket &packet, const std::vector<CdsChange> &)
 {
     const QByteArray data = cdsWriteXmlPacket(packet);
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot save the data file \"%1\": %2")
-                        .arg(m_fileName, file.errorString()));
+    saveFileSafely(m_fileName, [&](QIODevice &out) {
+        if (out.write(data) != data.size())
+            throw Error(QStringLiteral("Cannot save the data file \"%1\": %2")
+                            .arg(m_fileName, out.errorString()));
+    });
 }
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #include "core/CdsXmlPacket.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 
 #include <QDate>
@@ -88,11 +89,6 @@ bool typeFromXml(const QString &fieldtype, const QString &subtype, bool hasWidth
 
 // ---------------------------------------------------------------- text decoding
 
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 bool decodeUtf8Strict(const QByteArray &bytes, QString &out)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -138,7 +134,7 @@ QByteArray packetUtf8(const QByteArray &data)
     if (utf8 && QByteArrayView(data).isValidUtf8())
         return data;
     // Older programs wrote the system code page without saying so.
-    return cdsDecodeWindows1252(data).toUtf8();
+    return fromSystemCodePage(data).toUtf8();
 }
 
 bool isXmlChar(uint c)
@@ -156,7 +152,7 @@ QString memoText(const QByteArray &bytes, CdsFieldType type)
     QString text;
     if (decodeUtf8Strict(bytes, text))
         return text;
-    return cdsDecodeWindows1252(bytes);
+    return fromSystemCodePage(bytes);
 }
 
 QByteArray memoBytes(const QString &text, CdsFieldType type)
@@ -992,17 +988,6 @@ void writeParams(QString &out, const CdsPacket &p)
 }
 
 } // namespace
-
-QString cdsDecodeWindows1252(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar c = uchar(bytes[i]);
-        d[i] = c >= 0x80 && c < 0xA0 ? QChar(kCp1252High[c - 0x80]) : QChar(c);
-    }
-    return out;
-}
 
 CdsPacket cdsReadXmlPacket(const QByteArray &data)
 {

@@ -17,7 +17,4 @@ CdsPacket cdsReadXmlPacket(const QByteArray &data);
 // cannot carry (control characters other than tab, CR and LF) are left out.
 QByteArray cdsWriteXmlPacket(const CdsPacket &packet);
 
-// Windows-1252 bytes to text: the code page of packets written by older programs.
-QString cdsDecodeWindows1252(const QByteArray &bytes);
-
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "core/ClientDataSet.h"
 
 #include "platform/Errors.h"
+#include "platform/Rounding.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -114,6 +115,13 @@ bool parseFloat(const QString &text, double &out)
     return ok && std::isfinite(out);
 }
 
+double roundToDecimals(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    return std::fabs(scaled) < 9e15 ? double(roundHalfEven(scaled)) / scale : value;
+}
+
 [[noreturn]] void badConversion(const CdsFieldDef &def, const QString &text)
 {
     throw Error(QStringLiteral("\"%1\" is not a valid %2 value for the field \"%3\".")
@@ -191,7 +199,7 @@ bool CdsField::AsBoolean() const
     return cdsIsNull(v) ? false : std::get<bool>(v);
 }
 
-double CdsField::AsDateTime() const
+TDateTime CdsField::AsDateTime() const
 {
     const CdsValue v = valueAs(CdsFieldType::DateTime);
     return cdsIsNull(v) ? 0 : std::get<double>(v);
@@ -223,7 +231,7 @@ void CdsField::SetAsBoolean(bool v) { SetValue(v); }
 void CdsField::SetAsBytes(const QByteArray &v) { SetValue(v); }
 void CdsField::SetAsNested(std::shared_ptr<const CdsPacket> v) { SetValue(std::move(v)); }
 
-void CdsField::SetAsDateTime(double v)
+void CdsField::SetAsDateTime(TDateTime v)
 {
     if (cdsValueKind(m_def.type) == CdsValueKind::Text)
         SetValue(formatDateTime(CdsFieldType::DateTime, v));
@@ -633,10 +641,9 @@ CdsValue ClientDataSet::convertForField(const CdsFieldDef &def, const CdsValue &
         if (const auto *i = std::get_if<qint64>(&v)) {
             r = *i;
         } else if (const auto *d = std::get_if<double>(&v)) {
-            const double n = std::nearbyint(*d);
-            if (!std::isfinite(n) || n < -9.2e18 || n > 9.2e18)
+            if (!std::isfinite(*d) || *d < -9.2e18 || *d > 9.2e18)
                 badConversion(def, QString::number(*d));
-            r = qint64(n);
+            r = roundHalfEven(*d);
         } else if (const auto *b = std::get_if<bool>(&v)) {
             r = *b ? 1 : 0;
         } else if (const auto *s = std::get_if<QString>(&v)) {
@@ -690,10 +697,9 @@ CdsValue ClientDataSet::convertForField(const CdsFieldDef &def, const CdsValue &
         if (!std::isfinite(r))
             badConversion(def, QString::number(r));
         if (def.type == CdsFieldType::Currency)
-            r = std::nearbyint(r * 10000.0) / 10000.0; // currency keeps four decimals
+            r = roundToDecimals(r, 4); // currency keeps four decimals
         else if (def.type == CdsFieldType::Bcd && def.decimals > 0) {
-            const double scale = std::pow(10.0, def.decimals);
-            r = std::nearbyint(r * scale) / scale;
+            r = roundToDecimals(r, def.decimals);
         } else if (def.type == CdsFieldType::Date) {
             r = std::trunc(r);
         } else if (def.type == CdsFieldType::Time) {

@@ -18,6 +18,7 @@
 // locating posts a pending edit first; a failing post leaves the cursor where it was.
 #include "core/CdsStore.h"
 #include "core/CdsTypes.h"
+#include "platform/DateTime.h"
 
 #include <QCollator>
 #include <QHash>
@@ -74,7 +75,7 @@ public:
     double AsFloat() const;
     double AsCurrency() const { return AsFloat(); }
     bool AsBoolean() const;
-    double AsDateTime() const;  // TDateTime
+    TDateTime AsDateTime() const;
     QByteArray AsBytes() const;
     std::shared_ptr<const CdsPacket> AsNested() const;
 
@@ -89,7 +90,7 @@ public:
     void SetAsFloat(double v);
     void SetAsCurrency(double v) { SetAsFloat(v); }
     void SetAsBoolean(bool v);
-    void SetAsDateTime(double v);
+    void SetAsDateTime(TDateTime v);
     void SetAsBytes(const QByteArray &v);
     void SetAsNested(std::shared_ptr<const CdsPacket> v);
 

@@ -524,9 +524,12 @@ const CdsRow *ClientDataSet::readRow() const
         return m_probe;
     if (m_state == CdsState::Edit || m_state == CdsState::Insert)
         return m_buffer.get();
-    if (m_cursor >= 0 && m_cursor < int(m_view.size()))
-        return m_view[size_t(m_cursor)];
-    return nullptr;
+    return cursorRow();
+}
+
+CdsRow *ClientDataSet::cursorRow() const
+{
+    return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)] : nullptr;
 }
 
 CdsValue ClientDataSet::fieldValue(const CdsField &f, const CdsRow *row) const
@@ -851,7 +854,8 @@ void ClientDataSet::SetRecNo(int recNo)
 
 quint64 ClientDataSet::Bookmark() const
 {
-    return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)]->id : 0;
+    const CdsRow *row = cursorRow();
+    return row ? row->id : 0;
 }
 
 bool ClientDataSet::GotoBookmark(quint64 bookmark)
@@ -889,7 +893,7 @@ void ClientDataSet::Insert()
 {
     checkActive();
     checkBrowseMode();
-    CdsRow *before = m_sortKeys.empty() && m_cursor >= 0 ? m_view[size_t(m_cursor)] : nullptr;
+    CdsRow *before = m_sortKeys.empty() ? cursorRow() : nullptr;
     Append();
     m_insertBefore = before;
 }
@@ -899,11 +903,11 @@ void ClientDataSet::Edit()
     checkActive();
     if (m_state == CdsState::Edit || m_state == CdsState::Insert)
         return;
-    if (m_view.empty()) {
+    if (!cursorRow()) {
         Insert();
         return;
     }
-    m_editRow = m_view[size_t(m_cursor)];
+    m_editRow = cursorRow();
     m_buffer = std::make_unique<CdsRow>(*m_editRow);
     m_state = CdsState::Edit;
 }
@@ -1034,10 +1038,10 @@ void ClientDataSet::Delete()
         return;
     }
     Cancel();
-    if (m_view.empty())
+    CdsRow *row = cursorRow();
+    if (!row)
         throw Error(QStringLiteral("Cannot delete from an empty table."));
     const int pos = m_cursor;
-    CdsRow *row = m_view[size_t(pos)];
     m_changes.push_back({CdsChange::Deleted, row->id});
     if (m_master && m_linkValid) {
         auto &bucket = m_linkRows[linkKey(*row)];
@@ -1400,7 +1404,8 @@ bool ClientDataSet::rowVisible(const CdsRow *row)
 
 void ClientDataSet::rebuildView(const CdsRow *keep, int fallback)
 {
-    m_view.clear();
+    // Built aside: a filter that raises leaves no half-built order behind.
+    std::vector<CdsRow *> view;
     std::vector<CdsValue> link;
     const bool linked = !m_master || masterValues(link);
     if (Active() && linked) {
@@ -1419,17 +1424,18 @@ void ClientDataSet::rebuildView(const CdsRow *keep, int fallback)
             }
             for (CdsRow *row : m_linkRows.value(keyText(link)))
                 if (rowVisible(row))
-                    m_view.push_back(row);
+                    view.push_back(row);
         } else {
-            m_view.reserve(m_table.rows.size());
+            view.reserve(m_table.rows.size());
             for (const auto &row : m_table.rows)
                 if (rowVisible(row.get()))
-                    m_view.push_back(row.get());
+                    view.push_back(row.get());
         }
         if (!m_sortKeys.empty())
-            std::sort(m_view.begin(), m_view.end(),
-                             [this](const CdsRow *a, const CdsRow *b) { return rowLess(a, b); });
+            std::sort(view.begin(), view.end(),
+                      [this](const CdsRow *a, const CdsRow *b) { return rowLess(a, b); });
     }
+    m_view = std::move(view);
     int at = -1;
     if (keep) {
         auto it = std::find(m_view.begin(), m_view.end(), keep);

@@ -242,6 +242,7 @@ private:
     void checkBrowseMode();               // posts a pending edit (also of details)
     void requireEditing(const CdsField &f) const;
     const CdsRow *readRow() const;        // the row fields read now
+    CdsRow *cursorRow() const;            // the current row of the order, if any
     CdsValue fieldValue(const CdsField &f, const CdsRow *row) const;
     void setFieldValue(CdsField &f, const CdsValue &v);
     CdsValue convertForField(const CdsFieldDef &def, const CdsValue &v) const;

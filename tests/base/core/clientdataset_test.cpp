@@ -419,6 +419,17 @@ TEST_F(ClientDataSetTest, LocateLookupAndFilter)
     EXPECT_FALSE(ds.Locate("Name", "bing"));
     ds.SetFiltered(false);
     EXPECT_EQ(ds.RecordCount(), 3);
+
+    // A failing filter reports its error and leaves the rows as they were shown.
+    ds.SetOnFilterRecord([](ClientDataSet &d) -> bool {
+        if (d.FieldByName("ID").AsInteger() == 7)
+            throw vx::Error("bad row");
+        return true;
+    });
+    EXPECT_THROW(ds.SetFiltered(true), vx::Error);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.SetOnFilterRecord({});
+    EXPECT_EQ(column(ds, "Name"), QStringList({"yahoo", "Google", "bing"}));
 }
 
 TEST_F(ClientDataSetTest, CursorAndDelete)

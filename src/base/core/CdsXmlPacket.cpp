@@ -898,8 +898,32 @@ QString formatValue(const CdsFieldDef &def, const CdsValue &value)
 void writeFields(QString &out, const QList<CdsFieldDef> &fields);
 void writeParams(QString &out, const CdsPacket &p);
 
+// The attribute each field's values go under: its own when it is an XML name,
+// else a made-up one (the field name then travels in "fieldname").
+QStringList attrNames(const QList<CdsFieldDef> &fields)
+{
+    QStringList out;
+    for (const auto &f : fields) {
+        QString n = f.rowAttr();
+        for (qsizetype i = 0; i < n.size(); ++i) {
+            const QChar c = n[i];
+            const bool ok = c.isLetter() || c == u'_' || (i > 0 && (c.isDigit() || c == u'-' || c == u'.'));
+            if (!ok)
+                n[i] = u'_';
+        }
+        if (n.isEmpty() || n.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+            n.prepend(u'_');
+        while (out.contains(n) || n == QLatin1String("RowState"))
+            n += u'_';
+        out.append(n);
+    }
+    return out;
+}
+
 void writeRows(QString &out, const CdsPacket &p, QStringView rowTag)
 {
+    const QStringList names = attrNames(p.fields);
+    QString escaped;
     for (const auto &row : p.rows) {
         out += u'<';
         out += rowTag;
@@ -912,10 +936,15 @@ void writeRows(QString &out, const CdsPacket &p, QStringView rowTag)
                 hasNested = true;
                 continue;
             }
-            const QString text = formatValue(p.fields[i], v);
-            if (text.isEmpty())
-                continue;
-            appendAttr(out, p.fields[i].rowAttr(), text);
+            escaped.clear();
+            appendEscaped(escaped, formatValue(p.fields[i], v));
+            if (escaped.isEmpty())
+                continue; // nothing XML can carry: the same as null
+            out += u' ';
+            out += names[i];
+            out += QLatin1String("=\"");
+            out += escaped;
+            out += u'"';
         }
         if (!hasNested) {
             out += QLatin1String("/>");
@@ -926,7 +955,7 @@ void writeRows(QString &out, const CdsPacket &p, QStringView rowTag)
             const auto *n = std::get_if<std::shared_ptr<const CdsPacket>>(&row->values[i]);
             if (!n || !*n)
                 continue;
-            const QString &tag = p.fields[i].rowAttr();
+            const QString &tag = names[i];
             out += QLatin1String("<");
             out += tag;
             out += QLatin1String(">");
@@ -944,11 +973,13 @@ void writeRows(QString &out, const CdsPacket &p, QStringView rowTag)
 void writeFields(QString &out, const QList<CdsFieldDef> &fields)
 {
     out += QLatin1String("<FIELDS>");
-    for (const auto &f : fields) {
+    const QStringList names = attrNames(fields);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const CdsFieldDef &f = fields[i];
         const TypeName &tn = typeNameOf(f.type);
         out += QLatin1String("<FIELD");
-        appendAttr(out, u"attrname", f.rowAttr());
-        if (!f.attrName.isEmpty() && f.attrName != f.name)
+        appendAttr(out, u"attrname", names[i]);
+        if (names[i] != f.name)
             appendAttr(out, u"fieldname", f.name);
         appendAttr(out, u"fieldtype", QString::fromLatin1(tn.fieldtype));
         if (f.readOnly)

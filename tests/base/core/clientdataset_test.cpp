@@ -547,19 +547,21 @@ TEST_F(ClientDataSetTest, SpecialCharactersRoundTrip)
     ClientDataSet ds;
     ds.AddFieldDef("S", CdsFieldType::String, 100);
     ds.AddFieldDef("M", CdsFieldType::Memo);
+    ds.AddFieldDef(QString::fromUtf8("Größe in €"), CdsFieldType::String, 100); // no XML name
+    ds.AddFieldDef("1<2", CdsFieldType::String, 100);
     ds.CreateDataSet();
     for (const QString &v : values) {
         ds.Append();
-        ds.FieldByName("S").SetAsString(v);
-        ds.FieldByName("M").SetAsString(v);
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            ds.Fields(i).SetAsString(v);
         ds.Post();
     }
     const QString path = dir.filePath("special.cds");
     ds.SaveToFile(path);
     ClientDataSet back;
     back.LoadFromFile(path);
-    EXPECT_EQ(column(back, "S"), values);
-    EXPECT_EQ(column(back, "M"), values);
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        EXPECT_EQ(column(back, ds.Fields(i).FieldName()), values) << i;
 
     // XML cannot carry other control characters: they are left out, the rest stays.
     ds.First();

@@ -600,8 +600,12 @@ private:
                 else
                     def.extraAttrs.append({n, v});
             }
-            if (attrName.isEmpty())
-                fail(QStringLiteral("a field definition has no name"));
+            auto usable = [](const QString &n) {
+                return !n.trimmed().isEmpty()
+                    && std::none_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x20; });
+            };
+            if (!usable(attrName) || (!fieldName.isEmpty() && !usable(fieldName)))
+                fail(QStringLiteral("a field definition has no usable name"));
             if (fieldtype.isEmpty())
                 fail(QStringLiteral("field \"%1\" has no type").arg(attrName));
             if (!typeFromXml(fieldtype, def.subtype, hasWidth, def.type))

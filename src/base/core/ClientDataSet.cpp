@@ -266,8 +266,9 @@ ClientDataSet::~ClientDataSet()
 
 void ClientDataSet::AddFieldDef(const QString &name, CdsFieldType type, int size, bool required)
 {
-    if (name.trimmed().isEmpty())
-        throw Error(QStringLiteral("A field needs a name."));
+    if (name.trimmed().isEmpty()
+        || std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; }))
+        throw Error(QStringLiteral("A field needs a name of visible characters."));
     for (const auto &d : std::as_const(m_fieldDefs))
         if (d.name.compare(name, Qt::CaseInsensitive) == 0)
             throw Error(QStringLiteral("The field \"%1\" is defined twice.").arg(name));

@@ -129,6 +129,34 @@ void BM_SaveSearchEngineTable(benchmark::State &state)
 }
 BENCHMARK(BM_SaveSearchEngineTable)->Unit(benchmark::kMillisecond);
 
+// Ranking data grows row by row under an active index, and old rows go one by one.
+void BM_AppendThenDeleteIndexed(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        ClientDataSet ds;
+        ds.AddFieldDef("QDATE", CdsFieldType::Integer);
+        ds.AddFieldDef("POS", CdsFieldType::Integer);
+        ds.AddFieldDef("KEYWORD", CdsFieldType::String, 200);
+        ds.AddFieldDef("ENGINE", CdsFieldType::String, 100);
+        ds.CreateDataSet();
+        ds.AddIndex("byKeyword", "KEYWORD;QDATE", vx::CdsIndexOption::CaseInsensitive);
+        ds.SetIndexName("byKeyword");
+        for (int r = 0; r < rows; ++r) {
+            ds.Append();
+            ds.FieldByName("QDATE").SetAsInteger(45000 + r % 365);
+            ds.FieldByName("POS").SetAsInteger(r % 100);
+            ds.FieldByName("KEYWORD").SetAsString(QStringLiteral("keyword %1").arg(r % 500));
+            ds.FieldByName("ENGINE").SetAsString(QStringLiteral("Google"));
+            ds.Post();
+        }
+        for (ds.First(); !ds.IsEmpty();)
+            ds.Delete();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_AppendThenDeleteIndexed)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

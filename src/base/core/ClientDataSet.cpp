@@ -1048,11 +1048,13 @@ void ClientDataSet::Delete()
         auto &bucket = m_linkRows[linkKey(*row)];
         bucket.erase(std::remove(bucket.begin(), bucket.end(), row), bucket.end());
     }
-    m_view.clear(); // holds the row about to go
+    // The others keep their order: no rebuild, so deleting row after row stays linear.
+    m_view.erase(m_view.begin() + pos);
     m_table.rows.erase(std::find_if(m_table.rows.begin(), m_table.rows.end(),
                                     [row](const auto &r) { return r.get() == row; }));
     ++m_version;
-    rebuildView(nullptr, pos);
+    m_cursor = m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
     contentChanged();
     notifyScroll();
 }

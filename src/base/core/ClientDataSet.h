@@ -3,7 +3,8 @@
 // database, the ranking data and the other ".cds" files.
 //
 //   ClientDataSet ds;
-//   ds.LoadFromFile(dir + "Countries.cds");
+//   ds.SetFileName(dir + "Countries.cds"); // or SetStore(...) for another store
+//   ds.Open();
 //   ds.AddIndex("byName", "Name", vx::CdsIndexOption::CaseInsensitive);
 //   ds.SetIndexName("byName");
 //   for (ds.First(); !ds.Eof(); ds.Next())
@@ -14,6 +15,7 @@
 //   ds.Save();
 //
 // Rows live in memory; a store (CdsStore.h) reads and writes the whole table.
+// LoadFromFile/SaveToFile read and write an XML packet without touching the store.
 // Field values read null as "", 0, 0.0, False. Moving the cursor, saving or
 // locating posts a pending edit first; a failing post leaves the cursor where it was.
 #include "core/CdsStore.h"

@@ -41,7 +41,11 @@ template <class E>
 class TSet
 {
 public:
-    TSet() { (void)registration; }
+    TSet()
+    {
+        static_assert(sizeof(TSet) == sizeof(quint64), "stored as its bits");
+        (void)registration;
+    }
     TSet(std::initializer_list<E> members) : TSet()
     {
         for (E m : members)

@@ -128,6 +128,29 @@ TEST_F(StoredFile, TempFileThatCannotBeCreatedLeavesTheOldFile)
     EXPECT_EQ(back.Number, 1);
 }
 
+TEST_F(StoredFile, ReadOnlyFileIsNotReplacedAndPermissionsAreKept)
+{
+    const QString target = path("Doc.sit");
+    TShapeDoc doc;
+    doc.Number = 1;
+    doc.SaveToFile(target);
+    const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(target, privateFile));
+    doc.Number = 2;
+    doc.SaveToFile(target);
+    EXPECT_EQ(QFile::permissions(target) & 0x7077, privateFile);  // owner, group, other
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    doc.Number = 3;
+    doc.Modified = true;
+    EXPECT_THROW(doc.SaveToFile(target), vx::Error);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_FALSE(QFile::exists(path("Doc.temp")));
+    TShapeDoc back;
+    back.LoadFromFile(target);
+    EXPECT_EQ(back.Number, 2);
+}
+
 TEST_F(StoredFile, FailedWriteRemovesTheTempFileAndLeavesTheOldFile)
 {
     class TFailingDoc : public TShapeDoc

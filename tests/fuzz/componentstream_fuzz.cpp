@@ -44,7 +44,7 @@ class TFuzzDoc : public TBaseComponentStorage
     Q_PROPERTY(TLinkTags Tags MEMBER Tags)
     Q_PROPERTY(double Ratio MEMBER Ratio)
     Q_PROPERTY(float Scale MEMBER Scale)
-    Q_PROPERTY(double Created MEMBER Created)
+    Q_PROPERTY(TDateTime Created MEMBER Created)
     Q_PROPERTY(QString Text MEMBER Text)
     Q_PROPERTY(TStrings *Keywords READ Keywords)
     Q_PROPERTY(TLinkItems *Links READ Links)

@@ -80,6 +80,19 @@ TEST_F(StoredXml, ExportShape)
 )");
 }
 
+TEST_F(StoredXml, LineBreaksSurviveAndControlCharactersAreLeftOut)
+{
+    TShapeDoc doc;
+    doc.Text = QString("one\r\ntwo\tthree\x01" "four");
+    doc.Keywords()->Add(" spaced ");
+    const QString file = dir.filePath("out.xml");
+    doc.ExportToXML(file);
+    TShapeDoc back;
+    back.ImportFromXML(file);
+    EXPECT_EQ(back.Text, "one\r\ntwo\tthreefour");
+    EXPECT_EQ(back.Keywords()->List(), QStringList{" spaced "});
+}
+
 // Values are converted by the property's own type, whatever kind the file names.
 TEST_F(StoredXml, ImportConvertsByThePropertysRealType)
 {

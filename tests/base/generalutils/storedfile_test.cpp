@@ -24,6 +24,14 @@ void writeAll(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+// The Number a stored file holds.
+int numberIn(const QString &file)
+{
+    TShapeDoc doc;
+    doc.LoadFromFile(file);
+    return doc.Number;
+}
+
 class StoredFile : public testing::Test
 {
 protected:
@@ -80,11 +88,8 @@ TEST_F(StoredFile, SaveUnderANewNameKeepsFileName)
     doc.SaveToFile(path("b.sit"));
     doc.Number = 2;
     doc.SaveToFile();
-    TShapeDoc a, b;
-    a.LoadFromFile(path("a.sit"));
-    b.LoadFromFile(path("b.sit"));
-    EXPECT_EQ(a.Number, 2);
-    EXPECT_EQ(b.Number, 1);
+    EXPECT_EQ(numberIn(path("a.sit")), 2);
+    EXPECT_EQ(numberIn(path("b.sit")), 1);
 }
 
 // A target that cannot be replaced, even by root: a directory with a file in it.
@@ -105,10 +110,7 @@ TEST_F(StoredFile, FailedReplaceIsReportedAndKeepsModified)
     }
     EXPECT_TRUE(doc.Modified);
     EXPECT_TRUE(QFile::exists(target + "/keep"));
-    // the new content is not lost
-    TShapeDoc temp;
-    temp.LoadFromFile(path("Busy.temp"));
-    EXPECT_EQ(temp.Number, 7);
+    EXPECT_EQ(numberIn(path("Busy.temp")), 7); // the new content is not lost
 }
 
 TEST_F(StoredFile, TempFileThatCannotBeCreatedLeavesTheOldFile)
@@ -123,9 +125,7 @@ TEST_F(StoredFile, TempFileThatCannotBeCreatedLeavesTheOldFile)
     doc.Modified = true;
     EXPECT_THROW(doc.SaveToFile(target), vx::Error);
     EXPECT_TRUE(doc.Modified);
-    TShapeDoc back;
-    back.LoadFromFile(target);
-    EXPECT_EQ(back.Number, 1);
+    EXPECT_EQ(numberIn(target), 1);
 }
 
 TEST_F(StoredFile, ReadOnlyFileIsNotReplacedAndPermissionsAreKept)
@@ -146,9 +146,7 @@ TEST_F(StoredFile, ReadOnlyFileIsNotReplacedAndPermissionsAreKept)
     EXPECT_THROW(doc.SaveToFile(target), vx::Error);
     EXPECT_TRUE(doc.Modified);
     EXPECT_FALSE(QFile::exists(path("Doc.temp")));
-    TShapeDoc back;
-    back.LoadFromFile(target);
-    EXPECT_EQ(back.Number, 2);
+    EXPECT_EQ(numberIn(target), 2);
 }
 
 TEST_F(StoredFile, FailedWriteRemovesTheTempFileAndLeavesTheOldFile)

@@ -1,0 +1,178 @@
+#include "BrowserTestSupport.h"
+#include "LoopbackServer.h"
+
+#include "platform/Errors.h"
+#include "web/ztBrowserChromium.h"
+
+#include <QSplitter>
+#include <QTcpServer>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray NormalPage =
+    "<html><head><title>Normal page</title>"
+    "<meta name=\"description\" content=\"Shop For Shoes\">"
+    "<meta content=\"shoes, boots\" name=\"keywords\">"
+    "</head><body><p>Hello world</p></body></html>";
+
+class BrowserFrame : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { isolateBrowserStorage(); }
+
+    void SetUp() override
+    {
+        vx::web::setBrowserTimeoutSeconds(5);
+        server.page("/normal", NormalPage);
+        server.page("/empty", "");
+        server.route("/hang", [](const LoopbackRequest &) {
+            LoopbackReply r;
+            r.never = true;
+            return r;
+        });
+        server.route("/echo", [](const LoopbackRequest &req) {
+            return LoopbackReply{200, "<html><body><pre>" + req.head + "</pre></body></html>", {}};
+        });
+        server.route("/slow", [](const LoopbackRequest &) {
+            LoopbackReply r{200, "<html><body>Slow page</body></html>", {}};
+            r.delayMs = 1500;
+            return r;
+        });
+        server.page("/script-redirect",
+                    "<html><body>First page<script>setTimeout(function(){location.href='/slow'}, 300)"
+                    "</script></body></html>");
+        frame.resize(800, 600);
+        frame.show();
+    }
+
+    void TearDown() override { vx::web::setBrowserTimeoutSeconds(90); }
+
+    LoopbackServer server;
+    TfrmBrowserChromium frame;
+};
+
+TEST_F(BrowserFrame, NormalPageGivesSourceTextTitleAndMeta)
+{
+    frame.NavigateAndWait(server.url("/normal"));
+    EXPECT_TRUE(frame.IsReady());
+    EXPECT_TRUE(frame.GetDocumentSource().contains("<p>Hello world</p>"));
+    EXPECT_EQ(frame.GetDocumentText().trimmed(), "Hello world");
+    EXPECT_EQ(frame.GetDocumentTitle(), "Normal page");
+    EXPECT_EQ(frame.GetDocumentMetaDescriptionContent(), "Shop For Shoes");
+    // Only the name-first spelling is recognised.
+    EXPECT_EQ(frame.GetDocumentMetaKeywordsContent(), "");
+    EXPECT_EQ(server.hits("/normal"), 1);
+}
+
+TEST_F(BrowserFrame, EmptyPageIsLoadedSixTimesWithPauses)
+{
+    QElapsedTimer clock;
+    clock.start();
+    frame.NavigateAndWait(server.url("/empty"));
+    EXPECT_EQ(server.hits("/empty"), TfrmBrowserChromium::MaxAttempts);
+    EXPECT_GE(clock.elapsed(), (TfrmBrowserChromium::MaxAttempts - 1) * TfrmBrowserChromium::RetryPauseMs);
+    EXPECT_TRUE(frame.GetDocumentSource().contains("<body></body>"));
+}
+
+TEST_F(BrowserFrame, PageThatNeverFinishesTimesOut)
+{
+    vx::web::setBrowserTimeoutSeconds(2);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        frame.NavigateAndWait(server.url("/hang"));
+        FAIL() << "no time-out";
+    } catch (const vx::Error &e) {
+        EXPECT_EQ(e.message(), "Web browser timeout expired!");
+    }
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(server.hits("/hang"), 1);
+}
+
+TEST_F(BrowserFrame, CancelCheckEndsTheWaitWithItsException)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int calls = 0;
+    auto cancel = [&] {
+        ++calls;
+        if (clock.elapsed() > 300)
+            throw vx::SilentAbort();
+    };
+    EXPECT_THROW(frame.NavigateAndWait(server.url("/hang"), cancel), vx::SilentAbort);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GT(calls, 1);
+}
+
+TEST_F(BrowserFrame, ConnectionFailureIsReportedAsError)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    try {
+        frame.NavigateAndWait(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        FAIL() << "no error";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains("(Code ")) << e.message().toStdString();
+    }
+}
+
+TEST_F(BrowserFrame, RequestsAskForUsEnglish)
+{
+    frame.NavigateAndWait(server.url("/echo"));
+    EXPECT_EQ(server.last("/echo").header("accept-language"), "en-US");
+}
+
+// The page handed back is always the one asked for, even when another load
+// ended just before (its settle delay still running) or the page moves on by
+// script within the settle delay.
+TEST_F(BrowserFrame, ReadinessBelongsToTheRequestedLoad)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"navigation while the last page settles",
+         [&] {
+             frame.Navigate(server.url("/normal"));
+             ASSERT_TRUE(eventually([&] { return frame.GetDocumentSource().contains("Hello world"); }));
+             frame.NavigateAndWait(server.url("/slow"));
+         }},
+        {"script redirect within the settle delay",
+         [&] { frame.NavigateAndWait(server.url("/script-redirect")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.Navigate(QStringLiteral("about:blank"));
+        ASSERT_TRUE(eventually([&] { return frame.IsReady(); }));
+        c.run();
+        EXPECT_TRUE(frame.GetDocumentSource().contains("Slow page"));
+    }
+}
+
+TEST_F(BrowserFrame, ScriptRunsInThePage)
+{
+    frame.NavigateAndWait(server.url("/normal"));
+    frame.ExecuteJavaScript("document.title = 'Changed by script'");
+    EXPECT_TRUE(eventually([&] { return frame.GetDocumentTitle() == "Changed by script"; }));
+}
+
+TEST_F(BrowserFrame, DeveloperToolsTakeAQuarterAndHideAgain)
+{
+    auto *tools = frame.findChild<QWebEngineView *>("cwpDevTools");
+    ASSERT_TRUE(tools);
+    EXPECT_FALSE(tools->isVisible());
+    frame.ShowDevTools();
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_NEAR(tools->height(), frame.height() / 4, 10);
+    frame.HideDevTools();
+    EXPECT_FALSE(tools->isVisible());
+}
+
+} // namespace

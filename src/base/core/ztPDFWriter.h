@@ -1,0 +1,20 @@
+#pragma once
+// The converter the data module calls to turn a report file into a PDF file.
+#include "core/Html2Pdf.h"
+
+#include <QObject>
+
+class TfrmPDFWriter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TfrmPDFWriter(QObject *owner = nullptr);
+
+    // Renders the HTML file input into the PDF file output on A4, in landscape
+    // when asked; forceScale -1 shrinks wide content to the paper width, any
+    // other value is the fixed scale. Returns true when the PDF was saved;
+    // raises vx::Error when the input cannot be read or the PDF not written.
+    bool Convert2PDF(const QString &input, const QString &output, bool landscape, float forceScale);
+
+    vx::ReportTextDocument *HtmlViewer1;
+};

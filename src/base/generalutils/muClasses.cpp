@@ -1,0 +1,483 @@
+#include "generalutils/muClasses.h"
+
+#include "generalutils/ComponentStream.h"
+#include "generalutils/ComponentXml.h"
+#include "generalutils/StoredProperties.h"
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QMutex>
+#include <QRegularExpression>
+
+using namespace vx::stored;
+
+// --- TPersistent ---
+
+void TPersistent::Assign(const TPersistent *source)
+{
+    assignProperties(this, source);
+}
+
+QList<QPair<QString, StreamValue>> TPersistent::DefinedProperties() const
+{
+    return {};
+}
+
+bool TPersistent::ReadDefinedProperty(const QString &, const StreamValue &)
+{
+    return false;
+}
+
+// --- TStrings ---
+
+int TStrings::IndexOf(const QString &s) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_lines.at(i).compare(s, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TStrings::Text() const
+{
+    QString text;
+    for (const QString &line : m_lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void TStrings::SetText(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    m_lines = text.split(lineBreak);
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+        m_lines.removeLast(); // a final line break ends the last line, it opens none
+}
+
+void TStrings::Assign(const TPersistent *source)
+{
+    if (auto s = qobject_cast<const TStrings *>(source))
+        m_lines = s->m_lines;
+}
+
+QList<QPair<QString, StreamValue>> TStrings::DefinedProperties() const
+{
+    if (m_lines.isEmpty())
+        return {};
+    std::vector<StreamValue> lines;
+    lines.reserve(m_lines.size());
+    for (const QString &line : m_lines)
+        lines.push_back(StreamValue::fromString(line));
+    return {{QStringLiteral("Strings"), StreamValue::fromList(std::move(lines))}};
+}
+
+bool TStrings::ReadDefinedProperty(const QString &name, const StreamValue &value)
+{
+    if (name.compare(QLatin1String("Strings"), Qt::CaseInsensitive) != 0
+        || value.type != ValueType::List)
+        return false;
+    QStringList lines;
+    for (const StreamValue &line : value.list) {
+        if (!line.isText())
+            return false;
+        lines.append(line.text);
+    }
+    m_lines = lines;
+    return true;
+}
+
+// --- collections ---
+
+TCollection *TCollectionItem::Collection() const
+{
+    return qobject_cast<TCollection *>(parent());
+}
+
+int TCollectionItem::Index() const
+{
+    const TCollection *c = Collection();
+    return c ? c->IndexOf(this) : -1;
+}
+
+TCollection::~TCollection()
+{
+    Clear();
+}
+
+TCollectionItem *TCollection::Add()
+{
+    TCollectionItem *item = m_factory();
+    item->setParent(this);
+    m_items.append(item);
+    return item;
+}
+
+void TCollection::Delete(int i)
+{
+    delete m_items.takeAt(i);
+}
+
+void TCollection::Clear()
+{
+    const QList<TCollectionItem *> items = std::exchange(m_items, {});
+    qDeleteAll(items);
+}
+
+void TCollection::Assign(const TPersistent *source)
+{
+    auto other = qobject_cast<const TCollection *>(source);
+    if (!other || other == this)
+        return;
+    Clear();
+    for (const TCollectionItem *item : other->m_items)
+        Add()->Assign(item);
+}
+
+// --- TPicture ---
+
+void TPicture::Assign(const TPersistent *source)
+{
+    if (auto p = qobject_cast<const TPicture *>(source)) {
+        GraphicClass = p->GraphicClass;
+        GraphicData = p->GraphicData;
+    }
+}
+
+QList<QPair<QString, StreamValue>> TPicture::DefinedProperties() const
+{
+    if (IsEmpty())
+        return {};
+    const QByteArray name = GraphicClass.toLatin1().left(255);
+    QByteArray data;
+    data.append(char(name.size()));
+    data.append(name);
+    data.append(GraphicData);
+    return {{QStringLiteral("Data"), StreamValue::fromBinary(data)}};
+}
+
+bool TPicture::ReadDefinedProperty(const QString &name, const StreamValue &value)
+{
+    if (name.compare(QLatin1String("Data"), Qt::CaseInsensitive) != 0
+        || value.type != ValueType::Binary || value.binary.isEmpty())
+        return false;
+    const int n = quint8(value.binary.at(0));
+    if (n + 1 > value.binary.size())
+        return false;
+    GraphicClass = QString::fromLatin1(value.binary.mid(1, n));
+    GraphicData = value.binary.mid(1 + n);
+    return true;
+}
+
+// --- TComponent and the class registry ---
+
+QList<TComponent *> TComponent::Components() const
+{
+    QList<TComponent *> result;
+    for (QObject *child : children())
+        if (auto c = qobject_cast<TComponent *>(child))
+            result.append(c);
+    return result;
+}
+
+namespace vx::stored {
+
+namespace {
+QMutex registryMutex;
+QHash<QString, ComponentFactory> &registry()
+{
+    static QHash<QString, ComponentFactory> classes;
+    return classes;
+}
+} // namespace
+
+void registerComponentClass(const char *className, ComponentFactory factory)
+{
+    QMutexLocker lock(&registryMutex);
+    registry().insert(QString::fromLatin1(className).toLower(), std::move(factory));
+}
+
+TComponent *createComponent(const QString &className, QObject *owner)
+{
+    ComponentFactory factory;
+    {
+        QMutexLocker lock(&registryMutex);
+        factory = registry().value(className.toLower());
+    }
+    return factory ? factory(owner) : nullptr;
+}
+
+} // namespace vx::stored
+
+// --- stream form of objects ---
+
+namespace {
+
+constexpr int MaxComponentDepth = 64;
+
+void collectProperties(const TPersistent *obj, const QString &prefix,
+                       std::vector<StreamProperty> &out);
+
+StreamValue collectionValue(const TCollection *c)
+{
+    StreamValue v;
+    v.type = ValueType::Collection;
+    for (int i = 0; i < c->Count(); ++i) {
+        StreamCollectionItem item;
+        collectProperties(c->Items(i), QString(), item.properties);
+        v.items.push_back(std::move(item));
+    }
+    return v;
+}
+
+void collectProperties(const TPersistent *obj, const QString &prefix,
+                       std::vector<StreamProperty> &out)
+{
+    for (const PropInfo &p : classProperties(obj->metaObject())) {
+        if (!shouldStore(obj, p))
+            continue;
+        const QString name = prefix + p.name;
+        switch (p.kind) {
+        case PropKind::Object: {
+            const TPersistent *o = readObject(obj, p);
+            if (auto c = qobject_cast<const TCollection *>(o))
+                out.push_back({name, collectionValue(c)});
+            else
+                collectProperties(o, name + QLatin1Char('.'), out);
+            break;
+        }
+        case PropKind::Integer:
+        case PropKind::Int64:
+            out.push_back({name, StreamValue::fromInteger(readOrdinal(obj, p))});
+            break;
+        case PropKind::Boolean:
+            out.push_back({name, StreamValue::fromBool(readOrdinal(obj, p) != 0)});
+            break;
+        case PropKind::Enum:
+            out.push_back({name, StreamValue::fromIdent(enumName(p.enumerator, readOrdinal(obj, p)))});
+            break;
+        case PropKind::Set:
+            out.push_back({name, StreamValue::fromSet(setNames(p.enumerator, quint64(readOrdinal(obj, p))))});
+            break;
+        case PropKind::Float:
+        case PropKind::Single:
+            out.push_back({name, StreamValue::fromExtended(readFloat(obj, p))});
+            break;
+        case PropKind::Date:
+            out.push_back({name, StreamValue::fromDate(readFloat(obj, p))});
+            break;
+        case PropKind::String:
+            out.push_back({name, StreamValue::fromString(readString(obj, p))});
+            break;
+        case PropKind::Unsupported:
+            break;
+        }
+    }
+    for (const auto &[name, value] : obj->DefinedProperties())
+        out.push_back({prefix + name, value});
+}
+
+void writeComponent(StreamWriter &w, const TComponent *c, int depth)
+{
+    if (depth > MaxComponentDepth)
+        throw StreamError{QStringLiteral("components nested too deeply")};
+    w.writeShortString(QString::fromLatin1(c->metaObject()->className()));
+    w.writeShortString(c->objectName());
+    std::vector<StreamProperty> props;
+    collectProperties(c, QString(), props);
+    for (const StreamProperty &p : props)
+        w.writeProperty(p.name, p.value);
+    w.writeEndOfList();
+    for (const TComponent *child : c->GetChildren())
+        writeComponent(w, child, depth + 1);
+    w.writeEndOfList();
+}
+
+void applyProperty(TPersistent *obj, const QString &path, const StreamValue &value);
+
+// Sets one property from a stream value by the property's own type; a value
+// that does not fit is skipped.
+void applyValue(TPersistent *obj, const PropInfo &p, const StreamValue &value)
+{
+    switch (p.kind) {
+    case PropKind::Integer:
+    case PropKind::Int64:
+        if (value.isInteger())
+            writeOrdinal(obj, p, value.integer);
+        break;
+    case PropKind::Boolean:
+        if (value.isIdent()) {
+            if (value.text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                writeOrdinal(obj, p, 1);
+            else if (value.text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                writeOrdinal(obj, p, 0);
+        }
+        break;
+    case PropKind::Enum:
+        if (value.isIdent()) {
+            const qint64 v = enumValue(p.enumerator, value.text);
+            if (v >= 0)
+                writeOrdinal(obj, p, v);
+        }
+        break;
+    case PropKind::Set: {
+        quint64 bits = 0;
+        if (value.type == ValueType::Set && setFromNames(p.enumerator, value.names, &bits))
+            writeOrdinal(obj, p, qint64(bits));
+        break;
+    }
+    case PropKind::Float:
+    case PropKind::Single:
+    case PropKind::Date:
+        if (value.isNumber())
+            writeFloat(obj, p, value.toNumber());
+        break;
+    case PropKind::String:
+        if (value.isText())
+            writeString(obj, p, value.text);
+        break;
+    case PropKind::Object:
+        if (auto c = qobject_cast<TCollection *>(readObject(obj, p));
+            c && value.type == ValueType::Collection) {
+            c->Clear();
+            for (const StreamCollectionItem &item : value.items) {
+                TCollectionItem *target = c->Add();
+                for (const StreamProperty &prop : item.properties)
+                    applyProperty(target, prop.name, prop.value);
+            }
+        }
+        break;
+    case PropKind::Unsupported:
+        break;
+    }
+}
+
+void applyProperty(TPersistent *obj, const QString &path, const StreamValue &value)
+{
+    const QStringList parts = path.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const PropInfo *p = findProperty(obj->metaObject(), parts.at(i));
+        if (!p || p->kind != PropKind::Object || !(obj = readObject(obj, *p)))
+            return;
+    }
+    const PropInfo *p = findProperty(obj->metaObject(), parts.last());
+    if (!p) {
+        obj->ReadDefinedProperty(parts.last(), value);
+        return;
+    }
+    if (p->writable)
+        applyValue(obj, *p, value);
+}
+
+void skipChildPosPrefix(StreamReader &r)
+{
+    const quint8 b = r.peekByte();
+    if ((b & 0xf0) != 0xf0)
+        return;
+    r.readByte();
+    if (b & 0x02) // position among the parent's children
+        r.readValue();
+}
+
+void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &created, int depth)
+{
+    if (depth > MaxComponentDepth)
+        throw StreamError{QStringLiteral("components nested too deeply")};
+    while (!r.endOfList()) {
+        const QString name = r.readShortString();
+        const StreamValue value = r.readValue();
+        applyProperty(c, name, value);
+    }
+    while (!r.endOfList()) {
+        skipChildPosPrefix(r);
+        const QString className = r.readShortString();
+        const QString name = r.readShortString();
+        TComponent *child = createComponent(className, c);
+        if (!child)
+            throw StreamError{QStringLiteral("class %1 not found").arg(className)};
+        child->setObjectName(name);
+        created.append(child);
+        readComponentBody(r, child, created, depth + 1);
+    }
+}
+
+} // namespace
+
+// --- TBaseComponentStorage ---
+
+void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
+{
+    try {
+        StreamReader r(stream.readAll());
+        r.readSignature();
+        skipChildPosPrefix(r);
+        r.readShortString(); // the stored class name plays no part
+        r.readShortString(); // nor does the stored name
+        QList<TComponent *> created;
+        readComponentBody(r, this, created, 0);
+        Loaded();
+        for (TComponent *c : created)
+            c->Loaded();
+    } catch (...) {
+        // A damaged stream keeps what was read before the damage.
+    }
+}
+
+void TBaseComponentStorage::SaveToStream(QIODevice &stream) const
+{
+    StreamWriter w;
+    try {
+        w.writeSignature();
+        writeComponent(w, this, 0);
+    } catch (const StreamError &e) {
+        throw vx::Error(e.message);
+    }
+    if (stream.write(w.data()) != w.data().size())
+        throw vx::Error(QStringLiteral("Cannot write the data. %1").arg(stream.errorString()));
+}
+
+void TBaseComponentStorage::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    LoadFromStream(file);
+    FileName = fileName;
+    Modified = false;
+}
+
+void TBaseComponentStorage::LoadFromFile()
+{
+    if (FileName.isEmpty() || !QFile::exists(FileName))
+        return;
+    try {
+        LoadFromFile(FileName);
+    } catch (...) {
+    }
+}
+
+void TBaseComponentStorage::SaveToFile(const QString &fileName)
+{
+    vx::saveFileSafely(fileName, [this](QIODevice &device) { SaveToStream(device); });
+    Modified = false;
+}
+
+void TBaseComponentStorage::SaveToFile()
+{
+    SaveToFile(FileName);
+}
+
+void TBaseComponentStorage::ExportToXML(const QString &fileName) const
+{
+    vx::stored::exportToXml(this, fileName);
+}
+
+void TBaseComponentStorage::ImportFromXML(const QString &fileName)
+{
+    vx::stored::importFromXml(this, fileName);
+    Modified = true;
+}

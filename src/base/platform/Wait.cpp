@@ -1,0 +1,47 @@
+#include "platform/Wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+namespace vx {
+
+namespace {
+constexpr int kStepMs = 50;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs,
+               const std::function<void()> &cancelCheck)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Wakes the blocking event wait at least every step.
+    QTimer tick;
+    const bool withLoop = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+    if (withLoop) {
+        tick.setInterval(kStepMs);
+        tick.start();
+    }
+    for (;;) {
+        if (withLoop)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (done && done())
+            return true;
+        if (cancelCheck)
+            cancelCheck();
+        if (timeoutMs >= 0 && elapsed.elapsed() >= timeoutMs)
+            return false;
+        if (withLoop)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        else
+            QThread::msleep(kStepMs);
+    }
+}
+
+void pumpFor(int ms, const std::function<void()> &cancelCheck)
+{
+    waitUntil({}, ms, cancelCheck);
+}
+
+} // namespace vx

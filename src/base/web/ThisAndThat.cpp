@@ -1,0 +1,1191 @@
+#include "web/ThisAndThat.h"
+
+#include "core/AppInfo.h"
+#include "platform/Cp1252.h"
+#include "platform/TempFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <idn2.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+bool isHierarchical(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+           || scheme == QLatin1String("ftp") || scheme == QLatin1String("file");
+}
+
+bool needsHost(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+           || scheme == QLatin1String("ftp");
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = p[i];
+        int follow;
+        uint cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + follow >= n)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((follow == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (follow == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+// Length of "scheme:" prefix (without the colon), or -1 when url has none.
+// One letter before ':' is a drive, not a scheme.
+int schemeLength(const QString &url)
+{
+    const int colon = int(url.indexOf(QLatin1Char(':')));
+    if (colon < 2 || colon > kMaxSchemeLength || !url[0].isLetter() || url[0].unicode() > 127)
+        return -1;
+    for (int i = 1; i < colon; ++i) {
+        const char16_t c = url[i].unicode();
+        const bool ok = (c < 128 && QChar(c).isLetterOrNumber()) || c == '+' || c == '-' || c == '.';
+        if (!ok)
+            return -1;
+    }
+    return colon;
+}
+
+bool isUnsafe(char16_t c)
+{
+    return c <= 0x20 || c == 0x7F || c == '<' || c == '>' || c == '"' || c == '{' || c == '}'
+           || c == '|' || c == '\\' || c == '^' || c == '`';
+}
+
+QString escapeText(const QString &text, unsigned flags)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        bool escape;
+        if (flags & urlEncodeSpacesOnly)
+            escape = c == ' ';
+        else
+            escape = isUnsafe(c) || c > 0x7F || (c == '%' && (flags & urlEncodePercent));
+        if (!escape) {
+            out += ch;
+            continue;
+        }
+        const QByteArray bytes = QString(ch).toUtf8();
+        for (const char b : bytes)
+            out += QLatin1Char('%') + QString::number(uchar(b), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// Drops "." segments and a ".." with the segment before it; ".." above the
+// root disappears. path starts with '/'.
+QString removeDotSegments(const QString &path)
+{
+    const QStringList in = path.split(QLatin1Char('/'));
+    QStringList out;
+    for (int i = 1; i < in.size(); ++i) {
+        const QString &seg = in[i];
+        const bool last = i == in.size() - 1;
+        if (seg == QLatin1String(".")) {
+            if (last)
+                out << QString();
+        } else if (seg == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            if (last)
+                out << QString();
+        } else {
+            out << seg;
+        }
+    }
+    return QLatin1Char('/') + out.join(QLatin1Char('/'));
+}
+
+struct SplitUrl {
+    QString scheme;     // as written
+    QString authority;  // between "//" and the path; empty without "//"
+    bool hasAuthority = false;
+    QString path;       // up to '?' or '#'
+    QString extra;      // from '?' or '#'
+};
+
+// Raw split without any checks beyond the scheme.
+std::optional<SplitUrl> splitRaw(const QString &url)
+{
+    const int sl = schemeLength(url);
+    if (sl < 0)
+        return std::nullopt;
+    SplitUrl s;
+    s.scheme = url.left(sl);
+    const QString lower = s.scheme.toLower();
+    QString rest = url.mid(sl + 1);
+    const bool hier = isHierarchical(lower);
+    if (hier)
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rest.startsWith(QLatin1String("//"))) {
+        s.hasAuthority = true;
+        int end = 2;
+        while (end < rest.size() && rest[end] != QLatin1Char('/') && rest[end] != QLatin1Char('?')
+               && rest[end] != QLatin1Char('#'))
+            ++end;
+        s.authority = rest.mid(2, end - 2);
+        rest = rest.mid(end);
+    }
+    if (hier) {
+        int q = -1;
+        for (int i = 0; i < rest.size(); ++i)
+            if (rest[i] == QLatin1Char('?') || rest[i] == QLatin1Char('#')) {
+                q = i;
+                break;
+            }
+        s.path = q < 0 ? rest : rest.left(q);
+        s.extra = q < 0 ? QString() : rest.mid(q);
+    } else {
+        s.path = rest;
+    }
+    return s;
+}
+
+std::optional<QString> canonicalize(QString url, unsigned flags, int maxLength)
+{
+    if (flags & urlDecode)
+        url = percentDecode(url);
+    url = url.trimmed();
+    if (url.isEmpty())
+        return std::nullopt;
+    const bool encode = !(flags & urlNoEncode);
+    const auto split = splitRaw(url);
+    QString result;
+    if (split && isHierarchical(split->scheme.toLower()) && split->hasAuthority) {
+        QString path = split->path;
+        if (path.isEmpty())
+            path = QStringLiteral("/");
+        else if (!(flags & urlNoMeta))
+            path = removeDotSegments(path);
+        QString extra = split->extra;
+        // The host is never escaped: an international name stays readable
+        // and PrepareURL gives its ASCII form where one is needed.
+        const QString &authority = split->authority;
+        if (encode) {
+            path = escapeText(path, flags);
+            if (!(flags & urlBrowserMode))
+                extra = escapeText(extra, flags);
+        }
+        result = split->scheme.toLower() + QStringLiteral("://") + authority + path + extra;
+    } else {
+        QString body = url;
+        QString tail;
+        if (flags & urlBrowserMode) {
+            int q = -1;
+            for (int i = 0; i < body.size(); ++i)
+                if (body[i] == QLatin1Char('?') || body[i] == QLatin1Char('#')) {
+                    q = i;
+                    break;
+                }
+            if (q >= 0) {
+                tail = body.mid(q);
+                body = body.left(q);
+            }
+        }
+        result = (encode ? escapeText(body, flags) : body) + tail;
+    }
+    if (result.size() > maxLength)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QString> combine(QString base, QString relative, unsigned flags, int maxLength)
+{
+    if (flags & urlDecode) {
+        base = percentDecode(base);
+        relative = percentDecode(relative);
+        flags &= ~urlDecode;
+    }
+    base = base.trimmed();
+    relative = relative.trimmed();
+    if (schemeLength(relative) >= 0)
+        return canonicalize(relative, flags, maxLength);
+    const auto b = splitRaw(base);
+    if (!b || !isHierarchical(b->scheme.toLower()) || !b->hasAuthority)
+        return std::nullopt;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString scheme = b->scheme.toLower();
+    const QString root = scheme + QStringLiteral("://") + b->authority;
+    const QString basePath = b->path.isEmpty() ? QStringLiteral("/") : b->path;
+    QString joined;
+    if (relative.isEmpty()) {
+        joined = root + basePath + b->extra;
+    } else if (relative.startsWith(QLatin1String("//"))) {
+        joined = scheme + QLatin1Char(':') + relative;
+    } else if (relative.startsWith(QLatin1Char('/'))) {
+        joined = root + relative;
+    } else if (relative.startsWith(QLatin1Char('?'))) {
+        joined = root + basePath + relative;
+    } else if (relative.startsWith(QLatin1Char('#'))) {
+        const int hash = int(b->extra.indexOf(QLatin1Char('#')));
+        joined = root + basePath + (hash < 0 ? b->extra : b->extra.left(hash)) + relative;
+    } else {
+        joined = root + basePath.left(basePath.lastIndexOf(QLatin1Char('/')) + 1) + relative;
+    }
+    return canonicalize(joined, flags, maxLength);
+}
+
+QString withoutLeadingWww(const QString &host)
+{
+    return host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
+}
+
+// RFC 3492 with its standard parameters.
+std::optional<QString> punycode(const QString &label)
+{
+    constexpr uint base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
+    constexpr uint initialBias = 72, initialN = 128;
+    const QList<uint> input = label.toUcs4();
+    QString out;
+    for (uint c : input)
+        if (c < 0x80)
+            out += QChar(char16_t(c));
+    const uint basic = uint(out.size());
+    uint handled = basic;
+    if (basic > 0 && basic < uint(input.size()))
+        out += QLatin1Char('-');
+    const auto digit = [](uint d) { return QChar(char16_t(d < 26 ? 'a' + d : '0' + d - 26)); };
+    const auto adapt = [&](uint delta, uint numPoints, bool first) {
+        delta = first ? delta / damp : delta / 2;
+        delta += delta / numPoints;
+        uint k = 0;
+        while (delta > ((base - tmin) * tmax) / 2) {
+            delta /= base - tmin;
+            k += base;
+        }
+        return k + (base - tmin + 1) * delta / (delta + skew);
+    };
+    uint n = initialN, bias = initialBias;
+    quint64 delta = 0;
+    while (handled < uint(input.size())) {
+        uint m = 0xFFFFFFFF;
+        for (uint c : input)
+            if (c >= n && c < m)
+                m = c;
+        delta += quint64(m - n) * (handled + 1);
+        if (delta > 0xFFFFFFFF)
+            return std::nullopt;
+        n = m;
+        for (uint c : input) {
+            if (c < n && ++delta > 0xFFFFFFFF)
+                return std::nullopt;
+            if (c == n) {
+                quint64 q = delta;
+                for (uint k = base;; k += base) {
+                    const uint t = k <= bias ? tmin : (k >= bias + tmax ? tmax : k - bias);
+                    if (q < t)
+                        break;
+                    out += digit(uint(t + (q - t) % (base - t)));
+                    q = (q - t) / (base - t);
+                }
+                out += digit(uint(q));
+                bias = adapt(uint(delta), handled + 1, handled == basic);
+                delta = 0;
+                ++handled;
+            }
+        }
+        ++delta;
+        ++n;
+    }
+    return out;
+}
+
+} // namespace
+
+int UrlParts::defaultPort() const
+{
+    if (scheme == QLatin1String("http"))
+        return 80;
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("ftp"))
+        return 21;
+    return 0;
+}
+
+QString decodeUtf8OrSystem(const QByteArray &bytes)
+{
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : fromSystemCodePage(bytes);
+}
+
+QString percentDecode(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    QByteArray run;
+    const auto flush = [&] {
+        if (!run.isEmpty()) {
+            out += decodeUtf8OrSystem(run);
+            run.clear();
+        }
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+            && hexValue(text[i + 2]) >= 0) {
+            run.append(char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            flush();
+            out += text[i];
+        }
+    }
+    flush();
+    return out;
+}
+
+bool crackUrl(const QString &input, UrlParts &parts, bool decode)
+{
+    parts = UrlParts();
+    const QString url = input.trimmed();
+    const auto s = splitRaw(url);
+    if (!s)
+        return false;
+    parts.scheme = s->scheme.toLower();
+    if (needsHost(parts.scheme) && !s->hasAuthority)
+        return false;
+    QString authority = s->authority;
+    const int at = int(authority.lastIndexOf(QLatin1Char('@')));
+    if (at >= 0) {
+        const QString userInfo = authority.left(at);
+        authority = authority.mid(at + 1);
+        const int colon = int(userInfo.indexOf(QLatin1Char(':')));
+        parts.userName = colon < 0 ? userInfo : userInfo.left(colon);
+        parts.password = colon < 0 ? QString() : userInfo.mid(colon + 1);
+    }
+    QString host = authority;
+    QString port;
+    if (host.startsWith(QLatin1Char('['))) {
+        const int close = int(host.indexOf(QLatin1Char(']')));
+        if (close < 0)
+            return false;
+        port = host.mid(close + 1);
+        host = host.left(close + 1);
+        if (!port.isEmpty() && !port.startsWith(QLatin1Char(':')))
+            return false;
+        port = port.mid(1);
+    } else {
+        const int colon = int(host.lastIndexOf(QLatin1Char(':')));
+        if (colon >= 0) {
+            port = host.mid(colon + 1);
+            host = host.left(colon);
+        }
+    }
+    parts.port = parts.defaultPort();
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint value = port.toUInt(&ok);
+        if (!ok || value > 65535 || port.startsWith(QLatin1Char('+')))
+            return false;
+        parts.port = int(value);
+        parts.explicitPort = true;
+    }
+    for (const QChar c : host)
+        if (c.unicode() <= 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"'))
+            return false;
+    if (needsHost(parts.scheme) && host.isEmpty())
+        return false;
+    parts.host = host;
+    parts.urlPath = s->path + s->extra;
+    parts.extraInfo = s->extra;
+    if (decode) {
+        parts.userName = percentDecode(parts.userName);
+        parts.password = percentDecode(parts.password);
+        parts.host = percentDecode(parts.host);
+        parts.urlPath = percentDecode(parts.urlPath);
+        parts.extraInfo = percentDecode(parts.extraInfo);
+    }
+    return parts.host.size() <= kMaxHostNameLength && parts.urlPath.size() <= kMaxUrlPathLength;
+}
+
+} // namespace vx
+
+using namespace vx;
+
+bool IsValidURL(const QString &url)
+{
+    UrlParts p;
+    return crackUrl(url, p, true)
+           && (p.scheme == QLatin1String("http") || p.scheme == QLatin1String("https") || p.isFile());
+}
+
+QString CanonicalizeURL(const QString &url, unsigned flags)
+{
+    return canonicalize(url, flags, kMaxCanonicalLength).value_or(url);
+}
+
+QString EscapeURL(const QString &text)
+{
+    return canonicalize(text, urlEscape | urlBrowserMode, kMaxCanonicalLength).value_or(text);
+}
+
+QString PrepareURL(const QString &url)
+{
+    QString u = url;
+    const bool hasScheme = u.contains(QLatin1String("http://"), Qt::CaseInsensitive)
+                           || u.contains(QLatin1String("https://"), Qt::CaseInsensitive)
+                           || u.contains(QLatin1String("file://"), Qt::CaseInsensitive);
+    if (!hasScheme)
+        u.prepend(QLatin1String("http://"));
+    // The path and query stay as written: decoding them would turn an escaped
+    // '&', '#' or '?' into a delimiter and fetch another address.
+    UrlParts p;
+    if (!crackUrl(u, p, false))
+        return u;
+    QString host = percentDecode(p.host);
+    QString www;
+    if (host.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+        www = host.left(4);
+        host = host.mid(4);
+    }
+    const int dot = int(host.indexOf(QLatin1Char('.')));
+    const QString label = dot < 0 ? host : host.left(dot);
+    const QString rest = dot < 0 ? QString() : host.mid(dot);
+    QString userInfo;
+    if (!p.userName.isEmpty() || !p.password.isEmpty())
+        userInfo = p.userName + (p.password.isEmpty() ? QString() : QLatin1Char(':') + p.password) + QLatin1Char('@');
+    const QString port = p.explicitPort ? QLatin1Char(':') + QString::number(p.port) : QString();
+    const QString rebuilt = p.scheme + QStringLiteral("://") + userInfo + www + PunycodeEncode(label) + rest
+                            + port + p.urlPath;
+    return CanonicalizeURL(rebuilt, urlNoEncode);
+}
+
+QString CombineURL(const QString &base, const QString &relative)
+{
+    return combine(base, relative, urlEncodeSpacesOnly, kMaxCombinedLength).value_or(QString());
+}
+
+QString ResolveURL(const QString &base, const QString &relative)
+{
+    return combine(base, relative, urlNoEncode | urlDecode, kMaxCombinedLength).value_or(relative);
+}
+
+bool SameHost(const QString &url1, const QString &url2)
+{
+    UrlParts p1, p2;
+    if (!crackUrl(url1, p1, true))
+        return false;
+    const QString h1 = withoutLeadingWww(p1.host);
+    const QString h2 = withoutLeadingWww(crackUrl(url2, p2, true) ? p2.host : url2);
+    return (h1.isEmpty() && h2.isEmpty()) || h1.compare(h2, Qt::CaseInsensitive) == 0;
+}
+
+QString MakeRelativeURL(const QString &baseURL, const QString &url)
+{
+    UrlParts b, u;
+    if (!crackUrl(baseURL, b, false) || !crackUrl(url, u, false)
+        || b.host.compare(u.host, Qt::CaseInsensitive) != 0)
+        return url;
+    const auto pathOnly = [](const UrlParts &p) {
+        return p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
+    };
+    QStringList baseFolders = pathOnly(b).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString basePath = pathOnly(b);
+    if (!basePath.endsWith(QLatin1Char('/')) && !baseFolders.isEmpty())
+        baseFolders.removeLast(); // the base is a page; its folder counts
+    const QString destPath = pathOnly(u);
+    QStringList destFolders = destPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString fileName;
+    if (!destPath.endsWith(QLatin1Char('/')) && !destFolders.isEmpty())
+        fileName = destFolders.takeLast();
+    int common = 0;
+    while (common < baseFolders.size() && common < destFolders.size()
+           && baseFolders[common] == destFolders[common])
+        ++common;
+    QString result;
+    for (int i = common; i < baseFolders.size(); ++i)
+        result += QStringLiteral("../");
+    for (int i = common; i < destFolders.size(); ++i)
+        result += destFolders[i] + QLatin1Char('/');
+    return result + fileName + u.extraInfo;
+}
+
+QString ExtractHostName(const QString &url)
+{
+    UrlParts p;
+    if (!crackUrl(url, p, true))
+        return url;
+    if (p.isFile()) {
+        const QString path = p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
+        return QFileInfo(path).path();
+    }
+    return withoutLeadingWww(p.host);
+}
+
+QString ExtractRootURL(const QString &url)
+{
+    UrlParts p;
+    if (!crackUrl(url, p, true))
+        return QString();
+    // A port other than the scheme's own belongs to the site.
+    const QString port = p.explicitPort && p.port != p.defaultPort()
+                             ? QLatin1Char(':') + QString::number(p.port) : QString();
+    return CanonicalizeURL(p.scheme + QStringLiteral("://") + p.host + port, urlDecode);
+}
+
+QString ExtractURLPath(const QString &url, const QString &defaultPage)
+{
+    UrlParts p;
+    if (!crackUrl(url, p, true))
+        return defaultPage;
+    if (p.isFile())
+        return QFileInfo(p.urlPath.left(p.urlPath.size() - p.extraInfo.size())).fileName();
+    if (p.urlPath.isEmpty())
+        return defaultPage;
+    if (p.urlPath.endsWith(QLatin1Char('/')))
+        return p.urlPath + defaultPage;
+    return p.urlPath;
+}
+
+QString ExtractURLFileName(const QString &url, const QString &defaultPage)
+{
+    const QString path = ExtractURLPath(url, defaultPage);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString StripURLParams(const QString &url)
+{
+    QString s = url;
+    s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    for (const QChar cut : {QLatin1Char('?'), QLatin1Char('#'), QLatin1Char('&')}) {
+        const int at = int(s.indexOf(cut));
+        if (at >= 0)
+            s.truncate(at);
+    }
+    return s;
+}
+
+QString ExtractDomainName(const QString &host, bool stripSubdomains)
+{
+    if (!stripSubdomains)
+        return withoutLeadingWww(host);
+    static const char *const prefixes[] = {"co.", "com.", "org.", "net.", "gov."};
+    bool passedLast = false;
+    for (int i = int(host.size()) - 1; i >= 0; --i) {
+        if (host[i] != QLatin1Char('.'))
+            continue;
+        if (!passedLast) {
+            passedLast = true;
+            continue;
+        }
+        const QString candidate = host.mid(i + 1);
+        bool isPrefix = false;
+        for (const char *prefix : prefixes)
+            isPrefix = isPrefix || candidate.startsWith(QLatin1String(prefix));
+        if (!isPrefix)
+            return candidate;
+    }
+    return host;
+}
+
+QString PunycodeEncode(const QString &label)
+{
+    bool ascii = true;
+    for (const QChar c : label)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii || label.isEmpty())
+        return label;
+    // The lookup form browsers use (case mapping and normalisation first);
+    // plain RFC 3492 for labels that mapping refuses.
+    char *out = nullptr;
+    if (idn2_to_ascii_8z(label.toUtf8().constData(), &out, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) == IDN2_OK) {
+        const QString result = QString::fromUtf8(out);
+        idn2_free(out);
+        return result;
+    }
+    const auto encoded = punycode(label);
+    if (!encoded)
+        return label;
+    return QStringLiteral("xn--") + *encoded;
+}
+
+QByteArray URLEncodeAnsi(const QByteArray &bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const uchar c = uchar(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || std::strchr("!$'()*-.@_", c) != nullptr) {
+            if (c != 0)
+                out += char(c);
+            else
+                out += "%00";
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+QByteArray URLEncode(const QString &text, bool utf8)
+{
+    return URLEncodeAnsi(utf8 ? text.toUtf8() : toSystemCodePage(text));
+}
+
+QByteArray URLDecodeAnsi(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    const auto hex = [](char c) { return hexValue(QLatin1Char(c)); };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '%' && i + 2 < bytes.size() && hex(bytes[i + 1]) >= 0 && hex(bytes[i + 2]) >= 0) {
+            out += char(hex(bytes[i + 1]) * 16 + hex(bytes[i + 2]));
+            i += 2;
+        } else if (c == '%' && i + 1 < bytes.size() && bytes[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else if (c == '+') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString URLDecodeString(const QByteArray &bytes, bool utf8)
+{
+    const QByteArray decoded = URLDecodeAnsi(bytes);
+    return utf8 ? QString::fromUtf8(decoded) : fromSystemCodePage(decoded);
+}
+
+QString URLDecodeText(const QString &text, bool utf8)
+{
+    return DecodeNumericEntities(DecodeHTMLEntities(URLDecodeString(toSystemCodePage(text), utf8), false));
+}
+
+namespace {
+const QHash<QString, QChar> &entityTable()
+{
+    static const QHash<QString, QChar> table = [] {
+        QHash<QString, QChar> t;
+        t.insert(QStringLiteral("nbsp"), QLatin1Char(' '));
+        t.insert(QStringLiteral("amp"), QLatin1Char('&'));
+        t.insert(QStringLiteral("lt"), QLatin1Char('<'));
+        t.insert(QStringLiteral("gt"), QLatin1Char('>'));
+        t.insert(QStringLiteral("euro"), QChar(0x20AC));
+        static const char *const latin1[] = {
+            "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
+            "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute",
+            "micro", "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12",
+            "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
+            "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml",
+            "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash",
+            "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute",
+            "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc",
+            "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute",
+            "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+            "yacute", "thorn", "yuml"};
+        static_assert(std::size(latin1) == 95);
+        for (int i = 0; i < 95; ++i)
+            t.insert(QString::fromLatin1(latin1[i]), QChar(char16_t(161 + i)));
+        return t;
+    }();
+    return table;
+}
+
+// One pass from left to right: a replacement is never read again, so
+// "&amp;lt;" gives the text "&lt;", not markup.
+template <typename Lookup>
+QString replaceReferences(const QString &text, Lookup lookup)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('&')) {
+            const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
+            if (semi > i + 1 && semi - i <= 10) {
+                if (const auto c = lookup(QStringView(text).mid(i + 1, semi - i - 1))) {
+                    out += *c;
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+} // namespace
+
+QString DecodeHTMLEntities(const QString &text, bool utf8)
+{
+    // The UTF-8 reading comes first, so that a character an entity stands
+    // for is not taken as part of a UTF-8 sequence afterwards.
+    const QString source = utf8 ? QString::fromUtf8(toSystemCodePage(text)) : text;
+    const auto &table = entityTable();
+    return replaceReferences(source, [&](QStringView name) -> std::optional<QChar> {
+        const auto it = table.constFind(name.toString());
+        if (it == table.constEnd())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+QString DecodeNumericEntities(const QString &text)
+{
+    return replaceReferences(text, [](QStringView name) -> std::optional<QChar> {
+        if (name.size() < 2 || name[0] != QLatin1Char('#') || name[1] == QLatin1Char('0'))
+            return std::nullopt;
+        for (int i = 1; i < name.size(); ++i)
+            if (!name[i].isDigit() || name[i].unicode() > '9')
+                return std::nullopt;
+        const int code = name.mid(1).toInt();
+        if (code < 32 || code > 255)
+            return std::nullopt;
+        return QChar(char16_t(code));
+    });
+}
+
+QString EscapeXML(const QString &text)
+{
+    QString s = EscapeHTML(text);
+    s.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    return s;
+}
+
+QString EscapeHTML(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return s;
+}
+
+bool IsValidEmail(const QString &text)
+{
+    if (text.size() < 7)
+        return false;
+    const auto isAtom = [](char16_t c) {
+        return c == '!' || (c >= 35 && c <= 39) || c == '*' || c == '+' || c == '-'
+               || (c >= '0' && c <= '9') || c == '=' || c == '?' || (c >= 'A' && c <= 'Z')
+               || (c >= 94 && c <= 126) || (c >= 128 && c <= 255);
+    };
+    const auto isDomain = [](char16_t c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+               || c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF || c == 0xE4 || c == 0xF6 || c == 0xFC;
+    };
+    enum State { Start, Atom, Quoted, QuotedPair, QuoteEnd, LocalDot, DomainStart, Label, Hyphen };
+    State state = Start;
+    int labels = 1;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c > 255)
+            return false;
+        switch (state) {
+        case Start:
+        case LocalDot:
+            if (isAtom(c))
+                state = Atom;
+            else if (c == '"')
+                state = Quoted;
+            else
+                return false;
+            break;
+        case Atom:
+            if (c == '@')
+                state = DomainStart;
+            else if (c == '.')
+                state = LocalDot;
+            else if (!isAtom(c))
+                return false;
+            break;
+        case Quoted:
+            if (c == '\\')
+                state = QuotedPair;
+            else if (c == '"')
+                state = QuoteEnd;
+            else if (c == '\r')
+                return false;
+            break;
+        case QuotedPair:
+            state = Quoted;
+            break;
+        case QuoteEnd:
+            if (c == '@')
+                state = DomainStart;
+            else if (c == '.')
+                state = LocalDot;
+            else
+                return false;
+            break;
+        case DomainStart:
+            if (!isDomain(c))
+                return false;
+            state = Label;
+            break;
+        case Label:
+            if (c == '.') {
+                ++labels;
+                state = DomainStart;
+            } else if (c == '-') {
+                state = Hyphen;
+            } else if (!isDomain(c)) {
+                return false;
+            }
+            break;
+        case Hyphen:
+            if (isDomain(c))
+                state = Label;
+            else if (c != '-')
+                return false;
+            break;
+        }
+    }
+    return state == Label && labels >= 2;
+}
+
+int LongestCommonSubstring(const QString &a, const QString &b)
+{
+    constexpr int kLimit = 16384;
+    const QStringView s = QStringView(a).left(kLimit);
+    const QStringView t = QStringView(b).left(kLimit);
+    if (s.isEmpty() || t.isEmpty())
+        return 0;
+    // Two rows of the run-length table are enough.
+    std::vector<int> prev(t.size() + 1, 0), cur(t.size() + 1, 0);
+    int best = 0;
+    for (qsizetype i = 1; i <= s.size(); ++i) {
+        for (qsizetype j = 1; j <= t.size(); ++j) {
+            cur[j] = s[i - 1] == t[j - 1] ? prev[j - 1] + 1 : 0;
+            if (cur[j] > best)
+                best = cur[j];
+        }
+        std::swap(prev, cur);
+    }
+    return best;
+}
+
+namespace {
+bool hasCharsetDeclaration(const QString &lower)
+{
+    return lower.contains(QLatin1String("charset=utf-8\"")) || lower.contains(QLatin1String("charset=\"utf-8\""));
+}
+const QByteArray kBom("\xEF\xBB\xBF");
+} // namespace
+
+bool IsUTF8Text(const QByteArray &bytes)
+{
+    return bytes.startsWith(kBom) || hasCharsetDeclaration(QString::fromLatin1(bytes.toLower()));
+}
+
+bool HasUTF8Charset(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")) || text.startsWith(QChar(0xFEFF)))
+        return true;
+    return hasCharsetDeclaration(text.left(128).toLower());
+}
+
+bool IsUTF8Header(const QByteArray &bytes)
+{
+    return IsUTF8Text(bytes.left(128));
+}
+
+void LoadTextFile(QStringList &list, const QString &fileName)
+{
+    list.clear();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return;
+    QString text;
+    if (IsUTF8Header(data)) {
+        if (data.startsWith(kBom))
+            data.remove(0, 3);
+        text = QString::fromUtf8(data);
+    } else {
+        text = fromSystemCodePage(data);
+    }
+    if (text.isEmpty())
+        return;
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    list = text.split(breaks);
+    if (list.last().isEmpty())
+        list.removeLast();
+}
+
+QByteArray UnicodeToAnsi(const QString &text)
+{
+    return toSystemCodePage(text);
+}
+
+QString GetTempFolder()
+{
+    return privateTempFolder();
+}
+
+QString CreateTempFileName()
+{
+    return createTempFile(QStringLiteral("orv"), QStringLiteral(".tmp"));
+}
+
+QString GetApplicationVersion()
+{
+    const QStringList parts = programVersion().split(QLatin1Char('.'));
+    if (parts.size() < 3)
+        return QStringLiteral("Invalid version number \"%1\"").arg(programVersion());
+    return QStringLiteral("%1.%2.%3").arg(parts[0].toInt()).arg(parts[1].toInt()).arg(parts[2].toInt());
+}
+
+QString ExpandEnvironmentText(const QString &text)
+{
+    // $NAME, ${NAME} and a leading "~/"; unknown names stay as written.
+    static const QRegularExpression var(QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    int last = 0;
+    auto it = var.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+            out += qEnvironmentVariable(name.toLocal8Bit().constData());
+        else
+            out += m.captured(0);
+        last = int(m.capturedEnd());
+    }
+    out += text.mid(last);
+    if (out == QLatin1String("~") || out.startsWith(QLatin1String("~/")))
+        out = QDir::homePath() + out.mid(1);
+    return out.trimmed();
+}
+
+QString CommandLineProgram(const QString &commandLine)
+{
+    const QString s = commandLine.trimmed();
+    if (s.startsWith(QLatin1Char('"'))) {
+        const int close = int(s.indexOf(QLatin1Char('"'), 1));
+        return (close < 0 ? s.mid(1) : s.mid(1, close - 1)).trimmed();
+    }
+    const int blank = int(s.indexOf(QLatin1Char(' '), 1));
+    return (blank < 0 ? s : s.left(blank)).trimmed();
+}
+
+namespace {
+
+struct DesktopEntry {
+    QString id;
+    QString name;
+    QString program; // absolute path, empty when not found
+    QStringList mimeTypes;
+    bool hidden = false;
+};
+
+QStringList applicationDirs()
+{
+    QStringList dirs;
+    for (const QString &d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        dirs << d + QStringLiteral("/applications");
+    return dirs;
+}
+
+// The keys of the [Desktop Entry] group (or of the given group) of an INI-like file.
+QHash<QString, QString> readGroup(const QString &file, const QString &group)
+{
+    QHash<QString, QString> values;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    bool inGroup = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        if (inGroup && eq > 0) {
+            const QString key = line.left(eq).trimmed();
+            if (!values.contains(key))
+                values.insert(key, line.mid(eq + 1).trimmed());
+        }
+    }
+    return values;
+}
+
+QStringList splitList(const QString &value)
+{
+    return value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+DesktopEntry readDesktopEntry(const QString &id, const QString &file)
+{
+    const auto values = readGroup(file, QStringLiteral("Desktop Entry"));
+    DesktopEntry e;
+    e.id = id;
+    e.name = values.value(QStringLiteral("Name"));
+    e.mimeTypes = splitList(values.value(QStringLiteral("MimeType")));
+    e.hidden = values.value(QStringLiteral("Hidden")) == QLatin1String("true")
+               || values.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application");
+    QString program = ExpandEnvironmentText(CommandLineProgram(values.value(QStringLiteral("Exec"))));
+    if (!program.isEmpty() && !program.contains(QLatin1Char('/')))
+        program = QStandardPaths::findExecutable(program);
+    if (!program.isEmpty() && QFileInfo(program).isFile())
+        e.program = QFileInfo(program).absoluteFilePath();
+    return e;
+}
+
+// Desktop-file ids ("sub-dir-name.desktop") to files; the first folder wins.
+QHash<QString, QString> desktopFiles()
+{
+    QHash<QString, QString> files;
+    for (const QString &dir : applicationDirs()) {
+        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QString id = QDir(dir).relativeFilePath(file);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (!files.contains(id))
+                files.insert(id, file);
+        }
+    }
+    return files;
+}
+
+QStringList mimeAppsLists()
+{
+    QStringList lists;
+    lists << QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+    const QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    for (const QString &d : configDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        lists << d + QStringLiteral("/mimeapps.list");
+    for (const QString &d : applicationDirs())
+        lists << d + QStringLiteral("/mimeapps.list");
+    return lists;
+}
+
+} // namespace
+
+QString GetApplicationCommand(const QString &applicationName)
+{
+    const QString id = applicationName.endsWith(QLatin1String(".desktop"))
+                           ? applicationName : applicationName + QStringLiteral(".desktop");
+    const QString file = desktopFiles().value(id);
+    return file.isEmpty() ? QString() : readDesktopEntry(id, file).program;
+}
+
+void GetOpenWithList(const QString &ext, QStringList &list)
+{
+    QMimeDatabase db;
+    const QString suffix = ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+    const QMimeType mime = db.mimeTypeForFile(QStringLiteral("file") + suffix, QMimeDatabase::MatchExtension);
+    QStringList types{mime.name()};
+    for (const QString &parent : mime.allAncestors())
+        if (parent != QLatin1String("application/octet-stream"))
+            types << parent;
+
+    QStringList ordered; // desktop ids in the order they are offered
+    QSet<QString> removed;
+    const QStringList lists = mimeAppsLists();
+    for (const QString &group : {QStringLiteral("Default Applications"), QStringLiteral("Added Associations")}) {
+        for (const QString &file : lists) {
+            const auto values = readGroup(file, group);
+            for (const QString &type : types)
+                ordered << splitList(values.value(type));
+        }
+    }
+    for (const QString &file : lists) {
+        const auto values = readGroup(file, QStringLiteral("Removed Associations"));
+        for (const QString &type : types)
+            for (const QString &id : splitList(values.value(type)))
+                removed.insert(id);
+    }
+
+    const auto files = desktopFiles();
+    QHash<QString, DesktopEntry> entries;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        entries.insert(it.key(), readDesktopEntry(it.key(), it.value()));
+    QStringList declared;
+    for (const QString &type : types) {
+        QStringList forType;
+        for (const DesktopEntry &e : std::as_const(entries))
+            if (e.mimeTypes.contains(type) && !removed.contains(e.id))
+                forType << e.id;
+        forType.sort();
+        declared << forType;
+    }
+    ordered << declared;
+
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString &id : std::as_const(ordered)) {
+        const auto it = entries.constFind(id);
+        if (it == entries.constEnd() || it->hidden || it->program.isEmpty() || seen.contains(it->program))
+            continue;
+        seen.insert(it->program);
+        result << it->program + QLatin1Char('=') + (it->name.isEmpty() ? id : it->name);
+    }
+    list = result;
+}

@@ -1,14 +1,15 @@
 #include "web/ztBrowserChromium.h"
 
+#include "core/ztGlobals.h"
+#include "core/ztUtils.h"
 #include "platform/Errors.h"
-#include "web/BrowserWait.h"
+#include "platform/Wait.h"
 #include "web/SilentWebPage.h"
 #include "web/ztGoogleCaptchaChromium.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -46,6 +47,12 @@ bool isNetworkFailure(const QWebEngineLoadingInfo &info)
 const char *const EmptyDocument = "html><head></head><body></body></html>";
 
 } // namespace
+
+int TfrmBrowserChromium::BrowserTimeoutMs()
+{
+    // A stored zero or negative value would mean no wait or no end to it.
+    return qMax(1, g_Timeout) * 1000;
+}
 
 QWebEngineProfile *TfrmBrowserChromium::Profile()
 {
@@ -103,7 +110,6 @@ void TfrmBrowserChromium::ClearPageState()
 
 void TfrmBrowserChromium::Navigate(const QString &AUrl)
 {
-    FNavigated = true;
     ClearPageState();
     FLoadError.clear();
     ++FLoadSeq;
@@ -136,19 +142,17 @@ void TfrmBrowserChromium::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     FAwaitingStart = false;
     if (isNetworkFailure(info))
         FLoadError = QStringLiteral("%1 (Code %2)").arg(info.errorString()).arg(info.errorCode());
-    const quint64 seq = FLoadSeq;
-    QTimer::singleShot(SettleDelayMs, this, [this, seq] {
-        if (seq == FLoadSeq)
-            FIsReady = true;
-    });
+    RunDelayed([self = QPointer<TfrmBrowserChromium>(this), seq = FLoadSeq] {
+        if (self && seq == self->FLoadSeq)
+            self->FIsReady = true;
+    }, SettleDelayMs);
 }
 
 bool TfrmBrowserChromium::Wait(const std::function<bool()> &done)
 {
     QPointer<TfrmBrowserChromium> self(this);
     const TCheckCancelProc cancel = FCheckCancel;
-    const bool ok = vx::web::pumpUntil([&] { return !self || done(); },
-                                       vx::web::browserTimeoutMs(), cancel);
+    const bool ok = vx::waitUntil([&] { return !self || done(); }, BrowserTimeoutMs(), cancel);
     if (!self)
         throw vx::SilentAbort();
     return ok;
@@ -157,7 +161,7 @@ bool TfrmBrowserChromium::Wait(const std::function<bool()> &done)
 void TfrmBrowserChromium::Pause(int ms)
 {
     QPointer<TfrmBrowserChromium> self(this);
-    vx::web::pumpUntil([&] { return !self; }, ms, FCheckCancel);
+    vx::waitUntil([&] { return !self; }, ms, FCheckCancel);
     if (!self)
         throw vx::SilentAbort();
 }
@@ -306,8 +310,8 @@ void TfrmBrowserChromium::hideEvent(QHideEvent *event)
 
 void TfrmBrowserChromium::FrameShown()
 {
+    // A new page already shows an empty document. Loading "about:blank" here
+    // would also be harmful: a navigation asked for while that first load runs
+    // gets no load events of its own and would never become ready.
     HideDevTools();
-    // A page a caller has already asked for is not replaced by the blank one.
-    if (!FNavigated)
-        Navigate(QStringLiteral("about:blank"));
 }

@@ -52,6 +52,8 @@ public:
 
     // Cookies and storage shared by every frame and the captcha window.
     static QWebEngineProfile *Profile();
+    // The limit of one wait: the global time-out setting.
+    static int BrowserTimeoutMs();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,5 +92,4 @@ private:
     quint64 FRequestSeq = 0;
     QString FLoadError;
     bool FShownOnce = false;
-    bool FNavigated = false;
 };

@@ -1,11 +1,13 @@
 #include "web/ztGoogleCaptchaChromium.h"
 
+#include "core/ztGlobals.h"
+#include "core/ztUtils.h"
 #include "platform/Errors.h"
-#include "web/BrowserWait.h"
 #include "web/ztBrowserChromium.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -52,8 +54,8 @@ bool TfrmGoogleCaptchaChromium::Execute(const QString &AUrl, const QStringList &
 {
     TfrmGoogleCaptchaChromium window(nullptr, AContainsAnyOf, AUrl);
     window.PlaceOnScreen();
-    if (vx::web::unattendedRun()) {
-        QTimer::singleShot(vx::web::browserTimeoutMs(), &window, [&window] {
+    if (ScheduledMode) {
+        QTimer::singleShot(TfrmBrowserChromium::BrowserTimeoutMs(), &window, [&window] {
             window.FTimedOut = true;
             window.reject();
         });
@@ -86,7 +88,10 @@ bool TfrmGoogleCaptchaChromium::event(QEvent *e)
     // Each activation loads the captcha anew (its challenge may have expired
     // while the user was away).
     if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(LoadDelayMs, this, &TfrmGoogleCaptchaChromium::LoadCaptcha);
+        RunDelayed([self = QPointer<TfrmGoogleCaptchaChromium>(this)] {
+            if (self)
+                self->LoadCaptcha();
+        }, LoadDelayMs);
     return QDialog::event(e);
 }
 

@@ -1,5 +1,4 @@
 #include "BrowserTestSupport.h"
-#include "LoopbackServer.h"
 
 #include "platform/Errors.h"
 #include "web/ztBrowserChromium.h"
@@ -17,39 +16,32 @@ const QByteArray NormalPage =
     "<meta content=\"shoes, boots\" name=\"keywords\">"
     "</head><body><p>Hello world</p></body></html>";
 
-class BrowserFrame : public ::testing::Test
+using vx::test::HttpReply;
+
+class BrowserFrame : public BrowserTest
 {
 protected:
-    static void SetUpTestSuite() { isolateBrowserStorage(); }
-
     void SetUp() override
     {
-        vx::web::setBrowserTimeoutSeconds(5);
-        server.page("/normal", NormalPage);
-        server.page("/empty", "");
-        server.route("/hang", [](const LoopbackRequest &) {
-            LoopbackReply r;
-            r.never = true;
-            return r;
-        });
-        server.route("/echo", [](const LoopbackRequest &req) {
-            return LoopbackReply{200, "<html><body><pre>" + req.head + "</pre></body></html>", {}};
-        });
-        server.route("/slow", [](const LoopbackRequest &) {
-            LoopbackReply r{200, "<html><body>Slow page</body></html>", {}};
-            r.delayMs = 1500;
-            return r;
-        });
-        server.page("/script-redirect",
-                    "<html><body>First page<script>setTimeout(function(){location.href='/slow'}, 300)"
-                    "</script></body></html>");
+        BrowserTest::SetUp();
+        server.route("/normal", HttpReply::html(NormalPage));
+        server.route("/empty", HttpReply::html(""));
+        HttpReply hang = HttpReply::html("<html><body>never ends");
+        hang.neverFinish = true;
+        server.route("/hang", hang);
+        HttpReply slow = HttpReply::html("<html><body>Slow page</body></html>");
+        slow.delayMs = 1500;
+        server.route("/slow", slow);
+        server.route("/script-redirect",
+                     HttpReply::html("<html><body>First page<script>"
+                                     "setTimeout(function(){location.href='/slow'}, 300)"
+                                     "</script></body></html>"));
         frame.resize(800, 600);
         frame.show();
     }
 
-    void TearDown() override { vx::web::setBrowserTimeoutSeconds(90); }
+    int hits(const char *path) const { return server.requestCount(QString::fromLatin1(path)); }
 
-    LoopbackServer server;
     TfrmBrowserChromium frame;
 };
 
@@ -63,7 +55,7 @@ TEST_F(BrowserFrame, NormalPageGivesSourceTextTitleAndMeta)
     EXPECT_EQ(frame.GetDocumentMetaDescriptionContent(), "Shop For Shoes");
     // Only the name-first spelling is recognised.
     EXPECT_EQ(frame.GetDocumentMetaKeywordsContent(), "");
-    EXPECT_EQ(server.hits("/normal"), 1);
+    EXPECT_EQ(hits("/normal"), 1);
 }
 
 TEST_F(BrowserFrame, EmptyPageIsLoadedSixTimesWithPauses)
@@ -71,14 +63,14 @@ TEST_F(BrowserFrame, EmptyPageIsLoadedSixTimesWithPauses)
     QElapsedTimer clock;
     clock.start();
     frame.NavigateAndWait(server.url("/empty"));
-    EXPECT_EQ(server.hits("/empty"), TfrmBrowserChromium::MaxAttempts);
+    EXPECT_EQ(hits("/empty"), TfrmBrowserChromium::MaxAttempts);
     EXPECT_GE(clock.elapsed(), (TfrmBrowserChromium::MaxAttempts - 1) * TfrmBrowserChromium::RetryPauseMs);
     EXPECT_TRUE(frame.GetDocumentSource().contains("<body></body>"));
 }
 
 TEST_F(BrowserFrame, PageThatNeverFinishesTimesOut)
 {
-    vx::web::setBrowserTimeoutSeconds(2);
+    g_Timeout = 2;
     QElapsedTimer clock;
     clock.start();
     try {
@@ -89,7 +81,7 @@ TEST_F(BrowserFrame, PageThatNeverFinishesTimesOut)
     }
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(server.hits("/hang"), 1);
+    EXPECT_EQ(hits("/hang"), 1);
 }
 
 TEST_F(BrowserFrame, CancelCheckEndsTheWaitWithItsException)
@@ -98,13 +90,14 @@ TEST_F(BrowserFrame, CancelCheckEndsTheWaitWithItsException)
     clock.start();
     int calls = 0;
     auto cancel = [&] {
-        ++calls;
-        if (clock.elapsed() > 300)
+        if (++calls == 3)
             throw vx::SilentAbort();
     };
     EXPECT_THROW(frame.NavigateAndWait(server.url("/hang"), cancel), vx::SilentAbort);
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_GT(calls, 1);
+    EXPECT_EQ(calls, 3);
+    // Well before the time limit, and without a further attempt.
+    EXPECT_LT(clock.elapsed(), g_Timeout * 1000);
+    EXPECT_LE(hits("/hang"), 1);
 }
 
 TEST_F(BrowserFrame, ConnectionFailureIsReportedAsError)
@@ -123,8 +116,8 @@ TEST_F(BrowserFrame, ConnectionFailureIsReportedAsError)
 
 TEST_F(BrowserFrame, RequestsAskForUsEnglish)
 {
-    frame.NavigateAndWait(server.url("/echo"));
-    EXPECT_EQ(server.last("/echo").header("accept-language"), "en-US");
+    frame.NavigateAndWait(server.url("/echo/headers"));
+    EXPECT_EQ(lastRequestTo(server, "/echo/headers").header("Accept-Language"), "en-US");
 }
 
 // The page handed back is always the one asked for, even when another load

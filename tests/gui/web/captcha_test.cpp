@@ -1,11 +1,11 @@
 #include "BrowserTestSupport.h"
-#include "LoopbackServer.h"
 
 #include "platform/Errors.h"
 #include "web/ztBrowserChromium.h"
 #include "web/ztGoogleCaptchaChromium.h"
 
 #include <QApplication>
+#include <atomic>
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
@@ -78,40 +78,36 @@ private:
     int m_windows = 0;
 };
 
-class Captcha : public ::testing::Test
+using vx::test::HttpReply;
+using vx::test::HttpRequest;
+
+class Captcha : public BrowserTest
 {
 protected:
-    static void SetUpTestSuite() { isolateBrowserStorage(); }
-
     void SetUp() override
     {
-        vx::web::setBrowserTimeoutSeconds(5);
+        BrowserTest::SetUp();
         // The engine answers with its captcha until the solved form set a cookie.
-        server.route("/search", [this](const LoopbackRequest &req) {
-            const bool solved = !stubborn && req.header("cookie").contains(cookie + "=1");
-            return LoopbackReply{200, solved ? ResultPage : CaptchaPage, {}};
+        server.route("/search", [this](const HttpRequest &req) {
+            const bool solved = !stubborn && req.header("Cookie").contains(cookie + "=1");
+            return HttpReply::html(solved ? ResultPage : CaptchaPage);
         });
-        server.route("/solve", [this](const LoopbackRequest &) {
-            return LoopbackReply{302, "", {{"Location", "/search"}, {"Set-Cookie", cookie + "=1; Path=/"}}};
+        server.route("/solve", [this](const HttpRequest &) {
+            return HttpReply::redirect(302, "/search").header("Set-Cookie", cookie + "=1; Path=/");
         });
         frame.resize(800, 600);
         frame.show();
     }
 
-    void TearDown() override
-    {
-        vx::web::setBrowserTimeoutSeconds(90);
-        vx::web::setUnattendedRun(false);
-    }
+    QString query() { return server.url("/search?q=shoes&n=" + QString::number(++queries)); }
+    int hits(const char *path) const { return server.requestCount(QString::fromLatin1(path)); }
 
-    QString query() { return server.url("/search?q=shoes&n=" + QByteArray::number(++queries)); }
-
-    LoopbackServer server;
     TfrmBrowserChromium frame;
-    bool stubborn = false;
+    // Read by the server's thread; set before the first request.
+    std::atomic<bool> stubborn = false;
     int queries = 0;
     // Cases share the browser profile: each has a cookie of its own.
-    QByteArray cookie = "solved" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray cookie = "solved" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
 };
 
 TEST_F(Captcha, SolvedCaptchaClosesWindowAndQueryIsLoadedAgain)
@@ -121,7 +117,7 @@ TEST_F(Captcha, SolvedCaptchaClosesWindowAndQueryIsLoadedAgain)
     EXPECT_EQ(user.windowsSeen(), 1);
     EXPECT_TRUE(frame.GetDocumentSource().contains("SearchResultsPage"));
     EXPECT_FALSE(openCaptchaWindow());
-    EXPECT_EQ(server.hits("/solve"), 1);
+    EXPECT_EQ(hits("/solve"), 1);
 }
 
 TEST_F(Captcha, CancelledCaptchaLeavesTheCaptchaPage)
@@ -136,10 +132,8 @@ TEST_F(Captcha, CancelledCaptchaLeavesTheCaptchaPage)
 TEST_F(Captcha, CaptchaAfterCaptchaIsAskedABoundedNumberOfTimes)
 {
     stubborn = true;
-    server.page("/solved", ResultPage);
-    server.route("/solve", [](const LoopbackRequest &) {
-        return LoopbackReply{302, "", {{"Location", "/solved"}}};
-    });
+    server.route("/solved", HttpReply::html(ResultPage));
+    server.route("/solve", HttpReply::redirect(302, "/solved"));
     User user(User::Solve);
     frame.NavigateAndWait(query());
     EXPECT_EQ(user.windowsSeen(), TfrmBrowserChromium::MaxCaptchaRounds);
@@ -148,8 +142,8 @@ TEST_F(Captcha, CaptchaAfterCaptchaIsAskedABoundedNumberOfTimes)
 
 TEST_F(Captcha, UnattendedRunFailsTheQueryInsteadOfWaitingForEver)
 {
-    vx::web::setUnattendedRun(true);
-    vx::web::setBrowserTimeoutSeconds(4);
+    ScheduledMode = true;
+    g_Timeout = 4;
     User user(User::Nothing);
     QElapsedTimer clock;
     clock.start();
@@ -172,12 +166,12 @@ TEST_F(Captcha, ReactivatedWindowLoadsTheCaptchaAgain)
     QTimer::singleShot(0, [&] {
         TfrmGoogleCaptchaChromium *window = openCaptchaWindow();
         auto *frame = window->findChild<TfrmBrowserChromium *>("frmBrowserChromium");
-        eventually([&] { return server.hits("/search") >= 1 && frame->IsReady(); });
-        const int before = server.hits("/search");
+        eventually([&] { return hits("/search") >= 1 && frame->IsReady(); });
+        const int before = hits("/search");
         other.show();
         QApplication::setActiveWindow(&other);
         QApplication::setActiveWindow(window);
-        reloaded = eventually([&] { return server.hits("/search") > before; });
+        reloaded = eventually([&] { return hits("/search") > before; });
         window->findChild<QPushButton *>("btnCancel")->click();
     });
     EXPECT_FALSE(TfrmGoogleCaptchaChromium::Execute(query(), {"SearchResultsPage"}));

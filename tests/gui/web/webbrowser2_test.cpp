@@ -1,5 +1,4 @@
 #include "BrowserTestSupport.h"
-#include "LoopbackServer.h"
 
 #include "web/WebBrowser2.h"
 
@@ -11,32 +10,32 @@
 
 namespace {
 
-class WebBrowser2 : public ::testing::Test
+using vx::test::HttpReply;
+
+class WebBrowser2 : public BrowserTest
 {
 protected:
-    static void SetUpTestSuite() { isolateBrowserStorage(); }
-
     void SetUp() override
     {
-        server.route("/echo", [](const LoopbackRequest &req) {
-            return LoopbackReply{200, "<html><body><pre>" + req.head + "</pre></body></html>", {}};
-        });
-        server.page("/content",
-                    "<html><head><title>Plain</title></head><body><img src=\"/pixel.png\">"
-                    "<script>document.title = 'Scripted'</script></body></html>");
-        server.route("/pixel.png", [](const LoopbackRequest &) {
-            return LoopbackReply{200, QByteArray::fromBase64(
-                "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg=="),
-                {{"Content-Type", "image/png"}}};
-        });
-        server.page("/dialogs",
-                    "<html><body><script>alert('hello'); var ok = confirm('sure?');"
-                    "var answer = prompt('name?', 'x');"
-                    "document.title = 'after:' + ok + ':' + answer;</script></body></html>");
+        BrowserTest::SetUp();
+        server.route("/content",
+                     HttpReply::html("<html><head><title>Plain</title></head><body><img src=\"/pixel.png\">"
+                                     "<script>document.title = 'Scripted'</script></body></html>"));
+        HttpReply pixel;
+        pixel.body = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg==");
+        server.route("/pixel.png", pixel.header("Content-Type", "image/png"));
+        server.route("/dialogs",
+                     HttpReply::html("<html><body><script>alert('hello'); var ok = confirm('sure?');"
+                                     "var answer = prompt('name?', 'x');"
+                                     "document.title = 'after:' + ok + ':' + answer;</script></body></html>"));
     }
 
+    int images() const { return server.requestCount(QStringLiteral("/pixel.png")); }
+    QByteArray userAgent() const { return lastRequestTo(server, "/echo/ua").header("User-Agent"); }
+
     // Loads and waits for the end of the load.
-    void load(TWebBrowser2 &browser, const QByteArray &path)
+    void load(TWebBrowser2 &browser, const QString &path)
     {
         bool done = false;
         auto c = QObject::connect(&browser, &QWebEngineView::loadFinished, [&] { done = true; });
@@ -54,7 +53,6 @@ protected:
         return result;
     }
 
-    LoopbackServer server;
 };
 
 TEST_F(WebBrowser2, DownloadOptionsGiveTheirFlagValue)
@@ -99,12 +97,12 @@ TEST_F(WebBrowser2, ImagesAndScriptsFollowTheOptions)
         SCOPED_TRACE(c.options.toInt());
         TWebBrowser2 browser;
         browser.SetDownloadOptions(c.options);
-        const int images = server.hits("/pixel.png");
+        const int before = images();
         load(browser, "/content");
         if (c.image)
-            EXPECT_TRUE(eventually([&] { return server.hits("/pixel.png") > images; }, 3000));
+            EXPECT_TRUE(eventually([&] { return images() > before; }, 3000));
         else
-            EXPECT_EQ(server.hits("/pixel.png"), images);
+            EXPECT_EQ(images(), before);
         EXPECT_EQ(browser.title(), c.script ? "Scripted" : "Plain");
     }
 }
@@ -139,23 +137,23 @@ TEST_F(WebBrowser2, SilentControlAnswersScriptDialogsItself)
 TEST_F(WebBrowser2, UserAgentIsHandedOverWhenChangedAndHoldsProcessWide)
 {
     TWebBrowser2 first;
-    load(first, "/echo");
-    EXPECT_EQ(server.last("/echo").header("user-agent"), TWebBrowser2::DefaultUserAgent);
+    load(first, "/echo/ua");
+    EXPECT_EQ(userAgent(), TWebBrowser2::DefaultUserAgent);
 
     first.SetUserAgent("AgentA/1.0");
-    load(first, "/echo");
-    EXPECT_EQ(server.last("/echo").header("user-agent"), "AgentA/1.0");
+    load(first, "/echo/ua");
+    EXPECT_EQ(userAgent(), "AgentA/1.0");
     EXPECT_TRUE(text(first).contains("AgentA/1.0"));
 
     TWebBrowser2 second;
     second.SetUserAgent("AgentB/2.0");
-    load(second, "/echo");
-    EXPECT_EQ(server.last("/echo").header("user-agent"), "AgentB/2.0");
+    load(second, "/echo/ua");
+    EXPECT_EQ(userAgent(), "AgentB/2.0");
 
     // The first control's agent did not change, so it is not set again: the
     // last one handed over still holds.
-    load(first, "/echo");
-    EXPECT_EQ(server.last("/echo").header("user-agent"), "AgentB/2.0");
+    load(first, "/echo/ua");
+    EXPECT_EQ(userAgent(), "AgentB/2.0");
 }
 
 } // namespace

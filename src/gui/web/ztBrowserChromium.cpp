@@ -143,8 +143,13 @@ void TfrmBrowserChromium::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     if (isNetworkFailure(info))
         FLoadError = QStringLiteral("%1 (Code %2)").arg(info.errorString()).arg(info.errorCode());
     RunDelayed([self = QPointer<TfrmBrowserChromium>(this), seq = FLoadSeq] {
-        if (self && seq == self->FLoadSeq)
-            self->FIsReady = true;
+        if (!self || seq != self->FLoadSeq)
+            return;
+        // The browser reports a title only when it changes: the same page
+        // loaded again would keep the cleared one.
+        if (self->FDocumentTitle.isEmpty())
+            self->FDocumentTitle = self->crmBrowser->title();
+        self->FIsReady = true;
     }, SettleDelayMs);
 }
 

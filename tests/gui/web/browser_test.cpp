@@ -56,6 +56,10 @@ TEST_F(BrowserFrame, NormalPageGivesSourceTextTitleAndMeta)
     // Only the name-first spelling is recognised.
     EXPECT_EQ(frame.GetDocumentMetaKeywordsContent(), "");
     EXPECT_EQ(hits("/normal"), 1);
+
+    // The same page again still reports its title.
+    frame.NavigateAndWait(server.url("/normal"));
+    EXPECT_EQ(frame.GetDocumentTitle(), "Normal page");
 }
 
 TEST_F(BrowserFrame, EmptyPageIsLoadedSixTimesWithPauses)

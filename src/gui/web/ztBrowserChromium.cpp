@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 const char *const TfrmBrowserChromium::TimeoutMessage = "Web browser timeout expired!";
@@ -89,6 +90,7 @@ TfrmBrowserChromium::TfrmBrowserChromium(QWidget *parent)
 
     connect(crmBrowser, &QWebEnginePage::loadingChanged, this,
             &TfrmBrowserChromium::OnLoadingChanged);
+    connect(crmBrowser, &QWebEnginePage::urlChanged, this, &TfrmBrowserChromium::OnUrlChanged);
     connect(crmBrowser, &QWebEnginePage::titleChanged, this,
             [this](const QString &title) { FDocumentTitle = title; });
 }
@@ -114,6 +116,7 @@ void TfrmBrowserChromium::Navigate(const QString &AUrl)
     FLoadError.clear();
     ++FLoadSeq;
     FAwaitingStart = true;
+    FStaleEndSeen = false;
     const QUrl url = AUrl.trimmed().isEmpty() ? QUrl(QStringLiteral("about:blank"))
                                               : QUrl::fromUserInput(AUrl.trimmed());
     FRequestedUrl = url.toString();
@@ -137,12 +140,19 @@ void TfrmBrowserChromium::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     // The end of a load that was under way before the last Navigate says nothing
     // about the page asked for.
     if (FAwaitingStart && !sameUrl(info.url(), requested) &&
-        !sameUrl(crmBrowser->requestedUrl(), requested))
+        !sameUrl(crmBrowser->requestedUrl(), requested)) {
+        FStaleEndSeen = true;
         return;
+    }
     FAwaitingStart = false;
     if (isNetworkFailure(info))
         FLoadError = QStringLiteral("%1 (Code %2)").arg(info.errorString()).arg(info.errorCode());
-    RunDelayed([self = QPointer<TfrmBrowserChromium>(this), seq = FLoadSeq] {
+    ScheduleReady(FLoadSeq);
+}
+
+void TfrmBrowserChromium::ScheduleReady(quint64 seq)
+{
+    RunDelayed([self = QPointer<TfrmBrowserChromium>(this), seq] {
         if (!self || seq != self->FLoadSeq)
             return;
         // The browser reports a title only when it changes: the same page
@@ -151,6 +161,35 @@ void TfrmBrowserChromium::OnLoadingChanged(const QWebEngineLoadingInfo &info)
             self->FDocumentTitle = self->crmBrowser->title();
         self->FIsReady = true;
     }, SettleDelayMs);
+}
+
+void TfrmBrowserChromium::OnUrlChanged(const QUrl &url)
+{
+    // A navigation asked for while the page's first document was loading
+    // commits without load events of its own; its end is read from the page.
+    if (FAwaitingStart && FStaleEndSeen && !url.isEmpty())
+        PollDocumentComplete(FLoadSeq);
+}
+
+void TfrmBrowserChromium::PollDocumentComplete(quint64 seq)
+{
+    crmBrowser->runJavaScript(
+        QStringLiteral("[document.readyState, location.href]"), QWebEngineScript::ApplicationWorld,
+        [self = QPointer<TfrmBrowserChromium>(this), seq](const QVariant &answer) {
+            if (!self || seq != self->FLoadSeq || !self->FAwaitingStart)
+                return;
+            const QStringList state = answer.toStringList();
+            if (state.value(0) == QLatin1String("complete") &&
+                sameUrl(QUrl(state.value(1)), self->crmBrowser->url())) {
+                self->FAwaitingStart = false;
+                self->ScheduleReady(seq);
+                return;
+            }
+            RunDelayed([self, seq] {
+                if (self)
+                    self->PollDocumentComplete(seq);
+            }, 100);
+        });
 }
 
 bool TfrmBrowserChromium::Wait(const std::function<bool()> &done)

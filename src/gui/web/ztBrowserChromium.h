@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSplitter;
+class QUrl;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -66,6 +67,9 @@ private:
     QString RequestText(TextKind kind);
     QString MetaContent(const char *name);
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
+    void OnUrlChanged(const QUrl &url);
+    void ScheduleReady(quint64 seq);
+    void PollDocumentComplete(quint64 seq);
     bool Wait(const std::function<bool()> &done);
     void Pause(int ms);
     void ClearPageState();
@@ -88,6 +92,7 @@ private:
     // number may make the page ready after the settle delay.
     quint64 FLoadSeq = 0;
     bool FAwaitingStart = false;
+    bool FStaleEndSeen = false;
     QString FRequestedUrl;
     quint64 FRequestSeq = 0;
     QString FLoadError;

@@ -5,6 +5,7 @@
 
 #include <QSplitter>
 #include <QTcpServer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,20 @@ TEST_F(BrowserFrame, ReadinessBelongsToTheRequestedLoad)
         c.run();
         EXPECT_TRUE(frame.GetDocumentSource().contains("Slow page"));
     }
+}
+
+// A navigation asked for while a new page loads its first (blank) document
+// gets no load events of its own from the browser; it must still end.
+TEST_F(BrowserFrame, NavigationDuringTheFirstBlankLoadStillEnds)
+{
+    auto *page = frame.findChild<QWebEnginePage *>("crmBrowser");
+    ASSERT_TRUE(page);
+    bool started = false;
+    QObject::connect(page, &QWebEnginePage::loadStarted, [&] { started = true; });
+    frame.Navigate(QStringLiteral("about:blank"));
+    ASSERT_TRUE(eventually([&] { return started; }));
+    frame.NavigateAndWait(server.url("/normal"));
+    EXPECT_TRUE(frame.GetDocumentSource().contains("Hello world"));
 }
 
 TEST_F(BrowserFrame, ScriptRunsInThePage)

@@ -168,14 +168,16 @@ void TfrmBrowserChromium::OnUrlChanged(const QUrl &url)
     // A navigation asked for while the page's first document was loading
     // commits without load events of its own; its end is read from the page.
     if (FAwaitingStart && FStaleEndSeen && !url.isEmpty())
-        PollDocumentComplete(FLoadSeq);
+        PollDocumentComplete(FLoadSeq, BrowserTimeoutMs() / DocumentPollMs);
 }
 
-void TfrmBrowserChromium::PollDocumentComplete(quint64 seq)
+void TfrmBrowserChromium::PollDocumentComplete(quint64 seq, int pollsLeft)
 {
+    if (pollsLeft <= 0)
+        return;
     crmBrowser->runJavaScript(
         QStringLiteral("[document.readyState, location.href]"), QWebEngineScript::ApplicationWorld,
-        [self = QPointer<TfrmBrowserChromium>(this), seq](const QVariant &answer) {
+        [self = QPointer<TfrmBrowserChromium>(this), seq, pollsLeft](const QVariant &answer) {
             if (!self || seq != self->FLoadSeq || !self->FAwaitingStart)
                 return;
             const QStringList state = answer.toStringList();
@@ -185,10 +187,10 @@ void TfrmBrowserChromium::PollDocumentComplete(quint64 seq)
                 self->ScheduleReady(seq);
                 return;
             }
-            RunDelayed([self, seq] {
+            RunDelayed([self, seq, pollsLeft] {
                 if (self)
-                    self->PollDocumentComplete(seq);
-            }, 100);
+                    self->PollDocumentComplete(seq, pollsLeft - 1);
+            }, DocumentPollMs);
         });
 }
 

@@ -35,10 +35,18 @@ public:
 
     bool IsReady() const { return FIsReady; }
 
+    // Starts loading and returns at once.
     void Navigate(const QString &AUrl);
+    // Loads and returns once the page is ready; a page that stays empty is
+    // loaded again (MaxAttempts in all), a captcha page opens the captcha window.
+    // Raises vx::Error with TimeoutMessage when a load outlasts the time limit,
+    // with "<text> (Code <n>)" when the connection fails, with the captcha
+    // window's message when an unattended run meets an unsolved captcha; what
+    // the cancel check raises passes through.
     void NavigateAndWait(const QString &AUrl);
     void NavigateAndWait(const QString &AUrl, const TCheckCancelProc &ACheckCancel);
 
+    // Asked of the browser afresh; empty when it does not answer in time.
     QString GetDocumentSource();
     QString GetDocumentText();
     QString GetDocumentTitle() const { return FDocumentTitle; }
@@ -69,7 +77,8 @@ private:
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
     void OnUrlChanged(const QUrl &url);
     void ScheduleReady(quint64 seq);
-    void PollDocumentComplete(quint64 seq);
+    void PollDocumentComplete(quint64 seq, int pollsLeft);
+    static constexpr int DocumentPollMs = 100;
     bool Wait(const std::function<bool()> &done);
     void Pause(int ms);
     void ClearPageState();

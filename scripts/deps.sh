@@ -11,7 +11,7 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   qt6-charts-dev qt6-svg-dev qt6-l10n-tools libqscintilla2-qt6-dev libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
-  libjpeg-dev libcanberra-dev libidn2-dev tidy fonts-dejavu-core
+  libjpeg-dev libcanberra-dev libidn2-dev tidy fonts-dejavu-core shared-mime-info
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils

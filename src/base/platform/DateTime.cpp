@@ -52,6 +52,8 @@ TDateTime toTDateTime(const QDateTime &when)
 
 QDateTime toQDateTime(TDateTime value)
 {
+    if (!std::isfinite(value) || std::fabs(value) > 1e7)
+        return QDateTime();
     // Negative values keep their time of day positive (-1.25 is 1899-12-29 06:00).
     const qint64 totalMs = std::llround(value * double(kMsPerDay));
     qint64 days = totalMs / kMsPerDay;
@@ -63,6 +65,8 @@ QDateTime toQDateTime(TDateTime value)
 
 qint64 reportMinuteNumber(TDateTime value)
 {
+    if (!std::isfinite(value) || std::fabs(value) > 1e7)
+        return 0;
     const qint64 totalMs = std::llround(value * double(kMsPerDay));
     return totalMs / 60000;
 }

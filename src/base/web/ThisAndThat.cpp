@@ -213,9 +213,10 @@ std::optional<QString> canonicalize(QString url, unsigned flags, int maxLength)
         else if (!(flags & urlNoMeta))
             path = removeDotSegments(path);
         QString extra = split->extra;
-        QString authority = split->authority;
+        // The host is never escaped: an international name stays readable
+        // and PrepareURL gives its ASCII form where one is needed.
+        const QString &authority = split->authority;
         if (encode) {
-            authority = escapeText(authority, flags);
             path = escapeText(path, flags);
             if (!(flags & urlBrowserMode))
                 extra = escapeText(extra, flags);
@@ -235,9 +236,6 @@ std::optional<QString> canonicalize(QString url, unsigned flags, int maxLength)
                 tail = body.mid(q);
                 body = body.left(q);
             }
-        }
-        if (split) {
-            body = split->scheme.toLower() + body.mid(split->scheme.size());
         }
         result = (encode ? escapeText(body, flags) : body) + tail;
     }

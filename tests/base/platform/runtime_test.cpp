@@ -102,7 +102,7 @@ TEST(Secrets, DamagedOrForeignValueIsAnErrorNotPlainText)
     test::TestEnv env;
     QString stored = protectSecret(QStringLiteral("secret"));
     QString flipped = stored;
-    const int at = flipped.size() - 3;
+    const int at = 20; // inside the ciphertext (the last characters may be padding bits)
     flipped[at] = flipped[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     for (const QString &bad : {flipped, QStringLiteral("vxenc1:"), QStringLiteral("vxenc1:%%%"),
                                QStringLiteral("vxenc1:") + QString(stored).mid(7, 20)})

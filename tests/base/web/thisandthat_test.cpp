@@ -105,6 +105,8 @@ TEST(UrlCanonicalize, Table)
         {"seo+tools", urlEscape | urlBrowserMode, "seo+tools"},
         {"gr\u00f6\u00dfe+\"x\"", urlEscape | urlBrowserMode, "gr%C3%B6%C3%9Fe+%22x%22"},
         {"c#+b c", urlEscape | urlBrowserMode, "c#+b c"},
+        {"Site:Example.com", urlEscape | urlBrowserMode, "Site:Example.com"},
+        {"http://b\u00fccher.de/\u00e4", 0, "http://b\u00fccher.de/%C3%A4"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CanonicalizeURL(u8(c.url), c.flags), u8(c.expected)) << c.url << " flags " << c.flags;

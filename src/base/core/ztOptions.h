@@ -1,0 +1,29 @@
+#pragma once
+// Loading and saving the global settings of ztGlobals in the settings
+// section "Settings" of the per-user store.
+#include "core/ztGlobals.h"
+
+#include <QString>
+#include <QStringList>
+
+// Reads every setting into its variable. A value that is missing keeps the
+// variable's value; a value that cannot be read as its type keeps it too,
+// without affecting the values after it. Creates the projects folder, the
+// report folder and the hidden "AppData" folder (falling back to the default
+// folders). Returns the problems the user should hear of: a protected value
+// that cannot be decrypted (it is kept as stored and not replaced on save
+// unless the user enters a new one).
+QStringList LoadGlobalSettings();
+
+// Writes every setting except g_LastCheck, passwords and keys protected.
+// Throws vx::Error when a value cannot be protected or the store cannot be
+// written (after writing everything it could); a caller in a destructor
+// must catch it.
+void SaveGlobalSettings();
+
+// The variables back to the values they had at program start.
+void RestoreDefaultGlobalSettings();
+
+QString CharSetToString(const TCharSet &Set);
+TCharSet StringToCharSet(const QString &Text);
+bool IsFlagChecked(const QString &Flags, int Index);

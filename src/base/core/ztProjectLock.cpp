@@ -1,7 +1,12 @@
 #include "core/ztProjectLock.h"
 
+#include "core/ztGlobals.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/StringLists.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -145,3 +150,72 @@ bool ReadLockFile(const QString &FileName, TLockFileRec &Rec, bool &LockedByOthe
     LockedByOther = Rec.Owner != ownerOfThisSession();
     return true;
 }
+
+void AddToMRU(QStringList &List, const QString &Text, int MaxCount)
+{
+    if (Text.trimmed().isEmpty())
+        return;
+    for (qsizetype i = List.size() - 1; i >= 0; --i)
+        if (List.at(i).compare(Text, Qt::CaseInsensitive) == 0)
+            List.removeAt(i);
+    List.insert(0, Text);
+    while (List.size() > qMax(MaxCount, 0))
+        List.removeLast();
+}
+
+void SaveMRU(const QStringList &List, const QString &Ident)
+{
+    auto settings = vx::openSettings();
+    settings->beginGroup(QStringLiteral("MRU"));
+    settings->setValue(Ident, vx::commaText(List));
+    settings->endGroup();
+}
+
+void LoadMRU(QStringList &List, const QString &Ident)
+{
+    auto settings = vx::openSettings();
+    settings->beginGroup(QStringLiteral("MRU"));
+    if (settings->contains(Ident))
+        List = vx::fromCommaText(settings->value(Ident).toString());
+    settings->endGroup();
+}
+
+namespace vx {
+
+std::optional<QString> projectDataFolder(const QString &projectID)
+{
+    if (!IsGuid(projectID) || AppDataFolder.isEmpty())
+        return std::nullopt;
+    const auto folder = confinedPath(AppDataFolder, QStringLiteral("Projects/") + projectID);
+    if (!folder)
+        return std::nullopt;
+    return *folder + QLatin1Char('/');
+}
+
+QString forceProjectDataFolder(const QString &projectID)
+{
+    const auto folder = projectDataFolder(projectID);
+    if (!folder)
+        throw Error(QStringLiteral("The project has no valid ID (\"%1\"); it has no data folder.")
+                        .arg(projectID));
+    if (!QDir().mkpath(*folder))
+        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(*folder)));
+    return *folder;
+}
+
+bool deleteProjectDataFolder(const QString &projectID)
+{
+    const auto folder = projectDataFolder(projectID);
+    if (!folder)
+        return false;
+    QString path = *folder;
+    path.chop(1);
+    const QFileInfo info(path);
+    if (info.isSymLink()) // the link goes, never what it points to
+        return QFile::remove(path);
+    if (!info.exists())
+        return true;
+    return QDir(path).removeRecursively();
+}
+
+} // namespace vx

@@ -55,3 +55,26 @@ void ReleaseLockFile(TLockFileStream &Stream);
 // LockedByOther tells whether the record names another computer or user. A
 // file nobody holds (left by a crashed run) reads as no lock.
 bool ReadLockFile(const QString &FileName, TLockFileRec &Rec, bool &LockedByOther);
+
+// Recent lists, most recent first. A blank Text changes nothing; otherwise
+// Text moves (or goes) to the top, an equal entry ignoring letter case is
+// dropped, and the list is cut to MaxCount entries.
+void AddToMRU(QStringList &List, const QString &Text, int MaxCount);
+// Value Ident of the settings section "MRU", as comma text.
+void SaveMRU(const QStringList &List, const QString &Ident);
+// A missing value leaves List unchanged.
+void LoadMRU(QStringList &List, const QString &Ident);
+
+namespace vx {
+// The data folder of the project with this ID: AppDataFolder + "Projects/" +
+// projectID + "/". nullopt when the ID is not a GUID (an empty or crafted ID
+// would name a folder shared by all projects or one outside), or when the
+// folders are not set up.
+std::optional<QString> projectDataFolder(const QString &projectID);
+// Creates that folder; vx::Error when the ID is refused or it cannot be made.
+QString forceProjectDataFolder(const QString &projectID);
+// Deletes that folder with everything in it. Links inside are removed, not
+// followed. Nothing happens for a refused ID; false then or when something
+// could not be deleted.
+bool deleteProjectDataFolder(const QString &projectID);
+} // namespace vx

@@ -1,13 +1,17 @@
+#include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/LockFile.h"
+#include "platform/Settings.h"
 
 #include "support/LockHolder.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -290,4 +294,115 @@ TEST(ProjectLock, ProjectOpenInAnotherProgramCannotBeTaken)
     TLockFileStream mine = CreateLockFile(project);
     EXPECT_EQ(readAll(GetLockFileName(project)).size(), 568);
     ReleaseLockFile(mine);
+}
+
+TEST(RecentLists, AddToMRU)
+{
+    struct Case { QStringList list; QString text; int max; QStringList expected; } cases[] = {
+        {{"b", "a", "c"}, "a", 2, {"a", "b"}},
+        {{"b", "a", "c"}, "  ", 2, {"b", "a", "c"}},
+        {{"b", "a", "c"}, "", 5, {"b", "a", "c"}},
+        {{"b", "a", "c"}, "A", 5, {"A", "b", "c"}},
+        {{}, "x", 10, {"x"}},
+        {{"x", "y"}, "z", 3, {"z", "x", "y"}},
+        {{"x", "y"}, "z", 0, {}},
+    };
+    for (auto &c : cases) {
+        QStringList list = c.list;
+        AddToMRU(list, c.text, c.max);
+        EXPECT_EQ(list, c.expected) << c.text.toStdString() << " max " << c.max;
+    }
+}
+
+TEST(RecentLists, SaveAndLoadInTheMRUSection)
+{
+    TestEnv env;
+    const QStringList saved{QStringLiteral("https://example.com/"), QStringLiteral("two words"),
+                            QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QStringLiteral("")};
+    SaveMRU(saved, QStringLiteral("TfrmNewProjectWizard.edtURL"));
+    QStringList loaded{QStringLiteral("old")};
+    LoadMRU(loaded, QStringLiteral("TfrmNewProjectWizard.edtURL"));
+    EXPECT_EQ(loaded, saved);
+
+    QStringList untouched{QStringLiteral("keep")};
+    LoadMRU(untouched, QStringLiteral("NeverSaved"));
+    EXPECT_EQ(untouched, QStringList{QStringLiteral("keep")});
+
+    QSettings ini(vx::settingsFilePath(), QSettings::IniFormat);
+    EXPECT_TRUE(ini.childGroups().contains(QStringLiteral("MRU")));
+}
+
+class ProjectFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedAppData = AppDataFolder;
+        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
+        QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
+    }
+    void TearDown() override { AppDataFolder = m_savedAppData; }
+
+    TestEnv env;
+    QString m_savedAppData;
+};
+
+TEST_F(ProjectFolders, ValidIDGetsItsOwnFolder)
+{
+    const QString id = QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    const auto folder = vx::projectDataFolder(id);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, AppDataFolder + QStringLiteral("Projects/") + id + QLatin1Char('/'));
+    EXPECT_FALSE(QFileInfo::exists(*folder)) << "only asked, not made";
+    EXPECT_EQ(vx::forceProjectDataFolder(id), *folder);
+    EXPECT_TRUE(QFileInfo(*folder).isDir());
+
+    env.writeFile(folder->mid(env.home().size() + 1) + QStringLiteral("Analysis/technical.dat"), "x");
+    EXPECT_TRUE(vx::deleteProjectDataFolder(id));
+    EXPECT_FALSE(QFileInfo::exists(*folder));
+    EXPECT_TRUE(QFileInfo(AppDataFolder + QStringLiteral("Projects")).isDir());
+    EXPECT_TRUE(vx::deleteProjectDataFolder(id)) << "nothing to delete is no failure";
+}
+
+TEST_F(ProjectFolders, EmptyOrHostileIDsAreRefusedAndDeleteNothing)
+{
+    const QString projects = AppDataFolder + QStringLiteral("Projects/");
+    const QString rel = projects.mid(env.home().size() + 1);
+    const QString other = env.writeFile(rel + QStringLiteral("{11111111-2222-3333-4444-555555555555}/keep.dat"), "x");
+    const QString outside = env.writeFile(QStringLiteral("Documents/precious.txt"), "x");
+    for (const QString &id : {QString(), QStringLiteral(" "), QStringLiteral("."), QStringLiteral(".."),
+                              QStringLiteral("../.."), QStringLiteral("/"), QStringLiteral("*"),
+                              QStringLiteral("{11111111-2222-3333-4444-555555555555}/.."),
+                              QStringLiteral("../../../Documents"), QStringLiteral("not-a-guid"),
+                              QStringLiteral("{11111111-2222-3333-4444-55555555555}")}) {
+        EXPECT_FALSE(vx::projectDataFolder(id)) << id.toStdString();
+        EXPECT_FALSE(vx::deleteProjectDataFolder(id)) << id.toStdString();
+        EXPECT_THROW(vx::forceProjectDataFolder(id), vx::Error) << id.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFileInfo(projects).isDir());
+}
+
+TEST_F(ProjectFolders, DeletingNeverFollowsLinks)
+{
+    const QString outside = env.writeFile(QStringLiteral("Elsewhere/precious.txt"), "x");
+    const QString id = QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    const QString folder = vx::forceProjectDataFolder(id);
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("Elsewhere")), folder + QStringLiteral("link")));
+    EXPECT_TRUE(vx::deleteProjectDataFolder(id));
+    EXPECT_TRUE(QFile::exists(outside));
+
+    // The project folder itself a link: the link goes, the target stays.
+    const QString linked = *vx::projectDataFolder(id);
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("Elsewhere")), linked.chopped(1)));
+    EXPECT_TRUE(vx::deleteProjectDataFolder(id));
+    EXPECT_FALSE(QFileInfo(linked.chopped(1)).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(ProjectFolders, NoFoldersSetUpNoPath)
+{
+    AppDataFolder.clear();
+    EXPECT_FALSE(vx::projectDataFolder(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
 }

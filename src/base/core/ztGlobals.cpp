@@ -117,7 +117,7 @@ QString g_DefaultSeoMozID;
 QString g_DefaultSeoMozKey;
 QString g_PageSpeedKey;
 
-QString g_LinkMetricsAPIURL = QStringLiteral("http://lsapi.seomoz.com");
+QString g_LinkMetricsAPIURL = QStringLiteral("https://lsapi.seomoz.com");
 QString g_PageSpeedAPIURL = QStringLiteral("https://www.googleapis.com");
 QString g_PageSpeedDocsURL;
 QString g_PageSpeedRulesURL;

@@ -1,0 +1,275 @@
+// HTTP client routines against the loopback fixture server.
+#include "web/ThisAndThatHttp.h"
+#include "fixtures/HttpTestServer.h"
+#include "support/QtPrinters.h"
+#include "platform/Errors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using vx::test::HttpReply;
+using vx::test::HttpRequest;
+using vx::test::HttpTestServer;
+
+namespace {
+
+class Http : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(srv.start()) << srv.errorString().toStdString(); }
+    static vx::HttpOptions quick(int receiveTimeoutSec = 5)
+    {
+        vx::HttpOptions o;
+        o.connectTimeoutSec = 5;
+        o.receiveTimeoutSec = receiveTimeoutSec;
+        return o;
+    }
+    HttpTestServer srv;
+};
+
+TEST_F(Http, DownloadJudgesTheStatus)
+{
+    struct Case
+    {
+        int status;
+        bool ok;
+        const char *text;
+    };
+    // 403 and 5xx count as answers worth reading; other 4xx fail with the status text.
+    const Case cases[] = {{200, true, "OK"},      {403, true, "Forbidden"},
+                          {404, false, "Not Found"}, {410, false, "Gone"},
+                          {500, true, "Internal Server Error"}};
+    for (const Case &c : cases) {
+        QByteArray data = "stale";
+        int code = 0;
+        QString text;
+        const bool ok = DownloadURL(srv.url("/status/" + QString::number(c.status)), data, code,
+                                    text, quick());
+        EXPECT_EQ(ok, c.ok) << c.status;
+        EXPECT_EQ(code, c.status);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(data, c.ok ? "status " + QByteArray::number(c.status) : QByteArray()) << c.status;
+    }
+}
+
+TEST_F(Http, CheckURLFollowsRedirectsByHand)
+{
+    struct Case
+    {
+        const char *path;
+        bool ok;
+        int status;
+        const char *finalPath; // nullptr: not checked
+    };
+    const Case cases[] = {
+        {"/redirect/3", true, 200, "/status/200"},
+        {"/redirect/3?rel=1", true, 200, "/status/200"},
+        {"/redirect/5", true, 200, "/status/200"},
+        {"/redirect/6", false, 301, nullptr},                      // too long a chain
+        {"/redirect/2?code=302&to=/status/404", false, 404, "/status/404"}, // final status counts
+        {"/redirect/1?code=303&to=/page.html", true, 200, "/page.html"},
+        {"/redirect/2?code=307&rel=1", true, 200, "/status/200"},
+        {"/redirect/1?code=308", true, 200, "/status/200"},
+        {"/status/404", false, 404, "/status/404"},
+        {"/status/503", false, 503, "/status/503"}, // a broken link, not a page
+        {"/status/403", true, 403, "/status/403"},
+    };
+    for (const Case &c : cases) {
+        QString url = srv.url(c.path);
+        int code = 0;
+        QString text;
+        EXPECT_EQ(CheckURL(url, code, text, quick()), c.ok) << c.path << " " << text.toStdString();
+        EXPECT_EQ(code, c.status) << c.path;
+        if (c.finalPath) {
+            EXPECT_EQ(url, srv.url(c.finalPath)) << c.path;
+        }
+    }
+    // The 404 at the end of a chain reports the server's text.
+    QString url = srv.url("/redirect/1?code=302&to=/status/404");
+    int code = 0;
+    QString text;
+    CheckURL(url, code, text, quick());
+    EXPECT_EQ(text, "Not Found");
+    // The over-long chain says why.
+    url = srv.url("/redirect/6");
+    CheckURL(url, code, text, quick());
+    EXPECT_TRUE(text.endsWith("(Code 12156)")) << text.toStdString();
+}
+
+TEST_F(Http, CheckURLReadsNoBody)
+{
+    QString url = srv.url("/never");
+    int code = 0;
+    QString text;
+    EXPECT_TRUE(CheckURL(url, code, text, quick(2)));
+    EXPECT_EQ(code, 200);
+}
+
+TEST_F(Http, TimeoutsAndCancel)
+{
+    QByteArray data;
+    int code = 0;
+    QString text;
+    // A server that stops sending.
+    EXPECT_FALSE(DownloadURL(srv.url("/never"), data, code, text, quick(1)));
+    EXPECT_EQ(text, FormatInternetError(vx::ieTimeout));
+    EXPECT_EQ(vx::lastInternetError(), vx::ieTimeout);
+
+    // A caller that stops waiting.
+    vx::HttpOptions o = quick(30);
+    QElapsedTimer clock;
+    clock.start();
+    o.cancel = [&] { return clock.elapsed() > 300; };
+    EXPECT_FALSE(DownloadURL(srv.url("/delay/20000"), data, code, text, o));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(text, "The operation was canceled (Code 12017)");
+
+    // A silent abort from the cancel check reaches the caller.
+    o.cancel = []() -> bool { throw vx::SilentAbort(); };
+    EXPECT_THROW(DownloadURL(srv.url("/delay/20000"), data, code, text, o), vx::SilentAbort);
+}
+
+TEST_F(Http, RefusedConnectionHasItsText)
+{
+    const QString url = srv.url("/status/200");
+    srv.stop();
+    QByteArray data;
+    int code = 0;
+    QString text;
+    EXPECT_FALSE(DownloadURL(url, data, code, text, quick()));
+    EXPECT_EQ(text, "The attempt to connect to the server failed (Code 12029)");
+    QString check = url;
+    EXPECT_FALSE(CheckURL(check, code, text, quick()));
+    EXPECT_EQ(text, "The attempt to connect to the server failed (Code 12029)");
+    EXPECT_THROW(RaiseLastInternetError(), vx::Error);
+}
+
+TEST_F(Http, UserAgentAndChunkedReplies)
+{
+    QByteArray data;
+    int code = 0;
+    QString text;
+    ASSERT_TRUE(DownloadURLAgent(srv.url("/echo/ua"), data, code, text, "VX-Test/1.0", quick()));
+    EXPECT_EQ(data, "VX-Test/1.0");
+    ASSERT_TRUE(DownloadURL(srv.url("/echo/ua"), data, code, text, quick()));
+    EXPECT_EQ(QString::fromUtf8(data), GetSystemUserAgent());
+    ASSERT_TRUE(DownloadURL(srv.url("/chunked?n=3&gap=20"), data, code, text, quick()));
+    EXPECT_EQ(data, "chunk 0\nchunk 1\nchunk 2\n");
+}
+
+TEST_F(Http, BasicAuthAndNoCredentialsToAnotherHost)
+{
+    QByteArray data;
+    int code = 0;
+    QString text;
+    EXPECT_TRUE(DownloadURLAuth(srv.url("/auth/basic?user=u1&pass=p1"), data, code, text, "u1",
+                                "p1", quick()));
+    EXPECT_EQ(data, "authorized");
+    EXPECT_FALSE(DownloadURLAuth(srv.url("/auth/basic?user=u1&pass=p1"), data, code, text, "u1",
+                                 "bad", quick()));
+    EXPECT_EQ(code, 401);
+
+    HttpTestServer other;
+    ASSERT_TRUE(other.start());
+    srv.route("/away", HttpReply::redirect(302, other.url("/echo/headers").toUtf8()));
+    ASSERT_TRUE(DownloadURLAuth(srv.url("/away"), data, code, text, "u1", "p1", quick()));
+    EXPECT_TRUE(srv.lastRequest().hasHeader("Authorization"));
+    EXPECT_EQ(other.requestCount("/echo/headers"), 1);
+    EXPECT_FALSE(other.lastRequest().hasHeader("Authorization"));
+}
+
+TEST_F(Http, TlsIsVerifiedAgainstTheTrustedCa)
+{
+    HttpTestServer tls(HttpTestServer::Tls::On);
+    ASSERT_TRUE(tls.start()) << tls.errorString().toStdString();
+    QByteArray data;
+    int code = 0;
+    QString text;
+    EXPECT_FALSE(DownloadURL(tls.url("/page.html"), data, code, text, quick()));
+    EXPECT_TRUE(text.endsWith("(Code 12045)")) << text.toStdString();
+
+    vx::HttpOptions o = quick();
+    o.caFile = tls.caFile();
+    ASSERT_TRUE(DownloadURL(tls.url("/data.json"), data, code, text, o)) << text.toStdString();
+    EXPECT_EQ(data, "{\"ok\":true,\"n\":42}");
+    QString url = tls.url("/redirect/2?rel=1");
+    EXPECT_TRUE(CheckURL(url, code, text, o)) << text.toStdString();
+    EXPECT_EQ(url, tls.url("/status/200"));
+}
+
+TEST_F(Http, GetURLInfoReportsWithoutJudging)
+{
+    int code = 0;
+    QString type;
+    qint64 length = -1;
+    ASSERT_TRUE(GetURLInfo(srv.url("/status/404"), code, type, length, quick()));
+    EXPECT_EQ(code, 404);
+    ASSERT_TRUE(GetURLInfo(srv.url("/data.json"), code, type, length, quick()));
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(type, "application/json");
+    EXPECT_EQ(length, 18);
+}
+
+TEST_F(Http, FileUrlsOnlyWhenAskedFor)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("local.html"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html>local</html>");
+    f.close();
+    const QString url = "file://" + dir.filePath("local.html");
+    QByteArray data;
+    int code = 77;
+    QString text;
+    EXPECT_FALSE(DownloadURL(url, data, code, text, quick()));
+    EXPECT_EQ(text, "Invalid Protocol");
+    vx::HttpOptions o = quick();
+    o.allowFile = true;
+    ASSERT_TRUE(DownloadURL(url, data, code, text, o));
+    EXPECT_EQ(data, "<html>local</html>");
+    EXPECT_EQ(code, 77);
+}
+
+TEST_F(Http, GuiThreadKeepsRunningDuringADownload)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    QByteArray data;
+    int code = 0;
+    QString text;
+    ASSERT_TRUE(DownloadURL(srv.url("/delay/400"), data, code, text, quick()));
+    EXPECT_GT(ticks, 3);
+}
+
+TEST_F(Http, ServerCountsConcurrentRequests)
+{
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] {
+            QByteArray data;
+            int code = 0;
+            QString text;
+            DownloadURL(srv.url("/delay/400"), data, code, text, quick());
+        });
+    for (auto &w : workers)
+        w.join();
+    EXPECT_EQ(srv.requestCount("/delay/400"), 4);
+    EXPECT_EQ(srv.maxInFlight(), 4);
+    EXPECT_EQ(srv.inFlight(), 0);
+}
+
+TEST(HttpResolve, HostToIPv4)
+{
+    EXPECT_EQ(ResolveHostIP("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(ResolveHostIP("localhost"), "127.0.0.1");
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// One analysed web page: the project's home page or a competitor page that
+// ranks in the top ten. Only the URL is stored with the project; everything
+// else is computed from the page's HTML whenever the page is loaded.
+#include "generalutils/muClasses.h"
+
+#include <QString>
+
+class TTop10Item : public TCollectionItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString URL MEMBER URL)
+public:
+    explicit TTop10Item(QObject *parent = nullptr);
+
+    QString URL;
+    QString DocSource;   // the page's HTML, set by the caller or LoadFromFile
+    // Kept as a caller sets them; ParseHTMLSource leaves them alone.
+    QString Encoding;
+    QString HTML;
+    int ImageCount = 0;
+    int ImagesWithAlt = 0;
+
+    bool Loaded() const { return m_loaded; }
+
+    // Filled by ParseHTMLSource.
+    QString Title;
+    QString DuplicatedTitle;
+    QString Description;
+    QString Keywords;
+    QString Robots;
+    QString Refresh;
+    TStrings *const DuplicatedMeta;
+    TStrings *const H1s;
+    int h1 = 0, h2 = 0, h3 = 0;
+    TStrings *const HNs;
+    TStrings *const Bolds;
+    QString Body;
+    TStrings *const Alts;
+    qint64 ImagesArea = 0;
+    TStrings *const Comments;
+    int FramesCount = 0;
+    int EmbeddedCSSs = 0;
+    int ExternalCSS = 0;
+    int ScriptsCount = 0;
+    int ExternalScripts = 0;
+    int EmbeddedScripts = 0;
+    TStrings *const Links;
+    int SessionIDCount = 0;
+    int NoFollowCount = 0;
+
+    // Reads the file (a byte-order mark selects its encoding, else the system
+    // code page) into DocSource and parses it; any failure leaves Loaded false.
+    void LoadFromFile(const QString &AFileName);
+    void ParseHTMLSource(const QString &Source);
+
+private:
+    bool m_loaded = false;
+};
+
+class TTop10Items : public TCollection
+{
+    Q_OBJECT
+public:
+    explicit TTop10Items(QObject *parent = nullptr)
+        : TCollection(itemClass<TTop10Item>(), parent) {}
+    TTop10Item *Add() { return static_cast<TTop10Item *>(TCollection::Add()); }
+    TTop10Item *Items(int i) const { return static_cast<TTop10Item *>(TCollection::Items(i)); }
+};

@@ -5,8 +5,12 @@
 // ranking, keyword and analysis features look engines up in it by name.
 #include "generalutils/muClasses.h"
 
+#include <QPointer>
 #include <QString>
 
+namespace vx {
+class ClientDataSet;
+}
 class TEnginesCollection;
 
 class TEngineInfo : public TCollectionItem
@@ -69,6 +73,11 @@ public:
     // Takes over list (and frees the old one).
     void SetParams(TStrings *list);
 
+    // Writes this template into its record of the collection's dataset
+    // (found by "ID" = DBID); nothing without a dataset or such a record.
+    // "RanMaxAllowedMatches" is left as it is.
+    void UpdateDataSet();
+
     // Number given by the collection when the item joined it; not the DBID.
     int ID() const { return m_id; }
     TEnginesCollection *Engines() const;
@@ -87,6 +96,15 @@ public:
     TEngineInfo *Add() { return static_cast<TEngineInfo *>(TCollection::Add()); }
     TEngineInfo *Items(int i) const { return static_cast<TEngineInfo *>(TCollection::Items(i)); }
 
+    // Removes the item, and its record (by "ID" = DBID) from the dataset
+    // when the collection has one.
+    void Delete(int Index);
+
+    // The engine table this collection was last loaded from or saved to;
+    // not owned, may be absent.
+    vx::ClientDataSet *DataSet() const { return FDataSet; }
+    void SetDataSet(vx::ClientDataSet *dataSet) { FDataSet = dataSet; }
+
     // Index of the first match, or -1.
     int Find(int ID) const;               // by the item's ID
     int Find(const QString &AName) const; // Text, ignoring letter case
@@ -97,6 +115,7 @@ protected:
 
 private:
     int m_nextID = 0;
+    QPointer<vx::ClientDataSet> FDataSet;
 };
 
 class TRankEngines : public TBaseComponentStorage
@@ -109,6 +128,13 @@ public:
     TEnginesCollection *Engines() const { return m_engines; }
     // Loading from the table skips engines without a query URL.
     bool UseValidOnly = true;
+
+    // Refills Engines from the engine table (opened when closed). Errors of
+    // the table (a missing field) reach the caller.
+    virtual void LoadFromDataSet(vx::ClientDataSet *dataSet);
+    // Writes every engine into its record (by "ID" = DBID); engines without
+    // one are skipped.
+    virtual void SaveToDataSet(vx::ClientDataSet *dataSet);
 
     // Nothing when the file does not exist; every read error is swallowed
     // and what was read stays.

@@ -1,5 +1,6 @@
 #include "core/ztProjectLock.h"
 
+#include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -178,6 +179,19 @@ void LoadMRU(QStringList &List, const QString &Ident)
     if (settings->contains(Ident))
         List = vx::fromCommaText(settings->value(Ident).toString());
     settings->endGroup();
+}
+
+QString GetProjectFolder(const TZTProject *Project)
+{
+    if (!Project)
+        return TempFolder;
+    return vx::forceProjectDataFolder(Project->ProjectID());
+}
+
+void DeleteProjectFolder(const TZTProject *Project)
+{
+    if (Project)
+        vx::deleteProjectDataFolder(Project->ProjectID());
 }
 
 namespace vx {

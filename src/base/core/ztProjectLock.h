@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class TZTProject;
+
 // The record of a project lock file: 568 bytes, little-endian.
 //   0   522  Owner    UTF-16, at most 261 units, zero-filled
 //   522   6  (zero)
@@ -64,6 +66,14 @@ void AddToMRU(QStringList &List, const QString &Text, int MaxCount);
 void SaveMRU(const QStringList &List, const QString &Ident);
 // A missing value leaves List unchanged.
 void LoadMRU(QStringList &List, const QString &Ident);
+
+// The project's data folder (AppDataFolder + "Projects/" + ProjectID + "/"),
+// created; TempFolder when Project is nullptr. vx::Error when the folder
+// cannot be made, or when the project's ID is not a GUID.
+QString GetProjectFolder(const TZTProject *Project);
+// Deletes the project's data folder with everything in it; nothing for a
+// project whose ID is not a GUID.
+void DeleteProjectFolder(const TZTProject *Project);
 
 namespace vx {
 // The data folder of the project with this ID: AppDataFolder + "Projects/" +

@@ -1,3 +1,4 @@
+#include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
 #include "platform/DateTime.h"
@@ -405,4 +406,32 @@ TEST_F(ProjectFolders, NoFoldersSetUpNoPath)
 {
     AppDataFolder.clear();
     EXPECT_FALSE(vx::projectDataFolder(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
+}
+
+TEST_F(ProjectFolders, ProjectsUseTheirID)
+{
+    const QString savedTemp = TempFolder;
+    TempFolder = env.path(QStringLiteral("tmp/"));
+    EXPECT_EQ(GetProjectFolder(nullptr), TempFolder);
+    EXPECT_FALSE(QFileInfo::exists(TempFolder)) << "nothing is made for no project";
+    TempFolder = savedTemp;
+    DeleteProjectFolder(nullptr); // nothing
+
+    TZTProject project;
+    ASSERT_TRUE(project.SetProjectID(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
+    const QString folder = GetProjectFolder(&project);
+    EXPECT_EQ(folder, AppDataFolder + QStringLiteral("Projects/{0F8FAD5B-D9CB-469F-A165-70867728950E}/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    DeleteProjectFolder(&project);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // A project without an ID has no folder; nothing of the others goes.
+    const QString other = env.writeFile(
+        AppDataFolder.mid(env.home().size() + 1) + QStringLiteral("Projects/{11111111-2222-3333-4444-555555555555}/a.dat"), "x");
+    TZTProject noID;
+    ASSERT_TRUE(noID.SetProjectID(QString()));
+    EXPECT_THROW(GetProjectFolder(&noID), vx::Error);
+    DeleteProjectFolder(&noID);
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFileInfo(AppDataFolder + QStringLiteral("Projects")).isDir());
 }

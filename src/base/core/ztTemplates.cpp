@@ -182,6 +182,8 @@ QString TBaseTemplatesStorage::LockFileName() const
 
 void TBaseTemplatesStorage::Lock()
 {
+    if (FileName.isEmpty())
+        throw vx::Error(QStringLiteral("The templates have no file to lock."));
     if (IsLocked())
         throw vx::Error(QStringLiteral("Cannot create file \"%1\". The file is in use.")
                             .arg(QDir::toNativeSeparators(LockFileName())));

@@ -210,6 +210,11 @@ TEST(Templates, PasswordsAreStoredProtected)
     ASSERT_EQ(a2.Templates()->Count(), 1);
     EXPECT_EQ(a2.Templates()->Items(0)->Password(), QStringLiteral("s3cret-ftp"));
 
+    const QString xml = env.path(QStringLiteral("export.xml"));
+    access.ExportToXML(xml);
+    EXPECT_FALSE(fileBytes(xml).contains("s3cret")) << "the XML form is protected too";
+    EXPECT_TRUE(fileBytes(xml).contains("Password"));
+
     // A plain value of an older file is taken as the password.
     TAccessTemplateItem old;
     old.setProperty("Password", QStringLiteral("plain-old"));
@@ -390,6 +395,10 @@ TEST(TemplateLocks, LockFileNameAndOneLockAtATime)
     EXPECT_FALSE(QFile::exists(first.LockFileName()));
     second.Lock();
     EXPECT_TRUE(second.IsLocked());
+
+    TWebsiteTemplatesStorage unnamed; // no file, no lock file in the working folder
+    EXPECT_THROW(unnamed.Lock(), vx::Error);
+    EXPECT_FALSE(QFile::exists(QStringLiteral(".~lock")));
 }
 
 TEST(TemplateLocks, StaleLockFileIsTakenOverEmpty)

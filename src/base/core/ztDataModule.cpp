@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Settings.h"
+#include "web/ztRankEngines_v7.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -144,6 +145,8 @@ TDM::TDM(QObject *parent)
     StopWords = new TStrings();
     StopWords->SetSorted(true);
     DefaultAnalysisItem = new TSiteAnalysisItem();
+    RankEngines = new TRankEngines(this);
+    RankEngines->setObjectName(QStringLiteral("RankEngines"));
     setUpTables();
     // 4.
     try {
@@ -356,6 +359,10 @@ void TDM::LoadDatabase()
     imlLogos.Clear();
     loadCountryFlags();
 
+    // 8.
+    RankEngines->LoadFromDataSet(cdSearchEngine);
+    cdSearchEngine->First();
+
     // 9. The default check tree; its built-in values stay on any failure.
     try {
         copyIfMissing(data + QStringLiteral("DefRating.dat"), DefRatingFile);
@@ -388,6 +395,8 @@ void TDM::ReloadDatabase()
             ds->Close();
         openTables();
         loadCountryFlags();
+        RankEngines->LoadFromDataSet(cdSearchEngine);
+        cdSearchEngine->First();
     } catch (const std::exception &) {
         // Whatever could be opened stays open.
     }

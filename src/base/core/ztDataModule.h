@@ -22,6 +22,7 @@
 
 #include <functional>
 
+class TRankEngines;
 class TSiteAnalysisItem;
 class TStrings;
 
@@ -96,7 +97,8 @@ public:
     // and loads the stop words and the default check tree. vx::Error when a
     // table cannot be opened.
     void LoadDatabase();
-    // Closes and reopens every table from its file; failures are ignored.
+    // Closes and reopens every table from its file and reloads the engine
+    // templates; failures are ignored.
     void ReloadDatabase();
     // Reloads the translatable text variables in the active language.
     void siLangChangeLanguage();
@@ -143,6 +145,9 @@ public:
 
     QImage pngError, pngWarning, pngOK;
     TStrings *StopWords = nullptr; // sorted, each once, ignoring case
+    // The engine templates of the search-engine table as last loaded; owned.
+    // A reload replaces them, so callers look engines up for every run.
+    TRankEngines *RankEngines = nullptr;
 
 private:
     void setUpTables();

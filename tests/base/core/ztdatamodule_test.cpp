@@ -8,6 +8,9 @@
 #include "platform/Settings.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
+#include "web/ThisAndThat.h"
+#include "web/ztRankEngines_v7.h"
+#include "web/ztRankThread.h"
 
 #include <QDate>
 #include <QDir>
@@ -180,6 +183,59 @@ TEST_F(DataModule, ShippedEnginesAreValidTemplates)
               "https://www.google.de/search?q=$SEARCHTERM&hl=de&gl=DE&pws=0");
     EXPECT_EQ(se.FieldByName("Country_Name").AsString(), "Germany;Deutschland;Allemagne;Alemania");
     EXPECT_EQ(se.FieldByName("Language_Abbr").AsString(), "de");
+}
+
+TEST_F(DataModule, EngineTemplatesFromTheShippedTable)
+{
+    TDM dm;
+    ASSERT_FALSE(dm.DatabaseFailed()) << qPrintable(dm.DatabaseError());
+    TEnginesCollection *engines = dm.RankEngines->Engines();
+    int ranking = 0;
+    for (dm.cdSearchEngine->First(); !dm.cdSearchEngine->Eof(); dm.cdSearchEngine->Next())
+        ranking += dm.cdSearchEngine->FieldByName("RanStartURL").AsString().isEmpty() ? 0 : 1;
+    ASSERT_EQ(engines->Count(), ranking);
+    for (int i = 0; i < engines->Count(); ++i) {
+        TEngineInfo *e = engines->Items(i);
+        SCOPED_TRACE(e->Text.toStdString());
+        const QString first = BuildQueryURL(e, "c++ tools");
+        EXPECT_TRUE(IsValidURL(first)) << qPrintable(first);
+        EXPECT_TRUE(first.contains("c%2b%2b+tools")) << qPrintable(first);
+        double page = e->StartNextMatches;
+        const QString next = BuildNextQueryURL(e, "c++ tools", page);
+        EXPECT_TRUE(IsValidURL(next)) << qPrintable(next);
+        EXPECT_FALSE(next.contains("$")) << qPrintable(next);
+        EXPECT_GT(e->DBID, 0);
+    }
+    // The markers of two engines against result pages of their shape.
+    auto page = [](const char *name) {
+        QFile f(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data/") + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    };
+    const int google = engines->Find(QStringLiteral("google"));
+    ASSERT_GE(google, 0);
+    TStrings top;
+    ExtractTop10URLs(page("results_general.html"), engines->Items(google), &top);
+    ASSERT_EQ(top.Count(), 10);
+    EXPECT_EQ(top[0], "https://site1.example.com/page-1.html");
+    const int ddg = engines->Find(QStringLiteral("DuckDuckGo"));
+    ASSERT_GE(ddg, 0);
+    ExtractTop10URLs(page("results_wrapped.html"), engines->Items(ddg), &top);
+    EXPECT_EQ(top.List(), QStringList{"https://www.example.org/docs?a=1"});
+
+    // A reload follows the table's file.
+    {
+        ClientDataSet other;
+        other.SetFileName(dm.cdSearchEngine->FileName());
+        other.Open();
+        ASSERT_TRUE(other.Locate("Name", "Google"));
+        other.Delete();
+        other.Save();
+    }
+    dm.ReloadDatabase();
+    EXPECT_EQ(dm.RankEngines->Engines()->Find(QStringLiteral("Google")), -1);
+    EXPECT_EQ(dm.RankEngines->Engines()->Count(), ranking - 1);
+    EXPECT_TRUE(dm.cdSearchEngine->Active());
 }
 
 TEST_F(DataModule, SubmissionServicesWithTheirFormFieldsAsDetailRows)

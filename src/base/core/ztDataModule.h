@@ -11,6 +11,8 @@
 // database compiled into the program (":/DB/"); an existing file is never
 // overwritten, so the user's edits and installed updates stay.
 #include "core/ClientDataSet.h"
+#include "core/ztDataModuleLookups.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztLocalization.h"
 
 #include <QImage>
@@ -70,7 +72,7 @@ private:
 VX_DM_TEXT_VARIABLES(VX_DM_DECLARE_TEXT)
 #undef VX_DM_DECLARE_TEXT
 
-class TDM : public QObject
+class TDM : public QObject, public TDMLookups, public TDMReports
 {
     Q_OBJECT
 public:

@@ -93,15 +93,7 @@ QString fieldByID(ClientDataSet *ATable, int AID, const QString &AField)
 
 QString nameByID(ClientDataSet *ATable, int AID, int ALanguage)
 {
-    QString name;
-    scanRows(ATable, [&](ClientDataSet &t) {
-        if (t.FieldByName(QStringLiteral("ID")).IsNull()
-            || t.FieldByName(QStringLiteral("ID")).AsInteger() != AID)
-            return false;
-        name = nameVariant(text(t, QStringLiteral("Name")), ALanguage);
-        return true;
-    });
-    return name;
+    return nameVariant(fieldByID(ATable, AID, QStringLiteral("Name")), ALanguage);
 }
 
 QString fieldByNamePrefix(ClientDataSet *ATable, const QString &APrefix,
@@ -152,3 +144,87 @@ QList<QPair<QString, int>> comboItemsFromTable(ClientDataSet *ATable, int ALangu
 }
 
 } // namespace vx
+
+// ---- As the data module offers them ----------------------------------------------
+
+#include "core/ztDataModule.h"
+#include "core/ztGlobals.h"
+
+namespace {
+const QString kAbbr = QStringLiteral("Abbr");
+}
+
+const TDM &TDMLookups::dm() const
+{
+    return *static_cast<const TDM *>(this);
+}
+
+int TDMLookups::CountryAbbrToID(const QString &AAbbr) const
+{
+    return vx::idByField(dm().cdCountries, kAbbr, AAbbr);
+}
+
+QString TDMLookups::CountryAbbrToName(const QString &AAbbr) const
+{
+    return vx::nameByField(dm().cdCountries, kAbbr, AAbbr, g_Language);
+}
+
+int TDMLookups::LangAbbrToID(const QString &AAbbr) const
+{
+    return vx::idByField(dm().cdLanguages, kAbbr, AAbbr);
+}
+
+QString TDMLookups::LangAbbrToName(const QString &AAbbr) const
+{
+    return vx::nameByField(dm().cdLanguages, kAbbr, AAbbr, g_Language);
+}
+
+QString TDMLookups::LangNameToAbbr(const QString &AName) const
+{
+    return vx::fieldByNamePrefix(dm().cdLanguages, AName, kAbbr);
+}
+
+QString TDMLookups::IDToCountryName(int AID) const
+{
+    return vx::nameByID(dm().cdCountries, AID, g_Language);
+}
+
+QString TDMLookups::IDToLanguageName(int AID) const
+{
+    return vx::nameByID(dm().cdLanguages, AID, g_Language);
+}
+
+QString TDMLookups::IDToCategoryName(int AID) const
+{
+    return vx::nameByID(dm().cdCategories, AID, g_Language);
+}
+
+QString TDMLookups::IDToWebType(int AID) const
+{
+    return vx::nameByID(dm().cdWebTypes, AID, g_Language);
+}
+
+QString TDMLookups::IDToCountryAbbr(int AID) const
+{
+    return vx::fieldByID(dm().cdCountries, AID, kAbbr);
+}
+
+QString TDMLookups::IDToLanguageAbbr(int AID) const
+{
+    return vx::fieldByID(dm().cdLanguages, AID, kAbbr);
+}
+
+int TDMLookups::SiteTypeToID(const QString &ASiteType) const
+{
+    return vx::idByNameVariant(dm().cdWebTypes, ASiteType);
+}
+
+int TDMLookups::CategoryToID(const QString &ASiteType) const
+{
+    return vx::idByNameVariant(dm().cdCategories, ASiteType);
+}
+
+QList<QPair<QString, int>> TDMLookups::ComboItemsFromTable(vx::ClientDataSet *DataSet) const
+{
+    return vx::comboItemsFromTable(DataSet, g_Language);
+}

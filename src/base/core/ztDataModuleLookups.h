@@ -36,3 +36,30 @@ int idByNameVariant(ClientDataSet *ATable, const QString &AName);
 QList<QPair<QString, int>> comboItemsFromTable(ClientDataSet *ATable, int ALanguage);
 
 } // namespace vx
+
+class TDM;
+
+// The lookups as the data module offers them, over its tables and in the
+// interface language g_Language. TDM derives from this.
+class TDMLookups
+{
+public:
+    int CountryAbbrToID(const QString &AAbbr) const;
+    QString CountryAbbrToName(const QString &AAbbr) const;
+    int LangAbbrToID(const QString &AAbbr) const;
+    QString LangAbbrToName(const QString &AAbbr) const;
+    QString LangNameToAbbr(const QString &AName) const;
+    QString IDToCountryName(int AID) const;
+    QString IDToLanguageName(int AID) const;
+    QString IDToCategoryName(int AID) const;
+    QString IDToWebType(int AID) const;
+    QString IDToCountryAbbr(int AID) const;
+    QString IDToLanguageAbbr(int AID) const;
+    int SiteTypeToID(const QString &ASiteType) const;
+    int CategoryToID(const QString &ASiteType) const;
+    // What FillComboFromTable puts into a selection box, sorted.
+    QList<QPair<QString, int>> ComboItemsFromTable(vx::ClientDataSet *DataSet) const;
+
+private:
+    const TDM &dm() const;
+};

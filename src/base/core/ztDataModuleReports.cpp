@@ -1,5 +1,9 @@
 #include "core/ztDataModuleReports.h"
 
+#include "core/ClientDataSet.h"
+#include "core/ztDataModule.h"
+#include "core/ztDataModuleLookups.h"
+#include "core/ztGlobals.h"
 #include "core/ztPDFWriter.h"
 #include "core/ztTemplates.h"
 #include "platform/DateTime.h"
@@ -90,6 +94,8 @@ const QHash<QString, QString> &builtInTexts()
                         "Submission Area to start the process.")},
         {QStringLiteral("IDS_46"),
          QStringLiteral("The web site is properly indexed or recently submitted.")},
+        {QStringLiteral("IDS_105"), QStringLiteral("Languages:")},
+        {QStringLiteral("IDS_106"), QStringLiteral("Countries:")},
         {QStringLiteral("strsWebsiteIndexed"), QStringLiteral("Website indexed.")},
         {QStringLiteral("strsCouldNotDetect"), QStringLiteral("Could not detect the Website.")},
         {QStringLiteral("strsNeverSubmitted"), QStringLiteral("Never submitted to this engine.")},
@@ -106,6 +112,11 @@ const QHash<QString, QString> &builtInTexts()
 
 QString DMText(const QString &key)
 {
+    if (DM && DM->siLang) {
+        const QString text = DM->siLang->GetText(key);
+        if (!text.isEmpty())
+            return text;
+    }
     return builtInTexts().value(key);
 }
 
@@ -506,4 +517,152 @@ void UpdateSubmissionStatus(TsviValueItem *AItem)
         open == 0 ? vx::DMText(QStringLiteral("IDS_46"))
                   : formatText(vx::DMText(QStringLiteral("IDS_45")), QStringLiteral("%d"),
                                QString::number(open));
+}
+
+namespace {
+
+// The detail rows' IDs as "1;2;" and their names joined by ", ".
+void acceptedList(vx::ClientDataSet *details, const QString &idField,
+                  const std::function<QString(int)> &nameOf, QString &ids, QStringList &names)
+{
+    ids.clear();
+    names.clear();
+    if (!details || !details->Active())
+        return;
+    for (details->First(); !details->Eof(); details->Next()) {
+        const int id = details->FieldByName(idField).AsInteger();
+        ids += QString::number(id) + QLatin1Char(';');
+        names << nameOf(id);
+    }
+}
+
+bool listsID(const QString &ids, int id)
+{
+    return ids.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(QString::number(id));
+}
+
+} // namespace
+
+void LoadEnginesToSubmission(const TEngineTables &ATables, const TZTProject *AProject,
+                             TEngineSubmissionItems *ASubmissionItems)
+{
+    vx::ClientDataSet *const Engines = ATables.Engines;
+    const auto languageName = [&ATables](int id) {
+        return vx::nameByID(ATables.Languages, id, g_Language);
+    };
+    const auto countryName = [&ATables](int id) {
+        return vx::nameByID(ATables.Countries, id, g_Language);
+    };
+    if (!ASubmissionItems)
+        return;
+    // Only engines seen in this pass stay; a record kept from an earlier pass
+    // must be seen again.
+    for (int i = 0; i < ASubmissionItems->Count(); ++i)
+        ASubmissionItems->Items(i)->isFound = false;
+    try {
+        if (Engines && !Engines->Active())
+            Engines->Open();
+        for (Engines->First(); Engines && !Engines->Eof(); Engines->Next()) {
+            const auto field = [Engines](const char *name) -> vx::CdsField & {
+                return Engines->FieldByName(QLatin1String(name));
+            };
+            const int id = field("ID").AsInteger();
+            TEngineSubmissionItem *rec = ASubmissionItems->FindItem(id);
+            if (!rec) {
+                rec = ASubmissionItems->Add();
+                rec->ID = id;
+            }
+            rec->Name = field("Name").AsString();
+            rec->IsAutomatic = !field("SubManual").AsBoolean();
+            rec->ImageIndex = field("Logo_ID").AsInteger();
+            rec->CountryID = field("Country_ID").AsInteger();
+            rec->CountryName = countryName(rec->CountryID);
+            rec->LanguageID = field("Language_ID").AsInteger();
+            rec->LanguageName = languageName(rec->LanguageID);
+            rec->Importance = field("Importance_ID").AsInteger();
+            rec->PageRank = field("SubMinDay").AsInteger();
+            rec->ManualURL = field("SubManualURL").AsString();
+            rec->URL = field("URL").AsString();
+            rec->SearchEngineStatusID = field("Status_ID").AsInteger();
+            rec->SearchEngineStatusName =
+                vx::fieldByID(ATables.DBStatus, rec->SearchEngineStatusID, QStringLiteral("Name"));
+            rec->isFound = true;
+
+            QStringList languageNames, countryNames;
+            acceptedList(ATables.AcceptedLanguages, QStringLiteral("Language_ID"), languageName,
+                         rec->Languages, languageNames);
+            acceptedList(ATables.AcceptedCountries, QStringLiteral("Country_ID"), countryName,
+                         rec->Countries, countryNames);
+            QStringList parts;
+            if (!languageNames.isEmpty())
+                parts << vx::DMText(QStringLiteral("IDS_105")) + QLatin1Char(' ')
+                             + languageNames.join(QLatin1String(", "));
+            if (!countryNames.isEmpty())
+                parts << vx::DMText(QStringLiteral("IDS_106")) + QLatin1Char(' ')
+                             + countryNames.join(QLatin1String(", "));
+            rec->Restrictions = parts.join(QLatin1String("; "));
+
+            if (rec->IndexStatus != isFound && AProject) {
+                if ((!rec->Languages.isEmpty() && !listsID(rec->Languages, AProject->Language))
+                    || (!rec->Countries.isEmpty() && !listsID(rec->Countries, AProject->Country)))
+                    rec->IndexStatus = isNotRecommended;
+            }
+            const qint64 days = qint64(std::trunc(vx::Now() - rec->LastSubmitted));
+            rec->Selected = (rec->IndexStatus == isUnknown || rec->IndexStatus == isNotFound)
+                            && days > 30;
+        }
+    } catch (const std::exception &) {
+        // What could be read stays; the list is still usable.
+    }
+    if (Engines && Engines->Active())
+        Engines->First();
+    for (int i = ASubmissionItems->Count() - 1; i >= 0; --i)
+        if (!ASubmissionItems->Items(i)->isFound)
+            ASubmissionItems->Delete(i);
+    ASubmissionItems->Loaded = true;
+}
+
+// ---- As the data module offers them ----------------------------------------------
+
+const TDM &TDMReports::dm() const
+{
+    return *static_cast<const TDM *>(this);
+}
+
+QString TDMReports::GetHeaderString() const
+{
+    return ::GetHeaderString(CurrentReportTemplate(), strSReportDescA);
+}
+
+QString TDMReports::GetFooterString() const
+{
+    return ::GetFooterString(CurrentReportTemplate(), strSReportFooter);
+}
+
+const QImage &TDMReports::GetPNGStatus(TOptimizationStatus AStatus) const
+{
+    switch (AStatus) {
+    case osOptimized:
+    case osExcluded:
+        return dm().pngOK;
+    case osNotoptimized:
+        return dm().pngError;
+    case osUnknown:
+        break;
+    }
+    return dm().pngWarning;
+}
+
+QString TDMReports::GetSiteMapCSS(const QString &ASiteMapCSSFile) const
+{
+    return ::GetSiteMapCSS(ASiteMapCSSFile, TempFolder);
+}
+
+void TDMReports::LoadEnginesToSubmission(const TZTProject *AProject,
+                                         TEngineSubmissionItems *ASubmissionItems) const
+{
+    const TDM &m = dm();
+    ::LoadEnginesToSubmission({m.cdSearchEngine, m.cdAcceptedLanguages, m.cdAcceptedCountries,
+                               m.cdLanguages, m.cdCountries, m.cdDBStatus},
+                              AProject, ASubmissionItems);
 }

@@ -5,6 +5,7 @@
 // the submission status of the website analysis.
 #include "core/ztClasses.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@
 
 class QObject;
 class TReportTemplateItem;
+
+namespace vx {
+class ClientDataSet;
+}
 
 namespace vx {
 
@@ -101,3 +106,58 @@ void CheckLocalURL(const QString &AURL);
 void SetEngineIndexStatusItem(TsviValueItem *Item, const TEngineSubmissionItem *Engine);
 // The submission item of the analysis from its engine sub-items.
 void UpdateSubmissionStatus(TsviValueItem *AItem);
+
+// Brings the project's submission records in line with the search-engine
+// table engines (its current row order; the accepted-language and
+// accepted-country tables follow it as details): one record per engine with
+// its data, restrictions and recommendation; records of engines no longer in
+// the table are removed. Loaded is set also when a step fails.
+// Names are the variants of g_Language.
+struct TEngineTables
+{
+    vx::ClientDataSet *Engines = nullptr;
+    vx::ClientDataSet *AcceptedLanguages = nullptr;
+    vx::ClientDataSet *AcceptedCountries = nullptr;
+    vx::ClientDataSet *Languages = nullptr;
+    vx::ClientDataSet *Countries = nullptr;
+    vx::ClientDataSet *DBStatus = nullptr;
+};
+void LoadEnginesToSubmission(const TEngineTables &ATables, const TZTProject *AProject,
+                             TEngineSubmissionItems *ASubmissionItems);
+
+// ---- As the data module offers them ----------------------------------------------
+
+class TDM;
+
+// The report, URL and submission operations as methods of the data module,
+// over the current report template and the module's tables. TDM derives
+// from this.
+class TDMReports
+{
+public:
+    QString GetCSSString() const { return ::GetCSSString(CurrentReportTemplate()); }
+    QString GetLogoFileName() const { return ::GetLogoFileName(CurrentReportTemplate()); }
+    QString GetLogoString() const { return ::GetLogoString(CurrentReportTemplate()); }
+    QString GetHeaderString() const;
+    QString GetFooterString() const;
+    // The status picture of an optimisation status; owned by the module.
+    const QImage &GetPNGStatus(TOptimizationStatus AStatus) const;
+    // ASiteMapCSSFile: the HTML sitemap generator's style-sheet setting.
+    QString GetSiteMapCSS(const QString &ASiteMapCSSFile) const;
+    void PrepareReportFiles(const QString &ADirectory) const
+    {
+        ::PrepareReportFiles(ADirectory, CurrentReportTemplate());
+    }
+    void HTML2PDF(const QString &AInputFile, const QString &AOutputFile, bool ALandscape,
+                  float AForceLScale) const
+    {
+        ::HTML2PDF(AInputFile, AOutputFile, ALandscape, AForceLScale);
+    }
+    void CheckLocalURL(const QString &AURL) const { ::CheckLocalURL(AURL); }
+    void UpdateSubmissionStatus(TsviValueItem *AItem) const { ::UpdateSubmissionStatus(AItem); }
+    void LoadEnginesToSubmission(const TZTProject *AProject,
+                                 TEngineSubmissionItems *ASubmissionItems) const;
+
+private:
+    const TDM &dm() const;
+};

@@ -1,5 +1,7 @@
 #include "core/ztDataModuleReports.h"
 
+#include "core/ClientDataSet.h"
+#include "core/ztGlobals.h"
 #include "core/ztTemplates.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
@@ -441,5 +443,174 @@ TEST_F(SubmissionStatus, AnalysisItemCountsGoodAndOpenEngines)
     EXPECT_EQ(item.OwnValue(), 100);
     EXPECT_EQ(item.Recommendation, "The web site is properly indexed or recently submitted.");
 }
+
+// ---- Submission records from the engine table -------------------------------------
+
+namespace engines {
+
+using vx::CdsFieldType;
+using vx::ClientDataSet;
+
+std::unique_ptr<ClientDataSet> names(const QList<QPair<int, QString>> &rows)
+{
+    auto t = std::make_unique<ClientDataSet>();
+    t->AddFieldDef("ID", CdsFieldType::Integer);
+    t->AddFieldDef("Name", CdsFieldType::String, 300);
+    t->CreateDataSet();
+    for (const auto &[id, name] : rows) {
+        t->Append();
+        t->FieldByName("ID").SetAsInteger(id);
+        t->FieldByName("Name").SetAsString(name);
+        t->Post();
+    }
+    return t;
+}
+
+std::unique_ptr<ClientDataSet> accepted(const char *idField, ClientDataSet *master,
+                                        const QList<QPair<int, int>> &rows)
+{
+    auto t = std::make_unique<ClientDataSet>();
+    t->AddFieldDef("Engine_ID", CdsFieldType::Integer, 0, true);
+    t->AddFieldDef(idField, CdsFieldType::Integer, 0, true);
+    t->CreateDataSet();
+    for (const auto &[engine, id] : rows) {
+        t->Append();
+        t->FieldByName("Engine_ID").SetAsInteger(engine);
+        t->FieldByName(idField).SetAsInteger(id);
+        t->Post();
+    }
+    t->SetMasterSource(master, "ID", "Engine_ID");
+    return t;
+}
+
+class LoadEngines : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vx::setFixedNow(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        oldLanguage = g_Language;
+        g_Language = 2;
+        engineTable = std::make_unique<ClientDataSet>();
+        for (const char *f : {"ID", "Logo_ID", "Country_ID", "Language_ID", "Importance_ID",
+                              "SubMinDay", "Status_ID"})
+            engineTable->AddFieldDef(f, CdsFieldType::Integer);
+        engineTable->AddFieldDef("Name", CdsFieldType::String, 100);
+        engineTable->AddFieldDef("SubManual", CdsFieldType::Boolean);
+        engineTable->AddFieldDef("SubManualURL", CdsFieldType::String, 255);
+        engineTable->AddFieldDef("URL", CdsFieldType::String, 250);
+        engineTable->CreateDataSet();
+        addEngine(1, "Alpha", false, 7, 1, 0);
+        addEngine(2, "Beta", true, 9, 2, 3);
+        addEngine(3, "Gamma", false, 7, 1, 0);
+        languages = names({{1, "English;Englisch"}, {2, "German;Deutsch"}, {12, "Greek;Griechisch"}});
+        countries = names({{7, "Germany;Deutschland"}, {9, "Austria;Österreich"}});
+        status = names({{0, "OK"}, {3, "Deactivated, the owner of the engines requested it"}});
+        acceptedLanguages = accepted("Language_ID", engineTable.get(), {{1, 1}, {1, 2}, {2, 12}});
+        acceptedCountries = accepted("Country_ID", engineTable.get(), {{3, 7}, {3, 9}});
+        project.Language = 2;
+        project.Country = 7;
+    }
+    void TearDown() override
+    {
+        g_Language = oldLanguage;
+        vx::resetClock();
+    }
+
+    void addEngine(int id, const QString &name, bool manual, int country, int language, int status)
+    {
+        engineTable->Append();
+        engineTable->FieldByName("ID").SetAsInteger(id);
+        engineTable->FieldByName("Name").SetAsString(name);
+        engineTable->FieldByName("SubManual").SetAsBoolean(manual);
+        engineTable->FieldByName("Country_ID").SetAsInteger(country);
+        engineTable->FieldByName("Language_ID").SetAsInteger(language);
+        engineTable->FieldByName("Status_ID").SetAsInteger(status);
+        engineTable->FieldByName("SubMinDay").SetAsInteger(id * 10);
+        engineTable->FieldByName("URL").SetAsString("http://" + name.toLower() + ".example/");
+        engineTable->Post();
+    }
+
+    TEngineTables tables() const
+    {
+        return {engineTable.get(), acceptedLanguages.get(), acceptedCountries.get(),
+                languages.get(), countries.get(), status.get()};
+    }
+
+    int oldLanguage = 1;
+    std::unique_ptr<ClientDataSet> engineTable, languages, countries, status, acceptedLanguages,
+        acceptedCountries;
+    TZTProject project;
+};
+
+TEST_F(LoadEngines, RecordsFollowTheEngineTable)
+{
+    TEngineSubmissionItems items;
+    TEngineSubmissionItem *kept = items.Add();
+    kept->ID = 1;
+    kept->IndexStatus = isFound;
+    kept->LastSubmitted = vx::Now() - 100;
+    TEngineSubmissionItem *recent = items.Add();
+    recent->ID = 3;
+    recent->LastSubmitted = vx::Now() - 10;
+    items.Add()->ID = 99; // no longer in the table
+
+    LoadEnginesToSubmission(tables(), &project, &items);
+
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_TRUE(items.Loaded);
+    EXPECT_EQ(items.FindItem(99), nullptr);
+    EXPECT_EQ(engineTable->RecNo(), 1);
+
+    TEngineSubmissionItem *alpha = items.FindItem(1);
+    EXPECT_EQ(alpha->Name, "Alpha");
+    EXPECT_TRUE(alpha->IsAutomatic);
+    EXPECT_EQ(alpha->CountryName, "Deutschland");
+    EXPECT_EQ(alpha->LanguageName, "Englisch");
+    EXPECT_EQ(alpha->PageRank, 10);
+    EXPECT_EQ(alpha->URL, "http://alpha.example/");
+    EXPECT_EQ(alpha->SearchEngineStatusName, "OK");
+    EXPECT_EQ(alpha->Languages, "1;2;");
+    EXPECT_EQ(alpha->Countries, "");
+    EXPECT_EQ(alpha->Restrictions, "Languages: Englisch, Deutsch");
+    EXPECT_EQ(alpha->IndexStatus, isFound); // found stays found
+    EXPECT_FALSE(alpha->Selected);
+
+    // Accepts only language 12: "1;2" membership is by whole ID.
+    TEngineSubmissionItem *beta = items.FindItem(2);
+    EXPECT_FALSE(beta->IsAutomatic);
+    EXPECT_EQ(beta->SearchEngineStatusName, "Deactivated, the owner of the engines requested it");
+    EXPECT_EQ(beta->Languages, "12;");
+    EXPECT_EQ(beta->IndexStatus, isNotRecommended);
+    EXPECT_FALSE(beta->Selected);
+
+    TEngineSubmissionItem *gamma = items.FindItem(3);
+    EXPECT_EQ(gamma->Countries, "7;9;");
+    EXPECT_EQ(gamma->Restrictions, "Countries: Deutschland, Österreich");
+    EXPECT_EQ(gamma->IndexStatus, isUnknown);
+    EXPECT_FALSE(gamma->Selected); // submitted 10 days ago
+
+    // A later pass drops an engine that left the table since.
+    gamma->LastSubmitted = 0;
+    ASSERT_TRUE(engineTable->Locate("ID", 3));
+    engineTable->Delete();
+    LoadEnginesToSubmission(tables(), &project, &items);
+    EXPECT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.FindItem(3), nullptr);
+}
+
+TEST_F(LoadEngines, NeverSubmittedOpenEnginesAreSelected)
+{
+    TEngineSubmissionItems items;
+    project.Language = 1;
+    LoadEnginesToSubmission(tables(), &project, &items);
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_TRUE(items.FindItem(1)->Selected);
+    EXPECT_FALSE(items.FindItem(2)->Selected); // not recommended for language 1
+    EXPECT_TRUE(items.FindItem(3)->Selected);
+    EXPECT_EQ(items.Items(0)->Name, "Alpha"); // in table order
+}
+
+} // namespace engines
 
 } // namespace

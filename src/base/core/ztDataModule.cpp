@@ -397,6 +397,8 @@ void TDM::ReloadDatabase()
         loadCountryFlags();
         RankEngines->LoadFromDataSet(cdSearchEngine);
         cdSearchEngine->First();
+        if (CurrentProject)
+            LoadEnginesToSubmission(CurrentProject, CurrentProject->EngineSubmissionItems());
     } catch (const std::exception &) {
         // Whatever could be opened stays open.
     }

@@ -17,6 +17,7 @@ build_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils
   python3 python3-pyftpdlib openssh-server openssh-client openssl
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 bench_pkgs=(
   libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx

@@ -18,7 +18,7 @@ test_pkgs=(
   python3 python3-pyftpdlib openssh-server openssh-client openssl
 )
 bench_pkgs=(
-  libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx
+  libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx python3-scipy
   python3.11-doc time
 )
 

@@ -9,3 +9,21 @@ function(vx_program_common target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:vx_resources>)
   vx_warnings(${target})
 endfunction()
+
+# AUTOMOC under Ninja reruns only when a file it scanned before changes, so a
+# newly globbed Q_OBJECT file would get no moc in an existing build folder.
+# When the target's file list changes, drop its autogen stamp so moc reruns.
+function(vx_refresh_autogen target)
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_bin ${target} BINARY_DIR)
+  string(SHA1 _hash "${_srcs}")
+  set(_stamp ${_bin}/${target}_autogen.sources)
+  set(_old "")
+  if(EXISTS ${_stamp})
+    file(READ ${_stamp} _old)
+  endif()
+  if(NOT _old STREQUAL _hash)
+    file(REMOVE ${_bin}/${target}_autogen/timestamp)
+    file(WRITE ${_stamp} ${_hash})
+  endif()
+endfunction()

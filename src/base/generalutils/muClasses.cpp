@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace vx::stored;
 
 // --- TPersistent ---
@@ -42,6 +44,64 @@ int TStrings::IndexOf(const QString &s) const
     return -1;
 }
 
+void TStrings::SetStrings(int i, const QString &s)
+{
+    m_lines[i] = s;
+    if (m_sorted)
+        sortLines();
+}
+
+int TStrings::Add(const QString &s)
+{
+    if (!m_sorted) {
+        m_lines.append(s);
+        return int(m_lines.size()) - 1;
+    }
+    const auto pos = std::lower_bound(m_lines.cbegin(), m_lines.cend(), s,
+                                      [](const QString &a, const QString &b) {
+                                          return a.compare(b, Qt::CaseInsensitive) < 0;
+                                      });
+    const int i = int(pos - m_lines.cbegin());
+    if (i < m_lines.size() && m_lines.at(i).compare(s, Qt::CaseInsensitive) == 0)
+        return i;
+    m_lines.insert(i, s);
+    return i;
+}
+
+void TStrings::Insert(int i, const QString &s)
+{
+    if (m_sorted)
+        Add(s);
+    else
+        m_lines.insert(i, s);
+}
+
+void TStrings::SetList(const QStringList &lines)
+{
+    m_lines = lines;
+    if (m_sorted)
+        sortLines();
+}
+
+void TStrings::SetSorted(bool sorted)
+{
+    m_sorted = sorted;
+    if (m_sorted)
+        sortLines();
+}
+
+void TStrings::sortLines()
+{
+    std::stable_sort(m_lines.begin(), m_lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    m_lines.erase(std::unique(m_lines.begin(), m_lines.end(),
+                              [](const QString &a, const QString &b) {
+                                  return a.compare(b, Qt::CaseInsensitive) == 0;
+                              }),
+                  m_lines.end());
+}
+
 QString TStrings::Text() const
 {
     QString text;
@@ -56,12 +116,14 @@ void TStrings::SetText(const QString &text)
     m_lines = text.split(lineBreak);
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast(); // a final line break ends the last line, it opens none
+    if (m_sorted)
+        sortLines();
 }
 
 void TStrings::Assign(const TPersistent *source)
 {
     if (auto s = qobject_cast<const TStrings *>(source))
-        m_lines = s->m_lines;
+        SetList(s->m_lines);
 }
 
 QList<QPair<QString, StreamValue>> TStrings::DefinedProperties() const
@@ -86,7 +148,7 @@ bool TStrings::ReadDefinedProperty(const QString &name, const StreamValue &value
             return false;
         lines.append(line.text);
     }
-    m_lines = lines;
+    SetList(lines);
     return true;
 }
 
@@ -101,6 +163,41 @@ int TCollectionItem::Index() const
 {
     const TCollection *c = Collection();
     return c ? c->IndexOf(this) : -1;
+}
+
+void TCollectionItem::SetCollection(TCollection *collection)
+{
+    TCollection *old = Collection();
+    if (collection == old)
+        return;
+    if (!collection) {
+        if (old)
+            old->Delete(Index());
+        else
+            delete this;
+        return;
+    }
+    // Only an item the target would have made itself may join it.
+    TCollectionItem *probe = collection->m_factory();
+    const bool sameClass = probe->metaObject() == metaObject();
+    delete probe;
+    if (!sameClass)
+        return;
+    if (old)
+        old->m_items.removeOne(this);
+    setParent(collection);
+    collection->m_items.append(this);
+}
+
+void TCollectionItem::SetIndex(int i)
+{
+    TCollection *c = Collection();
+    if (!c)
+        return;
+    const int from = Index();
+    const int to = std::clamp(i, 0, c->Count() - 1);
+    if (from >= 0 && from != to)
+        c->m_items.move(from, to);
 }
 
 TCollection::~TCollection()
@@ -243,7 +340,9 @@ void collectProperties(const TPersistent *obj, const QString &prefix,
         switch (p.kind) {
         case PropKind::Object: {
             const TPersistent *o = readObject(obj, p);
-            if (auto c = qobject_cast<const TCollection *>(o))
+            if (auto ref = qobject_cast<const TComponent *>(o))
+                out.push_back({name, StreamValue::fromIdent(ref->objectName())});
+            else if (auto c = qobject_cast<const TCollection *>(o))
                 out.push_back({name, collectionValue(c)});
             else
                 collectProperties(o, name + QLatin1Char('.'), out);

@@ -101,13 +101,11 @@ public:
     int Count() const { return int(m_lines.size()); }
     const QString &operator[](int i) const { return m_lines.at(i); }
     const QString &Strings(int i) const { return m_lines.at(i); }
-    void SetStrings(int i, const QString &s) { m_lines[i] = s; }
-    int Add(const QString &s)
-    {
-        m_lines.append(s);
-        return int(m_lines.size()) - 1;
-    }
-    void Insert(int i, const QString &s) { m_lines.insert(i, s); }
+    void SetStrings(int i, const QString &s);
+    // In a sorted list Add and Insert put the line at its place; a line
+    // already there (ignoring case) is not added again, its index returned.
+    int Add(const QString &s);
+    void Insert(int i, const QString &s);
     void Delete(int i) { m_lines.removeAt(i); }
     void Clear() { m_lines.clear(); }
     int IndexOf(const QString &s) const; // ignoring letter case
@@ -115,7 +113,10 @@ public:
     QString Text() const;
     void SetText(const QString &text);
     const QStringList &List() const { return m_lines; }
-    void SetList(const QStringList &lines) { m_lines = lines; }
+    void SetList(const QStringList &lines);
+    // Keeps the lines in ascending order ignoring letter case, each once.
+    void SetSorted(bool sorted);
+    bool Sorted() const { return m_sorted; }
     QStringList::const_iterator begin() const { return m_lines.cbegin(); }
     QStringList::const_iterator end() const { return m_lines.cend(); }
 
@@ -124,7 +125,9 @@ public:
     bool ReadDefinedProperty(const QString &name, const vx::stored::StreamValue &value) override;
 
 private:
+    void sortLines();
     QStringList m_lines;
+    bool m_sorted = false;
 };
 
 class TCollection;
@@ -137,6 +140,11 @@ public:
     explicit TCollectionItem(QObject *parent = nullptr) : TPersistent(parent) {}
     TCollection *Collection() const;
     int Index() const;
+    // Moves the item to the end of another collection of the same item class
+    // (nothing when the classes differ); nullptr deletes it.
+    void SetCollection(TCollection *collection);
+    // Moves the item to position i of its collection (clamped).
+    void SetIndex(int i);
 };
 
 // An ordered list of items of one class, owned by the collection.
@@ -172,6 +180,7 @@ public:
     void Assign(const TPersistent *source) override;
 
 private:
+    friend class TCollectionItem;
     ItemFactory m_factory;
     QList<TCollectionItem *> m_items;
 };
@@ -198,7 +207,9 @@ public:
 };
 
 // An object written with its class name, its name (objectName) and the child
-// components that GetChildren hands out.
+// components that GetChildren hands out. A property holding a component is a
+// reference: the stream form writes the component's name as an identifier
+// (and a read ignores it); the XML form writes its properties.
 class TComponent : public TPersistent
 {
     Q_OBJECT

@@ -131,4 +131,33 @@ QString unprotectSecret(const QString &stored)
     return QString::fromUtf8(message);
 }
 
+void StoredSecret::setPlain(const QString &plain)
+{
+    if (plain == m_plain && (plain.isEmpty() || !m_stored.isEmpty()))
+        return;
+    m_plain = plain;
+    m_stored.clear(); // protected by prepare() before the next save
+}
+
+void StoredSecret::setStored(const QString &stored)
+{
+    if (!isProtectedValue(stored)) {
+        m_plain = stored; // an older plain value: protected on the next save
+        m_stored.clear();
+        return;
+    }
+    m_stored = stored;
+    try {
+        m_plain = unprotectSecret(stored);
+    } catch (...) {
+        m_plain.clear();
+    }
+}
+
+void StoredSecret::prepare() const
+{
+    if (m_stored.isEmpty() && !m_plain.isEmpty())
+        m_stored = protectSecret(m_plain);
+}
+
 } // namespace vx

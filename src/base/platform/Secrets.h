@@ -22,4 +22,26 @@ QString unprotectSecret(const QString &stored);
 
 QString secretKeyFilePath();
 
+// A password kept by a stored object: plain in memory, protected in the file.
+// A protected value that does not open here (another user's key) is kept as
+// read and written back unchanged until a new password is set, so opening a
+// file elsewhere never loses it.
+class StoredSecret
+{
+public:
+    QString plain() const { return m_plain; }
+    void setPlain(const QString &plain);
+    // The value the file holds; empty until prepare() ran for a new value.
+    QString stored() const { return m_stored; }
+    // Takes a value read from a file, plain or protected; never raises.
+    void setStored(const QString &stored);
+    // Protects a value that is not yet protected; raises vx::Error when that
+    // fails, so a save stops before anything is written in clear.
+    void prepare() const;
+
+private:
+    QString m_plain;
+    mutable QString m_stored;
+};
+
 } // namespace vx

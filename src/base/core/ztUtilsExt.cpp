@@ -1,0 +1,385 @@
+#include "core/ztUtilsExt.h"
+
+#include "core/ztGlobals.h"
+#include "platform/Errors.h"
+#include "platform/Secrets.h"
+#include "platform/TempFiles.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
+#include "web/HTMLParser.h"
+#include "web/ThisAndThat.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace vx {
+
+namespace {
+QMutex g_checkerMutex;
+HtmlCheckerOptions g_checkerOptions;
+
+QString workFolder()
+{
+    return TempFolder.isEmpty() ? privateTempFolder() : TempFolder;
+}
+} // namespace
+
+HtmlCheckerOptions htmlCheckerOptions()
+{
+    QMutexLocker lock(&g_checkerMutex);
+    return g_checkerOptions;
+}
+
+void setHtmlCheckerOptions(const HtmlCheckerOptions &options)
+{
+    QMutexLocker lock(&g_checkerMutex);
+    g_checkerOptions = options;
+}
+
+quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
+                       const QString &encoding)
+{
+    const HtmlCheckerOptions options = htmlCheckerOptions();
+    const QString errorPath = QFileInfo(errorFile).absoluteFilePath();
+    // Findings of an earlier run must never pass for this run's.
+    QFile::remove(errorPath);
+
+    QProcess process;
+    process.setProgram(options.program);
+    // The message language and form are fixed on the command line so that
+    // neither the locale nor a tidy configuration file changes what the
+    // findings parser reads; "--markup no" keeps tidy from writing the page.
+    // Absolute paths keep a file name from being read as an option.
+    process.setArguments({QStringLiteral("-language"), QStringLiteral("en"),
+                          QStringLiteral("--gnu-emacs"), QStringLiteral("no"),
+                          QStringLiteral("--show-warnings"), QStringLiteral("yes"),
+                          QStringLiteral("--markup"), QStringLiteral("no"),
+                          QStringLiteral("-quiet"),
+                          QStringLiteral("--input-encoding"), encoding,
+                          QStringLiteral("-file"), errorPath,
+                          QFileInfo(sourceFile).absoluteFilePath()});
+    process.setWorkingDirectory(workFolder());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1))
+        return QFileInfo::exists(options.program) ? hceAccessDenied : hceFileNotFound;
+    if (!process.waitForFinished(options.timeoutMs) && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return hceTimeout;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() < 0
+        || process.exitCode() > 2)
+        return hceProcessAborted;
+    return 0;
+}
+
+void ParseProxyServer(const QString &protocol, const QString &value, QString &host,
+                      QString &port)
+{
+    host.clear();
+    port.clear();
+    QString s = value;
+    const qsizetype at = protocol.isEmpty() ? -1 : s.indexOf(protocol);
+    if (at >= 0)
+        s = s.mid(at + protocol.size() + 1); // past "<protocol>="
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        // A host without a port: the host, not a port named like a host.
+        host = s.section(QLatin1Char(';'), 0, 0);
+        return;
+    }
+    host = s.left(colon);
+    s = s.mid(colon + 1);
+    port = s.section(QLatin1Char(';'), 0, 0);
+}
+
+} // namespace vx
+
+quint32 RunHTMLTidy(const QString &FileName, const QString & /*Reserved*/, const QString &Encoding)
+{
+    return vx::runHtmlChecker(FileName,
+                              vx::workFolder() + QLatin1String(kTidyErrorFileName), Encoding);
+}
+
+void GetIEProxy(const QString &Protocol, QString &Host, QString &Port)
+{
+    Host.clear();
+    Port.clear();
+    const QByteArray name = Protocol.toLower().toLatin1() + "_proxy";
+    QString value = qEnvironmentVariable(name.constData()).trimmed();
+    if (value.isEmpty())
+        value = qEnvironmentVariable(name.toUpper().constData()).trimmed();
+    if (value.isEmpty())
+        return;
+    // "scheme://user:password@host:port/": only host and port are wanted.
+    const qsizetype scheme = value.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        value = value.mid(scheme + 3);
+    value = value.section(QLatin1Char('/'), 0, 0);
+    const qsizetype userInfo = value.lastIndexOf(QLatin1Char('@'));
+    if (userInfo >= 0)
+        value = value.mid(userInfo + 1);
+    // The variable is per protocol already: no "<protocol>=" part to look for.
+    vx::ParseProxyServer(QString(), value, Host, Port);
+}
+
+void SetBrowserEmulation() {}
+
+bool SetBrowserProxy(const QString &Proxy)
+{
+    const QString text = Proxy.trimmed();
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? text : text.left(colon);
+    quint16 port = 80;
+    if (colon >= 0) {
+        bool ok = false;
+        const uint p = text.mid(colon + 1).toUInt(&ok);
+        if (!ok || p == 0 || p > 65535)
+            return false;
+        port = quint16(p);
+    }
+    if (host.isEmpty())
+        return false;
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
+    return true;
+}
+
+bool ClearBrowserProxy()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    return true;
+}
+
+quint32 RegisterRestart(const QString & /*CommandLine*/, quint32 /*Flags*/)
+{
+    return 0;
+}
+
+bool GUnzipFile(const QString &Source, const QString &Dest, qint64 MaxSize)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(Dest);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) // gzip header only
+        return false;
+    struct End { z_stream *z; ~End() { inflateEnd(z); } } end{&zs};
+
+    std::vector<unsigned char> inBuf(65536), outBuf(65536);
+    qint64 written = 0;
+    bool inMember = false; // inside a gzip member that has not ended
+    bool sawMember = false;
+    for (;;) {
+        if (zs.avail_in == 0) {
+            const qint64 n = in.read(reinterpret_cast<char *>(inBuf.data()), qint64(inBuf.size()));
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            zs.next_in = inBuf.data();
+            zs.avail_in = uInt(n);
+        }
+        inMember = true;
+        zs.next_out = outBuf.data();
+        zs.avail_out = uInt(outBuf.size());
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            return false;
+        const qint64 produced = qint64(outBuf.size()) - zs.avail_out;
+        written += produced;
+        if (written > MaxSize)
+            return false; // a bomb or an oversized file: nothing is kept
+        if (produced > 0
+            && out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
+            return false;
+        if (rc == Z_STREAM_END) {
+            inMember = false;
+            sawMember = true;
+            // Another member may follow (concatenated gzip files).
+            if (inflateReset(&zs) != Z_OK)
+                return false;
+        } else if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
+            return false;
+        }
+    }
+    if (inMember || !sawMember)
+        return false; // truncated, or no gzip data at all
+    return out.commit();
+}
+
+QString EncryptPassword(const QString &Text)
+{
+    try {
+        return vx::protectSecret(Text);
+    } catch (...) {
+        return {};
+    }
+}
+
+QString DecryptPassword(const QString &Text)
+{
+    if (Text.isEmpty() || !vx::isProtectedValue(Text))
+        return {}; // the older encoding's key is a deployment secret we do not have
+    try {
+        return vx::unprotectSecret(Text);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool OpenInHTMLBrowser(const QString &URL)
+{
+    if (URL.startsWith(QLatin1Char('-')))
+        return false;
+    const QString browser = g_HTMLBrowser.trimmed();
+    if (browser.isEmpty()) {
+        QUrl url(URL);
+        if (url.scheme().isEmpty() || url.scheme().size() == 1) // a path, or "C:"-like
+            url = QFileInfo(URL).isAbsolute() ? QUrl::fromLocalFile(URL) : QUrl::fromUserInput(URL);
+        return QDesktopServices::openUrl(url);
+    }
+    const QString program = QFileInfo(browser).isFile() ? browser : CommandLineProgram(browser);
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, {URL});
+}
+
+namespace {
+
+// The local file a "file:" URL or a path names, without its fragment.
+QString localPageOf(const QString &location)
+{
+    const QString text = location.section(QLatin1Char('#'), 0, 0);
+    const QUrl url(text);
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return vx::percentDecode(text.mid(5));
+    return text;
+}
+
+// A reference that names a file (not "http:", "data:", "//host" ...), with
+// its query and fragment cut.
+QString fileOfReference(const QString &reference)
+{
+    QString path = reference.trimmed();
+    if (path.isEmpty() || path.startsWith(QLatin1String("//")))
+        return {};
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    if (colon > 0 && (slash < 0 || colon < slash))
+        return {}; // has a scheme
+    path = path.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    return vx::percentDecode(path);
+}
+
+} // namespace
+
+QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName)
+{
+    const QString source = localPageOf(LocationURL);
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.isFile())
+        throw vx::Error(QStringLiteral("The page \"%1\" is not a local file.").arg(LocationURL));
+    const QFileInfo target(FileName);
+    const QString folderName = target.completeBaseName() + QStringLiteral("_files");
+    const QString folder = target.absolutePath() + QLatin1Char('/') + folderName;
+    if (!QDir().mkpath(folder))
+        throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString()));
+    // One character per byte, so that the page's own encoding passes unchanged.
+    QString html = vx::fromSystemCodePage(in.readAll());
+    in.close();
+
+    THTMLParser parser;
+    parser.Parse(html);
+    TTagNodeList nodes;
+    parser.Tree()->GetTags(QString(), &nodes);
+    QList<QPair<QString, QString>> replacements; // reference -> new path, each once
+    const QDir sourceDir = sourceInfo.absoluteDir();
+    for (TTagNode *node : nodes) {
+        QString reference;
+        const QString &tag = node->Caption();
+        if (tag.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0
+            || tag.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+            reference = node->ParamValue(u"src");
+        else if (tag.compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
+            reference = node->ParamValue(u"href");
+        const QString file = fileOfReference(reference);
+        if (file.isEmpty())
+            continue;
+        const QString from = sourceDir.absoluteFilePath(file);
+        const QString name = QFileInfo(file).fileName();
+        // The copy keeps only the file's own name, and stays inside the folder.
+        const std::optional<QString> to = vx::confinedPath(folder, name);
+        if (name.isEmpty() || !to || !QFileInfo(from).isFile())
+            continue;
+        const QPair<QString, QString> pair(reference, folderName + QLatin1Char('/') + name);
+        if (replacements.contains(pair))
+            continue;
+        QFile::remove(*to);
+        if (!QFile::copy(from, *to))
+            continue; // a reference whose file did not copy keeps pointing where it did
+        replacements.append(pair);
+    }
+
+    // Whole attribute values only: "a.png" must not change "banana.png".
+    for (const auto &[reference, newPath] : replacements) {
+        const QRegularExpression value(
+            QStringLiteral("(?<=[\"'=\\s])") + QRegularExpression::escape(reference)
+                + QStringLiteral("(?=[\"'\\s>])"),
+            QRegularExpression::CaseInsensitiveOption);
+        html.replace(value, QString(newPath).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
+    }
+    const QByteArray bytes = vx::toSystemCodePage(html);
+    vx::saveFileSafely(target.absoluteFilePath(), [&bytes](QIODevice &out) {
+        if (out.write(bytes) != bytes.size())
+            throw vx::Error(QStringLiteral("The page could not be written."));
+    });
+    QStringList rewritten;
+    for (const auto &pair : replacements)
+        rewritten << pair.first;
+    return rewritten;
+}
+
+bool SaveBrowserPage(const QString &LocationURL, const QString &FileName, QString *Error)
+{
+    try {
+        SaveBrowserPageFiles(LocationURL, FileName);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+        return true;
+    } catch (const vx::Error &e) {
+        if (Error)
+            *Error = e.message();
+    } catch (const std::exception &e) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The utilities that reach outside the program: the external HTML checker
+// (Debian's tidy), the system and browser proxy, opening addresses in the
+// user's browser, saving a shown page with its files, gzip unpacking and the
+// protection of stored passwords.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace vx {
+
+// How the HTML checker is run. The program is Debian's tidy; tests point it
+// at a stand-in and shorten the time limit.
+struct HtmlCheckerOptions
+{
+    QString program = QStringLiteral("/usr/bin/tidy");
+    int timeoutMs = 60000;
+};
+HtmlCheckerOptions htmlCheckerOptions();
+void setHtmlCheckerOptions(const HtmlCheckerOptions &options);
+
+// Results of a checker run other than 0, in the system's error numbering.
+enum HtmlCheckerError : quint32 {
+    hceFileNotFound = 2,      // the checker program is missing
+    hceAccessDenied = 5,      // it exists but cannot be started
+    hceProcessAborted = 1067, // it crashed or ended with a code other than 0, 1 or 2
+    hceTimeout = 1460,        // it ran past the time limit and was killed
+};
+
+// Runs the checker on sourceFile, its findings going to errorFile (replaced),
+// and waits for it on the calling thread. 0 when it ended in time: tidy's exit
+// codes 1 and 2 only mean that it found something. Otherwise one of the codes
+// above; a run past the time limit is killed and never counts as a success.
+// The messages are always English: Debian's tidy has no German catalogue,
+// and one fixed message format keeps the findings readable.
+quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
+                       const QString &encoding);
+
+// The largest file GUnzipFile writes by default: the sitemap size limit.
+inline constexpr qint64 kMaxGUnzipSize = 52428800;
+
+// Splits a proxy value of the form "host:port" or the per-protocol form
+// "http=a:1;ftp=b:2" for protocol.
+void ParseProxyServer(const QString &protocol, const QString &value, QString &host,
+                      QString &port);
+
+} // namespace vx
+
+// The checker's findings file of RunHTMLTidy, in TempFolder.
+inline constexpr const char *kTidyErrorFileName = "errors.txt";
+
+// Runs the checker on FileName with its findings in TempFolder + "errors.txt".
+// Reserved is unused. 0 on success, else a vx::HtmlCheckerError code.
+quint32 RunHTMLTidy(const QString &FileName, const QString &Reserved, const QString &Encoding);
+
+// The system proxy for "http" or "ftp" ("<protocol>_proxy" in the environment,
+// in lower or upper case); both empty when none is set.
+void GetIEProxy(const QString &Protocol, QString &Host, QString &Port);
+
+// Windows' per-program rendering mode of the old browser control: there is no
+// such control here, so nothing is written.
+void SetBrowserEmulation();
+
+// Routes the embedded browser (and Qt's own network access) through the proxy
+// "host:port"; false when Proxy has no host or a bad port. The embedded
+// browser takes only host and port from it, so local addresses are not
+// exempted. ClearBrowserProxy returns to the system's proxy configuration.
+bool SetBrowserProxy(const QString &Proxy);
+bool ClearBrowserProxy();
+
+// Restart by the session manager after an update is a Windows service; there
+// is none to register with here, so the result is always 0 ("not available").
+quint32 RegisterRestart(const QString &CommandLine, quint32 Flags);
+
+// Unpacks the gzip file Source (one or more members) into Dest. False on any
+// error, when Source is not gzip, or when the output would exceed MaxSize
+// bytes; Dest is then left as it was (a partial result is never kept).
+bool GUnzipFile(const QString &Source, const QString &Dest, qint64 MaxSize = vx::kMaxGUnzipSize);
+
+// The protected form of a password ("vxenc1:" + Base64); empty on error.
+QString EncryptPassword(const QString &Text);
+// The password of a protected value; empty for the empty text, on any error,
+// and for values of the older encoding, whose key cannot be derived here.
+QString DecryptPassword(const QString &Text);
+
+// Opens URL in g_HTMLBrowser (its program, with URL as the only argument) or,
+// when that setting is blank, with the desktop's default handler. False when
+// nothing could be started or URL starts with '-' (it would be read as an
+// option by the browser).
+bool OpenInHTMLBrowser(const QString &URL);
+
+// Copies the local page shown at LocationURL ("file:" URL or path) to
+// FileName, its images, scripts and style sheets into the folder
+// "<FileName without extension>_files" beside it, and points the copy's
+// references at them. References are read from the page's own text as
+// written; only files below the page's folder are copied, and every copy
+// lands inside the new folder. Raises vx::Error when the page itself cannot be
+// copied or the copy cannot be rewritten. Returns the references it rewrote.
+QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName);
+// As above, then opens FileName with the desktop. Never raises: false with
+// the reason in Error, which the window shows in a warning box.
+bool SaveBrowserPage(const QString &LocationURL, const QString &FileName, QString *Error = nullptr);

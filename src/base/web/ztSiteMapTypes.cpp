@@ -1,0 +1,144 @@
+#include "web/ztSiteMapTypes.h"
+
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "web/ThisAndThat.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+
+#include <algorithm>
+#include <array>
+
+std::atomic<int> LinkCheckThreadsCount{0};
+
+namespace {
+QMutex g_factoryMutex;
+TLinkCheckThreadFactory g_threadFactory;
+
+const std::array<const char *, 8> kChangeFrequencyNames = {
+    "always", "hourly", "daily", "weekly", "monthly", "yearly", "never", ""};
+} // namespace
+
+QEvent::Type TLinkCheckEvent::eventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void SetLinkCheckThreadFactory(TLinkCheckThreadFactory factory)
+{
+    QMutexLocker lock(&g_factoryMutex);
+    g_threadFactory = std::move(factory);
+}
+
+QString ChangeFrequencyName(TChangeFrequency value)
+{
+    const auto i = std::size_t(value);
+    return i < kChangeFrequencyNames.size() ? QString::fromLatin1(kChangeFrequencyNames[i])
+                                            : QString();
+}
+
+TChangeFrequency ChangeFrequencyOf(const QString &name)
+{
+    for (std::size_t i = 0; i < kChangeFrequencyNames.size(); ++i)
+        if (name.compare(QLatin1String(kChangeFrequencyNames[i]), Qt::CaseInsensitive) == 0)
+            return TChangeFrequency(i);
+    return cfAlways;
+}
+
+TXMLUrlItem::TXMLUrlItem(QObject *parent) : TCollectionItem(parent), AddedOn(vx::Today()) {}
+
+TXMLUrlItem::~TXMLUrlItem()
+{
+    try {
+        delete m_extraData;
+    } catch (...) {
+    }
+    m_extraData = nullptr;
+}
+
+void TXMLUrlItem::SetExtraData(QObject *data)
+{
+    if (data == m_extraData)
+        return;
+    delete m_extraData;
+    m_extraData = data;
+}
+
+void TXMLUrlItem::Start()
+{
+    TLinkCheckThreadFactory factory;
+    {
+        QMutexLocker lock(&g_factoryMutex);
+        factory = g_threadFactory;
+    }
+    if (!factory)
+        throw vx::Error(QStringLiteral("No crawler worker is available."));
+    Status = tsActive;
+    if (ManagerWindow)
+        QCoreApplication::postEvent(ManagerWindow,
+                                    new TLinkCheckEvent(WM_LINKCHECK_STARTED, this, TreeNode));
+    ++LinkCheckThreadsCount;
+    QThread *thread = factory(this);
+    if (!thread) {
+        --LinkCheckThreadsCount;
+        Status = tsFailed;
+        throw vx::Error(QStringLiteral("The crawler worker could not be created."));
+    }
+    Thread = thread;
+    thread->start(QThread::LowPriority);
+}
+
+void TXMLUrlItem::Stop()
+{
+    Status = tsAborted;
+    if (Thread)
+        Thread->requestInterruption();
+}
+
+void TXMLUrlItem::Abort()
+{
+    Status = tsAborted;
+    if (!ManagerWindow)
+        return;
+    TLinkCheckEvent event(WM_LINKCHECK_ABORTED, this, TreeNode);
+    // The manager stops its items on its own (GUI) thread, where the send is direct.
+    if (ManagerWindow->thread() == QThread::currentThread())
+        QCoreApplication::sendEvent(ManagerWindow, &event);
+    else
+        QCoreApplication::postEvent(ManagerWindow,
+                                    new TLinkCheckEvent(WM_LINKCHECK_ABORTED, this, TreeNode));
+}
+
+void TXMLUrlItem::Clear()
+{
+    m_childLinks->Clear();
+    m_referencedFrom->Clear();
+    m_inLinks->Clear();
+    m_outLinks->Clear();
+    ValidHTMLExtensions.clear();
+}
+
+double TXMLUrlItem::AutoPriority() const
+{
+    const double level = double(Level) + 1;
+    return std::max(0.1, 1 - 0.1 * level * level);
+}
+
+int TXMLUrlItem::GetLinksCount() const
+{
+    return LinksCount != 0 ? LinksCount : m_outLinks->TotalLinks();
+}
+
+QString TXMLUrlItem::DecodedContent() const
+{
+    QFile f(CachedFile);
+    if (CachedFile.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    // URLDecodeText works on the page's bytes (one character per byte) and
+    // undoes UTF-8 itself when told the page is UTF-8.
+    return URLDecodeText(vx::fromSystemCodePage(bytes), IsUTF8Text(bytes.left(1024)));
+}

@@ -76,6 +76,7 @@ void TLinkCheckManager::SetPaused(bool value)
 
 void TLinkCheckManager::rebuildIndex()
 {
+    m_inIndex.clear();
     m_byKey.clear();
     m_keys.clear();
     m_seq.clear();
@@ -150,6 +151,7 @@ void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
             m_byKey.remove(keyOf(url), item);
     m_seq.remove(item);
     m_keys.remove(item);
+    m_inIndex.remove(item);
     if (RootItem == item)
         RootItem = nullptr;
 }
@@ -198,6 +200,7 @@ void TLinkCheckManager::ClearList()
     m_byKey.clear();
     m_seq.clear();
     m_keys.clear();
+    m_inIndex.clear();
     m_nextSeq = 0;
     m_scanFrom = 0;
     RootItem = nullptr;
@@ -387,7 +390,22 @@ void TLinkCheckManager::handleEvent(const TLinkCheckEvent &e)
 
 void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItem *link)
 {
-    TLinkItem *entry = target->InLinks()->ForceAdd(from->Loc);
+    // The in-link entries of a page by URL, so a popular page does not cost a
+    // scan of all its in-links per new link (same first match as ForceAdd).
+    TLinkItems *in = target->InLinks();
+    auto &byURL = m_inIndex[target];
+    if (byURL.size() != in->Count()) {
+        byURL.clear();
+        for (int i = in->Count(); i-- > 0;)
+            byURL.insert(in->Items(i)->URL.toLower(), in->Items(i));
+    }
+    const QString key = from->Loc.toLower();
+    TLinkItem *entry = byURL.value(key);
+    if (!entry) {
+        entry = in->Add();
+        entry->URL = from->Loc;
+        byURL.insert(key, entry);
+    }
     entry->LinkRefs()->Clear();
     for (int i = 0; i < link->LinkRefs()->Count(); ++i) {
         const TLinkRef *src = link->LinkRefs()->Items(i);

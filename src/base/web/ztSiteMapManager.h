@@ -153,6 +153,7 @@ private:
     QHash<TXMLUrlItem *, qint64> m_seq; // live items and their creation order
     QHash<TXMLUrlItem *, QPair<QString, QString>> m_keys; // keys indexed per item
     qint64 m_nextSeq = 0;
+    QHash<TXMLUrlItem *, QHash<QString, TLinkItem *>> m_inIndex;
     int m_scanFrom = 0;           // no pending item stands before this index
     QSet<TXMLUrlItem *> m_active; // items this manager started
 };

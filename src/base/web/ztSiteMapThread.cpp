@@ -21,6 +21,9 @@
 #include <QMap>
 
 #include <curl/curl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 
@@ -602,6 +605,19 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     r->utf8 = r->contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
               || IsUTF8Header(bytes);
     const bool utf8 = r->utf8;
+    // A large page's tree is freed in this thread's own heap; hand that memory
+    // back, or ten threads each keep the high-water mark of their largest page.
+    struct TrimAfter
+    {
+        qsizetype size;
+        ~TrimAfter()
+        {
+#ifdef __GLIBC__
+            if (size > 256 * 1024)
+                malloc_trim(0);
+#endif
+        }
+    } trim{bytes.size()};
     THTMLParser parser;
     parser.Parse(vx::fromSystemCodePage(bytes));
     checkAbort();
@@ -824,6 +840,8 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
         std::shared_ptr<Call> call;
         ~Guard()
         {
+            if (!call)
+                return;
             std::lock_guard lock(call->m);
             call->done = true;
             call->cv.notify_all();
@@ -834,7 +852,8 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
     if (!context || m_channel->IsClosed() || g_quitting)
         return false;
     auto call = std::make_shared<Call>();
-    auto guard = std::make_shared<Guard>(Guard{call});
+    auto guard = std::make_shared<Guard>();
+    guard->call = call;
     bool ran = false;
     QMetaObject::invokeMethod(
         context,
@@ -972,6 +991,12 @@ void EnsureLinkCheckWorker()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef __GLIBC__
+        // A crawl starts a thread per page and glibc would give each running
+        // thread a heap arena of its own that keeps the high-water mark of
+        // the largest page it parsed; a few shared arenas serve just as fast.
+        mallopt(M_ARENA_MAX, 2);
+#endif
         SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { g_quitting = true; });

@@ -89,24 +89,29 @@ cat "$work/ours.out"
 (cd "$work" && measure wget wget --spider -r -l inf -e robots=off -np -nv -o "$work/wget.log" \
   "$base") || true
 # linkchecker: its defaults check internal links recursively, outside ones not.
-(cd "$work" && measure linkchecker linkchecker --threads "$threads" --no-status -o csv \
+# --verbose lists every URL checked, not only the failures.
+(cd "$work" && measure linkchecker linkchecker --threads "$threads" --no-status --verbose -o csv \
   --no-robots "$base" > "$work/linkchecker.csv" 2> "$work/linkchecker.err") || true
 
 python3 - "$work" "$port" <<'PY'
 import csv, io, re, sys
+from urllib.parse import unquote
 work, port = sys.argv[1], sys.argv[2]
+def norm(url):
+    # Fragments are not fetched; escapes are compared decoded.
+    return unquote(url.split("#", 1)[0])
 prefix = f"http://127.0.0.1:{port}/"
 def timed(name):
     sec, kb = open(f"{work}/{name}.time").read().split()[-2:]
     return float(sec), int(kb) / 1024
 ours = dict(x.split("=", 1) for x in open(f"{work}/ours.out").read().split())
-ours_broken = {l.strip() for l in open(f"{work}/ours.broken") if l.strip()}
+ours_broken = {norm(l.strip()) for l in open(f"{work}/ours.broken") if l.strip()}
 
 # wget -nv logs one line per URL it requested; pages are the HTML ones it read.
 wget_log = open(f"{work}/wget.log", errors="replace").read()
-wget_urls = set(re.findall(r"URL: ?(\S+) 200", wget_log))
-wget_pages = len(wget_urls)
-wget_broken = set(re.findall(r"^(http\S+):\s*$", wget_log, re.M))
+wget_urls = {norm(u) for u in re.findall(r" URL: ?(\S+)", wget_log)}
+wget_broken = {norm(u) for u in re.findall(r"^(http\S+)\s*$", wget_log, re.M)}
+wget_pages = len(wget_urls | wget_broken)
 
 rows = [l for l in open(f"{work}/linkchecker.csv", errors="replace") if not l.startswith("#")]
 reader = csv.DictReader(io.StringIO("".join(rows)), delimiter=";")
@@ -115,15 +120,17 @@ for r in reader:
     url = r.get("url") or ""
     if not url.startswith(prefix):
         continue
-    lc_all.add(url)
+    lc_all.add(norm(url))
     if r.get("valid", "").strip().lower() not in ("true", "1"):
-        lc_broken.add(url)
+        lc_broken.add(norm(url))
 
 rows = []
 for name, pages in (("ours", int(ours["pages"])), ("wget", wget_pages), ("linkchecker", len(lc_all))):
     sec, mb = timed(name)
     rows.append((name, pages, sec, pages / sec if sec else 0, mb))
 print()
+print(f"pages: ours {ours['pages']} URLs of which {ours['html']} HTML pages, "
+      f"{ours['links']} links; wget broken links: {len(wget_broken)}")
 print(f"{'':13}{'URLs':>8}{'seconds':>10}{'URLs/s':>10}{'peak MB':>10}")
 for name, pages, sec, rate, mb in rows:
     print(f"{name:13}{pages:8d}{sec:10.2f}{rate:10.1f}{mb:10.1f}")

@@ -1,6 +1,6 @@
 // Crawls a site headless with the real crawl manager and prints one line of
 // figures; the broken links go to a file, one URL a line.
-//   crawl_bench <start URL> <threads> <broken.txt>
+//   crawl_bench <start URL> <threads> <broken.txt> [all.txt]
 #include "core/ztGlobals.h"
 #include "web/ztSiteMapManager.h"
 
@@ -17,8 +17,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <start URL> <threads> <broken.txt>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <start URL> <threads> <broken.txt> [all.txt]\n", argv[0]);
         return 2;
     }
     // The page cache goes to a folder of its own, removed afterwards.
@@ -63,10 +63,22 @@ int main(int argc, char **argv)
         links += item->OutLinks()->TotalLinks();
         inLinks += item->InLinks()->Count();
     }
+    if (argc == 5) {
+        QFile all(QString::fromLocal8Bit(argv[4]));
+        if (all.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            for (int i = 0; i < manager.XMLUrlItems()->Count(); ++i) {
+                const TXMLUrlItem *item = manager.XMLUrlItems()->Items(i);
+                all.write(QStringLiteral("%1\t%2\t%3\n").arg(item->Loc).arg(item->StatusCode).arg(item->ContentType).toUtf8());
+            }
+    }
+    // Resident memory now, with the crawl still held, beside the peak.
+    double endMb = 0;
+    if (QFile statm(QStringLiteral("/proc/self/statm")); statm.open(QIODevice::ReadOnly))
+        endMb = statm.readAll().split(' ').value(1).toDouble() * 4096 / 1048576;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("pages=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f\n",
+    std::printf("pages=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
                 manager.XMLUrlItems()->Count(), html, links, inLinks, broken, seconds,
-                double(ru.ru_maxrss) / 1024);
+                double(ru.ru_maxrss) / 1024, endMb);
     return 0;
 }

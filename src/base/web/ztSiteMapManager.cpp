@@ -450,8 +450,11 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
     if (!Stopped && P->Level < MaxScanLevel) {
         TLinkItems *out = P->OutLinks();
         for (int i = 0; i < out->Count(); ++i) {
-            const TLinkItem *L = out->Items(i);
+            TLinkItem *L = out->Items(i);
             if (TXMLUrlItem *known = FindItemByURL(L->URL.trimmed())) {
+                // The same text is kept once for every page that links there.
+                if (known->Loc == L->URL)
+                    L->URL = known->Loc;
                 addInLink(known, P, L);
                 continue;
             }

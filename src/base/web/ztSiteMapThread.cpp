@@ -621,7 +621,13 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     THTMLParser parser;
     parser.Parse(vx::fromSystemCodePage(bytes));
     checkAbort();
-    const auto decode = [utf8](const QString &s) { return URLDecodeText(s, utf8); };
+    // Most values are plain ASCII without escapes or entities: nothing to decode.
+    const auto decode = [utf8](const QString &s) {
+        for (const QChar c : s)
+            if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
+                return URLDecodeText(s, utf8);
+        return s;
+    };
 
     static const QHash<QString, int> kinds = [] {
         QHash<QString, int> h;
@@ -995,7 +1001,10 @@ void EnsureLinkCheckWorker()
         // A crawl starts a thread per page and glibc would give each running
         // thread a heap arena of its own that keeps the high-water mark of
         // the largest page it parsed; a few shared arenas serve just as fast.
-        mallopt(M_ARENA_MAX, 2);
+        // Page buffers stay mapped memory that goes back when freed (glibc
+        // would otherwise raise the threshold after the first large page).
+        mallopt(M_ARENA_MAX, 4);
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
         SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
         if (QCoreApplication *app = QCoreApplication::instance()) {

@@ -56,10 +56,12 @@ int main(int argc, char **argv)
         ++broken;
     }
     int html = 0;
+    int fetched = 0;
     qint64 links = 0, inLinks = 0;
     for (int i = 0; i < manager.XMLUrlItems()->Count(); ++i) {
         const TXMLUrlItem *item = manager.XMLUrlItems()->Items(i);
         html += item->ContentType.contains(QLatin1String("text/html"));
+        fetched += item->Status != tsSkipExternal; // outside links are recorded, not fetched
         links += item->OutLinks()->TotalLinks();
         inLinks += item->InLinks()->Count();
     }
@@ -77,8 +79,8 @@ int main(int argc, char **argv)
         endMb = statm.readAll().split(' ').value(1).toDouble() * 4096 / 1048576;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("pages=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
-                manager.XMLUrlItems()->Count(), html, links, inLinks, broken, seconds,
+    std::printf("pages=%d fetched=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
+                manager.XMLUrlItems()->Count(), fetched, html, links, inLinks, broken, seconds,
                 double(ru.ru_maxrss) / 1024, endMb);
     return 0;
 }

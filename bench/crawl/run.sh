@@ -125,12 +125,14 @@ for r in reader:
         lc_broken.add(norm(url))
 
 rows = []
-for name, pages in (("ours", int(ours["pages"])), ("wget", wget_pages), ("linkchecker", len(lc_all))):
+# URLs each crawler fetched from the site.
+for name, pages in (("ours", int(ours["fetched"])), ("wget", wget_pages), ("linkchecker", len(lc_all))):
     sec, mb = timed(name)
     rows.append((name, pages, sec, pages / sec if sec else 0, mb))
 print()
-print(f"pages: ours {ours['pages']} URLs of which {ours['html']} HTML pages, "
-      f"{ours['links']} links; wget broken links: {len(wget_broken)}")
+print(f"ours: {ours['pages']} URLs recorded, {ours['fetched']} fetched (outside ones are only "
+      f"recorded), {ours['html']} HTML pages, {ours['links']} links")
+print(f"wget: {len(wget_broken)} broken links reported")
 print(f"{'':13}{'URLs':>8}{'seconds':>10}{'URLs/s':>10}{'peak MB':>10}")
 for name, pages, sec, rate, mb in rows:
     print(f"{name:13}{pages:8d}{sec:10.2f}{rate:10.1f}{mb:10.1f}")

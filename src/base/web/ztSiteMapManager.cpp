@@ -87,6 +87,7 @@ void TLinkCheckManager::rebuildIndex()
         indexKeys(it);
     }
     m_nextSeq = m_items->Count();
+    m_scanFrom = 0;
 }
 
 void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
@@ -513,7 +514,8 @@ int TLinkCheckManager::AnalyzedURLs() const
 
 int TLinkCheckManager::Progress() const
 {
-    return m_items->Count() ? m_completed * 100 / m_items->Count() : 0;
+    // Dropped duplicates count as processed but leave the list: never above 100.
+    return m_items->Count() ? std::min(100, m_completed * 100 / m_items->Count()) : 0;
 }
 
 // ------------------------------------------------------------------ statistics

@@ -279,3 +279,16 @@ TEST_F(Crawler, CrawlStateRoundTripAndPageRank)
     copy.PrepareStatistics();
     EXPECT_EQ(copy.ValidLinks.size(), 2);
 }
+
+TEST_F(Crawler, PageRedirectingToAKnownPageIsDropped)
+{
+    srv.route("/", HttpReply::html(page({"a.html", "old.html"})));
+    srv.route("/a.html", HttpReply::html(page({})));
+    srv.route("/old.html", HttpReply::redirect(301, "/a.html"));
+    TLinkCheckManager m;
+    crawl(m, "/");
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    EXPECT_EQ(m.XMLUrlItems()->Items(1)->Loc, srv.url("/a.html"));
+    EXPECT_EQ(m.IndexOfURL(srv.url("/old.html")), -1);
+    EXPECT_EQ(m.Progress(), 100);
+}

@@ -1003,7 +1003,7 @@ void EnsureLinkCheckWorker()
         // the largest page it parsed; a few shared arenas serve just as fast.
         // Page buffers stay mapped memory that goes back when freed (glibc
         // would otherwise raise the threshold after the first large page).
-        mallopt(M_ARENA_MAX, 4);
+        mallopt(M_ARENA_MAX, 2);
         mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
         SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });

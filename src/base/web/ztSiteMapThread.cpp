@@ -317,6 +317,7 @@ struct CurlFetch
     bool bodyDecided = false;
     bool reading = false;
     QFile *out = nullptr;
+    QByteArray *copy = nullptr; // the body as written, so it need not be read back
     bool writeFailed = false;
     const std::atomic<bool> *abort = nullptr;
     bool abortedInCallback = false;
@@ -365,6 +366,8 @@ struct CurlFetch
             f->writeFailed = true;
             return 0;
         }
+        if (f->copy)
+            f->copy->append(data, qsizetype(size * n));
         return size * n;
     }
 };
@@ -407,6 +410,7 @@ void THTTPThread::fetchHttp()
     // The body of an internal HTML page that passes the status check goes to
     // a file of this thread, renamed over the cache file when complete.
     QFile part;
+    QByteArray bytes;
     bool redirectPhase = true;
     f.wantBody = [&](int code, const QByteArray &contentType) {
         if (redirectPhase && (code == 301 || code == 303))
@@ -420,6 +424,8 @@ void THTTPThread::fetchHttp()
         if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         f.out = &part;
+        bytes.clear();
+        f.copy = &bytes;
         return true;
     };
 
@@ -434,6 +440,7 @@ void THTTPThread::fetchHttp()
         if (part.isOpen())
             part.close();
         f.out = nullptr;
+        f.copy = nullptr;
         const QByteArray encoded = QUrl(url).toEncoded();
         curl_easy_setopt(c, CURLOPT_URL, encoded.constData());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -524,10 +531,6 @@ void THTTPThread::fetchHttp()
         throw ELinkCheckerException(QStringLiteral("Cannot write the cache file %1").arg(cache));
     }
     r->cachedFile = cache;
-    QFile in(cache);
-    if (!in.open(QIODevice::ReadOnly))
-        throw ELinkCheckerException(QStringLiteral("Cannot read the cache file %1").arg(cache));
-    const QByteArray bytes = in.readAll();
     if (!lengthKnown)
         r->docSize = bytes.size();
     checkAbort();
@@ -605,15 +608,15 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     r->utf8 = r->contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
               || IsUTF8Header(bytes);
     const bool utf8 = r->utf8;
-    // A large page's tree is freed in this thread's own heap; hand that memory
-    // back, or ten threads each keep the high-water mark of their largest page.
+    // The tree of a very large page is freed into a heap arena that would keep
+    // its high-water mark; hand that memory back once such a page is done.
     struct TrimAfter
     {
         qsizetype size;
         ~TrimAfter()
         {
 #ifdef __GLIBC__
-            if (size > 256 * 1024)
+            if (size > 1024 * 1024)
                 malloc_trim(0);
 #endif
         }
@@ -1001,10 +1004,7 @@ void EnsureLinkCheckWorker()
         // A crawl starts a thread per page and glibc would give each running
         // thread a heap arena of its own that keeps the high-water mark of
         // the largest page it parsed; a few shared arenas serve just as fast.
-        // Page buffers stay mapped memory that goes back when freed (glibc
-        // would otherwise raise the threshold after the first large page).
         mallopt(M_ARENA_MAX, 2);
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
         SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
         if (QCoreApplication *app = QCoreApplication::instance()) {

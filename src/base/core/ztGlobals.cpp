@@ -129,6 +129,7 @@ QString g_WikiURLGerman;
 QString g_WebArchiveURL = QStringLiteral("https://web.archive.org");
 QString g_TrafficRankURL;
 QString g_PageRankURL;
+QString g_SiteValueCheckText;
 
 void InitializeGlobals()
 {

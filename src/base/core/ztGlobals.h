@@ -130,3 +130,7 @@ extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
 extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
+
+// The text shared with the site-value service that its requests' check value
+// covers (SiteValueCheckSum); a deployment value, none built in. Kept protected.
+extern QString g_SiteValueCheckText;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,8 @@ constexpr int MaxDepth = 64;
 
 QString fromSystemCodePage(const QByteArray &bytes)
 {
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes); // names and most texts
     QStringDecoder decoder("windows-1252");
     if (!decoder.isValid())
         return QString::fromLatin1(bytes);
@@ -426,7 +429,7 @@ void StreamWriter::writeValue(const StreamValue &v)
     switch (v.type) {
     case ValueType::Null: case ValueType::Nil: case ValueType::False: case ValueType::True:
     case ValueType::Int8: case ValueType::Int16: case ValueType::Int32: case ValueType::Int64:
-        break;
+        break; // no data, or written above
     case ValueType::List:
         for (const StreamValue &item : v.list)
             writeValue(item);

@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QIODevice>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace vx::stored {
@@ -16,6 +17,29 @@ namespace vx::stored {
 namespace {
 
 constexpr int MaxXmlDepth = 64;
+// Elements nested deeper than this are refused before the DOM is built: the
+// DOM slows down badly on deep documents, and no stored object nests so deep.
+constexpr int MaxElementDepth = 256;
+
+void checkElementDepth(const QByteArray &xml, const QString &fileName)
+{
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxElementDepth)
+                throw vx::Error(QStringLiteral("\"%1\" is nested too deeply.")
+                                    .arg(QDir::toNativeSeparators(fileName)));
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
 
 void writeXmlProperties(QXmlStreamWriter &w, const TPersistent *obj)
 {
@@ -190,19 +214,18 @@ bool parseXmlFloat(const QString &text, double *v)
 
 void exportToXml(const TPersistent *obj, const QString &fileName)
 {
-    QByteArray xml("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    QByteArray body;
     {
-        QXmlStreamWriter w(&xml);
+        QXmlStreamWriter w(&body);
         w.setAutoFormatting(true);
         w.writeStartElement(QStringLiteral("object"));
         w.writeAttribute(QStringLiteral("class"), QString::fromLatin1(obj->metaObject()->className()));
         writeXmlProperties(w, obj);
         w.writeEndElement();
-        if (w.hasError())
-            throw vx::Error(QStringLiteral("Cannot write the XML form of %1.")
-                                .arg(QString::fromLatin1(obj->metaObject()->className())));
+        // The writer leaves out the control characters XML cannot hold; it
+        // writes to memory, so that is the only error it can meet.
     }
-    xml.append('\n');
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body + '\n';
     saveFileSafely(fileName, [&xml](QIODevice &device) {
         if (device.write(xml) != xml.size())
             throw vx::Error(device.errorString());
@@ -215,10 +238,12 @@ void importFromXml(TPersistent *obj, const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw vx::Error(QStringLiteral("Cannot open file \"%1\". %2")
                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    const QByteArray xml = file.readAll();
+    checkElementDepth(xml, fileName);
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
-    if (!doc.setContent(file.readAll(), &message, &line, &column))
+    if (!doc.setContent(xml, &message, &line, &column))
         throw vx::Error(QStringLiteral("\"%1\" is not a valid XML file: %2 (line %3, column %4).")
                             .arg(QDir::toNativeSeparators(fileName), message)
                             .arg(line).arg(column));

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -181,7 +182,8 @@ ClassMeta buildMeta(const QMetaObject *mo)
         }
     }
 
-    for (const auto &[name, text] : classInfoEntries(mo, "Defaults")) {
+    for (const auto &entry : classInfoEntries(mo, "Defaults")) {
+        const QString &name = entry.first, &text = entry.second;
         auto it = std::find_if(meta.properties.begin(), meta.properties.end(),
                                [&](const PropInfo &p) { return p.name == name; });
         qint64 value = 0;

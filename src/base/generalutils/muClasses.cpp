@@ -310,73 +310,68 @@ TComponent *createComponent(const QString &className, QObject *owner)
 } // namespace vx::stored
 
 // --- stream form of objects ---
+//
+// Both directions walk the objects directly: a saved collection never exists
+// as a value tree, and a read fills each item as its bytes arrive, so a cut
+// file keeps the items before the cut.
 
 namespace {
 
 constexpr int MaxComponentDepth = 64;
 
-void collectProperties(const TPersistent *obj, const QString &prefix,
-                       std::vector<StreamProperty> &out);
-
-StreamValue collectionValue(const TCollection *c)
+StreamValue scalarValue(const TPersistent *obj, const PropInfo &p)
 {
-    StreamValue v;
-    v.type = ValueType::Collection;
-    for (int i = 0; i < c->Count(); ++i) {
-        StreamCollectionItem item;
-        collectProperties(c->Items(i), QString(), item.properties);
-        v.items.push_back(std::move(item));
+    switch (p.kind) {
+    case PropKind::Integer:
+    case PropKind::Int64:
+        return StreamValue::fromInteger(readOrdinal(obj, p));
+    case PropKind::Boolean:
+        return StreamValue::fromBool(readOrdinal(obj, p) != 0);
+    case PropKind::Enum:
+        return StreamValue::fromIdent(enumName(p.enumerator, readOrdinal(obj, p)));
+    case PropKind::Set:
+        return StreamValue::fromSet(setNames(p.enumerator, quint64(readOrdinal(obj, p))));
+    case PropKind::Float:
+    case PropKind::Single:
+        return StreamValue::fromExtended(readFloat(obj, p));
+    case PropKind::Date:
+        return StreamValue::fromDate(readFloat(obj, p));
+    default:
+        return StreamValue::fromString(readString(obj, p));
     }
-    return v;
 }
 
-void collectProperties(const TPersistent *obj, const QString &prefix,
-                       std::vector<StreamProperty> &out)
+void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &prefix, int depth)
 {
+    if (depth > MaxComponentDepth)
+        throw StreamError{QStringLiteral("objects nested too deeply")};
     for (const PropInfo &p : classProperties(obj->metaObject())) {
         if (!shouldStore(obj, p))
             continue;
         const QString name = prefix + p.name;
-        switch (p.kind) {
-        case PropKind::Object: {
-            const TPersistent *o = readObject(obj, p);
-            if (auto ref = qobject_cast<const TComponent *>(o))
-                out.push_back({name, StreamValue::fromIdent(ref->objectName())});
-            else if (auto c = qobject_cast<const TCollection *>(o))
-                out.push_back({name, collectionValue(c)});
-            else
-                collectProperties(o, name + QLatin1Char('.'), out);
-            break;
+        if (p.kind != PropKind::Object) {
+            w.writeProperty(name, scalarValue(obj, p));
+            continue;
         }
-        case PropKind::Integer:
-        case PropKind::Int64:
-            out.push_back({name, StreamValue::fromInteger(readOrdinal(obj, p))});
-            break;
-        case PropKind::Boolean:
-            out.push_back({name, StreamValue::fromBool(readOrdinal(obj, p) != 0)});
-            break;
-        case PropKind::Enum:
-            out.push_back({name, StreamValue::fromIdent(enumName(p.enumerator, readOrdinal(obj, p)))});
-            break;
-        case PropKind::Set:
-            out.push_back({name, StreamValue::fromSet(setNames(p.enumerator, quint64(readOrdinal(obj, p))))});
-            break;
-        case PropKind::Float:
-        case PropKind::Single:
-            out.push_back({name, StreamValue::fromExtended(readFloat(obj, p))});
-            break;
-        case PropKind::Date:
-            out.push_back({name, StreamValue::fromDate(readFloat(obj, p))});
-            break;
-        case PropKind::String:
-            out.push_back({name, StreamValue::fromString(readString(obj, p))});
-            break;
-        case PropKind::Unsupported:
-            break;
+        const TPersistent *o = readObject(obj, p);
+        if (auto ref = qobject_cast<const TComponent *>(o)) {
+            // a reference to a component: its name
+            w.writeProperty(name, StreamValue::fromIdent(ref->objectName()));
+        } else if (auto c = qobject_cast<const TCollection *>(o)) {
+            w.writeShortString(name);
+            w.writeByte(quint8(ValueType::Collection));
+            for (int i = 0; i < c->Count(); ++i) {
+                w.writeByte(quint8(ValueType::List));
+                writeProperties(w, c->Items(i), QString(), depth + 1);
+                w.writeEndOfList();
+            }
+            w.writeEndOfList();
+        } else {
+            writeProperties(w, o, name + QLatin1Char('.'), depth + 1);
         }
     }
     for (const auto &[name, value] : obj->DefinedProperties())
-        out.push_back({prefix + name, value});
+        w.writeProperty(prefix + name, value);
 }
 
 void writeComponent(StreamWriter &w, const TComponent *c, int depth)
@@ -385,17 +380,12 @@ void writeComponent(StreamWriter &w, const TComponent *c, int depth)
         throw StreamError{QStringLiteral("components nested too deeply")};
     w.writeShortString(QString::fromLatin1(c->metaObject()->className()));
     w.writeShortString(c->objectName());
-    std::vector<StreamProperty> props;
-    collectProperties(c, QString(), props);
-    for (const StreamProperty &p : props)
-        w.writeProperty(p.name, p.value);
+    writeProperties(w, c, QString(), 0);
     w.writeEndOfList();
     for (const TComponent *child : c->GetChildren())
         writeComponent(w, child, depth + 1);
     w.writeEndOfList();
 }
-
-void applyProperty(TPersistent *obj, const QString &path, const StreamValue &value);
 
 // Sets one property from a stream value by the property's own type; a value
 // that does not fit is skipped.
@@ -438,37 +428,59 @@ void applyValue(TPersistent *obj, const PropInfo &p, const StreamValue &value)
         if (value.isText())
             writeString(obj, p, value.text);
         break;
-    case PropKind::Object:
-        if (auto c = qobject_cast<TCollection *>(readObject(obj, p));
-            c && value.type == ValueType::Collection) {
-            c->Clear();
-            for (const StreamCollectionItem &item : value.items) {
-                TCollectionItem *target = c->Add();
-                for (const StreamProperty &prop : item.properties)
-                    applyProperty(target, prop.name, prop.value);
-            }
-        }
-        break;
+    case PropKind::Object: // collections are read in place; other objects by dotted names
     case PropKind::Unsupported:
         break;
     }
 }
 
-void applyProperty(TPersistent *obj, const QString &path, const StreamValue &value)
+void readProperty(StreamReader &r, TPersistent *obj, const QString &path, int depth);
+
+void readCollection(StreamReader &r, TCollection *c, int depth)
 {
-    const QStringList parts = path.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const PropInfo *p = findProperty(obj->metaObject(), parts.at(i));
-        if (!p || p->kind != PropKind::Object || !(obj = readObject(obj, *p)))
+    if (depth > MaxComponentDepth)
+        throw StreamError{QStringLiteral("collections nested too deeply")};
+    r.readByte(); // the collection tag
+    c->Clear();
+    while (!r.endOfList()) {
+        const quint8 next = r.peekByte();
+        if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16)
+            || next == quint8(ValueType::Int32))
+            r.readValue(); // the item's order, which plays no part here
+        if (r.readByte() != quint8(ValueType::List))
+            throw StreamError{QStringLiteral("collection item without its list")};
+        TCollectionItem *item = c->Add();
+        while (!r.endOfList()) {
+            const QString name = r.readShortString();
+            readProperty(r, item, name, depth + 1);
+        }
+    }
+}
+
+// Reads the value of the property at a dotted path and sets it; the value of
+// a path the object lacks is read and dropped.
+void readProperty(StreamReader &r, TPersistent *obj, const QString &path, int depth)
+{
+    TPersistent *target = obj;
+    QStringView last = path;
+    for (qsizetype dot; target && (dot = last.indexOf(QLatin1Char('.'))) >= 0; last = last.mid(dot + 1)) {
+        const PropInfo *p = findProperty(target->metaObject(), last.left(dot).toString());
+        target = p && p->kind == PropKind::Object ? readObject(target, *p) : nullptr;
+    }
+    const PropInfo *p = target ? findProperty(target->metaObject(), last.toString()) : nullptr;
+    if (p && p->kind == PropKind::Object && r.peekByte() == quint8(ValueType::Collection)) {
+        if (auto c = qobject_cast<TCollection *>(readObject(target, *p))) {
+            readCollection(r, c, depth);
             return;
+        }
     }
-    const PropInfo *p = findProperty(obj->metaObject(), parts.last());
-    if (!p) {
-        obj->ReadDefinedProperty(parts.last(), value);
+    const StreamValue value = r.readValue();
+    if (!target)
         return;
-    }
-    if (p->writable)
-        applyValue(obj, *p, value);
+    if (!p)
+        target->ReadDefinedProperty(last.toString(), value);
+    else if (p->writable)
+        applyValue(target, *p, value);
 }
 
 void skipChildPosPrefix(StreamReader &r)
@@ -487,8 +499,7 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
         throw StreamError{QStringLiteral("components nested too deeply")};
     while (!r.endOfList()) {
         const QString name = r.readShortString();
-        const StreamValue value = r.readValue();
-        applyProperty(c, name, value);
+        readProperty(r, c, name, 0);
     }
     while (!r.endOfList()) {
         skipChildPosPrefix(r);

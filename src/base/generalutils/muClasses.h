@@ -3,17 +3,27 @@
 // binary component stream ("TPF0") and can be exported to and imported from XML.
 //
 // Declaring a stored class:
-//   - derive from TBaseComponentStorage (a document), TComponent (a child
-//     object), TPersistent (a nested object), TCollectionItem (a collection
-//     item) or TCollection (a typed collection);
-//   - one Q_PROPERTY per stored value, in file order; inherited ones come first;
-//   - enumerations are Q_ENUM/Q_ENUM_NS types, sets are TSet<Enum>;
-//   - STORED false keeps a value out of both file forms (Assign still copies it);
-//   - Q_CLASSINFO("Defaults", "Name=Value ...") declares defaults: a value equal
-//     to its default is not written, a value without one is always written;
-//   - Q_CLASSINFO("Dates", "Name ...") marks TDateTime values;
-//   - nested objects (TStrings, TCollection, TPersistent, TPicture) are
+//   class TZTProject : public TBaseComponentStorage {
+//       Q_OBJECT
+//       Q_PROPERTY(QString ProjectID MEMBER FProjectID)           // always written when not empty
+//       Q_PROPERTY(int MaxScanPages MEMBER FMaxScanPages)         // written when not 100
+//       Q_PROPERTY(TLocationType LocationType MEMBER FLocationType) // by member name
+//       Q_PROPERTY(TDateTime Created MEMBER FCreated)             // as a date, when not zero
+//       Q_PROPERTY(TStrings *Keywords READ Keywords)              // "Keywords.Strings"
+//       Q_PROPERTY(bool Busy MEMBER FBusy STORED false)           // never written
+//       Q_CLASSINFO("Defaults", "MaxScanPages=100 LocationType=tlLocal")
+//       Q_CLASSINFO("Dates", "Created")
+//       ...
+//   };
+//   - Q_PROPERTY order is the file order; inherited properties come first.
+//   - Enumerations are Q_ENUM/Q_ENUM_NS types; sets are TSet<Enum> ("Tags=[ltA,ltIMG]").
+//   - A value equal to its declared default is not written; a value without a
+//     declared default is always written. Defaults equal the constructor's
+//     values (vx::stored::defaultMismatches checks that in a class's test).
+//   - Nested objects (TStrings, TCollection, TPicture, any TPersistent) are
 //     read-only pointer properties to objects the class owns.
+//   - Child components: override GetChildren; classes created by a read are
+//     registered once with RegisterClass<T>().
 #include <QByteArray>
 #include <QList>
 #include <QMetaEnum>
@@ -21,6 +31,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "generalutils/ComponentStream.h"
 
 #include <functional>
 #include <initializer_list>
@@ -31,7 +43,6 @@ class QIODevice;
 using TDateTime = double;
 
 namespace vx::stored {
-struct StreamValue;
 // Records a set type so the stored-object code can name its members.
 int registerSetType(QMetaType setType, QMetaEnum elementEnum);
 }
@@ -41,7 +52,11 @@ template <class E>
 class TSet
 {
 public:
-    TSet() { (void)registration; }
+    TSet()
+    {
+        static_assert(sizeof(TSet) == sizeof(quint64), "stored as its bits");
+        (void)registration;
+    }
     TSet(std::initializer_list<E> members) : TSet()
     {
         for (E m : members)

@@ -26,6 +26,16 @@ QString tempSaveName(const QString &target)
 void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write,
                     const QString &tempName)
 {
+    const QFileDevice::Permissions writeBits =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const bool targetExists = QFile::exists(target);
+    const QFileDevice::Permissions targetPermissions =
+        targetExists ? QFile::permissions(target) : QFileDevice::Permissions();
+    // A file marked read-only is not replaced, even where the folder would allow it.
+    if (targetExists && !(targetPermissions & writeBits))
+        throw Error(QStringLiteral("Cannot write file \"%1\": the file is read-only.")
+                        .arg(QDir::toNativeSeparators(target)));
+
     QFile temp(tempName);
     if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Error(QStringLiteral("Cannot create file \"%1\". %2")
@@ -40,6 +50,9 @@ void saveFileSafely(const QString &target, const std::function<void(QIODevice &)
         QFile::remove(tempName);
         throw;
     }
+    // The new file keeps the old one's permissions (a private file stays private).
+    if (targetExists)
+        temp.setPermissions(targetPermissions);
     temp.close();
     if (temp.error() != QFileDevice::NoError) {
         QFile::remove(tempName);

@@ -16,7 +16,8 @@ namespace vx {
 QString tempSaveName(const QString &target);
 
 // Creates (or truncates) tempName, lets write fill it, flushes it to disk and
-// renames it over target. When write raises or the data cannot be written the
+// renames it over target, keeping the target's permissions. A target without
+// any write permission bit is refused before anything is written. When write raises or the data cannot be written the
 // temporary file is removed; when the rename fails it stays with the new
 // content and the error names it.
 void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write,

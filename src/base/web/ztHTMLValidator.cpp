@@ -1,6 +1,8 @@
 #include "web/ztHTMLValidator.h"
 
+#include "core/ztGlobals.h"
 #include "core/ztUtilsExt.h"
+#include "platform/TempFiles.h"
 #include "web/ThisAndThat.h"
 
 #include <QFile>
@@ -53,6 +55,12 @@ quint32 RunHTMLValidator(const QString &SourceFile, const QString &ErrorFile,
                          const QString &Encoding)
 {
     return vx::runHtmlChecker(SourceFile, ErrorFile, Encoding);
+}
+
+QString ValidatorErrorFile(quint64 ThreadID)
+{
+    const QString folder = TempFolder.isEmpty() ? vx::privateTempFolder() : TempFolder;
+    return folder + QStringLiteral("errors%1.txt").arg(ThreadID);
 }
 
 bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail)

@@ -84,6 +84,10 @@ private:
 quint32 RunHTMLValidator(const QString &SourceFile, const QString &ErrorFile,
                          const QString &Encoding);
 
+// The findings file of one worker thread: "errors<ThreadID>.txt" in the
+// private temp folder, so concurrent validations never share a file.
+QString ValidatorErrorFile(quint64 ThreadID);
+
 // One line of the checker's findings ("line 12 column 5 - Warning: text")
 // as a detail; false for a line without that shape (a summary line). The
 // numbers are 0 when not numbers. tidy's "Warning:" and "Error:" lines are

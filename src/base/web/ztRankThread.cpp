@@ -1,13 +1,18 @@
 #include "web/ztRankThread.h"
 
+#include "core/ClientDataSet.h"
 #include "platform/Cp1252.h"
 #include "web/HTMLParser.h"
 #include "web/ThisAndThat.h"
 #include "web/htmlmisc.h"
+#include "web/ztRankEngines_v7.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -232,4 +237,207 @@ void TTop10Item::ParseHTMLSource(const QString &Source)
             Links->Add(QStringLiteral("[%1] - %2").arg(target, decodedTrimmed(a->InnerText())));
     }
     m_loaded = true;
+}
+// ---- Query URLs and result extraction ------------------------------------------
+
+namespace {
+
+// Replaces every occurrence of what, ignoring letter case.
+QString replacedNoCase(QString text, const QString &what, const QString &with)
+{
+    if (what.isEmpty())
+        return text;
+    return text.replace(what, with, Qt::CaseInsensitive);
+}
+
+// Lower case that keeps every position: one UTF-16 unit for one.
+QString lowerSameLength(const QString &s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = s.at(i).toLower();
+    return out;
+}
+
+// "%XX" escapes and "+" decoded; the bytes read as UTF-8 when they are UTF-8,
+// else in the system code page.
+QString decodedMarkerOrURL(const QString &text)
+{
+    return vx::decodeUtf8OrSystem(URLDecodeAnsi(text.toUtf8()));
+}
+
+constexpr qsizetype kAbsent = std::numeric_limits<qsizetype>::max();
+
+qsizetype findFrom(const QString &s, QLatin1String what, qsizetype from)
+{
+    const qsizetype at = s.indexOf(what, from);
+    return at < 0 ? kAbsent : at;
+}
+
+// Where the scheme's address begins: its "scheme:", an encoded "scheme%3a"
+// or a "www." before either; absent without any "scheme:" at all.
+qsizetype candidate(const QString &s, QLatin1String scheme, QLatin1String encoded, qsizetype from)
+{
+    qsizetype at = findFrom(s, scheme, from);
+    if (at == kAbsent)
+        return kAbsent;
+    at = qMin(at, findFrom(s, encoded, from));
+    return qMin(at, findFrom(s, QLatin1String("www."), from));
+}
+
+void unwrapRedirect(QString &url, const QString &host)
+{
+    const qsizetype h = url.indexOf(host);
+    if (h < 0)
+        return;
+    const qsizetype z = url.indexOf(QLatin1String("://"), h);
+    if (z < 0)
+        return;
+    const bool secure = z > 0 && url.at(z - 1) == QLatin1Char('s');
+    url = (secure ? QStringLiteral("https") : QStringLiteral("http")) + url.mid(z);
+    const qsizetype r = url.indexOf(QLatin1String("RK="), 9);
+    if (r >= 0)
+        url.truncate(qMax<qsizetype>(0, r - 1)); // drops the '/' before the tracking tail
+}
+
+bool applicationClosing()
+{
+    return !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
+} // namespace
+
+QString vx::searchTermForQuery(const QString &keyword)
+{
+    return QString::fromLatin1(URLEncode(keyword.trimmed(), true));
+}
+
+QString BuildQueryURL(const TEngineInfo *Engine, const QString &Keyword)
+{
+    return replacedNoCase(Engine->URL, Engine->ParamMark + QStringLiteral("SEARCHTERM"),
+                          vx::searchTermForQuery(Keyword));
+}
+
+QString BuildNextQueryURL(const TEngineInfo *Engine, const QString &Keyword, double &Page)
+{
+    const QString rule = Engine->Params()->Text().trimmed();
+    const double whole = std::trunc(Page);
+    double value;
+    if (rule == QLatin1String("0")) {
+        value = whole;
+    } else if (rule == QLatin1String("1")) {
+        value = whole + 1;
+    } else {
+        // The first decimal is an offset; a tiny margin keeps 9.1 (stored as
+        // 9.0999...) at offset 1.
+        const double tenths = std::trunc((Page - whole) * 10 + (Page < 0 ? -1e-6 : 1e-6));
+        value = whole * Engine->ResultsPerPage + tenths;
+    }
+    // The page value goes in first, so a keyword holding the placeholder's
+    // text cannot be rewritten.
+    QString url = replacedNoCase(Engine->URLNext, Engine->ParamMark + QStringLiteral("PERPAGE"),
+                                 QString::number(qint64(value)));
+    url = replacedNoCase(url, Engine->ParamMark + QStringLiteral("SEARCHTERM"), vx::searchTermForQuery(Keyword));
+    Page += 1;
+    if (Page == 0)
+        Page = 1;
+    return url;
+}
+
+bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TStrings *List, int &Counter,
+                       int MaxCount)
+{
+    QString s = lowerSameLength(Source);
+    int n = Engine->ResetCounter ? 1 : Counter + 1;
+    const int c0 = Counter;
+
+    qsizetype p = 0; // 0-based from here on
+    const QString start = lowerSameLength(Engine->MatchesStart);
+    if (!start.isEmpty()) {
+        const qsizetype at = s.indexOf(start);
+        if (at >= 0)
+            p = at + start.size();
+    }
+    const QString end = lowerSameLength(Engine->MatchesEnd);
+    if (!end.isEmpty()) {
+        const qsizetype e = s.indexOf(end, p);
+        if (e >= 0)
+            s.truncate(e + 1); // the end marker's first character stays
+    }
+    const qsizetype len = s.size();
+
+    while (!applicationClosing()) {
+        QString marker = Engine->TitleBegin;
+        marker.replace(QLatin1Char('*'), QString::number(n));
+        marker = lowerSameLength(decodedMarkerOrURL(marker));
+        if (marker.isEmpty())
+            break; // nothing marks a result
+        const qsizetype t = s.indexOf(marker, p);
+        if (t < 0)
+            break;
+        p = t + marker.size();
+
+        const qsizetype at = std::min({candidate(s, QLatin1String("http:"), QLatin1String("http%3a"), p),
+                                       candidate(s, QLatin1String("https:"), QLatin1String("https%3a"), p),
+                                       findFrom(s, QLatin1String("ftp:"), p),
+                                       findFrom(s, QLatin1String("mailto:"), p)});
+        if (at == kAbsent)
+            break;
+        p = at;
+
+        qsizetype stop = p;
+        while (stop < len) {
+            const QChar ch = Source.at(stop);
+            if (ch.unicode() <= 32 || ch == QLatin1Char('"') || ch == QLatin1Char('\'') || ch == QLatin1Char('<'))
+                break;
+            ++stop;
+        }
+        QString url = Source.mid(p, stop - p);
+        if (url.isEmpty())
+            break;
+        p += url.size();
+
+        if (url.endsWith(QLatin1Char('/')))
+            url.chop(1);
+        if (!Engine->TitleEnd.isEmpty()) {
+            const qsizetype cut = url.indexOf(Engine->TitleEnd);
+            if (cut >= 0)
+                url.truncate(cut);
+        }
+        url = decodedMarkerOrURL(url);
+        const qsizetype amp = url.indexOf(QLatin1String("&amp;"));
+        if (amp >= 0)
+            url.truncate(amp);
+        if (url.isEmpty()) {
+            // Nothing left of this address: it takes no position.
+            ++n;
+            continue;
+        }
+
+        ++Counter;
+        if (!url.contains(QLatin1String("://")))
+            url.prepend(QLatin1String("http://"));
+        unwrapRedirect(url, QLatin1String(vx::kYahooRedirectHost));
+        unwrapRedirect(url, QLatin1String(vx::kAolRedirectHost));
+        List->Add(CanonicalizeURL(url, vx::urlNoEncode));
+
+        if (Counter >= MaxCount || (Engine->MaxAllowedMatches > 0 && Counter >= Engine->MaxAllowedMatches))
+            return false;
+        ++n;
+        QCoreApplication::processEvents();
+    }
+    // A short page means the engine has no more results; without a page
+    // size there is nothing to compare with.
+    if (Engine->ResetCounter && Engine->ResultsPerPage > 0 && Counter % Engine->ResultsPerPage != 0)
+        return false;
+    if (Counter == 0)
+        return false;
+    return Counter != c0;
+}
+
+void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings *List)
+{
+    List->Clear();
+    int counter = 0;
+    ExtractResultURLs(Source, Engine, List, counter, 10);
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class TEngineInfo;
+
 class TTop10Item : public TCollectionItem
 {
     Q_OBJECT
@@ -67,3 +69,30 @@ public:
     TTop10Item *Add() { return static_cast<TTop10Item *>(TCollection::Add()); }
     TTop10Item *Items(int i) const { return static_cast<TTop10Item *>(TCollection::Items(i)); }
 };
+
+// ---- Query URLs and result extraction ------------------------------------------
+// A ranking query: Page starts at the engine's StartNextMatches and the counter
+// at 0; the first page is BuildQueryURL, each further one BuildNextQueryURL
+// while ExtractResultURLs answers true. A position is the 1-based index in List.
+
+// The engine's URL with the search term in place of ParamMark + "SEARCHTERM".
+QString BuildQueryURL(const TEngineInfo *Engine, const QString &Keyword);
+// URLNext with the search term and the page value (ParamMark + "PERPAGE")
+// computed from Page by the rule Params selects; advances Page (never to 0).
+QString BuildNextQueryURL(const TEngineInfo *Engine, const QString &Keyword, double &Page);
+// Appends the result URLs of one result page to List and advances Counter by
+// their number; true when another page should be fetched. Lets the event
+// loop run once after every URL.
+bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TStrings *List, int &Counter,
+                       int MaxCount);
+// Clears List and takes the first ten results of the page.
+void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings *List);
+
+namespace vx {
+// The keyword as it goes into a query: trimmed and form-encoded as UTF-8 as
+// a whole, so the engine searches exactly what was typed ("c++", "a&b=c").
+QString searchTermForQuery(const QString &keyword);
+// The hosts under which engines wrap their result links in a redirect.
+inline constexpr const char *kYahooRedirectHost = "r.search.yahoo.com";
+inline constexpr const char *kAolRedirectHost = "search.aol.com";
+} // namespace vx

@@ -315,6 +315,18 @@ TEST(ComponentStream, TruncatedStreamKeepsWhatCameBeforeAndSkipsLoaded)
     EXPECT_EQ(loadedLog(), QStringList{"doc"});
 }
 
+TEST(ComponentStream, CutInsideACollectionKeepsTheItemsBeforeIt)
+{
+    TShapeDoc doc;
+    doc.Entries()->Add()->Name = "first";
+    doc.Entries()->Add()->Name = "second";
+    const QByteArray bytes = save(doc);
+    TShapeDoc cut;
+    load(cut, bytes.left(bytes.indexOf("second") - 3));
+    ASSERT_GE(cut.Entries()->Count(), 1);
+    EXPECT_EQ(cut.Entries()->Items(0)->Name, "first");
+}
+
 TEST(ComponentStream, DamagedStreamsNeverCrash)
 {
     // Every cut of a rich sample, then random flips, insertions and deletions.

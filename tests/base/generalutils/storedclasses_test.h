@@ -78,7 +78,7 @@ class TShapeDoc : public TBaseComponentStorage
     Q_PROPERTY(TColors Colors MEMBER Colors)
     Q_PROPERTY(double Ratio MEMBER Ratio)
     Q_PROPERTY(float Scale MEMBER Scale)
-    Q_PROPERTY(double Created MEMBER Created)
+    Q_PROPERTY(TDateTime Created MEMBER Created)
     Q_PROPERTY(QString Text MEMBER Text)
     Q_PROPERTY(TStrings *Keywords READ Keywords)
     Q_PROPERTY(TEntries *Entries READ Entries)

@@ -1,7 +1,9 @@
 // HTML validation by tidy: reading its findings, and real runs on broken pages.
 #include "web/ztHTMLValidator.h"
 
+#include "core/ztGlobals.h"
 #include "core/ztUtilsExt.h"
+#include "platform/TempFiles.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -83,6 +85,7 @@ TEST(HTMLValidator, ResultOwnsItsDetails)
 TEST(HTMLValidator, FindingsOfRealTidyRuns)
 {
     vx::test::TestEnv env;
+    ReinitializeGlobals();
     struct Expect { int line; int col; TValidationType type; const char *text; };
     struct Case { const char *name; QByteArray page; const char *encoding; QList<Expect> expected; int details; };
     const QList<Case> cases = {
@@ -112,7 +115,8 @@ TEST(HTMLValidator, FindingsOfRealTidyRuns)
     int n = 0;
     for (const Case &c : cases) {
         const QString page = env.writeFile(QStringLiteral("cache/page%1").arg(++n), c.page);
-        const QString errors = env.path(QStringLiteral("errors%1.txt").arg(n));
+        const QString errors = ValidatorErrorFile(quint64(n));
+        EXPECT_TRUE(errors.startsWith(vx::privateTempFolder())) << errors.toStdString();
         ASSERT_EQ(RunHTMLValidator(page, errors, QString::fromLatin1(c.encoding)), 0u) << c.name;
         TValidationInfo info;
         int count = 0;

@@ -1,0 +1,187 @@
+#include "core/ztTypes.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class E>
+QStringList memberNames()
+{
+    const QMetaEnum e = QMetaEnum::fromType<E>();
+    QStringList names;
+    for (int i = 0; i < e.keyCount(); ++i) {
+        EXPECT_EQ(e.value(i), i) << e.key(i);
+        names << QString::fromLatin1(e.key(i));
+    }
+    return names;
+}
+
+// A document holding links the way the crawl states do.
+class TLinkDoc : public TBaseComponentStorage
+{
+    Q_OBJECT
+    Q_PROPERTY(TLinkTags Tags MEMBER Tags)
+    Q_PROPERTY(TChangeFrequency Frequency MEMBER Frequency)
+    Q_PROPERTY(TLinkItems *Links READ Links)
+    Q_CLASSINFO("Defaults", "Tags=[] Frequency=cfNone")
+public:
+    TLinkTags Tags;
+    TChangeFrequency Frequency = cfNone;
+    TLinkItems *Links() const { return m_links; }
+
+private:
+    TLinkItems *m_links = new TLinkItems(this);
+};
+
+TLinkRef *addRef(TLinkItem *item, const QString &attr)
+{
+    TLinkRef *ref = item->LinkRefs()->Add();
+    ref->Tag = "A";
+    ref->Attr = attr;
+    return ref;
+}
+
+} // namespace
+
+// Member names and order are part of the stored files.
+TEST(ztTypes, EnumerationMembersInFileOrder)
+{
+    EXPECT_EQ(memberNames<TLinkTag>(),
+              QStringList({"ltA", "ltAPPLET", "ltAREA", "ltBODY", "ltFRAME", "ltIFRAME", "ltINPUT",
+                           "ltLINK", "ltTABLE", "ltTD", "ltTH", "ltIMG", "ltScript"}));
+    EXPECT_EQ(memberNames<TChangeFrequency>(),
+              QStringList({"cfAlways", "cfHourly", "cfDaily", "cfWeekly", "cfMonthly", "cfYearly",
+                           "cfNever", "cfNone"}));
+    EXPECT_EQ(memberNames<TThreadStatus>(),
+              QStringList({"tsPending", "tsActive", "tsCompleted", "tsAborted", "tsFailed",
+                           "tsSkipExternal", "tsSkipNOINDEX"}));
+    EXPECT_EQ(memberNames<TFilterOperator>(),
+              QStringList({"foContaining", "foExcluding", "foEqual", "foNotEqual", "foLessThan",
+                           "foLessOrEqual", "foGreater", "foGreaterOrEqual"}));
+    EXPECT_EQ(memberNames<TFilterDatatype>(),
+              QStringList({"fdString", "fdInteger", "fdFloat", "fdDateTime"}));
+}
+
+TEST(ztTypes, LinkKindTable)
+{
+    QStringList pairs;
+    for (const TTagAttrib &t : LinkTagAttribs)
+        pairs << t.Tag + '.' + t.Attrib;
+    EXPECT_EQ(pairs, QStringList({"A.HREF", "APPLET.CODE", "AREA.HREF", "BODY.BACKGROUND",
+                                  "FRAME.SRC", "IFRAME.SRC", "INPUT.SRC", "LINK.HREF",
+                                  "TABLE.BACKGROUND", "TD.BACKGROUND", "TH.BACKGROUND",
+                                  "IMG.SRC", "SCRIPT.SRC"}));
+    EXPECT_EQ(LinkTagAttribs[ltScript].Tag, "SCRIPT");
+}
+
+TEST(ztTypes, Nofollow)
+{
+    const struct
+    {
+        const char *attr;
+        bool nofollow;
+    } cases[] = {
+        {"rel=NoFollow", true},
+        {"rel=\"nofollow noopener\"", true},
+        {"rel=nofollowed", true},
+        {"REL='NOFOLLOW'", true},
+        {"rel=follow", false},
+        {"rel=\"no follow\"", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        TLinkRef ref;
+        ref.Attr = c.attr;
+        EXPECT_EQ(ref.IsNofollow(), c.nofollow) << c.attr;
+    }
+
+    TLinkItems items;
+    TLinkItem *item = items.Add();
+    EXPECT_FALSE(item->IsNofollow()); // no references
+    addRef(item, "class=x");
+    EXPECT_FALSE(item->IsNofollow());
+    addRef(item, "rel=nofollow");
+    EXPECT_TRUE(item->IsNofollow());
+}
+
+TEST(ztTypes, FindByURLAndForceAddIgnoreLetterCase)
+{
+    TLinkItems items;
+    EXPECT_EQ(items.FindByURL("http://example.com/"), nullptr);
+    EXPECT_EQ(items.TotalLinks(), 0);
+
+    TLinkItem *first = items.ForceAdd("http://Example.com/Page.html");
+    addRef(first, "");
+    TLinkItem *other = items.ForceAdd("http://example.com/other");
+    EXPECT_NE(first, other);
+
+    TLinkItem *again = items.ForceAdd("HTTP://EXAMPLE.COM/page.HTML");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->URL, "http://Example.com/Page.html");
+    addRef(again, "");
+    addRef(other, "");
+    EXPECT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.FindByURL("http://example.com/OTHER"), other);
+    EXPECT_EQ(items.FindByURL("http://example.com/other/"), nullptr);
+    EXPECT_EQ(items.TotalLinks(), 3);
+}
+
+TEST(ztTypes, AssignCopiesLinksButNotTheOwnersData)
+{
+    TLinkItem source;
+    int owner = 0;
+    source.URL = "http://example.com/";
+    source.IsLinkEmbedded = true;
+    source.Data = &owner;
+    TLinkRef *ref = addRef(&source, "rel=nofollow");
+    ref->Ancor = "anchor";
+
+    TLinkItem copy;
+    addRef(&copy, "old");
+    copy.Assign(&source);
+    EXPECT_EQ(copy.URL, source.URL);
+    EXPECT_TRUE(copy.IsLinkEmbedded);
+    EXPECT_EQ(copy.Data, nullptr);
+    ASSERT_EQ(copy.LinkRefs()->Count(), 1);
+    EXPECT_NE(copy.LinkRefs()->Items(0), ref);
+    EXPECT_EQ(copy.LinkRefs()->Items(0)->Tag, "A");
+    EXPECT_EQ(copy.LinkRefs()->Items(0)->Ancor, "anchor");
+    EXPECT_EQ(copy.LinkRefs()->Items(0)->Attr, "rel=nofollow");
+}
+
+TEST(ztTypes, LinksAndLinkKindsGoThroughTheStream)
+{
+    TLinkDoc doc;
+    doc.Tags = {ltIMG, ltA};
+    doc.Frequency = cfWeekly;
+    TLinkItem *item = doc.Links()->ForceAdd("http://example.com/");
+    item->IsLinkEmbedded = true; // not stored
+    addRef(item, "rel=nofollow")->Ancor = "home";
+    doc.Links()->ForceAdd("http://example.com/empty");
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer);
+    const QByteArray bytes = buffer.data();
+    EXPECT_TRUE(bytes.contains(QByteArray("\x04Tags\x0B\x03ltA\x05ltIMG\x00", 17)));
+    EXPECT_TRUE(bytes.contains("\x05""Ancor"));
+
+    TLinkDoc back;
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    back.LoadFromStream(buffer);
+    EXPECT_TRUE(back.Tags == TLinkTags({ltA, ltIMG}));
+    EXPECT_EQ(back.Frequency, cfWeekly);
+    ASSERT_EQ(back.Links()->Count(), 2);
+    TLinkItem *first = back.Links()->Items(0);
+    EXPECT_EQ(first->URL, "http://example.com/");
+    EXPECT_FALSE(first->IsLinkEmbedded);
+    ASSERT_EQ(first->LinkRefs()->Count(), 1);
+    EXPECT_EQ(first->LinkRefs()->Items(0)->Ancor, "home");
+    EXPECT_TRUE(first->IsNofollow());
+    EXPECT_EQ(back.Links()->Items(1)->LinkRefs()->Count(), 0);
+}
+
+#include "zttypes_test.moc"

@@ -814,8 +814,7 @@ void THTTPThread::validate()
         || r->cachedFile.isEmpty())
         return;
     r->validationDone = true;
-    const QString errorFile =
-        vx::privateTempFolder() + QStringLiteral("errors%1.txt").arg(quintptr(currentThreadId()));
+    const QString errorFile = ValidatorErrorFile(quint64(quintptr(currentThreadId())));
     if (RunHTMLValidator(r->cachedFile, errorFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1")) == 0) {
         TValidationInfo info;
         int count = 0;

@@ -229,7 +229,12 @@ THTTPThread::THTTPThread(TXMLUrlItem *AOwner, bool ANeedLinks) : r(std::make_uni
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
-THTTPThread::~THTTPThread() = default;
+THTTPThread::~THTTPThread()
+{
+    // Deleted on the GUI thread once finished was emitted; the thread itself
+    // may still be on its last instructions.
+    wait();
+}
 
 void THTTPThread::run()
 {
@@ -863,9 +868,13 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
     auto guard = std::make_shared<Guard>();
     guard->call = call;
     bool ran = false;
+    // Posted under the call's lock, which the GUI side takes first: what the
+    // call carries is visibly handed over (also to a thread checker that
+    // cannot see into the event queue).
+    std::unique_lock lock(call->m);
     QMetaObject::invokeMethod(
         context,
-        [call, guard, fn, &ran] {
+        [call, g = std::move(guard), fn, &ran] {
             {
                 std::lock_guard lock(call->m);
                 if (call->abandoned)
@@ -876,8 +885,6 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
             ran = true;
         },
         Qt::QueuedConnection);
-    guard.reset();
-    std::unique_lock lock(call->m);
     while (!call->done) {
         if (!call->running && (m_channel->IsClosed() || g_quitting)) {
             call->abandoned = true;

@@ -3,6 +3,7 @@
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "core/ztUtilsExt.h"
 #include "generalutils/muClasses.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtDebug>
 
 using vx::CdsFieldType;
@@ -167,7 +167,8 @@ TDM::TDM(QObject *parent)
     pngWarning.load(QStringLiteral(":/html/WARNING.PNG"));
     pngOK.load(QStringLiteral(":/html/OK.PNG"));
     // 6. The HTML validation runs the system's checker; say so when it is missing.
-    m_tidyAvailable = !QStandardPaths::findExecutable(QStringLiteral("tidy")).isEmpty();
+    const QFileInfo checker(vx::htmlCheckerOptions().program);
+    m_tidyAvailable = checker.isFile() && checker.isExecutable();
     if (!m_tidyAvailable)
         qWarning("%s", qPrintable(TidyMissingText()));
 }

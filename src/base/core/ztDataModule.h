@@ -106,7 +106,8 @@ public:
     QString DatabaseFolder() const { return m_databaseFolder; }
     bool DatabaseFailed() const { return m_databaseFailed; }
     QString DatabaseError() const { return m_databaseError; } // IDS_7, line break, reason
-    // The HTML checker ("tidy") the validation runs; empty text when present.
+    // Whether the HTML checker the validation runs (tidy) is installed, and
+    // the text that tells the user when it is not (empty when it is).
     bool TidyAvailable() const { return m_tidyAvailable; }
     QString TidyMissingText() const;
     // Files copied into the database folder by the last LoadDatabase.

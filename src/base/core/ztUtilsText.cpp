@@ -1,6 +1,7 @@
 #include "core/ztUtilsText.h"
 
 #include "core/ztClasses.h"
+#include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "generalutils/muClasses.h"
 #include "platform/Cp1252.h"
@@ -9,6 +10,7 @@
 #include "web/HTMLParser.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatRank.h"
+#include "web/ztSiteMapTypes.h"
 
 #include <QDate>
 #include <QFile>
@@ -247,6 +249,32 @@ QString ShortenURL(const QString &URL)
                + QStringLiteral("...") + tail;
     }
     return parts.scheme + QStringLiteral("://") + parts.host + path;
+}
+
+QString GetURLItemStatusText(const TXMLUrlItem *Item)
+{
+    // One pass of arg(): a description holding "%1" stays as it is.
+    const QString code = QString::number(Item->StatusCode);
+    const QString &desc = Item->StatusDesc;
+    switch (Item->Status) {
+    case tsCompleted:
+        return Item->StatusCode == 0 ? desc : QStringLiteral("%1 %2").arg(code, desc);
+    case tsFailed:
+        return Item->StatusCode == 0 ? QStringLiteral("%1: %2").arg(strsFailed, desc)
+                                     : QStringLiteral("%1: %2 %3").arg(strsFailed, code, desc);
+    case tsSkipNOINDEX:
+        return Item->StatusCode == 0 ? desc + QStringLiteral(" (NOINDEX)")
+                                     : QStringLiteral("%1 %2 (NOINDEX)").arg(code, desc);
+    case tsPending:
+        return strsPending;
+    case tsActive:
+        return strsActive;
+    case tsAborted:
+        return strsAborted;
+    case tsSkipExternal:
+        return strsSkipExternal;
+    }
+    return QString();
 }
 
 QString FormatFileSize(const QString &Format, qint64 Size)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class TsviValueItem;
+class TXMLUrlItem;
 
 // ---- Words and keywords --------------------------------------------------
 // Delimiters: codes below 128 that are no ASCII letter or digit, and white
@@ -56,6 +57,10 @@ QString DateToISO8601(TDateTime Date);
 // At most about 80 characters: long URLs with a query are cut, others keep
 // scheme, host and the tail of the path. Never throws.
 QString ShortenURL(const QString &URL);
+// The status column text of a crawled page: code and description, the
+// localised "Failed" before a failure, "(NOINDEX)" after a skipped page, the
+// localised status name otherwise.
+QString GetURLItemStatusText(const TXMLUrlItem *Item);
 // The size with a unit (B, KB, MB, GB, TB) in the picture Format ("0.##"
 // when empty) with the user's decimal separator; -1 (no file) gives "0".
 QString FormatFileSize(const QString &Format, qint64 Size);

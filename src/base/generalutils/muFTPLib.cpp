@@ -131,6 +131,8 @@ struct TKDFTPClient::Private
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, isSftp() ? "sftp" : "ftp,ftps");
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        // Without a body handler libcurl prints what a size query returns.
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::discard);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -201,6 +203,8 @@ struct TKDFTPClient::Private
         q->FFTPProgressEvent(done, q->FFileSize, close);
         return close ? 1 : 0;
     }
+
+    static size_t discard(char *, size_t size, size_t n, void *) { return size * n; }
 
     static size_t onWrite(char *data, size_t size, size_t n, void *self)
     {

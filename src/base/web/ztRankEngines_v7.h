@@ -3,14 +3,12 @@
 // and where its result links stand in a result page (markers and counters).
 // The data module keeps one TRankEngines filled from the engine table; the
 // ranking, keyword and analysis features look engines up in it by name.
+#include "core/ClientDataSet.h" // QPointer<ClientDataSet> needs the complete type
 #include "generalutils/muClasses.h"
 
 #include <QPointer>
 #include <QString>
 
-namespace vx {
-class ClientDataSet;
-}
 class TEnginesCollection;
 
 class TEngineInfo : public TCollectionItem

@@ -3,6 +3,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztLocalization.h"
 #include "core/ztOptions.h"
+#include "core/ztUtilsExt.h"
 #include "generalutils/muClasses.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -361,16 +361,25 @@ TEST_F(DataModule, FailedSaveAtTheEndIsReportedNotThrown)
     EXPECT_FALSE(heard.isEmpty());
 }
 
-TEST_F(DataModule, TidyIsLookedUpOnThePath)
+TEST_F(DataModule, MissingHtmlCheckerIsReported)
 {
+    const vx::HtmlCheckerOptions saved = vx::htmlCheckerOptions();
+    const QString stand = env->writeFile("bin/tidy", "#!/bin/sh\n");
+    QFile::setPermissions(stand, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case
     {
+        QString program;
+        bool available;
+    } cases[] = {{stand, true}, {env->path("bin/none"), false}, {env->path("bin"), false}};
+    for (const Case &c : cases) {
+        vx::HtmlCheckerOptions o = saved;
+        o.program = c.program;
+        vx::setHtmlCheckerOptions(o);
         TDM dm;
-        EXPECT_EQ(dm.TidyAvailable(), !QStandardPaths::findExecutable("tidy").isEmpty());
+        EXPECT_EQ(dm.TidyAvailable(), c.available) << qPrintable(c.program);
+        EXPECT_EQ(dm.TidyMissingText().contains("\"tidy\""), !c.available) << qPrintable(dm.TidyMissingText());
     }
-    env->setEnv("PATH", QByteArray("/nonexistent"));
-    TDM dm;
-    EXPECT_FALSE(dm.TidyAvailable());
-    EXPECT_TRUE(dm.TidyMissingText().contains("\"tidy\"")) << qPrintable(dm.TidyMissingText());
+    vx::setHtmlCheckerOptions(saved);
 }
 
 TEST_F(DataModule, CountryFlagsByCountryID)

@@ -1,4 +1,5 @@
 #include "core/ztClasses.h"
+#include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "core/ztUtilsText.h"
@@ -9,6 +10,7 @@
 #include "platform/Settings.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
+#include "web/ztSiteMapTypes.h"
 
 #include <QDate>
 #include <QFile>
@@ -255,6 +257,47 @@ TEST(TextDisplay, ShortenURLTable)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ShortenURL(c.in), c.out) << c.in;
+}
+
+TEST(TextDisplay, URLItemStatusTextTable)
+{
+    // The texts the data module loads for the active language.
+    const QStringList saved{strsFailed, strsPending, strsActive, strsAborted, strsSkipExternal};
+    strsFailed = QStringLiteral("Fehlgeschlagen");
+    strsPending = QStringLiteral("Wartend");
+    strsActive = QStringLiteral("Aktiv");
+    strsAborted = QStringLiteral("Abgebrochen");
+    strsSkipExternal = QStringLiteral("Extern");
+    const struct {
+        TThreadStatus status;
+        int code;
+        const char *desc;
+        const char *text;
+    } cases[] = {
+        {tsCompleted, 200, "OK", "200 OK"},
+        {tsCompleted, 0, "Local file", "Local file"},
+        {tsFailed, 404, "Not Found", "Fehlgeschlagen: 404 Not Found"},
+        {tsFailed, 0, "Timeout", "Fehlgeschlagen: Timeout"},
+        {tsSkipNOINDEX, 200, "OK", "200 OK (NOINDEX)"},
+        {tsSkipNOINDEX, 0, "Cached", "Cached (NOINDEX)"},
+        {tsPending, 0, "x", "Wartend"},
+        {tsActive, 0, "x", "Aktiv"},
+        {tsAborted, 500, "x", "Abgebrochen"},
+        {tsSkipExternal, 0, "x", "Extern"},
+        {tsCompleted, 200, "100%1 done", "200 100%1 done"}, // descriptions are taken as they are
+    };
+    for (const auto &c : cases) {
+        TXMLUrlItem item;
+        item.Status = c.status;
+        item.StatusCode = c.code;
+        item.StatusDesc = QString::fromLatin1(c.desc);
+        EXPECT_EQ(GetURLItemStatusText(&item), QString::fromLatin1(c.text)) << c.text;
+    }
+    strsFailed = saved[0];
+    strsPending = saved[1];
+    strsActive = saved[2];
+    strsAborted = saved[3];
+    strsSkipExternal = saved[4];
 }
 
 TEST(TextDisplay, FormatFileSizeTable)

@@ -1,0 +1,99 @@
+#include "web/ztInternetTransfer.h"
+
+#include "core/ztClasses.h"
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
+
+#include <QIODevice>
+
+namespace {
+
+// The one transfer client lives only as long as the call, also when a hook raises.
+struct FtpSession
+{
+    FtpSession() = default;
+    FtpSession(const FtpSession &) = delete;
+    FtpSession &operator=(const FtpSession &) = delete;
+    ~FtpSession() { FinalizeFTP(); }
+};
+
+bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hooks, QString &ErrorText)
+{
+    const auto connect = [&Project] {
+        return InitializeFTP(Project.FTPProtocol(), Project.HostName,
+                             QString::number(Project.HostPort), Project.Passive,
+                             Project.Password(), Project.FTPUserName);
+    };
+    if (connect())
+        return true;
+    const TSSHHostKey key = FTPUnknownHostKey();
+    // A changed key may mean someone sits between us and the server: never asked.
+    if (key.isNull() || key.Changed || !Hooks.AcceptUnknownHostKey) {
+        ErrorText = FTPLastError();
+        return false;
+    }
+    const QString refused = FTPLastError();
+    if (!Hooks.AcceptUnknownHostKey(key)) {
+        ErrorText = refused;
+        return false;
+    }
+    if (!FTPAcceptHostKey(key)) {
+        ErrorText = QStringLiteral("The server's host key could not be recorded in \"%1\".")
+                        .arg(FTPKnownHostsFile());
+        return false;
+    }
+    if (connect())
+        return true;
+    ErrorText = FTPLastError();
+    return false;
+}
+
+} // namespace
+
+bool TransferProjectFile(const TZTProject &Project, bool Upload, const QString &RemoteFile,
+                         const QString &LocalFile, QString &ErrorText,
+                         const TProjectTransferHooks &Hooks)
+{
+    ErrorText.clear();
+    FtpSession session;
+    try {
+        if (!connectProject(Project, Hooks, ErrorText))
+            return false;
+        if (Hooks.OnConnected)
+            Hooks.OnConnected();
+        const bool ok = Upload ? FTPPutFile(LocalFile, RemoteFile, Hooks.OnProgress)
+                               : FTPGetFile(LocalFile, RemoteFile, Hooks.OnProgress);
+        if (!ok)
+            ErrorText = FTPLastError();
+        return ok;
+    } catch (const vx::SilentAbort &) {
+        throw;
+    } catch (const vx::Error &e) {
+        ErrorText = e.message();
+    } catch (const std::exception &e) {
+        ErrorText = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+bool SaveURLToFile(const QString &URL, const QString &LocalFile, QString &ErrorText,
+                   const vx::HttpOptions &Options)
+{
+    ErrorText.clear();
+    QByteArray data;
+    int status = 0;
+    QString statusText;
+    // The shared download lets 403 and 5xx pass (their pages count for link
+    // checks); as a file they are an error page, not the file asked for.
+    if (!DownloadURL(URL, data, status, statusText, Options) || status >= 400) {
+        ErrorText = statusText.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : statusText;
+        return false;
+    }
+    try {
+        vx::saveFileSafely(LocalFile, [&data](QIODevice &out) { out.write(data); });
+    } catch (const vx::Error &e) {
+        ErrorText = e.message();
+        return false;
+    }
+    return true;
+}

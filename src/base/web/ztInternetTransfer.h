@@ -1,0 +1,44 @@
+#pragma once
+// Moving one file of the user's website between this computer and the site:
+// FTP or SFTP with the project's upload access, or an HTTP download of an
+// address. The progress window (gui, ztInternetProgress) drives these through
+// hooks; unattended callers use them directly.
+//
+// Both routines block the calling thread and report failure by a false result
+// and a readable text. A download replaces an existing local file only when
+// it is complete: a failed or cancelled one leaves the old file as it was.
+#include "generalutils/muFTPLib.h"
+#include "web/ThisAndThatHttp.h"
+
+#include <QString>
+
+#include <functional>
+
+class TZTProject;
+
+struct TProjectTransferHooks
+{
+    // Asked when an SFTP server shows a host key that is not recorded yet;
+    // true records the key and connects again. Not set: the connection fails.
+    // A key that differs from the recorded one is refused without asking.
+    std::function<bool(const TSSHHostKey &Key)> AcceptUnknownHostKey;
+    // Runs once the connection stands, right before the transfer.
+    std::function<void()> OnConnected;
+    // Runs inside the transfer client: it must not throw.
+    TFTPProgressEvent OnProgress;
+};
+
+// Downloads RemoteFile from the project's server into LocalFile (Upload
+// false) or uploads LocalFile as RemoteFile (Upload true), over the protocol
+// the project's location type asks for. The connection exists only during
+// the call. ErrorText is empty on success. vx::SilentAbort raised by a hook
+// passes on after the connection is closed; other errors become false.
+bool TransferProjectFile(const TZTProject &Project, bool Upload, const QString &RemoteFile,
+                         const QString &LocalFile, QString &ErrorText,
+                         const TProjectTransferHooks &Hooks = {});
+
+// Downloads URL and writes the bytes the server sent, unchanged, into
+// LocalFile. An HTTP error status (every 4xx and 5xx, 403 too) is a failure:
+// an error page is never saved as the file. ErrorText is empty on success.
+bool SaveURLToFile(const QString &URL, const QString &LocalFile, QString &ErrorText,
+                   const vx::HttpOptions &Options = vx::httpDefaults());

@@ -20,7 +20,7 @@ test_pkgs=(
   libreoffice-calc-nogui libreoffice-writer-nogui
 )
 bench_pkgs=(
-  libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx
+  libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx python3-scipy
   python3.11-doc time
 )
 

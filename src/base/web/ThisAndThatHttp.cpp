@@ -311,6 +311,11 @@ QString failText(const Response &r)
 
 } // namespace
 
+int internetErrorOfCurl(int curlCode, void *curl)
+{
+    return mapCurlError(CURLcode(curlCode), static_cast<CURL *>(curl));
+}
+
 HttpOptions httpDefaults()
 {
     QMutexLocker lock(&g_defaultsMutex);

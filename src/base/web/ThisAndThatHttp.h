@@ -60,6 +60,10 @@ enum InternetError : int {
     ieDecodingFailed = 12175,
 };
 
+// The internet error code of a libcurl result (CURLcode) on the easy handle curl,
+// for callers that drive libcurl themselves (the crawl worker streams bodies).
+int internetErrorOfCurl(int curlCode, void *curl);
+
 // The calling thread's last internet error code (0 after a success).
 int lastInternetError();
 void setLastInternetError(int code, const QString &serverResponse = QString());

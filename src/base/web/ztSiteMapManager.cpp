@@ -1,0 +1,614 @@
+#include "web/ztSiteMapManager.h"
+
+#include "platform/DateTime.h"
+#include "platform/Wait.h"
+#include "web/ThisAndThat.h"
+#include "web/ThisAndThatHttp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The folder part of a URL path ("/docs/index.html" -> "/docs/").
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+QString keyOf(const QString &url) { return url.toLower(); }
+
+} // namespace
+
+TLinkCheckManager::TLinkCheckManager(QObject *parent)
+    : TBaseComponentStorage(parent), LastmodCustom(vx::Today())
+{
+    EnsureLinkCheckWorker();
+    m_validExtensions = new TStrings(this);
+    m_validExtensions->SetList({QStringLiteral(".htm"), QStringLiteral(".html"), QStringLiteral(".asp"),
+                                QStringLiteral(".php"), QStringLiteral(".cfm"), QStringLiteral(".stm"),
+                                QStringLiteral(".jsp")});
+    m_items = new TXMLUrlItems(this);
+    m_window = new TLinkCheckWindow(this);
+    m_window->Handler = [this](const TLinkCheckEvent &e) { handleEvent(e); };
+}
+
+TLinkCheckManager::~TLinkCheckManager()
+{
+    Scanning = false;
+    Stopped = true;
+    for (int i = 0; i < m_items->Count(); ++i)
+        if (m_items->Items(i)->Status == tsActive)
+            m_items->Items(i)->Stop();
+    // No worker waits for this thread any more; give the running ones a
+    // moment to end so none outlives the program by much.
+    auto channel = m_window->Channel();
+    channel->Close();
+    channel->WaitIdle(3000);
+    m_window->Handler = nullptr;
+}
+
+void TLinkCheckManager::SetBaseURL(const QString &value)
+{
+    m_baseURL = CanonicalizeURL(value, vx::urlNoEncode | vx::urlDecode);
+    vx::UrlParts p;
+    if (vx::crackUrl(m_baseURL, p, true)) {
+        m_baseDomain = ExtractDomainName(p.host, ScanSubDomains);
+        m_baseIsFile = p.isFile();
+        m_basePath = folderOf(p.urlPath.left(p.urlPath.size() - p.extraInfo.size()));
+    } else {
+        m_baseDomain.clear();
+        m_basePath.clear();
+        m_baseIsFile = false;
+    }
+}
+
+void TLinkCheckManager::SetPaused(bool value)
+{
+    if (value == m_paused)
+        return;
+    m_paused = value;
+    CheckPendingTask();
+}
+
+// ------------------------------------------------------------------ index
+
+void TLinkCheckManager::rebuildIndex()
+{
+    m_inIndex.clear();
+    m_byKey.clear();
+    m_keys.clear();
+    m_seq.clear();
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TXMLUrlItem *it = m_items->Items(i);
+        m_seq.insert(it, i);
+        m_keys.insert(it, {});
+        indexKeys(it);
+    }
+    m_nextSeq = m_items->Count();
+    m_scanFrom = 0;
+}
+
+void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
+{
+    const auto old = m_keys.value(item);
+    if (m_keys.contains(item) && old.first == item->Loc && old.second == item->OriginalURL)
+        return;
+    for (const QString &url : {old.first, old.second})
+        if (!url.isEmpty())
+            m_byKey.remove(keyOf(url), item);
+    for (const QString &url : {item->Loc, item->OriginalURL})
+        if (!url.isEmpty() && !m_byKey.contains(keyOf(url), item))
+            m_byKey.insert(keyOf(url), item);
+    m_keys.insert(item, {item->Loc, item->OriginalURL});
+}
+
+void TLinkCheckManager::ensureIndex()
+{
+    // The list may have been changed from outside (loaded, edited).
+    if (m_seq.size() != m_items->Count())
+        rebuildIndex();
+}
+
+int TLinkCheckManager::IndexOfURL(const QString &URL)
+{
+    TXMLUrlItem *item = FindItemByURL(URL.trimmed());
+    return item ? m_items->IndexOf(item) : -1;
+}
+
+TXMLUrlItem *TLinkCheckManager::FindItemByURL(const QString &URL)
+{
+    ensureIndex();
+    TXMLUrlItem *first = nullptr;
+    qint64 firstSeq = 0;
+    for (auto it = m_byKey.constFind(keyOf(URL)); it != m_byKey.cend() && it.key() == keyOf(URL); ++it) {
+        const qint64 seq = m_seq.value(it.value());
+        if (!first || seq < firstSeq) {
+            first = it.value();
+            firstSeq = seq;
+        }
+    }
+    return first;
+}
+
+TXMLUrlItem *TLinkCheckManager::appendItem(const QString &URL)
+{
+    ensureIndex();
+    TXMLUrlItem *item = m_items->Add();
+    item->Loc = URL;
+    item->OriginalURL = URL;
+    m_seq.insert(item, m_nextSeq++);
+    indexKeys(item);
+    return item;
+}
+
+void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
+{
+    m_active.remove(item);
+    const auto old = m_keys.value(item);
+    for (const QString &url : {old.first, old.second})
+        if (!url.isEmpty())
+            m_byKey.remove(keyOf(url), item);
+    m_seq.remove(item);
+    m_keys.remove(item);
+    m_inIndex.remove(item);
+    if (RootItem == item)
+        RootItem = nullptr;
+}
+
+// ------------------------------------------------------------------ items
+
+TXMLUrlItem *TLinkCheckManager::NewNode(const QString &URL, void *Node)
+{
+    TXMLUrlItem *item = appendItem(URL);
+    item->ManagerWindow = m_window;
+    item->TreeNode = Node;
+    item->Priority = DefPriority;
+    item->Changefreq = DefChangeFreq;
+    item->LastmodMode = LastmodMode;
+    if (LastmodMode == 2)
+        item->LastmodCustom = LastmodCustom;
+    ReinitItem(item);
+    return item;
+}
+
+void TLinkCheckManager::ReinitItem(TXMLUrlItem *Item)
+{
+    Item->ManagerWindow = m_window;
+    Item->ReportLinks = ReportLinks;
+    Item->CheckExternalLinks = CheckExternalLinks;
+    Item->ShowExternalLinks = ShowExternalLinks;
+    Item->FoldersToSkip = FolderToSkip;
+    Item->SkipLinksText = TextToSkip;
+    Item->CompressHTML = AutoCompress;
+    Item->ValidHTMLExtensions = m_validExtensions->List();
+    Item->DefaultPage = DefaultPageName;
+    if (BackLinksChecker)
+        Item->BacklinkTarget = m_baseURL;
+    Item->BacklinkMode = BackLinksChecker;
+    Item->ValidateHTML = HTMLValidator;
+    Item->SessionIDNames = SessionID;
+    Item->ScanSubdomains = ScanSubDomains;
+    Item->SkipNofollow = SkipNoFollow;
+}
+
+void TLinkCheckManager::ClearList()
+{
+    // Running workers find their item gone at the hand-over and drop the result.
+    m_active.clear();
+    m_items->Clear();
+    m_byKey.clear();
+    m_seq.clear();
+    m_keys.clear();
+    m_inIndex.clear();
+    m_nextSeq = 0;
+    m_scanFrom = 0;
+    RootItem = nullptr;
+    ValidLinks.clear();
+    BrokenLinks.clear();
+    MovedLinks.clear();
+    BrokenPages.clear();
+}
+
+void TLinkCheckManager::DeleteURL(int Index)
+{
+    if (Index < 0 || Index >= m_items->Count())
+        return;
+    TXMLUrlItem *item = m_items->Items(Index);
+    // In-link entries elsewhere must not keep pointing at it.
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TLinkItems *in = m_items->Items(i)->InLinks();
+        for (int k = 0; k < in->Count(); ++k)
+            if (in->Items(k)->Data == item)
+                in->Items(k)->Data = nullptr;
+    }
+    forgetItem(item);
+    m_items->Delete(Index);
+    m_scanFrom = std::min(m_scanFrom, Index);
+}
+
+// ------------------------------------------------------------------ crawl
+
+void TLinkCheckManager::Start()
+{
+    m_completed = 0;
+    Stopped = false;
+    Scanning = true;
+    emit OnScanStarted();
+    ClearList();
+    RootItem = NewNode(m_baseURL, nullptr);
+    emit OnUpdateTreeNode(RootItem, nullptr);
+    CheckPendingTask();
+}
+
+void TLinkCheckManager::Stop()
+{
+    Scanning = false;
+    Stopped = true;
+    // Copy first: aborting sends messages whose handlers may change the list.
+    QList<TXMLUrlItem *> items;
+    for (int i = 0; i < m_items->Count(); ++i)
+        items << m_items->Items(i);
+    for (TXMLUrlItem *item : items) {
+        if (!isLive(item) && m_seq.size() == m_items->Count())
+            continue;
+        try {
+            if (item->Status == tsPending)
+                item->Abort();
+            else if (item->Status == tsActive)
+                item->Stop();
+        } catch (...) {
+        }
+    }
+    emit OnScanCompleted();
+}
+
+void TLinkCheckManager::CheckPendingTask()
+{
+    if (m_items->Count() == 0) {
+        Scanning = false;
+        return;
+    }
+    if (!Scanning && !Stopped)
+        emit OnScanStarted();
+    bool working = false;
+    if (!Stopped) {
+        // Items started by this manager and not yet reported back.
+        for (auto it = m_active.begin(); it != m_active.end();) {
+            if ((*it)->Status == tsActive) {
+                working = true;
+                ++it;
+            } else {
+                it = m_active.erase(it);
+            }
+        }
+        m_scanFrom = std::min(m_scanFrom, m_items->Count());
+        bool seenPending = false;
+        for (int i = m_scanFrom; i < m_items->Count() && !Stopped; ++i) {
+            TXMLUrlItem *item = m_items->Items(i);
+            if (item->Status == tsActive) {
+                working = true;
+                m_active.insert(item);
+                if (!seenPending)
+                    m_scanFrom = i + 1;
+                continue;
+            }
+            if (item->Status != tsPending) {
+                if (!seenPending)
+                    m_scanFrom = i + 1;
+                continue;
+            }
+            working = true;
+            if (!seenPending)
+                m_scanFrom = i;
+            seenPending = true;
+            if (LinkCheckThreadsCount.load() >= MaxThreadsCount)
+                break;
+            if (m_paused)
+                continue;
+            try {
+                item->Start();
+                m_active.insert(item);
+            } catch (...) {
+                // A page that cannot start is left failed; the crawl goes on.
+                if (item->Status == tsActive)
+                    item->Status = tsFailed;
+            }
+        }
+    }
+    Scanning = !Stopped && working;
+    if (!Scanning && !Stopped)
+        emit OnScanCompleted();
+}
+
+void TLinkCheckManager::RescanItem(TXMLUrlItem *Item)
+{
+    if (!Item || !isLive(Item))
+        return;
+    Stopped = false;
+    Scanning = true;
+    ReinitItem(Item);
+    try {
+        Item->Start();
+        m_active.insert(Item);
+    } catch (...) {
+        return;
+    }
+    const QPointer<TXMLUrlItem> item = Item;
+    vx::waitUntil([&] { return !item || item->Status != tsActive || Stopped || QCoreApplication::closingDown(); }, -1);
+}
+
+void TLinkCheckManager::handleEvent(const TLinkCheckEvent &e)
+{
+    try {
+        TXMLUrlItem *item = e.Item;
+        // Messages posted for an item that was freed meanwhile are dropped.
+        if (item && !isLive(item)) {
+            ensureIndex();
+            if (!isLive(item))
+                item = nullptr;
+        }
+        switch (e.Message) {
+        case WM_LINKCHECK_DONE:
+            if (item) {
+                m_active.remove(item);
+                indexKeys(item);
+                const QString loc = item->Loc;
+                void *node = item->TreeNode;
+                pageDone(item);
+                if (!Stopped && isLive(item)) {
+                    emit OnUpdateTreeNode(item, node);
+                    emit OnURLProcessed(loc);
+                }
+            }
+            break;
+        case WM_LINKCHECK_FAILED:
+        case WM_LINKCHECK_ABORTED:
+            if (item) {
+                m_active.remove(item);
+                indexKeys(item);
+                if (!Stopped) {
+                    emit OnUpdateTreeNode(item, item->TreeNode);
+                    emit OnURLProcessed(item->Loc);
+                }
+            }
+            break;
+        case WM_LINKCHECK_TERMINATED:
+            if (!Stopped)
+                CheckPendingTask();
+            break;
+        case WM_LINKCHECK_STARTED:
+            if (item)
+                emit OnUpdateTreeNode(item, item->TreeNode);
+            break;
+        }
+    } catch (...) {
+    }
+    if (Stopped)
+        Scanning = false;
+}
+
+void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItem *link)
+{
+    // The in-link entries of a page by URL, so a popular page does not cost a
+    // scan of all its in-links per new link (same first match as ForceAdd).
+    TLinkItems *in = target->InLinks();
+    auto &byURL = m_inIndex[target];
+    if (byURL.size() != in->Count()) {
+        byURL.clear();
+        for (int i = in->Count(); i-- > 0;)
+            byURL.insert(in->Items(i)->URL.toLower(), in->Items(i));
+    }
+    const QString key = from->Loc.toLower();
+    TLinkItem *entry = byURL.value(key);
+    if (!entry) {
+        entry = in->Add();
+        entry->URL = from->Loc;
+        byURL.insert(key, entry);
+    }
+    entry->LinkRefs()->Clear();
+    for (int i = 0; i < link->LinkRefs()->Count(); ++i) {
+        const TLinkRef *src = link->LinkRefs()->Items(i);
+        TLinkRef *ref = entry->LinkRefs()->Add();
+        ref->Tag = src->Tag;
+        ref->Ancor = src->Ancor;
+        ref->Attr = src->Attr;
+    }
+    entry->Data = from;
+}
+
+bool TLinkCheckManager::IsInternalURL(const QString &URL) const
+{
+    vx::UrlParts p;
+    if (!vx::crackUrl(URL, p, true))
+        return false;
+    if (ExtractDomainName(p.host, ScanSubDomains).compare(m_baseDomain, Qt::CaseInsensitive) != 0)
+        return false;
+    const QString path = p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
+    if (p.isFile() || m_baseIsFile)
+        return folderOf(path).startsWith(m_basePath, Qt::CaseInsensitive);
+    return path.startsWith(m_basePath);
+}
+
+void TLinkCheckManager::pageDone(TXMLUrlItem *P)
+{
+    // A page that redirected to a URL another item already has is dropped.
+    if (P->WasRedirected) {
+        const QString key = keyOf(P->Loc);
+        for (auto it = m_byKey.constFind(key); it != m_byKey.cend() && it.key() == key; ++it) {
+            if (it.value() != P && it.value()->Loc == P->Loc) {
+                const int index = m_items->IndexOf(P);
+                forgetItem(P);
+                m_items->Delete(index);
+                m_scanFrom = std::min(m_scanFrom, index);
+                ++m_completed;
+                return;
+            }
+        }
+    }
+    P->IsLinkInternal = IsInternalURL(P->Loc);
+    if (!Stopped && P->Level < MaxScanLevel) {
+        TLinkItems *out = P->OutLinks();
+        for (int i = 0; i < out->Count(); ++i) {
+            TLinkItem *L = out->Items(i);
+            if (TXMLUrlItem *known = FindItemByURL(L->URL.trimmed())) {
+                // The same text is kept once for every page that links there.
+                if (known->Loc == L->URL)
+                    L->URL = known->Loc;
+                addInLink(known, P, L);
+                continue;
+            }
+            TXMLUrlItem *item = nullptr;
+            if (BackLinksChecker) {
+                if (!L->IsLinkEmbedded || !IsValidHTMLExtension(L->URL))
+                    continue;
+                item = NewNode(L->URL);
+                item->Status = tsPending;
+            } else {
+                if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount
+                    || (HTMLPagesOnly && !IsValidHTMLExtension(L->URL)))
+                    continue;
+                item = NewNode(L->URL);
+                const bool internal = IsInternalURL(L->URL);
+                if (CheckExternalLinks || internal || (LoadTimeChecker && L->IsLinkEmbedded))
+                    item->Status = tsPending;
+                else
+                    item->Status = tsSkipExternal;
+            }
+            item->Level = P->Level + 1;
+            addInLink(item, P, L);
+        }
+    }
+    ++m_completed;
+}
+
+bool TLinkCheckManager::IsValidHTMLExtension(const QString &URL) const
+{
+    // The URL read as a path: every "/" separates folders.
+    QString name = URL;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot >= 0 ? name.mid(dot) : QString();
+    if (const qsizetype q = ext.indexOf(QLatin1Char('?')); q >= 0)
+        ext.truncate(q);
+    ext = ext.trimmed();
+    if (ext.isEmpty())
+        return true;
+    for (const QString &valid : m_validExtensions->List())
+        if (!valid.isEmpty() && ext.startsWith(valid))
+            return true;
+    return false;
+}
+
+int TLinkCheckManager::AnalyzedURLs() const
+{
+    int n = 0;
+    for (int i = 0; i < m_items->Count(); ++i) {
+        const TThreadStatus s = m_items->Items(i)->Status;
+        n += s == tsCompleted || s == tsFailed || s == tsSkipExternal || s == tsSkipNOINDEX;
+    }
+    return n;
+}
+
+int TLinkCheckManager::Progress() const
+{
+    // Dropped duplicates count as processed but leave the list: never above 100.
+    return m_items->Count() ? std::min(100, m_completed * 100 / m_items->Count()) : 0;
+}
+
+// ------------------------------------------------------------------ statistics
+
+void TLinkCheckManager::PrepareStatistics()
+{
+    TotalLinks = std::max(1, m_items->Count());
+    BrokenLinks.clear();
+    ValidLinks.clear();
+    ExternalLinks.clear();
+    MovedLinks.clear();
+    BrokenPages.clear();
+    ExternalDomains.clear();
+    LinksCount = 0;
+    ExternalLinksCount = 0;
+    const vx::UrlParts base = [this] {
+        vx::UrlParts p;
+        vx::crackUrl(m_baseURL, p, true);
+        return p;
+    }();
+    const auto add = [](TLinkList &list, const QString &line, TXMLUrlItem *item) {
+        if (!list.contains(line))
+            list.insert(line, item);
+    };
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TXMLUrlItem *item = m_items->Items(i);
+        TLinkItems *out = item->OutLinks();
+        LinksCount += out->Count();
+        for (int k = 0; k < out->Count(); ++k) {
+            const QString &url = out->Items(k)->URL;
+            if (!SameHost(url, m_baseURL)) {
+                ++ExternalLinksCount;
+                add(ExternalDomains, ExtractHostName(url), item);
+            }
+        }
+        (void)base;
+        const TThreadStatus status = item->Status;
+        if (status == tsSkipExternal) {
+            add(ExternalLinks, item->Loc, item);
+            continue;
+        }
+        // Pages never fetched (queued, running, stopped) are neither valid nor broken.
+        if (status == tsPending || status == tsActive || status == tsAborted)
+            continue;
+        const int code = int(item->StatusCode);
+        if (status != tsFailed && ((code >= 200 && code <= 299) || code == 0)) {
+            add(ValidLinks, item->Loc, item);
+        } else if (status != tsFailed && code >= 300 && code <= 399) {
+            add(MovedLinks, item->Loc, item);
+        } else {
+            add(BrokenLinks, item->Loc, item);
+            TLinkItems *in = item->InLinks();
+            for (int k = 0; k < in->Count(); ++k) {
+                TXMLUrlItem *from = FindItemByURL(in->Items(k)->URL);
+                add(BrokenPages, in->Items(k)->URL, from);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------ PageRank
+
+TPageRankGraph TLinkCheckManager::BuildLinkGraph()
+{
+    ensureIndex();
+    TPageRankGraph g;
+    g.InStart.reserve(std::size_t(m_items->Count()) + 1);
+    g.OutShare.reserve(std::size_t(m_items->Count()));
+    QHash<TXMLUrlItem *, std::uint32_t> position;
+    for (int i = 0; i < m_items->Count(); ++i)
+        position.insert(m_items->Items(i), std::uint32_t(i));
+    std::vector<std::uint32_t> from;
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TXMLUrlItem *x = m_items->Items(i);
+        from.clear();
+        TLinkItems *in = x->InLinks();
+        for (int k = 0; k < in->Count(); ++k)
+            if (TXMLUrlItem *y = FindItemByURL(in->Items(k)->URL.trimmed()))
+                from.push_back(position.value(y));
+        g.AddPage(x->OutLinks()->Count(), from);
+    }
+    return g;
+}
+
+void TLinkCheckManager::CalculatePageRanks(double ADamping)
+{
+    if (m_items->Count() == 0)
+        return;
+    const TPageRankGraph graph = BuildLinkGraph();
+    std::vector<double> ranks(std::size_t(m_items->Count()));
+    for (int i = 0; i < m_items->Count(); ++i)
+        ranks[std::size_t(i)] = m_items->Items(i)->PageRank;
+    ::CalculatePageRanks(graph, ranks, ADamping);
+    for (int i = 0; i < m_items->Count(); ++i)
+        m_items->Items(i)->PageRank = ranks[std::size_t(i)];
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The crawl manager: owns the pages of one crawl, starts a worker thread per
+// pending page while fewer than its maximum run (one count for the whole
+// process), queues the links of every finished page, computes link statistics
+// and the relative PageRank, and is stored with its pages as a component
+// stream. Everything here runs on the GUI thread; the workers' results arrive
+// through their hand-over and the manager's hidden window.
+#include "generalutils/muClasses.h"
+#include "web/ztPageRank.h"
+#include "web/ztSiteMapThread.h"
+#include "web/ztSiteMapTypes.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+// A sorted list without duplicates whose lines (URLs or hosts) carry the item
+// they came from; the first item given for a line is kept.
+using TLinkList = QMap<QString, TXMLUrlItem *>;
+
+class TLinkCheckManager : public TBaseComponentStorage
+{
+    Q_OBJECT
+    Q_PROPERTY(QString BaseURL READ BaseURL WRITE SetBaseURL)
+    Q_PROPERTY(int MaxThreadsCount MEMBER MaxThreadsCount)
+    Q_PROPERTY(int MaxScanLevel MEMBER MaxScanLevel)
+    Q_PROPERTY(bool CheckExternalLinks MEMBER CheckExternalLinks)
+    Q_PROPERTY(bool ShowExternalLinks MEMBER ShowExternalLinks)
+    Q_PROPERTY(TLinkTags ReportLinks MEMBER ReportLinks)
+    Q_PROPERTY(float DefPriority MEMBER DefPriority)
+    Q_PROPERTY(ztTypes::TChangeFrequency DefChangeFreq MEMBER DefChangeFreq)
+    Q_PROPERTY(double LastmodCustom MEMBER LastmodCustom)
+    Q_PROPERTY(int LastmodMode MEMBER LastmodMode)
+    Q_PROPERTY(QString FolderToSkip MEMBER FolderToSkip)
+    Q_PROPERTY(QString TextToSkip MEMBER TextToSkip)
+    Q_PROPERTY(bool AutoCompress MEMBER AutoCompress)
+    Q_PROPERTY(TStrings *ValidHTMLExtensions READ ValidHTMLExtensions)
+    Q_PROPERTY(QString DefaultPageName MEMBER DefaultPageName)
+    Q_PROPERTY(int MaxPagesCount MEMBER MaxPagesCount)
+    Q_PROPERTY(bool ScanSubDomains MEMBER ScanSubDomains)
+    Q_PROPERTY(bool LoadTimeChecker MEMBER LoadTimeChecker)
+    Q_PROPERTY(bool BackLinksChecker MEMBER BackLinksChecker)
+    Q_PROPERTY(bool HTMLValidator MEMBER HTMLValidator)
+    Q_PROPERTY(QString SessionID MEMBER SessionID)
+    Q_PROPERTY(TXMLUrlItems *XMLUrlItems READ XMLUrlItems)
+    Q_PROPERTY(bool SkipNoFollow MEMBER SkipNoFollow)
+    Q_CLASSINFO("Defaults",
+                "MaxThreadsCount=10 MaxScanLevel=10 CheckExternalLinks=False ShowExternalLinks=True "
+                "ReportLinks=[ltA,ltAREA,ltFRAME,ltIFRAME] DefChangeFreq=cfNone LastmodMode=0 "
+                "AutoCompress=False MaxPagesCount=1000 ScanSubDomains=False LoadTimeChecker=False "
+                "BackLinksChecker=False HTMLValidator=False SkipNoFollow=False")
+    Q_CLASSINFO("Dates", "LastmodCustom")
+public:
+    explicit TLinkCheckManager(QObject *parent = nullptr);
+    // Stops the crawl; workers still running are let go (they never touch an
+    // item or this manager again) and waited for a short while.
+    ~TLinkCheckManager() override;
+
+    QString BaseURL() const { return m_baseURL; }
+    void SetBaseURL(const QString &value);
+    int MaxThreadsCount = 10;
+    int MaxScanLevel = 10;
+    bool CheckExternalLinks = false;
+    bool ShowExternalLinks = true;
+    TLinkTags ReportLinks{ltA, ltAREA, ltFRAME, ltIFRAME};
+    float DefPriority = 0.5f;
+    TChangeFrequency DefChangeFreq = cfNone;
+    TDateTime LastmodCustom = 0;
+    int LastmodMode = 0;
+    QString FolderToSkip;
+    QString TextToSkip;
+    bool AutoCompress = false;
+    TStrings *ValidHTMLExtensions() const { return m_validExtensions; }
+    QString DefaultPageName;
+    int MaxPagesCount = 1000;
+    bool ScanSubDomains = false;
+    bool LoadTimeChecker = false;
+    bool BackLinksChecker = false;
+    bool HTMLValidator = false;
+    QString SessionID;
+    TXMLUrlItems *XMLUrlItems() const { return m_items; }
+    bool SkipNoFollow = false;
+
+    // Public state.
+    int TotalLinks = 0;
+    bool Scanning = false;
+    bool Stopped = false;
+    bool Paused() const { return m_paused; }
+    void SetPaused(bool value);
+    bool HTMLPagesOnly = false;
+    TXMLUrlItem *RootItem = nullptr;
+    TLinkList ValidLinks, BrokenLinks, ExternalLinks, MovedLinks, BrokenPages, ExternalDomains;
+    int LinksCount = 0;
+    int ExternalLinksCount = 0;
+
+    void Start();
+    void Stop();
+    // The scheduler: starts pending pages while slots are free.
+    void CheckPendingTask();
+    TXMLUrlItem *NewNode(const QString &URL, void *Node = nullptr);
+    void ReinitItem(TXMLUrlItem *Item);
+    // Fetches one item again and waits (pumping events) until it is done.
+    void RescanItem(TXMLUrlItem *Item);
+    void ClearList();
+    void DeleteURL(int Index);
+
+    // First item whose Loc or OriginalURL equals the trimmed URL ignoring case.
+    int IndexOfURL(const QString &URL);
+    TXMLUrlItem *FindItemByURL(const QString &URL);
+    bool IsValidHTMLExtension(const QString &URL) const;
+    // Whether URL belongs to the crawled site (domain and base folder).
+    bool IsInternalURL(const QString &URL) const;
+    int AnalyzedURLs() const;
+    int Progress() const;
+
+    void PrepareStatistics();
+    // The link graph of the crawl: pages in list order, in-links from InLinks.
+    TPageRankGraph BuildLinkGraph();
+    void CalculatePageRanks(double ADamping);
+
+    // The manager's hidden window (tests and the views post nothing to it).
+    TLinkCheckWindow *Window() const { return m_window; }
+
+signals:
+    void OnUpdateTreeNode(TXMLUrlItem *Item, void *Node);
+    void OnScanStarted();
+    void OnScanCompleted();
+    void OnURLProcessed(const QString &URL);
+
+private:
+    void handleEvent(const TLinkCheckEvent &e);
+    void pageDone(TXMLUrlItem *P);
+    void addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItem *link);
+    TXMLUrlItem *appendItem(const QString &URL);
+    void forgetItem(TXMLUrlItem *item);
+    void indexKeys(TXMLUrlItem *item);
+    void rebuildIndex();
+    void ensureIndex();
+    bool isLive(TXMLUrlItem *item) const { return m_seq.contains(item); }
+
+    QString m_baseURL, m_baseDomain, m_basePath;
+    bool m_baseIsFile = false;
+    bool m_paused = false;
+    int m_completed = 0;
+    TStrings *m_validExtensions = nullptr;
+    TXMLUrlItems *m_items = nullptr;
+    TLinkCheckWindow *m_window = nullptr;
+
+    // URL index: lower-case Loc and OriginalURL -> items; a look-up takes the
+    // one created first, which is the first in list order.
+    QMultiHash<QString, TXMLUrlItem *> m_byKey;
+    QHash<TXMLUrlItem *, qint64> m_seq; // live items and their creation order
+    QHash<TXMLUrlItem *, QPair<QString, QString>> m_keys; // keys indexed per item
+    qint64 m_nextSeq = 0;
+    QHash<TXMLUrlItem *, QHash<QString, TLinkItem *>> m_inIndex;
+    int m_scanFrom = 0;           // no pending item stands before this index
+    QSet<TXMLUrlItem *> m_active; // items this manager started
+};

@@ -1,0 +1,1021 @@
+#include "web/ztSiteMapThread.h"
+
+#include "core/ztGlobals.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/TempFiles.h"
+#include "web/HTMLParser.h"
+#include "web/SEOmozAPI.h"
+#include "web/ThisAndThat.h"
+#include "web/ThisAndThatHttp.h"
+#include "web/ThisAndThatRank.h"
+#include "web/intetimes.h"
+#include "web/ztHTMLCompress.h"
+#include "web/ztHTMLValidator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+
+#include <curl/curl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <chrono>
+
+namespace {
+
+constexpr int kAborted = 995;
+constexpr int kFileNotFound = 2;
+constexpr qint64 kReadBlock = 32768;
+
+// Set when the application starts to quit: no worker waits for the GUI thread
+// from then on.
+std::atomic<bool> g_quitting{false};
+
+QString abortedText()
+{
+    return QStringLiteral("%1 (Code %2)")
+        .arg(QStringLiteral("The I/O operation has been aborted because of either a thread exit "
+                            "or an application request."))
+        .arg(kAborted);
+}
+
+QStringList splitList(const QString &text)
+{
+    QStringList out;
+    for (const QString &s : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    return out;
+}
+
+bool isEmbeddingKind(TLinkTag kind) { return kind != ltA && kind != ltAREA; }
+
+// Time of the last link-metrics query of any crawl thread.
+std::mutex g_metricsMutex;
+std::chrono::steady_clock::time_point g_lastMetrics{};
+bool g_metricsQueried = false;
+
+} // namespace
+
+// ------------------------------------------------------------------ channel
+
+void TLinkCheckChannel::Close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_idle.notify_all();
+}
+
+bool TLinkCheckChannel::WaitIdle(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_running == 0; });
+}
+
+int TLinkCheckChannel::Running() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void TLinkCheckChannel::enter()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_running;
+}
+
+void TLinkCheckChannel::leave()
+{
+    std::lock_guard lock(m_mutex);
+    --m_running;
+    m_idle.notify_all();
+}
+
+TLinkCheckWindow::TLinkCheckWindow(QObject *parent) : QObject(parent) {}
+
+TLinkCheckWindow::~TLinkCheckWindow()
+{
+    m_channel->Close();
+}
+
+bool TLinkCheckWindow::event(QEvent *e)
+{
+    if (e->type() == TLinkCheckEvent::eventType()) {
+        if (Handler)
+            Handler(*static_cast<TLinkCheckEvent *>(e));
+        return true;
+    }
+    return QObject::event(e);
+}
+
+// ------------------------------------------------------------------ helpers
+
+QString CacheFolder()
+{
+    return DataFolder + QStringLiteral("Cache/");
+}
+
+QString CacheFileName(const QString &URL)
+{
+    return CacheFolder() + QStringLiteral("%1").arg(StringCRC32(URL), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString StripSessionIDs(const QString &URL, const QStringList &Names)
+{
+    QString url = URL;
+    for (QString name : Names) {
+        name = name.trimmed();
+        for (const QChar c : {QLatin1Char('='), QLatin1Char('&'), QLatin1Char('?'), QLatin1Char(';')})
+            name.remove(c);
+        if (name.isEmpty())
+            continue;
+        const qsizetype at = url.indexOf(name + QLatin1Char('='));
+        if (at <= 0)
+            continue;
+        const QChar before = url[at - 1];
+        if (before != u'&' && before != u';' && before != u'?')
+            continue;
+        qsizetype end = at;
+        while (end < url.size() && url[end] != u'&' && url[end] != u';')
+            ++end;
+        if (before == u'?') {
+            // "?sid=1&x" -> "?x": the parameter and the separator after it go.
+            url.remove(at, (end < url.size() ? end + 1 : end) - at);
+        } else {
+            // "&sid=1&y" -> "&y": the separator before and the parameter go.
+            url.remove(at - 1, end - (at - 1));
+        }
+    }
+    return url;
+}
+
+// ------------------------------------------------------------------ results
+
+struct THTTPThread::Result
+{
+    TThreadStatus status = tsCompleted;
+    TLinkCheckMessage message = WM_LINKCHECK_DONE;
+    QString url;
+    int statusCode = 0;
+    QString statusDesc;
+    int errorCode = 0;
+    QString errorDesc;
+    QString contentType;
+    TDateTime lastModified = 0;
+    qint64 docSize = 0;
+    QString title, description, encoding, robots;
+    int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0, externalScripts = 0;
+    int externalCSS = 0, sessionIDLinks = 0, linksCount = 0;
+    QString ancorText, target;
+    QString cachedFile, compressedFile;
+    int compressedSize = 0;
+    std::vector<TFoundLink> links;
+    QHash<QString, int> linkIndex; // lower-case URL -> links index
+    QStringList hrefLangs;
+    bool utf8 = false;
+    QString host;
+    // Back-link extras and validation.
+    bool metricsRead = false;
+    double pageAuthority = 0, mozRank = 0, mozTrust = 0, domainAuthority = 0;
+    bool pageRankRead = false;
+    int pageRank = 0, alexaRank = 0;
+    bool validationDone = false;
+    bool fileEmpty = false;
+    bool validatorRan = false;
+    int errorsCount = 0;
+    std::vector<TValidationDetail *> details;
+
+    ~Result() { qDeleteAll(details); }
+};
+
+// ------------------------------------------------------------------ thread
+
+THTTPThread::THTTPThread(TXMLUrlItem *AOwner, bool ANeedLinks) : r(std::make_unique<Result>())
+{
+    m_item = AOwner;
+    m_window = AOwner->ManagerWindow;
+    m_node = AOwner->TreeNode;
+    if (auto *w = qobject_cast<TLinkCheckWindow *>(AOwner->ManagerWindow.data()))
+        m_channel = w->Channel();
+    else
+        m_channel = std::make_shared<TLinkCheckChannel>();
+    m_url = AOwner->Loc;
+    m_targetURL = AOwner->BacklinkTarget;
+    m_reportLinks = AOwner->ReportLinks;
+    m_needLinks = ANeedLinks;
+    m_checkExternal = AOwner->CheckExternalLinks;
+    m_showExternal = AOwner->ShowExternalLinks;
+    m_internal = AOwner->IsLinkInternal;
+    m_skipTexts = splitList(AOwner->SkipLinksText);
+    m_skipFolders = splitList(AOwner->FoldersToSkip);
+    m_compress = AOwner->CompressHTML;
+    m_validExtensions = AOwner->ValidHTMLExtensions;
+    m_defaultPage = AOwner->DefaultPage;
+    m_sessionIDs = splitList(AOwner->SessionIDNames);
+    m_scanSubDomains = AOwner->ScanSubdomains;
+    m_backLinks = AOwner->BacklinkMode;
+    m_validateHTML = AOwner->ValidateHTML;
+    m_needPageRank = AOwner->NeedPageRank;
+    m_needAlexaRank = AOwner->NeedAlexaRank;
+    m_skipNoFollow = AOwner->SkipNofollow;
+    m_metricsChecked = AOwner->seoMOZChecked;
+    m_channel->enter();
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+THTTPThread::~THTTPThread()
+{
+    // Deleted on the GUI thread once finished was emitted; the thread itself
+    // may still be on its last instructions.
+    wait();
+}
+
+void THTTPThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // Execute handles its own failures; nothing may leave the thread.
+    }
+    DoTerminate();
+}
+
+void THTTPThread::checkAbort()
+{
+    if (m_abort || isInterruptionRequested() || m_channel->IsClosed() || g_quitting) {
+        r->errorCode = kAborted;
+        throw ELinkCheckerException(abortedText());
+    }
+}
+
+void THTTPThread::Execute()
+{
+    r->status = tsCompleted;
+    r->message = WM_LINKCHECK_DONE;
+    r->url = m_url;
+    try {
+        vx::UrlParts parts;
+        vx::crackUrl(m_url, parts, true);
+        r->host = parts.host;
+        checkAbort();
+        r->statusDesc = QStringLiteral("OK");
+        if (parts.scheme == u"http" || parts.scheme == u"https")
+            fetchHttp();
+        else if (parts.scheme == u"file")
+            fetchFile();
+        else
+            throw ELinkCheckerException(QStringLiteral("Invalid Protocol"));
+
+        if (m_backLinks) {
+            checkAbort();
+            readLinkMetrics();
+        }
+        validate();
+
+        if (m_abort || isInterruptionRequested()) {
+            r->status = tsAborted;
+            r->message = WM_LINKCHECK_ABORTED;
+        } else if (r->robots.contains(QLatin1String("NOINDEX"), Qt::CaseInsensitive)) {
+            r->status = tsSkipNOINDEX;
+        }
+    } catch (const std::exception &e) {
+        const QString text = [&] {
+            if (auto *v = dynamic_cast<const vx::Error *>(&e))
+                return v->message();
+            return QString::fromLocal8Bit(e.what());
+        }();
+        r->errorDesc = text;
+        r->statusDesc = text;
+        if (m_abort || isInterruptionRequested() || r->errorCode == kAborted) {
+            r->status = tsAborted;
+            r->message = WM_LINKCHECK_ABORTED;
+        } else {
+            r->status = tsFailed;
+            r->message = WM_LINKCHECK_FAILED;
+        }
+    }
+    syncToItem();
+}
+
+// ------------------------------------------------------------------ HTTP
+
+namespace {
+
+// One libcurl easy handle for the page and its redirects, driven through a
+// multi handle in short steps so that a stop takes effect at once.
+struct CurlFetch
+{
+    CURL *easy = curl_easy_init();
+    CURLM *multi = curl_multi_init();
+    curl_slist *headerList = curl_slist_append(nullptr, "Pragma: no-cache");
+    int code = 0;
+    QString statusText;
+    QMap<QByteArray, QByteArray> headers;
+    // Decides at the first body block whether the body is wanted.
+    std::function<bool(int code, const QByteArray &contentType)> wantBody;
+    bool bodyDecided = false;
+    bool reading = false;
+    QFile *out = nullptr;
+    QByteArray *copy = nullptr; // the body as written, so it need not be read back
+    bool writeFailed = false;
+    const std::atomic<bool> *abort = nullptr;
+    bool abortedInCallback = false;
+
+    CurlFetch() = default;
+    CurlFetch(const CurlFetch &) = delete;
+    CurlFetch &operator=(const CurlFetch &) = delete;
+    ~CurlFetch()
+    {
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t n, void *self)
+    {
+        auto *f = static_cast<CurlFetch *>(self);
+        const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            f->headers.clear();
+            f->bodyDecided = false;
+            const qsizetype first = line.indexOf(' ');
+            const qsizetype reason = line.indexOf(' ', first + 1);
+            f->code = line.mid(first + 1, reason > 0 ? reason - first - 1 : -1).toInt();
+            f->statusText = reason > 0 ? QString::fromLatin1(line.mid(reason + 1)) : QString();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            f->headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        return size * n;
+    }
+
+    static size_t onBody(char *data, size_t size, size_t n, void *self)
+    {
+        auto *f = static_cast<CurlFetch *>(self);
+        if (f->abort && f->abort->load()) {
+            f->abortedInCallback = true;
+            return 0;
+        }
+        if (!f->bodyDecided) {
+            f->bodyDecided = true;
+            f->reading = f->wantBody && f->wantBody(f->code, f->headers.value("content-type"));
+        }
+        if (!f->reading)
+            return 0; // the headers are all we need
+        if (!f->out || f->out->write(data, qint64(size * n)) != qint64(size * n)) {
+            f->writeFailed = true;
+            return 0;
+        }
+        if (f->copy)
+            f->copy->append(data, qsizetype(size * n));
+        return size * n;
+    }
+};
+
+} // namespace
+
+void THTTPThread::fetchHttp()
+{
+    vx::curlGlobalInit();
+    const vx::HttpOptions opts = vx::httpDefaults();
+    CurlFetch f;
+    if (!f.easy || !f.multi)
+        throw ELinkCheckerException(FormatInternetError(vx::ieInternalError));
+    f.abort = &m_abort;
+    const QByteArray userAgent = GetSystemUserAgent().toUtf8();
+    CURL *c = f.easy;
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, f.headerList);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, long(kReadBlock));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, opts.connectTimeoutSec)));
+    if (opts.receiveTimeoutSec > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(opts.receiveTimeoutSec));
+    }
+    if (opts.totalTimeoutSec > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, long(opts.totalTimeoutSec));
+    const QByteArray caFile = QFile::encodeName(opts.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlFetch::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &f);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlFetch::onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &f);
+
+    // The body of an internal HTML page that passes the status check goes to
+    // a file of this thread, renamed over the cache file when complete.
+    QFile part;
+    QByteArray bytes;
+    bool redirectPhase = true;
+    f.wantBody = [&](int code, const QByteArray &contentType) {
+        if (redirectPhase && (code == 301 || code == 303))
+            return false;
+        if (code > 300 && code < 400)
+            return false; // a redirect's own body
+        if (!IsHTTPSuccess(code) || !m_internal || !contentType.toLower().contains("text/html"))
+            return false;
+        QDir().mkpath(CacheFolder());
+        part.setFileName(CacheFileName(r->url) + QStringLiteral(".%1.part").arg(quintptr(this), 0, 16));
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.out = &part;
+        bytes.clear();
+        f.copy = &bytes;
+        return true;
+    };
+
+    const auto perform = [&](const QString &url, bool follow) {
+        checkAbort();
+        f.code = 0;
+        f.statusText.clear();
+        f.headers.clear();
+        f.bodyDecided = false;
+        f.reading = false;
+        f.writeFailed = false;
+        if (part.isOpen())
+            part.close();
+        f.out = nullptr;
+        f.copy = nullptr;
+        const QByteArray encoded = QUrl(url).toEncoded();
+        curl_easy_setopt(c, CURLOPT_URL, encoded.constData());
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+        curl_multi_add_handle(f.multi, c);
+        CURLcode rc = CURLE_OK;
+        for (int running = 1;;) {
+            if (curl_multi_perform(f.multi, &running) != CURLM_OK) {
+                rc = CURLE_FAILED_INIT;
+                break;
+            }
+            if (!running) {
+                int left = 0;
+                while (CURLMsg *msg = curl_multi_info_read(f.multi, &left))
+                    if (msg->msg == CURLMSG_DONE)
+                        rc = msg->data.result;
+                break;
+            }
+            if (m_abort || isInterruptionRequested() || m_channel->IsClosed() || g_quitting) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            curl_multi_poll(f.multi, nullptr, 0, 10, nullptr);
+        }
+        curl_multi_remove_handle(f.multi, c);
+        if (rc == CURLE_ABORTED_BY_CALLBACK || f.abortedInCallback)
+            checkAbort();
+        // Stopping after the headers of a body we do not want is no failure.
+        if (rc == CURLE_WRITE_ERROR && !f.writeFailed && f.code > 0)
+            rc = CURLE_OK;
+        if (rc != CURLE_OK) {
+            const int err = f.writeFailed ? vx::ieInternalError : vx::internetErrorOfCurl(rc, c);
+            r->errorCode = err;
+            const QString text = FormatInternetError(err);
+            r->statusDesc = text;
+            if (f.code == 0)
+                r->statusCode = err;
+            throw ELinkCheckerException(text);
+        }
+        r->statusCode = f.code;
+        r->statusDesc = f.statusText;
+    };
+
+    QString url = PrepareURL(m_url);
+    r->url = url;
+    perform(url, false);
+    for (int redirects = 0; (f.code == 301 || f.code == 303) && redirects < 5; ++redirects) {
+        const QString location = QString::fromUtf8(f.headers.value("location"));
+        const QString combined = location.isEmpty() ? QString() : ResolveURL(url, location);
+        if (combined.isEmpty())
+            break;
+        url = CanonicalizeURL(combined, vx::urlNoEncode);
+        r->url = url;
+        perform(url, false);
+    }
+    redirectPhase = false;
+    if (f.code > 300 && f.code < 400 && f.code != 301 && f.code != 303) {
+        // Other redirects are followed by the library; the item keeps the
+        // first answer's status and its own URL.
+        const int code = f.code;
+        const QString text = f.statusText;
+        perform(url, true);
+        r->statusCode = code;
+        r->statusDesc = text;
+    }
+    if (!IsHTTPSuccess(r->statusCode))
+        throw ELinkCheckerException(r->statusDesc);
+
+    bool lengthKnown = false;
+    const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&lengthKnown);
+    if (lengthKnown && length >= 0)
+        r->docSize = length;
+    else
+        lengthKnown = false;
+    r->contentType = QString::fromLatin1(f.headers.value("content-type"));
+    // A missing or unreadable Last-Modified dates the page by its fetch.
+    const QByteArray modified = f.headers.value("last-modified");
+    r->lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
+    if (r->lastModified <= 0)
+        r->lastModified = vx::Now();
+
+    if (!part.isOpen())
+        return; // not an internal HTML page: nothing more to read
+    part.close();
+    const QString cache = CacheFileName(r->url);
+    QFile::remove(cache);
+    if (!part.rename(cache)) {
+        part.remove();
+        throw ELinkCheckerException(QStringLiteral("Cannot write the cache file %1").arg(cache));
+    }
+    r->cachedFile = cache;
+    if (!lengthKnown)
+        r->docSize = bytes.size();
+    checkAbort();
+    if (m_compress) {
+        const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(bytes)));
+        QFile cmp(cache + QStringLiteral(".cmp"));
+        if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
+            r->compressedFile = cmp.fileName();
+            r->compressedSize = int(shrunk.size());
+        }
+    }
+    if (m_needLinks)
+        parsePage(bytes);
+}
+
+// ------------------------------------------------------------------ local files
+
+void THTTPThread::fetchFile()
+{
+    QString path = CanonicalizeURL(m_url, vx::urlNoEncode | vx::urlDecode);
+    if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+        path = path.mid(7);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        r->statusCode = kFileNotFound;
+        r->errorCode = kFileNotFound;
+        throw ELinkCheckerException(
+            QStringLiteral("%1 (Code %2)").arg(QString::fromLocal8Bit(strerror(kFileNotFound))).arg(kFileNotFound));
+    }
+    r->lastModified = vx::toTDateTime(info.lastModified());
+    r->docSize = info.size();
+    r->statusCode = 200;
+    r->cachedFile = path;
+    QString ext = info.fileName();
+    const qsizetype dot = ext.lastIndexOf(QLatin1Char('.'));
+    ext = dot >= 0 ? ext.mid(dot) : QString();
+    ext = ext.left(ext.indexOf(QLatin1Char('?'))).trimmed();
+    const bool html = !ext.isEmpty() && std::any_of(m_validExtensions.begin(), m_validExtensions.end(),
+                                                    [&](const QString &e) { return !e.isEmpty() && ext.startsWith(e); });
+    if (!html)
+        return;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw ELinkCheckerException(in.errorString());
+    QByteArray bytes;
+    while (!in.atEnd()) {
+        checkAbort();
+        const QByteArray block = in.read(kReadBlock);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            throw ELinkCheckerException(in.errorString());
+        bytes += block;
+    }
+    if (!bytes.left(1024).toLower().contains("<html"))
+        return;
+    r->contentType = QStringLiteral("text/html");
+    if (m_compress) {
+        const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(bytes)));
+        QDir().mkpath(CacheFolder());
+        QFile cmp(CacheFileName(m_url) + QStringLiteral(".cmp"));
+        if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
+            r->compressedFile = cmp.fileName();
+            r->compressedSize = int(shrunk.size());
+        }
+    }
+    if (m_needLinks)
+        parsePage(bytes);
+}
+
+// ------------------------------------------------------------------ parsing
+
+void THTTPThread::parsePage(const QByteArray &bytes)
+{
+    if (!m_internal)
+        return;
+    r->utf8 = r->contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
+              || IsUTF8Header(bytes);
+    const bool utf8 = r->utf8;
+    // The tree of a very large page is freed into a heap arena that would keep
+    // its high-water mark; hand that memory back once such a page is done.
+    struct TrimAfter
+    {
+        qsizetype size;
+        ~TrimAfter()
+        {
+#ifdef __GLIBC__
+            if (size > 1024 * 1024)
+                malloc_trim(0);
+#endif
+        }
+    } trim{bytes.size()};
+    THTMLParser parser;
+    parser.Parse(vx::fromSystemCodePage(bytes));
+    checkAbort();
+    // Most values are plain ASCII without escapes or entities: nothing to decode.
+    const auto decode = [utf8](const QString &s) {
+        for (const QChar c : s)
+            if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
+                return URLDecodeText(s, utf8);
+        return s;
+    };
+
+    static const QHash<QString, int> kinds = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < int(LinkTagAttribs.size()); ++i)
+            h.insert(LinkTagAttribs[std::size_t(i)].Tag.toLower(), i);
+        return h;
+    }();
+    std::vector<std::vector<TTagNode *>> byKind(LinkTagAttribs.size());
+    TTagNode *title = nullptr;
+    TTagNode *base = nullptr;
+    for (THierarchyNode *n = parser.Tree(); n; n = THierarchyNode::NextInTree(n, parser.Tree())) {
+        if (n->NodeType() != ntElement)
+            continue;
+        auto *node = static_cast<TTagNode *>(n);
+        const QString tag = node->Caption().toLower();
+        if (tag == u"title") {
+            if (!title)
+                title = node;
+        } else if (tag == u"frame") {
+            ++r->frames;
+        } else if (tag == u"h1") {
+            ++r->h1;
+        } else if (tag == u"h2") {
+            ++r->h2;
+        } else if (tag == u"h3") {
+            ++r->h3;
+        } else if (tag == u"script") {
+            ++r->scripts;
+            if (node->ParamValue(u"src").isEmpty())
+                ++r->embeddedScripts;
+            else
+                ++r->externalScripts;
+        } else if (tag == u"meta") {
+            const QString name = node->ParamValue(u"name");
+            const QString content = decode(node->ParamValue(u"content"));
+            if (name.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0)
+                r->description = content;
+            else if (name.compare(QLatin1String("robots"), Qt::CaseInsensitive) == 0)
+                r->robots = content;
+            else if (node->ParamValue(u"http-equiv").compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0)
+                r->encoding = content;
+        } else if (tag == u"link") {
+            const QString rel = node->ParamValue(u"rel").trimmed();
+            if (rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
+                r->hrefLangs << QStringLiteral("%1=%2").arg(
+                    CanonicalizeURL(decode(node->ParamValue(u"href")), vx::urlNoEncode),
+                    decode(node->ParamValue(u"hreflang")));
+            else if (rel.compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0)
+                ++r->externalCSS;
+        } else if (tag == u"base") {
+            if (!base)
+                base = node;
+        }
+        if (const auto it = kinds.constFind(tag); it != kinds.constEnd())
+            byKind[std::size_t(*it)].push_back(node);
+    }
+    if (title)
+        r->title = decode(title->GetPCData()).trimmed();
+
+    QString baseURL = r->url;
+    if (base) {
+        const QString href = decode(base->ParamValue(u"href"));
+        if (!href.isEmpty())
+            baseURL = CanonicalizeURL(href, vx::urlNoEncode);
+    }
+    const bool pageIsFile = baseURL.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const QString pageDomain = ExtractDomainName(r->host, m_scanSubDomains);
+    const bool robotsNoFollow = r->robots.contains(QLatin1String("NOFOLLOW"), Qt::CaseInsensitive);
+
+    for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
+        const auto kind = TLinkTag(k);
+        if (!m_reportLinks.Contains(kind))
+            continue;
+        const TTagAttrib &ta = LinkTagAttribs[k];
+        for (TTagNode *node : byKind[k]) {
+            const QString value = decode(node->ParamValue(ta.Attrib));
+            if (value.isEmpty())
+                continue;
+            checkAbort();
+            const QString rel = node->ParamValue(u"rel").trimmed();
+            if (m_skipNoFollow
+                && (rel.compare(QLatin1String("nofollow"), Qt::CaseInsensitive) == 0 || robotsNoFollow))
+                continue;
+            if (node->ParamValue(u"href").contains(QLatin1Char('?')))
+                ++r->sessionIDLinks;
+            if (value.startsWith(QLatin1Char('#')))
+                continue;
+            QString link = ResolveURL(baseURL, value);
+            vx::UrlParts lp;
+            if (link.isEmpty() || !vx::crackUrl(link, lp, true))
+                continue;
+            // Addresses on this computer are never taken from a web page.
+            if (lp.scheme == u"file" ? !pageIsFile : (lp.scheme != u"http" && lp.scheme != u"https"))
+                continue;
+            const bool sameSite =
+                m_showExternal
+                || ExtractDomainName(lp.host, m_scanSubDomains).compare(pageDomain, Qt::CaseInsensitive) == 0;
+            if (!sameSite && !isEmbeddingKind(kind))
+                continue;
+            if (std::any_of(m_skipTexts.begin(), m_skipTexts.end(), [&](const QString &t) { return link.contains(t); })
+                || std::any_of(m_skipFolders.begin(), m_skipFolders.end(), [&](const QString &d) {
+                       return link.contains(u'/' + d + u'/') || link.contains(u'\\' + d + u'\\');
+                   }))
+                continue;
+            if (const qsizetype hash = link.indexOf(QLatin1Char('#')); hash >= 0)
+                link.truncate(hash);
+            link = StripSessionIDs(link, m_sessionIDs);
+            if (!m_defaultPage.isEmpty() && sameSite && link.endsWith(u'/' + m_defaultPage))
+                link.chop(m_defaultPage.size());
+            ++r->linksCount;
+
+            const bool toTarget = !m_targetURL.isEmpty() && SameHost(link, m_targetURL);
+            if (!m_backLinks || toTarget || kind == ltLINK) {
+                const QString key = link.toLower();
+                auto it = r->linkIndex.constFind(key);
+                if (it == r->linkIndex.constEnd()) {
+                    it = r->linkIndex.insert(key, int(r->links.size()));
+                    r->links.push_back(TFoundLink{link, false, {}});
+                }
+                TFoundLink &found = r->links[std::size_t(*it)];
+                if (isEmbeddingKind(kind))
+                    found.Embedded = true;
+                found.Refs.push_back({node->Caption(), decode(node->InnerText()), rel});
+            }
+            if (m_backLinks && toTarget) {
+                r->ancorText += decode(node->InnerText()) + QChar(1);
+                r->target += link + QChar(1);
+                if (!rel.isEmpty())
+                    r->robots = rel;
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------ extras
+
+void THTTPThread::readLinkMetrics()
+{
+    if (vx::Now() - m_metricsChecked > 10) {
+        using clock = std::chrono::steady_clock;
+        const auto began = clock::now();
+        for (;;) {
+            {
+                std::lock_guard lock(g_metricsMutex);
+                const auto now = clock::now();
+                if (!g_metricsQueried || now - g_lastMetrics >= std::chrono::milliseconds(kLinkMetricsSpacingMs)
+                    || now - began >= std::chrono::milliseconds(kLinkMetricsMaxWaitMs)) {
+                    g_metricsQueried = true;
+                    g_lastMetrics = now;
+                    break;
+                }
+            }
+            checkAbort();
+            QThread::msleep(10);
+        }
+        double pa = 0, mr = 0, da = 0, trust = 0;
+        if (QueryURLMetricCounts(r->url, pa, mr, da, trust)) {
+            r->metricsRead = true;
+            r->pageAuthority = pa;
+            r->mozRank = mr;
+            r->mozTrust = trust;
+            r->domainAuthority = da;
+        }
+    }
+    if (m_needPageRank) {
+        r->pageRankRead = true;
+        r->pageRank = GetToolbarPageRank(r->url);
+    }
+    if (m_needAlexaRank)
+        r->alexaRank = FetchAlexaRank(r->url);
+}
+
+void THTTPThread::validate()
+{
+    if (r->docSize == 0) {
+        r->validationDone = true;
+        r->fileEmpty = true;
+        return;
+    }
+    if (!m_validateHTML || !r->contentType.contains(QLatin1String("text/html"), Qt::CaseInsensitive)
+        || r->cachedFile.isEmpty())
+        return;
+    r->validationDone = true;
+    const QString errorFile = ValidatorErrorFile(quint64(quintptr(currentThreadId())));
+    if (RunHTMLValidator(r->cachedFile, errorFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1")) == 0) {
+        TValidationInfo info;
+        int count = 0;
+        if (ReadValidatorErrorFile(errorFile, info, count)) {
+            r->validatorRan = true;
+            r->errorsCount = count;
+            for (int i = 0; i < info.Details()->Count(); ++i) {
+                auto *d = new TValidationDetail;
+                d->Assign(info.Details()->Items(i));
+                r->details.push_back(d);
+            }
+        }
+    }
+    QFile::remove(errorFile);
+}
+
+// ------------------------------------------------------------------ hand-over
+
+bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
+{
+    struct Call
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool running = false, done = false, abandoned = false;
+    };
+    // Wakes the worker also when the queued call is dropped unrun (its
+    // receiver was deleted).
+    struct Guard
+    {
+        std::shared_ptr<Call> call;
+        ~Guard()
+        {
+            if (!call)
+                return;
+            std::lock_guard lock(call->m);
+            call->done = true;
+            call->cv.notify_all();
+        }
+    };
+    // The application object is the one receiver that outlives every window.
+    QObject *context = QCoreApplication::instance();
+    if (!context || m_channel->IsClosed() || g_quitting)
+        return false;
+    auto call = std::make_shared<Call>();
+    auto guard = std::make_shared<Guard>();
+    guard->call = call;
+    bool ran = false;
+    // Posted under the call's lock, which the GUI side takes first: what the
+    // call carries is visibly handed over (also to a thread checker that
+    // cannot see into the event queue).
+    std::unique_lock lock(call->m);
+    QMetaObject::invokeMethod(
+        context,
+        [call, g = std::move(guard), fn, &ran] {
+            {
+                std::lock_guard lock(call->m);
+                if (call->abandoned)
+                    return;
+                call->running = true;
+            }
+            fn();
+            ran = true;
+        },
+        Qt::QueuedConnection);
+    while (!call->done) {
+        if (!call->running && (m_channel->IsClosed() || g_quitting)) {
+            call->abandoned = true;
+            return false;
+        }
+        call->cv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return ran;
+}
+
+void THTTPThread::syncToItem()
+{
+    Result *res = r.get();
+    const QPointer<TXMLUrlItem> item = m_item;
+    const QPointer<QObject> window = m_window;
+    void *node = m_node;
+    callOnGuiThread([res, item, window, node] {
+        TXMLUrlItem *it = item.data();
+        if (!it)
+            return; // the crawl was cleared meanwhile
+        it->Status = res->status;
+        if (res->url != it->Loc) {
+            it->OriginalURL = it->Loc;
+            it->Loc = res->url;
+            it->WasRedirected = true;
+        }
+        it->StatusCode = res->statusCode;
+        it->StatusDesc = res->statusDesc;
+        it->ErrorCode = res->errorCode;
+        it->ErrorDesc = res->errorDesc;
+        it->ContentType = res->contentType;
+        it->Lastmod = res->lastModified;
+        if (!res->title.isEmpty())
+            it->Title = res->title;
+        if (!res->description.isEmpty())
+            it->Description = res->description;
+        it->Encoding = res->encoding;
+        it->Robots = res->robots;
+        it->Refresh.clear();
+        it->Keywords.clear();
+        it->FramesCount = res->frames;
+        it->H1 = res->h1;
+        it->H2 = res->h2;
+        it->H3 = res->h3;
+        it->ScriptsCount = res->scripts;
+        it->EmbeddedScripts = res->embeddedScripts;
+        it->ExternalScripts = res->externalScripts;
+        it->ExternalCSS = res->externalCSS;
+        it->SessionIDCount = res->sessionIDLinks;
+        it->AncorText = res->ancorText.trimmed();
+        it->Target = res->target.trimmed();
+        it->DocSize = res->docSize;
+        it->CachedFile = res->cachedFile;
+        it->CompressedFileName = res->compressedFile;
+        it->CompressedFileSize = res->compressedSize;
+        it->LinksCount = res->linksCount;
+        TLinkItems *out = it->OutLinks();
+        out->Clear();
+        for (const TFoundLink &l : res->links) {
+            TLinkItem *li = out->Add();
+            li->URL = l.URL;
+            li->IsLinkEmbedded = l.Embedded;
+            for (const TFoundLink::Ref &ref : l.Refs) {
+                TLinkRef *lr = li->LinkRefs()->Add();
+                lr->Tag = ref.Tag;
+                lr->Ancor = ref.Ancor;
+                lr->Attr = ref.Attr;
+            }
+        }
+        it->HREFLangs()->SetText(res->hrefLangs.join(QLatin1Char('\n')));
+        if (res->validationDone) {
+            auto *info = new TValidationInfo;
+            info->Filename = res->url;
+            info->FileIsEmpty = res->fileEmpty;
+            for (TValidationDetail *d : res->details)
+                info->Details()->Add(d);
+            res->details.clear();
+            it->SetExtraData(info);
+            if (res->validatorRan)
+                it->ErrorsCount = res->errorsCount;
+        }
+        if (res->metricsRead) {
+            it->PageAuthority = res->pageAuthority;
+            it->mozRank = res->mozRank;
+            it->SubDomainMozRank = res->mozTrust;
+            it->DomainAuthority = res->domainAuthority;
+            it->seoMOZChecked = vx::Now();
+        }
+        if (res->pageRankRead)
+            it->PageRank = res->pageRank;
+        if (it->NeedAlexaRank)
+            it->AlexaRank = res->alexaRank;
+        // Then the blocking "send" of the page's message.
+        if (QObject *w = window.data()) {
+            TLinkCheckEvent ev(res->message, it, node);
+            QCoreApplication::sendEvent(w, &ev);
+        }
+    });
+}
+
+void THTTPThread::DoTerminate()
+{
+    int count = --LinkCheckThreadsCount;
+    if (count < 0)
+        LinkCheckThreadsCount.compare_exchange_strong(count, 0);
+    const QPointer<QObject> window = m_window;
+    callOnGuiThread([window] {
+        if (QObject *w = window.data()) {
+            TLinkCheckEvent ev(WM_LINKCHECK_TERMINATED, nullptr, nullptr);
+            QCoreApplication::sendEvent(w, &ev);
+        }
+    });
+    m_channel->leave();
+}
+
+// ------------------------------------------------------------------ registration
+
+void EnsureLinkCheckWorker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef __GLIBC__
+        // A crawl starts a thread per page and glibc would give each running
+        // thread a heap arena of its own that keeps the high-water mark of
+        // the largest page it parsed; a few shared arenas serve just as fast.
+        mallopt(M_ARENA_MAX, 2);
+#endif
+        SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { g_quitting = true; });
+            QObject::connect(app, &QObject::destroyed, [] { g_quitting = true; });
+        }
+    });
+}

@@ -1,6 +1,6 @@
 #include "generalutils/ComponentStream.h"
 
-#include <QStringDecoder>
+#include "platform/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,16 +14,6 @@ namespace {
 // Nesting deeper than this is taken as a damaged file: it keeps a crafted
 // stream from exhausting the stack.
 constexpr int MaxDepth = 64;
-
-QString fromSystemCodePage(const QByteArray &bytes)
-{
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes); // names and most texts
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
-}
 
 bool isAscii(const QString &s)
 {
@@ -259,7 +249,7 @@ bool StreamReader::endOfList()
 QString StreamReader::readShortString()
 {
     const int n = readByte();
-    return fromSystemCodePage(take(n));
+    return vx::fromSystemCodePage(take(n));
 }
 
 StreamValue StreamReader::readValue()
@@ -329,7 +319,7 @@ StreamValue StreamReader::readValue(int depth)
         v.text = readShortString();
         break;
     case ValueType::LString:
-        v.text = fromSystemCodePage(take(readLength(1)));
+        v.text = vx::fromSystemCodePage(take(readLength(1)));
         break;
     case ValueType::WString: {
         const QByteArray b = take(qsizetype(readLength(2)) * 2);

@@ -37,10 +37,9 @@
 #include <functional>
 #include <initializer_list>
 
-class QIODevice;
+#include "platform/DateTime.h"
 
-// Days since 30 December 1899, fraction = time of day.
-using TDateTime = double;
+class QIODevice;
 
 namespace vx::stored {
 // Records a set type so the stored-object code can name its members.

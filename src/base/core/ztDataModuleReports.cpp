@@ -77,35 +77,20 @@ private:
     bool m_on;
 };
 
-// English texts used before the common message table is loaded.
-const QHash<QString, QString> &builtInTexts()
+// Before the data module exists (early start, tests) the texts come from the
+// shipped common key table itself, in English.
+const TsiLang &shippedCommonTexts()
 {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("IDS_WrongURL"),
-         QStringLiteral("The application cannot validate the entered URL \"'%s\". Are you sure "
-                        "you want to proceed with it?")},
-        {QStringLiteral("IDS_LocalProject"),
-         QStringLiteral("This function cannot be used for a local project, because the URL is "
-                        "unknown.")},
-        {QStringLiteral("IDS_44"),
-         QStringLiteral("The web site is indexed or recently submitted in %d engines.")},
-        {QStringLiteral("IDS_45"),
-         QStringLiteral("It is recommended to submit the web page into %d engines. Go to "
-                        "Submission Area to start the process.")},
-        {QStringLiteral("IDS_46"),
-         QStringLiteral("The web site is properly indexed or recently submitted.")},
-        {QStringLiteral("IDS_105"), QStringLiteral("Languages:")},
-        {QStringLiteral("IDS_106"), QStringLiteral("Countries:")},
-        {QStringLiteral("strsWebsiteIndexed"), QStringLiteral("Website indexed.")},
-        {QStringLiteral("strsCouldNotDetect"), QStringLiteral("Could not detect the Website.")},
-        {QStringLiteral("strsNeverSubmitted"), QStringLiteral("Never submitted to this engine.")},
-        {QStringLiteral("strsLastSubmitted"), QStringLiteral("Last submitted on %s.")},
-        {QStringLiteral("ssNoSubmission"), QStringLiteral("No submission required.")},
-        {QStringLiteral("ssNoAction"), QStringLiteral("Page found. No action required.")},
-        {QStringLiteral("ssResubmit"), QStringLiteral("Re-submit in %d days.")},
-        {QStringLiteral("ssSubmitNow"), QStringLiteral("Submit now!")},
-    };
-    return texts;
+    static const TsiLang *table = [] {
+        auto *lang = new TsiLang;
+        try {
+            lang->LoadFromFile(TDM::CommonTextFile);
+        } catch (const vx::Error &) {
+            // An empty table: the caller gets empty texts, as for an unknown key.
+        }
+        return lang;
+    }();
+    return *table;
 }
 
 } // namespace
@@ -117,7 +102,7 @@ QString DMText(const QString &key)
         if (!text.isEmpty())
             return text;
     }
-    return builtInTexts().value(key);
+    return shippedCommonTexts().GetText(key, 1);
 }
 
 } // namespace vx

@@ -205,10 +205,10 @@ struct TParseRun
 {
     enum State { sText, sTag, sEndTag, sComment, sDecl, sDeclComment, sSection, sRaw };
 
-    TParseRun(THTMLParser &parser, const QString &text)
+    TParseRun(THTMLParser &parser, const QString &text, THTMLScanSink *scanSink = nullptr)
         : p(parser), names(*parser.m_names),
           s(reinterpret_cast<const char16_t *>(text.constData())), n(text.size()),
-          root(parser.m_tree.get())
+          root(parser.m_tree.get()), sink(scanSink)
     {
         stack.reserve(64);
     }
@@ -221,8 +221,9 @@ struct TParseRun
 
     struct Open
     {
-        TTagNode *node;
+        TTagNode *node;   // nullptr in a scan
         LowerName *name;
+        int id;
     };
 
     THTMLParser &p;
@@ -230,6 +231,8 @@ struct TParseRun
     const char16_t *s;
     qsizetype n;
     TTagNode *root;
+    THTMLScanSink *sink;   // set: report to it and build no tree
+    int nextId = 0;
     std::vector<Open> stack;
     State state = sText;
     qsizetype i = 0, seg = 0, lineStart = 0;
@@ -280,6 +283,10 @@ struct TParseRun
 
     void addText(qsizetype a, qsizetype b)
     {
+        if (sink) {
+            sink->Text(QStringView(s + a, b - a));
+            return;
+        }
         auto *node = new TTagNode;
         node->SetNodeType(ntText);
         node->SetCaption(vx::SharedName::fixed(vx::SharedName::ImmortalPCDATA));
@@ -289,6 +296,8 @@ struct TParseRun
 
     void addComment(qsizetype a, qsizetype b)
     {
+        if (sink)
+            return;
         auto *node = new TTagNode;
         node->SetNodeType(ntComment);
         QStringView t = vx::trimBlanks(QStringView(s + a, b - a));
@@ -304,6 +313,8 @@ struct TParseRun
 
     void addDeclaration(qsizetype a, qsizetype b)
     {
+        if (sink)
+            return;
         auto *node = new TTagNode;
         QStringView t = vx::trimBlanks(QStringView(s + a, b - a));
         if (t.isEmpty()) {
@@ -330,12 +341,14 @@ struct TParseRun
 
     void announce(TTagNode *node)
     {
-        if (p.OnHTMLTag)
+        if (node && p.OnHTMLTag)
             p.OnHTMLTag(&p, node);
     }
 
     void pop()
     {
+        if (sink)
+            sink->EndElement(stack.back().id);
         --stack.back().name->open;
         stack.pop_back();
     }
@@ -400,6 +413,10 @@ struct TParseRun
         if (segEnd > seg && s[segEnd - 1] == u'/')
             --segEnd;   // the "/" of "<br/>" is not part of the tag text
         const QStringView tagText(s + seg, segEnd - seg);
+        if (sink) {
+            scanElement(gt, tagText);
+            return;
+        }
 
         auto *node = new TTagNode;
         node->SetNodeType(ntElement);
@@ -415,23 +432,51 @@ struct TParseRun
         const SpelledName &sn = names.forCaption(captionOf(tagText));
         node->SetCaption(sn.caption);
         LowerName *ln = sn.lower;
-
-        if (!stack.empty()) {
-            const Open &top = stack.back();
-            if (top.name == ln && (ln->flags & fOptEnd))
-                pop();
-            else if ((top.name->flags & fP) && (ln->flags & fBlock))
-                pop();
-        }
+        impliedEnd(ln);
         append(node);
         if (ln->flags & fEmpty) {
             node->TagLength = int(gt - tagStart + 2);
             node->IsEmptyElement = true;
             announce(node);
         } else {
-            stack.push_back({node, ln});
+            stack.push_back({node, ln, 0});
             ++ln->open;
         }
+        enterContent(ln, gt);
+    }
+
+    // createElement of a scan: the same implied ends, reported, no node.
+    void scanElement(qsizetype gt, QStringView tagText)
+    {
+        const SpelledName &sn = names.forCaption(captionOf(tagText));
+        LowerName *ln = sn.lower;
+        impliedEnd(ln);
+        const int id = nextId++;
+        sink->StartElement(id, ln->lower, sn.caption.text(), tagText);
+        if (ln->flags & fEmpty) {
+            sink->EndElement(id);
+        } else {
+            stack.push_back({nullptr, ln, id});
+            ++ln->open;
+        }
+        enterContent(ln, gt);
+    }
+
+    // A start tag of ln closes an open element of its own name with an
+    // optional end, and a block closes an open "p".
+    void impliedEnd(LowerName *ln)
+    {
+        if (stack.empty())
+            return;
+        const Open &top = stack.back();
+        if (top.name == ln && (ln->flags & fOptEnd))
+            pop();
+        else if ((top.name->flags & fP) && (ln->flags & fBlock))
+            pop();
+    }
+
+    void enterContent(LowerName *ln, qsizetype gt)
+    {
         if ((ln->flags & fRaw) && s[gt - 1] != u'/') {
             rawName = ln;
             state = sRaw;
@@ -444,7 +489,7 @@ struct TParseRun
     {
         // Position of ">" (from 1) - TagPos + 1.
         const auto lengthFor = [gt](const TTagNode *node) { return int(gt + 2 - node->TagPos); };
-        if (!stack.empty())
+        if (!stack.empty() && stack.back().node)
             stack.back().node->TagLength = lengthFor(stack.back().node);
         const QStringView raw = vx::trimBlanks(QStringView(s + seg, gt - seg));
         char16_t buf[32];
@@ -463,7 +508,7 @@ struct TParseRun
             for (;;) {
                 const Open o = stack.back();
                 pop();
-                if (o.name == ln)
+                if (o.name == ln && o.node)
                     o.node->TagLength = lengthFor(o.node);   // the element this end tag closes
                 announce(o.node);
                 if (o.name == ln || stack.empty())
@@ -598,16 +643,8 @@ struct TParseRun
 
 void TTagNode::FillParams(QStringList &params) const
 {
-    if (!m_paramsFromInner)
-        return;
-    QString tok;
-    bool first = true;
-    vx::tokenizeTagText(InnerHTML(), tok, [&](const QString &token) {
-        if (first)
-            first = false;
-        else
-            params.append(token);
-    });
+    if (m_paramsFromInner)
+        params += vx::tagParams(InnerHTML());
 }
 
 namespace {
@@ -785,38 +822,15 @@ int TTagNode::GetPCDataLength() const
 QString TTagNode::GetPCData2() const
 {
     QString out;
-    for (const THierarchyNode *n = this; n; n = NextInTree(n, this)) {
-        if (n->NodeType() != ntText)
-            continue;
-        const QStringView t = vx::trimBlanks(n->Text());
-        if (t.isEmpty())
-            continue;
-        out += t;
-        out += u' ';
-    }
+    for (const THierarchyNode *n = this; n; n = NextInTree(n, this))
+        if (n->NodeType() == ntText)
+            vx::appendPCData2(out, n->Text());
     return out;
 }
 
 QString TTagNode::InnerText() const
 {
-    const QString raw = GetPCData2();
-    QString out;
-    out.reserve(raw.size());
-    bool blank = false;
-    for (QChar ch : vx::trimBlanks(raw)) {
-        char16_t c = ch.unicode();
-        if (c >= 1 && c <= 31)
-            c = u' ';
-        if (c == u' ') {
-            if (blank)
-                continue;
-            blank = true;
-        } else {
-            blank = false;
-        }
-        out += QChar(c);
-    }
-    return out;
+    return vx::innerTextOf(GetPCData2());
 }
 
 void TTagNode::GetTags(const QString &Tag, TTagNodeList *Items) const
@@ -954,16 +968,27 @@ void THTMLParser::Clear()
     m_tree->ClearChildren();
 }
 
+namespace {
+// Marks a parser busy for one run; a second run started meanwhile (from a
+// handler) does nothing.
+struct ParsingRun
+{
+    bool &flag;
+    const bool entered = !flag;
+    explicit ParsingRun(bool &f) : flag(f) { flag = true; }
+    ~ParsingRun()
+    {
+        if (entered)
+            flag = false;
+    }
+};
+} // namespace
+
 void THTMLParser::Parse(const QString &Text)
 {
-    if (m_parsing)
+    const ParsingRun busy(m_parsing);
+    if (!busy.entered)
         return;
-    m_parsing = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_parsing};
     Clear();
     m_names->trim();
     // The run reads the text in place; keep it alive even if a handler
@@ -971,6 +996,20 @@ void THTMLParser::Parse(const QString &Text)
     const QString text = Text;
     TParseRun run(*this, text);
     run.run();
+}
+
+void THTMLParser::Scan(const QString &Text, THTMLScanSink &Sink)
+{
+    const ParsingRun busy(m_parsing);
+    if (!busy.entered)
+        return;
+    m_names->trim();
+    const QString text = Text;
+    TParseRun run(*this, text, &Sink);
+    run.run();
+    // Elements still open at the end of the text end there.
+    while (!run.stack.empty())
+        run.pop();
 }
 
 TTagNode *THTMLParser::findMeta(const QString &AName) const

@@ -110,6 +110,23 @@ private:
 
 enum TErrorType { etULQ, etEwoS, etURQ };
 
+// Receives a parse as a stream: the tokenizer and implied ends of Parse, with
+// no node per tag. Views point into the scanned text and live as long as it.
+class THTMLScanSink
+{
+public:
+    virtual ~THTMLScanSink() = default;
+    // An element starts: its lower-case name, its name as written and the text
+    // between "<" and ">". Ids count up from 0 in document order.
+    virtual void StartElement(int id, const QString &lowerName, const QString &caption,
+                              QStringView tagText) = 0;
+    // The element ends: at its end tag, when another tag implies its end, at
+    // once for an element without end tag, or at the end of the text.
+    virtual void EndElement(int id) = 0;
+    // A text node of Parse, as it stands in the text.
+    virtual void Text(QStringView text) = 0;
+};
+
 class THTMLParser
 {
 public:
@@ -133,6 +150,8 @@ public:
 
     // Builds the tree from Text; ignored when called while a parse runs.
     void Parse(const QString &Text);
+    // Reports Text to Sink as Parse would build it; the tree is left as it is.
+    void Scan(const QString &Text, THTMLScanSink &Sink);
     void Clear();
 
     QString GetMeta(const QString &AName);

@@ -230,6 +230,50 @@ bool equalsNoCase(QStringView a, QStringView b)
     return true;
 }
 
+QStringList tagParams(QStringView tagText)
+{
+    QStringList params;
+    QString tok;
+    bool first = true;
+    tokenizeTagText(tagText, tok, [&](const QString &token) {
+        if (first)
+            first = false;
+        else
+            params.append(token);
+    });
+    return params;
+}
+
+void appendPCData2(QString &out, QStringView text)
+{
+    const QStringView t = trimBlanks(text);
+    if (t.isEmpty())
+        return;
+    out += t;
+    out += u' ';
+}
+
+QString innerTextOf(QStringView pcData2)
+{
+    QString out;
+    out.reserve(pcData2.size());
+    bool blank = false;
+    for (QChar ch : trimBlanks(pcData2)) {
+        char16_t c = ch.unicode();
+        if (c >= 1 && c <= 31)
+            c = u' ';
+        if (c == u' ') {
+            if (blank)
+                continue;
+            blank = true;
+        } else {
+            blank = false;
+        }
+        out += QChar(c);
+    }
+    return out;
+}
+
 QString paramValue(const QStringList &params, QStringView name)
 {
     for (const QString &line : params) {

@@ -78,6 +78,16 @@ void tokenizeTagText(QStringView t, QString &tok, Emit &&sink)
         sink(tok);
 }
 
+// The attribute lines of a tag's text (without "<" and ">"), its name left out.
+QStringList tagParams(QStringView tagText);
+
+// Appends one text node as an element's GetPCData2 gathers it: trimmed, empty
+// ones left out, each followed by a blank.
+void appendPCData2(QString &out, QStringView text);
+// An element's InnerText from what appendPCData2 gathered: trimmed, controls
+// made blanks, runs of blanks made one.
+QString innerTextOf(QStringView pcData2);
+
 // Appends one attribute line as BuildTagText renders it.
 void appendAttribute(QString &out, QStringView line);
 

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/TempFiles.h"
 #include "web/HTMLParser.h"
+#include "web/htmlmisc.h"
 #include "web/SEOmozAPI.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
@@ -606,6 +607,138 @@ void THTTPThread::fetchFile()
 
 // ------------------------------------------------------------------ parsing
 
+namespace {
+
+// What the crawl reads of a page, gathered in one streaming pass: no tag tree,
+// so a worker's memory is the page text and the few tags it keeps.
+struct PageScan final : THTMLScanSink
+{
+    struct Tag
+    {
+        QString caption;
+        QStringView text;       // into the scanned text
+        qsizetype from = 0, to = 0; // its gathered text in pcData2
+        mutable QStringList params;
+        mutable bool parsed = false;
+
+        QString param(QStringView name) const
+        {
+            if (!parsed) {
+                params = vx::tagParams(text);
+                parsed = true;
+            }
+            return vx::paramValue(params, name);
+        }
+    };
+
+    std::vector<Tag> tags;
+    std::vector<std::vector<int>> byKind = std::vector<std::vector<int>>(LinkTagAttribs.size());
+    std::vector<std::pair<int, int>> open;   // element id -> tags index, of the open captures
+    QString pcData2;                          // the text met while any capture was open
+    int titleId = -1;
+    bool titleSeen = false, titleDone = false;
+    QString title;
+    int base = -1;
+    int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0;
+    int externalScripts = 0, externalCSS = 0;
+    std::vector<int> metas, alternates;
+
+    static int linkKind(const QString &lower)
+    {
+        static const QHash<QString, int> kinds = [] {
+            QHash<QString, int> h;
+            for (int i = 0; i < int(LinkTagAttribs.size()); ++i)
+                h.insert(LinkTagAttribs[std::size_t(i)].Tag.toLower(), i);
+            return h;
+        }();
+        return kinds.value(lower, -1);
+    }
+
+    int keep(const QString &caption, QStringView text)
+    {
+        Tag t;
+        t.caption = caption;
+        t.text = text;
+        tags.push_back(std::move(t));
+        return int(tags.size()) - 1;
+    }
+
+    void StartElement(int id, const QString &lower, const QString &caption, QStringView text) override
+    {
+        int kept = -1;
+        const auto keepOnce = [&] {
+            if (kept < 0)
+                kept = keep(caption, text);
+            return kept;
+        };
+        if (lower == u"title") {
+            if (!titleDone && titleId < 0) {
+                titleId = id;
+                titleSeen = true;
+            }
+        } else if (lower == u"frame") {
+            ++frames;
+        } else if (lower == u"h1") {
+            ++h1;
+        } else if (lower == u"h2") {
+            ++h2;
+        } else if (lower == u"h3") {
+            ++h3;
+        } else if (lower == u"script") {
+            ++scripts;
+            if (tags[std::size_t(keepOnce())].param(u"src").isEmpty())
+                ++embeddedScripts;
+            else
+                ++externalScripts;
+        } else if (lower == u"meta") {
+            metas.push_back(keepOnce());
+        } else if (lower == u"link") {
+            const QString rel = tags[std::size_t(keepOnce())].param(u"rel").trimmed();
+            if (rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
+                alternates.push_back(kept);
+            else if (rel.compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0)
+                ++externalCSS;
+        } else if (lower == u"base") {
+            if (base < 0)
+                base = keepOnce();
+        }
+        if (const int kind = linkKind(lower); kind >= 0) {
+            byKind[std::size_t(kind)].push_back(keepOnce());
+            tags[std::size_t(kept)].from = pcData2.size();
+            open.emplace_back(id, kept);
+        }
+    }
+
+    void EndElement(int id) override
+    {
+        if (id == titleId) {
+            titleId = -1;
+            titleDone = true;
+        }
+        // Ends come innermost first, so the one ending is at the back.
+        if (!open.empty() && open.back().first == id) {
+            tags[std::size_t(open.back().second)].to = pcData2.size();
+            open.pop_back();
+        }
+    }
+
+    void Text(QStringView text) override
+    {
+        if (titleId >= 0)
+            title += text;
+        if (!open.empty())
+            vx::appendPCData2(pcData2, text);
+    }
+
+    // The element's InnerText.
+    QString innerText(const Tag &t) const
+    {
+        return vx::innerTextOf(QStringView(pcData2).mid(t.from, t.to - t.from));
+    }
+};
+
+} // namespace
+
 void THTTPThread::parsePage(const QByteArray &bytes)
 {
     if (!m_internal)
@@ -613,21 +746,12 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     r->utf8 = r->contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
               || IsUTF8Header(bytes);
     const bool utf8 = r->utf8;
-    // The tree of a very large page is freed into a heap arena that would keep
-    // its high-water mark; hand that memory back once such a page is done.
-    struct TrimAfter
+    const QString text = vx::fromSystemCodePage(bytes);
+    PageScan scan;
     {
-        qsizetype size;
-        ~TrimAfter()
-        {
-#ifdef __GLIBC__
-            if (size > 1024 * 1024)
-                malloc_trim(0);
-#endif
-        }
-    } trim{bytes.size()};
-    THTMLParser parser;
-    parser.Parse(vx::fromSystemCodePage(bytes));
+        THTMLParser parser;
+        parser.Scan(text, scan);
+    }
     checkAbort();
     // Most values are plain ASCII without escapes or entities: nothing to decode.
     const auto decode = [utf8](const QString &s) {
@@ -636,68 +760,36 @@ void THTTPThread::parsePage(const QByteArray &bytes)
                 return URLDecodeText(s, utf8);
         return s;
     };
-
-    static const QHash<QString, int> kinds = [] {
-        QHash<QString, int> h;
-        for (int i = 0; i < int(LinkTagAttribs.size()); ++i)
-            h.insert(LinkTagAttribs[std::size_t(i)].Tag.toLower(), i);
-        return h;
-    }();
-    std::vector<std::vector<TTagNode *>> byKind(LinkTagAttribs.size());
-    TTagNode *title = nullptr;
-    TTagNode *base = nullptr;
-    for (THierarchyNode *n = parser.Tree(); n; n = THierarchyNode::NextInTree(n, parser.Tree())) {
-        if (n->NodeType() != ntElement)
-            continue;
-        auto *node = static_cast<TTagNode *>(n);
-        const QString tag = node->Caption().toLower();
-        if (tag == u"title") {
-            if (!title)
-                title = node;
-        } else if (tag == u"frame") {
-            ++r->frames;
-        } else if (tag == u"h1") {
-            ++r->h1;
-        } else if (tag == u"h2") {
-            ++r->h2;
-        } else if (tag == u"h3") {
-            ++r->h3;
-        } else if (tag == u"script") {
-            ++r->scripts;
-            if (node->ParamValue(u"src").isEmpty())
-                ++r->embeddedScripts;
-            else
-                ++r->externalScripts;
-        } else if (tag == u"meta") {
-            const QString name = node->ParamValue(u"name");
-            const QString content = decode(node->ParamValue(u"content"));
-            if (name.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0)
-                r->description = content;
-            else if (name.compare(QLatin1String("robots"), Qt::CaseInsensitive) == 0)
-                r->robots = content;
-            else if (node->ParamValue(u"http-equiv").compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0)
-                r->encoding = content;
-        } else if (tag == u"link") {
-            const QString rel = node->ParamValue(u"rel").trimmed();
-            if (rel.compare(QLatin1String("alternate"), Qt::CaseInsensitive) == 0)
-                r->hrefLangs << QStringLiteral("%1=%2").arg(
-                    CanonicalizeURL(decode(node->ParamValue(u"href")), vx::urlNoEncode),
-                    decode(node->ParamValue(u"hreflang")));
-            else if (rel.compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0)
-                ++r->externalCSS;
-        } else if (tag == u"base") {
-            if (!base)
-                base = node;
-        }
-        if (const auto it = kinds.constFind(tag); it != kinds.constEnd())
-            byKind[std::size_t(*it)].push_back(node);
+    r->frames = scan.frames;
+    r->h1 = scan.h1;
+    r->h2 = scan.h2;
+    r->h3 = scan.h3;
+    r->scripts = scan.scripts;
+    r->embeddedScripts = scan.embeddedScripts;
+    r->externalScripts = scan.externalScripts;
+    r->externalCSS = scan.externalCSS;
+    for (const int m : scan.metas) {
+        const PageScan::Tag &node = scan.tags[std::size_t(m)];
+        const QString name = node.param(u"name");
+        const QString content = decode(node.param(u"content"));
+        if (name.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0)
+            r->description = content;
+        else if (name.compare(QLatin1String("robots"), Qt::CaseInsensitive) == 0)
+            r->robots = content;
+        else if (node.param(u"http-equiv").compare(QLatin1String("content-type"), Qt::CaseInsensitive) == 0)
+            r->encoding = content;
     }
-    if (title)
-        r->title = decode(title->GetPCData()).trimmed();
+    for (const int a : scan.alternates) {
+        const PageScan::Tag &node = scan.tags[std::size_t(a)];
+        r->hrefLangs << QStringLiteral("%1=%2").arg(CanonicalizeURL(decode(node.param(u"href")), vx::urlNoEncode),
+                                                    decode(node.param(u"hreflang")));
+    }
+    if (scan.titleSeen)
+        r->title = decode(scan.title).trimmed();
 
     QString baseURL = r->url;
-    if (base) {
-        const QString href = decode(base->ParamValue(u"href"));
+    if (scan.base >= 0) {
+        const QString href = decode(scan.tags[std::size_t(scan.base)].param(u"href"));
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
@@ -710,16 +802,17 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         if (!m_reportLinks.Contains(kind))
             continue;
         const TTagAttrib &ta = LinkTagAttribs[k];
-        for (TTagNode *node : byKind[k]) {
-            const QString value = decode(node->ParamValue(ta.Attrib));
+        for (const int index : scan.byKind[k]) {
+            const PageScan::Tag &node = scan.tags[std::size_t(index)];
+            const QString value = decode(node.param(ta.Attrib));
             if (value.isEmpty())
                 continue;
             checkAbort();
-            const QString rel = node->ParamValue(u"rel").trimmed();
+            const QString rel = node.param(u"rel").trimmed();
             if (m_skipNoFollow
                 && (rel.compare(QLatin1String("nofollow"), Qt::CaseInsensitive) == 0 || robotsNoFollow))
                 continue;
-            if (node->ParamValue(u"href").contains(QLatin1Char('?')))
+            if (node.param(u"href").contains(QLatin1Char('?')))
                 ++r->sessionIDLinks;
             if (value.startsWith(QLatin1Char('#')))
                 continue;
@@ -758,10 +851,10 @@ void THTTPThread::parsePage(const QByteArray &bytes)
                 TFoundLink &found = r->links[std::size_t(*it)];
                 if (isEmbeddingKind(kind))
                     found.Embedded = true;
-                found.Refs.push_back({node->Caption(), decode(node->InnerText()), rel});
+                found.Refs.push_back({node.caption, decode(scan.innerText(node)), rel});
             }
             if (m_backLinks && toTarget) {
-                r->ancorText += decode(node->InnerText()) + QChar(1);
+                r->ancorText += decode(scan.innerText(node)) + QChar(1);
                 r->target += link + QChar(1);
                 if (!rel.isEmpty())
                     r->robots = rel;

@@ -5,10 +5,13 @@
 #include "generalutils/muClasses.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace ztTypes {
 Q_NAMESPACE
@@ -103,6 +106,17 @@ private:
     TLinkRefs *m_linkRefs = new TLinkRefs(this);
 };
 
+// One reference as the crawler hands it over, without an object per item.
+struct TLinkRefRec
+{
+    QString Tag, Ancor, Attr;
+    bool IsNofollow() const;
+};
+
+// The distinct links of a page. A crawl holds hundreds of thousands of them,
+// so they are kept compact until someone asks for an item object (Items, Add,
+// FindByURL, ForceAdd): then every item of this collection becomes one. The
+// ...Of accessors read and change either form without that step.
 class TLinkItems : public TCollection
 {
     Q_OBJECT
@@ -116,4 +130,44 @@ public:
     TLinkItem *ForceAdd(const QString &aURL);
     // References over all items: a URL linked three times counts three.
     int TotalLinks() const;
+
+    int Count() const override;
+    void Clear() override;
+    void Assign(const TPersistent *source) override;
+    void ForEachStoredItem(const std::function<void(const TCollectionItem *)> &fn) const override;
+
+    // Index of the first item whose URL equals aURL ignoring letter case, or -1.
+    int IndexOfURL(const QString &aURL) const;
+    // Appends an item; returns its index.
+    int AddLink(const QString &aURL, bool embedded, QList<TLinkRefRec> refs);
+    QString URLOf(int i) const;
+    void SetURLOf(int i, const QString &aURL);
+    bool IsLinkEmbeddedOf(int i) const;
+    void *DataOf(int i) const;
+    void SetDataOf(int i, void *data);
+    int RefCountOf(int i) const;
+    QList<TLinkRefRec> RefsOf(int i) const;
+    void SetRefsOf(int i, QList<TLinkRefRec> refs);
+    bool IsNofollowOf(int i) const;
+
+protected:
+    void EnsureItems() const override;
+
+private:
+    struct Rec
+    {
+        QString URL;
+        bool Embedded = false;
+        void *Data = nullptr;
+        QList<TLinkRefRec> Refs;
+    };
+    void indexURL(int i) const;
+
+    // Either m_recs holds the items or, once m_objects is set, the objects do.
+    mutable std::vector<Rec> m_recs;
+    mutable bool m_objects = false;
+    // URL look-ups of a large collection: case-free hash -> indexes; built
+    // on the first look-up, dropped when the items become objects.
+    mutable QMultiHash<size_t, int> m_byURL;
+    mutable bool m_indexed = false;
 };

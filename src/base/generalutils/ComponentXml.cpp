@@ -58,13 +58,13 @@ void writeXmlProperties(QXmlStreamWriter &w, const TPersistent *obj)
                 for (const QString &line : *s)
                     w.writeTextElement(QStringLiteral("line"), line);
             } else if (auto c = qobject_cast<const TCollection *>(o)) {
-                for (int i = 0; i < c->Count(); ++i) {
+                c->ForEachStoredItem([&](const TCollectionItem *item) {
                     w.writeStartElement(QStringLiteral("item"));
                     w.writeAttribute(QStringLiteral("type"),
-                                     QString::fromLatin1(c->Items(i)->metaObject()->className()));
-                    writeXmlProperties(w, c->Items(i));
+                                     QString::fromLatin1(item->metaObject()->className()));
+                    writeXmlProperties(w, item);
                     w.writeEndElement();
-                }
+                });
             } else {
                 writeXmlProperties(w, o);
             }

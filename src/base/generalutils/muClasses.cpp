@@ -183,8 +183,11 @@ void TCollectionItem::SetCollection(TCollection *collection)
     delete probe;
     if (!sameClass)
         return;
-    if (old)
+    collection->EnsureItems();
+    if (old) {
+        old->EnsureItems();
         old->m_items.removeOne(this);
+    }
     setParent(collection);
     collection->m_items.append(this);
 }
@@ -194,6 +197,7 @@ void TCollectionItem::SetIndex(int i)
     TCollection *c = Collection();
     if (!c)
         return;
+    c->EnsureItems();
     const int from = Index();
     const int to = std::clamp(i, 0, c->Count() - 1);
     if (from >= 0 && from != to)
@@ -207,6 +211,7 @@ TCollection::~TCollection()
 
 TCollectionItem *TCollection::Add()
 {
+    EnsureItems();
     TCollectionItem *item = m_factory();
     item->setParent(this);
     m_items.append(item);
@@ -215,6 +220,7 @@ TCollectionItem *TCollection::Add()
 
 void TCollection::Delete(int i)
 {
+    EnsureItems();
     delete m_items.takeAt(i);
 }
 
@@ -230,8 +236,14 @@ void TCollection::Assign(const TPersistent *source)
     if (!other || other == this)
         return;
     Clear();
-    for (const TCollectionItem *item : other->m_items)
-        Add()->Assign(item);
+    other->ForEachStoredItem([this](const TCollectionItem *item) { Add()->Assign(item); });
+}
+
+void TCollection::ForEachStoredItem(const std::function<void(const TCollectionItem *)> &fn) const
+{
+    EnsureItems();
+    for (const TCollectionItem *item : m_items)
+        fn(item);
 }
 
 // --- TPicture ---
@@ -360,11 +372,11 @@ void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &pre
         } else if (auto c = qobject_cast<const TCollection *>(o)) {
             w.writeShortString(name);
             w.writeByte(quint8(ValueType::Collection));
-            for (int i = 0; i < c->Count(); ++i) {
+            c->ForEachStoredItem([&](const TCollectionItem *item) {
                 w.writeByte(quint8(ValueType::List));
-                writeProperties(w, c->Items(i), QString(), depth + 1);
+                writeProperties(w, item, QString(), depth + 1);
                 w.writeEndOfList();
-            }
+            });
             w.writeEndOfList();
         } else {
             writeProperties(w, o, name + QLatin1Char('.'), depth + 1);

@@ -184,14 +184,32 @@ public:
         : TPersistent(parent), m_factory(itemFactory) {}
     ~TCollection() override;
 
-    int Count() const { return int(m_items.size()); }
-    TCollectionItem *Items(int i) const { return m_items.at(i); }
+    virtual int Count() const { return int(m_items.size()); }
+    TCollectionItem *Items(int i) const
+    {
+        EnsureItems();
+        return m_items.at(i);
+    }
     TCollectionItem *Add();
     void Delete(int i);
-    void Clear();
-    int IndexOf(const TCollectionItem *item) const { return int(m_items.indexOf(item)); }
+    virtual void Clear();
+    int IndexOf(const TCollectionItem *item) const
+    {
+        EnsureItems();
+        return int(m_items.indexOf(item));
+    }
 
     void Assign(const TPersistent *source) override;
+    // Hands each item to fn as the stored forms write it, in order. A
+    // collection with a compact form may hand out one scratch item per call
+    // rather than turn every item into an object.
+    virtual void ForEachStoredItem(const std::function<void(const TCollectionItem *)> &fn) const;
+
+protected:
+    // A collection that keeps its items in a compact form of its own turns
+    // them into item objects here (through Add); every access to the item
+    // objects calls it first.
+    virtual void EnsureItems() const {}
 
 private:
     friend class TCollectionItem;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <idn2.h>
 
@@ -131,24 +132,38 @@ QString escapeText(const QString &text, unsigned flags)
 // root disappears. path starts with '/'.
 QString removeDotSegments(const QString &path)
 {
-    const QStringList in = path.split(QLatin1Char('/'));
-    QStringList out;
-    for (int i = 1; i < in.size(); ++i) {
-        const QString &seg = in[i];
-        const bool last = i == in.size() - 1;
-        if (seg == QLatin1String(".")) {
+    // Without a segment starting with "." there is nothing to drop.
+    if (!path.contains(QLatin1String("/.")))
+        return path;
+    const QStringView all(path);
+    QVarLengthArray<QStringView, 32> out;
+    qsizetype from = 1;
+    for (bool last = false; !last;) {
+        qsizetype to = all.indexOf(u'/', from);
+        last = to < 0;
+        if (last)
+            to = all.size();
+        const QStringView seg = all.mid(from, to - from);
+        if (seg == u".") {
             if (last)
-                out << QString();
-        } else if (seg == QLatin1String("..")) {
+                out.append(QStringView());
+        } else if (seg == u"..") {
             if (!out.isEmpty())
                 out.removeLast();
             if (last)
-                out << QString();
+                out.append(QStringView());
         } else {
-            out << seg;
+            out.append(seg);
         }
+        from = to + 1;
     }
-    return QLatin1Char('/') + out.join(QLatin1Char('/'));
+    QString result;
+    result.reserve(path.size());
+    for (const QStringView seg : out) {
+        result += u'/';
+        result += seg;
+    }
+    return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
 struct SplitUrl {

@@ -244,6 +244,43 @@ QStringList tagParams(QStringView tagText)
     return params;
 }
 
+QString tagParamValue(QStringView tagText, QStringView name)
+{
+    QString value;
+    bool first = true, found = false;
+    tokenizeTagPieces(tagText, [&](const QStringView *pieces, qsizetype count) {
+        if (first) {
+            first = false; // the tag's name
+            return;
+        }
+        if (found)
+            return;
+        qsizetype eqPiece = 0, eqAt = -1;
+        for (; eqPiece < count; ++eqPiece)
+            if ((eqAt = pieces[eqPiece].indexOf(u'=')) >= 0)
+                break;
+        if (eqAt < 0)
+            return;
+        bool match;
+        if (eqPiece == 0) {
+            match = equalsNoCase(pieces[0].left(eqAt), name);
+        } else {
+            QString joined;
+            for (qsizetype k = 0; k < eqPiece; ++k)
+                joined += pieces[k];
+            joined += pieces[eqPiece].left(eqAt);
+            match = equalsNoCase(joined, name);
+        }
+        if (!match)
+            return;
+        found = true;
+        value = pieces[eqPiece].mid(eqAt + 1).toString();
+        for (qsizetype k = eqPiece + 1; k < count; ++k)
+            value += pieces[k];
+    });
+    return value;
+}
+
 void appendPCData2(QString &out, QStringView text)
 {
     const QStringView t = trimBlanks(text);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // "&" first, then "<", ">", "'" and '"'.
 QString EncodeEntities(const QString &S);
@@ -35,12 +36,22 @@ QString paramValue(const QStringList &params, QStringView name);
 bool equalsNoCase(QStringView a, QStringView b);
 
 // Tokenises the text of a tag (without "<" and ">") into the tokens
-// ParseTagText yields, calling sink(const QString &token) for each; `tok` is a
-// scratch buffer reused between calls.
+// ParseTagText yields. A token is the join of one or more pieces of the text
+// (quotes split it): sink(const QStringView *pieces, qsizetype count) gets
+// them without a copy, for every token that is not empty.
 template <class Emit>
-void tokenizeTagText(QStringView t, QString &tok, Emit &&sink)
+void tokenizeTagPieces(QStringView t, Emit &&sink)
 {
-    tok.clear();
+    QVarLengthArray<QStringView, 8> pieces;
+    const auto add = [&](qsizetype from, qsizetype to) {
+        if (to > from)
+            pieces.append(t.mid(from, to - from));
+    };
+    const auto flush = [&] {
+        if (!pieces.isEmpty())
+            sink(pieces.constData(), pieces.size());
+        pieces.clear();
+    };
     bool inD = false, inS = false;
     qsizetype piece = 0;
     const qsizetype n = t.size();
@@ -48,24 +59,22 @@ void tokenizeTagText(QStringView t, QString &tok, Emit &&sink)
         const char16_t c = t[i].unicode();
         const bool quoted = inD || inS;
         if (!quoted && (c == u'\t' || c == u'\n' || c == u' ')) {
-            tok.append(t.mid(piece, i - piece));
-            if (!tok.isEmpty())
-                sink(tok);
-            tok.clear();
+            add(piece, i);
+            flush();
             piece = i + 1;
         } else if (!quoted && c == u'\r') {
-            tok.append(t.mid(piece, i - piece));
+            add(piece, i);
             piece = i + 1;
         } else if (c == u'"' && !inS) {
             inD = !inD;
-            tok.append(t.mid(piece, i - piece));
+            add(piece, i);
             piece = i + 1;
         } else if (c == u'\'' && !inD) {
             inS = !inS;
-            tok.append(t.mid(piece, i - piece));
+            add(piece, i);
             piece = i + 1;
         } else if (c == u'=' && !quoted) {
-            tok.append(t.mid(piece, i + 1 - piece));
+            add(piece, i + 1);
             qsizetype j = i + 1;
             while (j < n && (t[j] == u'\t' || t[j] == u'\n' || t[j] == u'\r' || t[j] == u' '))
                 ++j;
@@ -73,10 +82,27 @@ void tokenizeTagText(QStringView t, QString &tok, Emit &&sink)
             i = j - 1;
         }
     }
-    tok.append(t.mid(piece));
-    if (!tok.isEmpty())
-        sink(tok);
+    add(piece, n);
+    flush();
 }
+
+// As tokenizeTagPieces, each token joined: sink(const QString &token); `tok`
+// is a scratch buffer reused between calls.
+template <class Emit>
+void tokenizeTagText(QStringView t, QString &tok, Emit &&sink)
+{
+    tokenizeTagPieces(t, [&](const QStringView *pieces, qsizetype count) {
+        tok.clear();
+        for (qsizetype k = 0; k < count; ++k)
+            tok.append(pieces[k]);
+        sink(tok);
+    });
+}
+
+// The value of the first attribute line of a tag's text whose name equals
+// `name` in any case, as paramValue(tagParams(tagText), name) gives it, without
+// building the list.
+QString tagParamValue(QStringView tagText, QStringView name);
 
 // The attribute lines of a tag's text (without "<" and ">"), its name left out.
 QStringList tagParams(QStringView tagText);

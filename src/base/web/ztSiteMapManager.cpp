@@ -76,7 +76,6 @@ void TLinkCheckManager::SetPaused(bool value)
 
 void TLinkCheckManager::rebuildIndex()
 {
-    m_inIndex.clear();
     m_byKey.clear();
     m_keys.clear();
     m_seq.clear();
@@ -152,7 +151,6 @@ void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
             m_byKey.remove(keyOf(url), item);
     m_seq.remove(item);
     m_keys.remove(item);
-    m_inIndex.remove(item);
     if (RootItem == item)
         RootItem = nullptr;
 }
@@ -201,7 +199,6 @@ void TLinkCheckManager::ClearList()
     m_byKey.clear();
     m_seq.clear();
     m_keys.clear();
-    m_inIndex.clear();
     m_nextSeq = 0;
     m_scanFrom = 0;
     RootItem = nullptr;
@@ -220,8 +217,8 @@ void TLinkCheckManager::DeleteURL(int Index)
     for (int i = 0; i < m_items->Count(); ++i) {
         TLinkItems *in = m_items->Items(i)->InLinks();
         for (int k = 0; k < in->Count(); ++k)
-            if (in->Items(k)->Data == item)
-                in->Items(k)->Data = nullptr;
+            if (in->DataOf(k) == item)
+                in->SetDataOf(k, nullptr);
     }
     forgetItem(item);
     m_items->Delete(Index);
@@ -389,33 +386,15 @@ void TLinkCheckManager::handleEvent(const TLinkCheckEvent &e)
         Scanning = false;
 }
 
-void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItem *link)
+void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItems *out, int link)
 {
-    // The in-link entries of a page by URL, so a popular page does not cost a
-    // scan of all its in-links per new link (same first match as ForceAdd).
     TLinkItems *in = target->InLinks();
-    auto &byURL = m_inIndex[target];
-    if (byURL.size() != in->Count()) {
-        byURL.clear();
-        for (int i = in->Count(); i-- > 0;)
-            byURL.insert(in->Items(i)->URL.toLower(), in->Items(i));
-    }
-    const QString key = from->Loc.toLower();
-    TLinkItem *entry = byURL.value(key);
-    if (!entry) {
-        entry = in->Add();
-        entry->URL = from->Loc;
-        byURL.insert(key, entry);
-    }
-    entry->LinkRefs()->Clear();
-    for (int i = 0; i < link->LinkRefs()->Count(); ++i) {
-        const TLinkRef *src = link->LinkRefs()->Items(i);
-        TLinkRef *ref = entry->LinkRefs()->Add();
-        ref->Tag = src->Tag;
-        ref->Ancor = src->Ancor;
-        ref->Attr = src->Attr;
-    }
-    entry->Data = from;
+    int entry = in->IndexOfURL(from->Loc);
+    if (entry < 0)
+        entry = in->AddLink(from->Loc, false, out->RefsOf(link));
+    else
+        in->SetRefsOf(entry, out->RefsOf(link));
+    in->SetDataOf(entry, from);
 }
 
 bool TLinkCheckManager::IsInternalURL(const QString &URL) const
@@ -451,33 +430,33 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
     if (!Stopped && P->Level < MaxScanLevel) {
         TLinkItems *out = P->OutLinks();
         for (int i = 0; i < out->Count(); ++i) {
-            TLinkItem *L = out->Items(i);
-            if (TXMLUrlItem *known = FindItemByURL(L->URL.trimmed())) {
+            const QString url = out->URLOf(i);
+            if (TXMLUrlItem *known = FindItemByURL(url.trimmed())) {
                 // The same text is kept once for every page that links there.
-                if (known->Loc == L->URL)
-                    L->URL = known->Loc;
-                addInLink(known, P, L);
+                if (known->Loc == url)
+                    out->SetURLOf(i, known->Loc);
+                addInLink(known, P, out, i);
                 continue;
             }
             TXMLUrlItem *item = nullptr;
             if (BackLinksChecker) {
-                if (!L->IsLinkEmbedded || !IsValidHTMLExtension(L->URL))
+                if (!out->IsLinkEmbeddedOf(i) || !IsValidHTMLExtension(url))
                     continue;
-                item = NewNode(L->URL);
+                item = NewNode(url);
                 item->Status = tsPending;
             } else {
                 if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount
-                    || (HTMLPagesOnly && !IsValidHTMLExtension(L->URL)))
+                    || (HTMLPagesOnly && !IsValidHTMLExtension(url)))
                     continue;
-                item = NewNode(L->URL);
-                const bool internal = IsInternalURL(L->URL);
-                if (CheckExternalLinks || internal || (LoadTimeChecker && L->IsLinkEmbedded))
+                item = NewNode(url);
+                const bool internal = IsInternalURL(url);
+                if (CheckExternalLinks || internal || (LoadTimeChecker && out->IsLinkEmbeddedOf(i)))
                     item->Status = tsPending;
                 else
                     item->Status = tsSkipExternal;
             }
             item->Level = P->Level + 1;
-            addInLink(item, P, L);
+            addInLink(item, P, out, i);
         }
     }
     ++m_completed;
@@ -545,7 +524,7 @@ void TLinkCheckManager::PrepareStatistics()
         TLinkItems *out = item->OutLinks();
         LinksCount += out->Count();
         for (int k = 0; k < out->Count(); ++k) {
-            const QString &url = out->Items(k)->URL;
+            const QString url = out->URLOf(k);
             if (!SameHost(url, m_baseURL)) {
                 ++ExternalLinksCount;
                 add(ExternalDomains, ExtractHostName(url), item);
@@ -569,8 +548,8 @@ void TLinkCheckManager::PrepareStatistics()
             add(BrokenLinks, item->Loc, item);
             TLinkItems *in = item->InLinks();
             for (int k = 0; k < in->Count(); ++k) {
-                TXMLUrlItem *from = FindItemByURL(in->Items(k)->URL);
-                add(BrokenPages, in->Items(k)->URL, from);
+                const QString url = in->URLOf(k);
+                add(BrokenPages, url, FindItemByURL(url));
             }
         }
     }
@@ -593,7 +572,7 @@ TPageRankGraph TLinkCheckManager::BuildLinkGraph()
         from.clear();
         TLinkItems *in = x->InLinks();
         for (int k = 0; k < in->Count(); ++k)
-            if (TXMLUrlItem *y = FindItemByURL(in->Items(k)->URL.trimmed()))
+            if (TXMLUrlItem *y = FindItemByURL(in->URLOf(k).trimmed()))
                 from.push_back(position.value(y));
         g.AddPage(x->OutLinks()->Count(), from);
     }

@@ -131,7 +131,8 @@ signals:
 private:
     void handleEvent(const TLinkCheckEvent &e);
     void pageDone(TXMLUrlItem *P);
-    void addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItem *link);
+    // Records on target that from links to it with the references of out's item link.
+    void addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItems *out, int link);
     TXMLUrlItem *appendItem(const QString &URL);
     void forgetItem(TXMLUrlItem *item);
     void indexKeys(TXMLUrlItem *item);
@@ -153,7 +154,6 @@ private:
     QHash<TXMLUrlItem *, qint64> m_seq; // live items and their creation order
     QHash<TXMLUrlItem *, QPair<QString, QString>> m_keys; // keys indexed per item
     qint64 m_nextSeq = 0;
-    QHash<TXMLUrlItem *, QHash<QString, TLinkItem *>> m_inIndex;
     int m_scanFrom = 0;           // no pending item stands before this index
     QSet<TXMLUrlItem *> m_active; // items this manager started
 };

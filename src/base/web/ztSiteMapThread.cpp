@@ -618,17 +618,8 @@ struct PageScan final : THTMLScanSink
         QString caption;
         QStringView text;       // into the scanned text
         qsizetype from = 0, to = 0; // its gathered text in pcData2
-        mutable QStringList params;
-        mutable bool parsed = false;
 
-        QString param(QStringView name) const
-        {
-            if (!parsed) {
-                params = vx::tagParams(text);
-                parsed = true;
-            }
-            return vx::paramValue(params, name);
-        }
+        QString param(QStringView name) const { return vx::tagParamValue(text, name); }
     };
 
     std::vector<Tag> tags;
@@ -1036,17 +1027,8 @@ void THTTPThread::syncToItem()
         it->LinksCount = res->linksCount;
         TLinkItems *out = it->OutLinks();
         out->Clear();
-        for (const TFoundLink &l : res->links) {
-            TLinkItem *li = out->Add();
-            li->URL = l.URL;
-            li->IsLinkEmbedded = l.Embedded;
-            for (const TFoundLink::Ref &ref : l.Refs) {
-                TLinkRef *lr = li->LinkRefs()->Add();
-                lr->Tag = ref.Tag;
-                lr->Ancor = ref.Ancor;
-                lr->Attr = ref.Attr;
-            }
-        }
+        for (TFoundLink &l : res->links)
+            out->AddLink(l.URL, l.Embedded, std::move(l.Refs));
         it->HREFLangs()->SetText(res->hrefLangs.join(QLatin1Char('\n')));
         if (res->validationDone) {
             auto *info = new TValidationInfo;
@@ -1080,6 +1062,7 @@ void THTTPThread::syncToItem()
 
 void THTTPThread::DoTerminate()
 {
+
     int count = --LinkCheckThreadsCount;
     if (count < 0)
         LinkCheckThreadsCount.compare_exchange_strong(count, 0);

@@ -69,11 +69,7 @@ struct TFoundLink
 {
     QString URL;
     bool Embedded = false;
-    struct Ref
-    {
-        QString Tag, Ancor, Attr;
-    };
-    std::vector<Ref> Refs;
+    QList<TLinkRefRec> Refs;
 };
 
 class THTTPThread : public QThread

@@ -184,4 +184,120 @@ TEST(ztTypes, LinksAndLinkKindsGoThroughTheStream)
     EXPECT_EQ(back.Links()->Items(1)->LinkRefs()->Count(), 0);
 }
 
+namespace {
+
+QByteArray streamed(const TLinkDoc &doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer);
+    return buffer.data();
+}
+
+// The same links once through the compact records, once as item objects.
+void fillCompact(TLinkItems *links)
+{
+    links->AddLink("http://example.com/a", true, {{"IMG", "", ""}, {"A", "go", "rel=nofollow"}});
+    links->AddLink("http://example.com/b", false, {});
+}
+
+void fillObjects(TLinkItems *links)
+{
+    TLinkItem *a = links->Add();
+    a->URL = "http://example.com/a";
+    a->IsLinkEmbedded = true;
+    a->LinkRefs()->Add()->Tag = "IMG";
+    TLinkRef *r = a->LinkRefs()->Add();
+    r->Tag = "A";
+    r->Ancor = "go";
+    r->Attr = "rel=nofollow";
+    links->Add()->URL = "http://example.com/b";
+}
+
+} // namespace
+
+// Compact records and item objects are two forms of one list: the stored
+// bytes, the accessors and the switch between them must agree.
+TEST(ztTypes, CompactLinksAreStoredAsItemObjectsAre)
+{
+    TLinkDoc compact, objects;
+    fillCompact(compact.Links());
+    fillObjects(objects.Links());
+    EXPECT_EQ(streamed(compact), streamed(objects));
+    EXPECT_EQ(compact.Links()->Count(), 2); // writing did not turn them into objects...
+    EXPECT_EQ(compact.Links()->TotalLinks(), 2);
+
+    for (TLinkDoc *doc : {&compact, &objects}) {
+        TLinkItems *l = doc->Links();
+        l->SetDataOf(0, doc);
+        EXPECT_EQ(l->URLOf(0), "http://example.com/a");
+        EXPECT_TRUE(l->IsLinkEmbeddedOf(0));
+        EXPECT_FALSE(l->IsLinkEmbeddedOf(1));
+        EXPECT_EQ(l->RefCountOf(0), 2);
+        EXPECT_TRUE(l->IsNofollowOf(0));
+        EXPECT_FALSE(l->IsNofollowOf(1));
+        EXPECT_EQ(l->RefsOf(0).at(1).Ancor, "go");
+    }
+    // ...asking for an item does, with everything kept.
+    TLinkItem *a = compact.Links()->Items(0);
+    EXPECT_EQ(a->Data, &compact);
+    EXPECT_TRUE(a->IsLinkEmbedded);
+    ASSERT_EQ(a->LinkRefs()->Count(), 2);
+    EXPECT_EQ(a->LinkRefs()->Items(1)->Attr, "rel=nofollow");
+    compact.Links()->AddLink("http://example.com/c", false, {{"A", "c", ""}});
+    EXPECT_EQ(compact.Links()->Items(2)->LinkRefs()->Items(0)->Ancor, "c");
+    compact.Links()->SetRefsOf(0, {});
+    EXPECT_EQ(a->LinkRefs()->Count(), 0);
+
+    // Copies take the records, never the owner's Data.
+    TLinkItems copy;
+    fillCompact(objects.Links());
+    objects.Links()->Clear();
+    fillCompact(objects.Links());
+    objects.Links()->SetDataOf(1, &objects);
+    copy.Assign(objects.Links());
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.DataOf(1), nullptr);
+    EXPECT_EQ(copy.RefsOf(0).at(0).Tag, "IMG");
+
+    // Reading a stored list back gives the same records.
+    TLinkDoc back;
+    QBuffer buffer;
+    buffer.setData(streamed(compact));
+    buffer.open(QIODevice::ReadOnly);
+    back.LoadFromStream(buffer);
+    ASSERT_EQ(back.Links()->Count(), 3);
+    EXPECT_EQ(back.Links()->URLOf(2), "http://example.com/c");
+    EXPECT_EQ(back.Links()->RefCountOf(0), 0);
+}
+
+// Look-ups keep the first match ignoring case, also once a long list is
+// indexed and URLs change under the index.
+TEST(ztTypes, LinkLookUpsKeepTheFirstMatch)
+{
+    for (const int size : {3, 40}) {
+        TLinkItems links;
+        for (int i = 0; i < size; ++i)
+            links.AddLink(QStringLiteral("http://h.com/%1").arg(i), false, {});
+        links.AddLink("http://h.com/Dup", false, {});
+        links.AddLink("HTTP://H.COM/dup", false, {});
+        links.AddLink("http://h.com/\u212Aelvin", false, {}); // KELVIN SIGN folds to "k"
+        SCOPED_TRACE(size);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/DUP"), size);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/kelvin"), size + 2);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/1"), 1);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/none"), -1);
+        links.SetURLOf(1, "http://h.com/moved");
+        EXPECT_EQ(links.IndexOfURL("http://h.com/1"), -1);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/MOVED"), 1);
+        links.SetURLOf(size, "http://h.com/other");
+        EXPECT_EQ(links.IndexOfURL("http://h.com/dup"), size + 1);
+        EXPECT_EQ(links.ForceAdd("http://h.com/Moved"), links.Items(1));
+        EXPECT_EQ(links.IndexOfURL("http://h.com/dup"), size + 1);
+        links.Clear();
+        EXPECT_EQ(links.Count(), 0);
+        EXPECT_EQ(links.IndexOfURL("http://h.com/dup"), -1);
+    }
+}
+
 #include "zttypes_test.moc"

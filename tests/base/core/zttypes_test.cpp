@@ -1,5 +1,7 @@
 #include "core/ztTypes.h"
 
+#include "support/StreamHelpers.h"
+
 #include <QBuffer>
 
 #include <gtest/gtest.h>
@@ -186,14 +188,6 @@ TEST(ztTypes, LinksAndLinkKindsGoThroughTheStream)
 
 namespace {
 
-QByteArray streamed(const TLinkDoc &doc)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    doc.SaveToStream(buffer);
-    return buffer.data();
-}
-
 // The same links once through the compact records, once as item objects.
 void fillCompact(TLinkItems *links)
 {
@@ -223,7 +217,7 @@ TEST(ztTypes, CompactLinksAreStoredAsItemObjectsAre)
     TLinkDoc compact, objects;
     fillCompact(compact.Links());
     fillObjects(objects.Links());
-    EXPECT_EQ(streamed(compact), streamed(objects));
+    EXPECT_EQ(vx::test::streamOf(compact), vx::test::streamOf(objects));
     EXPECT_EQ(compact.Links()->Count(), 2); // writing did not turn them into objects...
     EXPECT_EQ(compact.Links()->TotalLinks(), 2);
 
@@ -262,10 +256,7 @@ TEST(ztTypes, CompactLinksAreStoredAsItemObjectsAre)
 
     // Reading a stored list back gives the same records.
     TLinkDoc back;
-    QBuffer buffer;
-    buffer.setData(streamed(compact));
-    buffer.open(QIODevice::ReadOnly);
-    back.LoadFromStream(buffer);
+    vx::test::loadStream(back, vx::test::streamOf(compact));
     ASSERT_EQ(back.Links()->Count(), 3);
     EXPECT_EQ(back.Links()->URLOf(2), "http://example.com/c");
     EXPECT_EQ(back.Links()->RefCountOf(0), 0);

@@ -3,6 +3,7 @@
 #include "core/ztGlobals.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/HandOver.h"
 #include "platform/TempFiles.h"
 #include "web/HTMLParser.h"
 #include "web/htmlmisc.h"
@@ -952,11 +953,8 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
     auto guard = std::make_shared<Guard>();
     guard->call = call;
     bool ran = false;
-    // Posted under the call's lock, which the GUI side takes first: what the
-    // call carries is visibly handed over (also to a thread checker that
-    // cannot see into the event queue).
     std::unique_lock lock(call->m);
-    QMetaObject::invokeMethod(
+    vx::postCall(
         context,
         [call, g = std::move(guard), fn, &ran] {
             {
@@ -967,8 +965,7 @@ bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
             }
             fn();
             ran = true;
-        },
-        Qt::QueuedConnection);
+        });
     while (!call->done) {
         if (!call->running && (m_channel->IsClosed() || g_quitting)) {
             call->abandoned = true;

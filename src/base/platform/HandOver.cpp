@@ -1,0 +1,7 @@
+#include "platform/HandOver.h"
+
+std::mutex &vx::handOverMutex()
+{
+    static std::mutex m;
+    return m;
+}

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtEndian>
@@ -87,6 +88,7 @@ struct TKDFTPClient::Private
     QSaveFile *download = nullptr;
     qint64 probeBytes = 0;
     bool probing = false;
+    CURLcode lastCode = CURLE_OK;
 
     bool isSftp() const { return q->FProtocol == ftpstSFTP; }
 
@@ -162,6 +164,7 @@ struct TKDFTPClient::Private
     {
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         const CURLcode rc = curl_easy_perform(curl);
+        lastCode = rc;
         if (rc == CURLE_OK)
             return true;
         QString text = QString::fromUtf8(errbuf).trimmed();
@@ -177,6 +180,62 @@ struct TKDFTPClient::Private
                              .arg(q->FHostKey.Fingerprint);
         q->FLastError = text;
         return false;
+    }
+
+    // A remote file's name as quote commands take it. FTP commands run in the
+    // file's folder (libcurl has changed into it), so the bare name; SFTP wants
+    // the whole path, quoted, and a quoted path relative to the home folder
+    // has no "/~/" in front.
+    QByteArray quoteArg(const QString &remote) const
+    {
+        const QByteArray url = urlFor(remote, false);
+        QByteArray path = QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', url.indexOf("://") + 3)));
+        if (!isSftp())
+            return path.mid(path.lastIndexOf('/') + 1);
+        if (path.startsWith("/~/"))
+            path = path.mid(3);
+        path.replace('\\', "\\\\").replace('"', "\\\"");
+        return '"' + path + '"';
+    }
+
+    // Commands that put Temp in the place of Final. An SFTP server (version 3)
+    // will not rename onto an existing file, so that goes first.
+    QList<QByteArray> replaceCommands(const QString &temp, const QString &final,
+                                      bool deleteFirst) const
+    {
+        if (isSftp())
+            return {"*rm " + quoteArg(final), "rename " + quoteArg(temp) + ' ' + quoteArg(final)};
+        QList<QByteArray> cmds;
+        if (deleteFirst)
+            cmds << "DELE " + quoteArg(final);
+        cmds << "RNFR " + quoteArg(temp) << "RNTO " + quoteArg(final);
+        return cmds;
+    }
+
+    // Runs Commands after a look at Remote's folder (FTP: after changing into it).
+    bool quoteInFolder(const QString &remote, const QList<QByteArray> &commands)
+    {
+        reset();
+        curl_slist *list = nullptr;
+        for (const QByteArray &c : commands)
+            list = curl_slist_append(list, c.constData());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
+        const qsizetype slash = remote.lastIndexOf('/');
+        const bool ok = perform(urlFor(slash < 0 ? QString() : remote.left(slash + 1), true));
+        curl_slist_free_all(list);
+        return ok;
+    }
+
+    // Best effort: a failure here must not hide the error that brought us here.
+    void removeQuietly(const QString &remote)
+    {
+        const QString error = q->FLastError, reply = q->FServerReply;
+        const CURLcode code = lastCode;
+        quoteInFolder(remote, {(isSftp() ? "*rm " : "*DELE ") + quoteArg(remote)});
+        q->FLastError = error;
+        q->FServerReply = reply;
+        lastCode = code;
     }
 
     static size_t onHeader(char *data, size_t size, size_t n, void *self)
@@ -352,21 +411,48 @@ bool TKDFTPClient::PutFile(const QString &LocalFile, const QString &RemoteFile,
                            TFTPProgressEvent OnProgress)
 {
     FFTPProgressEvent = std::move(OnProgress);
+    // The name goes into server commands as it stands.
+    if (RemoteFile.contains('\r') || RemoteFile.contains('\n') || RemoteFile.contains(QChar(0))
+        || RemoteFile.endsWith('/')) {
+        FLastError = QStringLiteral("Invalid remote file name: %1").arg(RemoteFile);
+        return false;
+    }
     QFile in(LocalFile);
     if (!in.open(QIODevice::ReadOnly)) {
         FLastError = QStringLiteral("Cannot read %1: %2").arg(LocalFile, in.errorString());
         return false;
     }
     FFileSize = in.size();
+    // The file on the server stays as it was until the new one is complete:
+    // it goes to a temporary name in the same folder and is renamed over it.
+    const QString temp = RemoteFile + ".vxpart"
+                         + QString::number(QRandomGenerator::global()->bounded(0x100000, 0x1000000), 16);
+    curl_slist *rename = nullptr;
+    for (const QByteArray &c : d->replaceCommands(temp, RemoteFile, false))
+        rename = curl_slist_append(rename, c.constData());
     d->reset();
     d->upload = &in;
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::onRead);
     curl_easy_setopt(d->curl, CURLOPT_READDATA, d.get());
     curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(FFileSize));
-    const bool ok = d->perform(d->urlFor(RemoteFile, false));
+    curl_easy_setopt(d->curl, CURLOPT_POSTQUOTE, rename);
+    bool ok = d->perform(d->urlFor(temp, false));
     d->upload = nullptr;
-    return ok;
+    curl_slist_free_all(rename);
+    // Some FTP servers will not rename onto an existing file.
+    if (!ok && d->lastCode == CURLE_QUOTE_ERROR && FProtocol != ftpstSFTP)
+        ok = d->quoteInFolder(RemoteFile, d->replaceCommands(temp, RemoteFile, true));
+    if (ok)
+        return true;
+    if (d->lastCode == CURLE_QUOTE_ERROR) {
+        const QString why = !FServerReply.isEmpty() ? FServerReply : FLastError;
+        FLastError = QStringLiteral("The file was sent but could not replace %1 on the server: %2")
+                         .arg(RemoteFile, why);
+        FServerReply.clear();
+    }
+    d->removeQuietly(temp);
+    return false;
 }
 
 bool TKDFTPClient::ChangeDir(const QString &RemoteDir)

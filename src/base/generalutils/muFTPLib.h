@@ -64,6 +64,8 @@ public:
     bool Connect(const QString &Host, const QString &Port, bool Passive,
                  const QString &Password, const QString &UserName);
     bool GetFile(const QString &LocalFile, const QString &RemoteFile, TFTPProgressEvent OnProgress);
+    // RemoteFile is replaced only by a complete upload; a failed or cancelled
+    // one leaves it as it was.
     bool PutFile(const QString &LocalFile, const QString &RemoteFile, TFTPProgressEvent OnProgress);
     bool ChangeDir(const QString &RemoteDir);
     bool FileExists(const QString &RemoteFile);

@@ -3,6 +3,7 @@
 #include "fixtures/FtpTestServer.h"
 #include "fixtures/SshTestServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,14 @@ protected:
         FTPSetSettings(TFTPSettings());
     }
     QString local(const QString &name) const { return m_local.filePath(name); }
+    // Log on to Srv with its user key.
+    static void useKeyOf(const SshTestServer &srv)
+    {
+        TFTPSettings s = FTPSettings();
+        s.PrivateKeyFile = srv.userKeyFile();
+        s.PublicKeyFile = srv.userPubKeyFile();
+        FTPSetSettings(s);
+    }
 
     QTemporaryDir m_local;
 };
@@ -183,10 +192,7 @@ protected:
         TransferTest::SetUp();
         if (!m_srv.start())
             GTEST_SKIP() << m_srv.errorString().toStdString();
-        TFTPSettings s = FTPSettings();
-        s.PrivateKeyFile = m_srv.userKeyFile();
-        s.PublicKeyFile = m_srv.userPubKeyFile();
-        FTPSetSettings(s);
+        useKeyOf(m_srv);
     }
     bool connect()
     {
@@ -263,6 +269,68 @@ TEST_F(SftpTransfer, CancelledUploadFails)
     EXPECT_FALSE(FTPPutFile(local("big.bin"), remote("big.bin"),
                             [](qint64 cur, qint64, bool &close) { close = cur > 0; }));
     EXPECT_FALSE(FTPLastError().isEmpty());
+}
+
+// --------------------------------------------------- replacing a remote file
+
+// The file on the server is replaced only by a complete upload; a cancelled
+// one leaves the old file as it was. Either way no temporary file remains.
+TEST_F(TransferTest, UploadReplacesTheRemoteFileOnlyWhenComplete)
+{
+    enum Server { Ftp, FtpNoRenameOver, Sftp };
+    const struct
+    {
+        Server server;
+        bool cancel;
+    } cases[] = {{Ftp, false},           {Ftp, true},  {FtpNoRenameOver, false},
+                 {FtpNoRenameOver, true}, {Sftp, false}, {Sftp, true}};
+    const QByteArray oldData = "<html>the page as it was</html>";
+    const QByteArray newData = bigData(6 * 1024 * 1024);
+    ASSERT_TRUE(writeFile(local("page.html"), newData));
+    const QString name = "my \"page\".html";
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "server " << c.server << ", cancel " << c.cancel);
+        FtpTestServer ftp(FtpTestServer::Options{false, c.server == FtpNoRenameOver});
+        SshTestServer ssh;
+        QString folder, remote;
+        if (c.server == Sftp) {
+            if (!ssh.start())
+                GTEST_SKIP() << ssh.errorString().toStdString();
+            useKeyOf(ssh);
+            ASSERT_TRUE(writeFile(FTPKnownHostsFile(), ssh.knownHostsLine()));
+            ASSERT_TRUE(ssh.writeFile("site/" + name, oldData));
+            ASSERT_TRUE(InitializeFTP(ftpstSFTP, ssh.host(), QString::number(ssh.port()), true,
+                                      QString(), ssh.user()))
+                << FTPLastError().toStdString();
+            folder = ssh.rootDir() + "/site";
+            remote = folder + "/" + name;
+        } else {
+            ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+            ASSERT_TRUE(ftp.writeFile("site/" + name, oldData));
+            ASSERT_TRUE(InitializeFTP(ftpstFTP, ftp.host(), QString::number(ftp.port()), true,
+                                      ftp.password(), ftp.user()))
+                << FTPLastError().toStdString();
+            // A name relative to the current folder.
+            ASSERT_TRUE(FTPChangeDir("/site")) << FTPLastError().toStdString();
+            folder = ftp.rootDir() + "/site";
+            remote = name;
+        }
+        int calls = 0;
+        const bool ok = FTPPutFile(local("page.html"), remote, [&](qint64 cur, qint64, bool &close) {
+            ++calls;
+            close = c.cancel && cur > 0;
+        });
+        EXPECT_GT(calls, 0);
+        EXPECT_EQ(ok, !c.cancel) << FTPLastError().toStdString();
+        if (c.cancel) {
+            EXPECT_FALSE(FTPLastError().isEmpty());
+        }
+        const QByteArray now = readFile(folder + "/" + name);
+        EXPECT_TRUE(now == (c.cancel ? oldData : newData)) << "remote size " << now.size();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        FinalizeFTP();
+    }
 }
 
 } // namespace

@@ -212,13 +212,19 @@ struct TKDFTPClient::Private
         return cmds;
     }
 
+    static curl_slist *commandList(const QList<QByteArray> &commands)
+    {
+        curl_slist *list = nullptr;
+        for (const QByteArray &c : commands)
+            list = curl_slist_append(list, c.constData());
+        return list;
+    }
+
     // Runs Commands after a look at Remote's folder (FTP: after changing into it).
     bool quoteInFolder(const QString &remote, const QList<QByteArray> &commands)
     {
         reset();
-        curl_slist *list = nullptr;
-        for (const QByteArray &c : commands)
-            list = curl_slist_append(list, c.constData());
+        curl_slist *list = commandList(commands);
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
         const qsizetype slash = remote.lastIndexOf('/');
@@ -427,9 +433,7 @@ bool TKDFTPClient::PutFile(const QString &LocalFile, const QString &RemoteFile,
     // it goes to a temporary name in the same folder and is renamed over it.
     const QString temp = RemoteFile + ".vxpart"
                          + QString::number(QRandomGenerator::global()->bounded(0x100000, 0x1000000), 16);
-    curl_slist *rename = nullptr;
-    for (const QByteArray &c : d->replaceCommands(temp, RemoteFile, false))
-        rename = curl_slist_append(rename, c.constData());
+    curl_slist *rename = Private::commandList(d->replaceCommands(temp, RemoteFile, false));
     d->reset();
     d->upload = &in;
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);

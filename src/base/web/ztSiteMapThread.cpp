@@ -628,7 +628,7 @@ struct PageScan final : THTMLScanSink
     std::vector<std::pair<int, int>> open;   // element id -> tags index, of the open captures
     QString pcData2;                          // the text met while any capture was open
     int titleId = -1;
-    bool titleSeen = false, titleDone = false;
+    bool titleSeen = false; // only the first title counts
     QString title;
     int base = -1;
     int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0;
@@ -664,7 +664,7 @@ struct PageScan final : THTMLScanSink
             return kept;
         };
         if (lower == u"title") {
-            if (!titleDone && titleId < 0) {
+            if (!titleSeen) {
                 titleId = id;
                 titleSeen = true;
             }
@@ -703,10 +703,8 @@ struct PageScan final : THTMLScanSink
 
     void EndElement(int id) override
     {
-        if (id == titleId) {
+        if (id == titleId)
             titleId = -1;
-            titleDone = true;
-        }
         // Ends come innermost first, so the one ending is at the back.
         if (!open.empty() && open.back().first == id) {
             tags[std::size_t(open.back().second)].to = pcData2.size();
@@ -833,7 +831,9 @@ void THTTPThread::parsePage(const QByteArray &bytes)
             ++r->linksCount;
 
             const bool toTarget = !m_targetURL.isEmpty() && SameHost(link, m_targetURL);
+            // A back link to the target is always collected as well.
             if (!m_backLinks || toTarget || kind == ltLINK) {
+                const QString anchor = decode(scan.innerText(node));
                 const QString key = link.toLower();
                 auto it = r->linkIndex.constFind(key);
                 if (it == r->linkIndex.constEnd()) {
@@ -843,13 +843,13 @@ void THTTPThread::parsePage(const QByteArray &bytes)
                 TFoundLink &found = r->links[std::size_t(*it)];
                 if (isEmbeddingKind(kind))
                     found.Embedded = true;
-                found.Refs.push_back({node.caption, decode(scan.innerText(node)), rel});
-            }
-            if (m_backLinks && toTarget) {
-                r->ancorText += decode(scan.innerText(node)) + QChar(1);
-                r->target += link + QChar(1);
-                if (!rel.isEmpty())
-                    r->robots = rel;
+                found.Refs.push_back({node.caption, anchor, rel});
+                if (m_backLinks && toTarget) {
+                    r->ancorText += anchor + QChar(1);
+                    r->target += link + QChar(1);
+                    if (!rel.isEmpty())
+                        r->robots = rel;
+                }
             }
         }
     }
@@ -1059,7 +1059,6 @@ void THTTPThread::syncToItem()
 
 void THTTPThread::DoTerminate()
 {
-
     int count = --LinkCheckThreadsCount;
     if (count < 0)
         LinkCheckThreadsCount.compare_exchange_strong(count, 0);

@@ -10,4 +10,4 @@ export QT_QPA_PLATFORM=offscreen
 # Chromium refuses its sandbox as root; only the tests run it without.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure --parallel "${VX_JOBS:-$(nproc)}" --timeout 900 "$@"

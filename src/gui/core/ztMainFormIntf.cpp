@@ -1,0 +1,3 @@
+#include "core/ztMainFormIntf.h"
+
+TfrmMainBase *frmMain = nullptr;

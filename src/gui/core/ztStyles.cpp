@@ -1,0 +1,9 @@
+#include "core/ztStyles.h"
+
+// Placeholder until the style loader lands.
+void ApplyVisualStyle() {}
+
+QStringList VisualStyleNames()
+{
+    return {QStringLiteral("Default")};
+}

@@ -2,6 +2,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,19 +191,68 @@ void doubleToExtended(double v, unsigned char b[10])
 
 // --- StreamReader ---
 
+namespace {
+// Read-ahead of a reader on a device.
+constexpr qsizetype ReadBlock = 1 << 20;
+} // namespace
+
+bool StreamReader::fill(qsizetype n)
+{
+    if (n <= m_data.size() - m_pos)
+        return true;
+    if (!m_device || n < 0)
+        return false;
+    // Drop what was read and is not marked, then read at least a block.
+    const qsizetype keep = m_mark >= 0 ? std::min(m_mark, m_pos) : m_pos;
+    if (keep > 0) {
+        m_data.remove(0, keep);
+        m_pos -= keep;
+        if (m_mark >= 0)
+            m_mark -= keep;
+    }
+    while (m_data.size() - m_pos < n) {
+        const qsizetype want = std::max(ReadBlock, n - (m_data.size() - m_pos));
+        const QByteArray more = m_device->read(want);
+        if (more.isEmpty())
+            return false;
+        m_data.append(more);
+    }
+    return true;
+}
+
+void StreamReader::need(qsizetype n)
+{
+    if (n < 0 || !fill(n))
+        throw StreamError{QStringLiteral("unexpected end of stream")};
+}
+
+bool StreamReader::atEnd()
+{
+    return !fill(1);
+}
+
+qsizetype StreamReader::remaining() const
+{
+    qsizetype left = m_data.size() - m_pos;
+    if (m_device)
+        left += m_device->isSequential() ? m_device->bytesAvailable()
+                                         : std::max<qint64>(0, m_device->size() - m_device->pos());
+    return left;
+}
+
 QByteArray StreamReader::take(qsizetype n)
 {
     if (n < 0 || n > remaining())
         throw StreamError{QStringLiteral("unexpected end of stream")};
+    need(n);
     QByteArray r = m_data.mid(m_pos, n);
     m_pos += n;
     return r;
 }
 
-quint8 StreamReader::peekByte() const
+quint8 StreamReader::peekByte()
 {
-    if (atEnd())
-        throw StreamError{QStringLiteral("unexpected end of stream")};
+    need(1);
     return quint8(m_data.at(m_pos));
 }
 
@@ -212,12 +263,19 @@ quint8 StreamReader::readByte()
     return b;
 }
 
+void StreamReader::setMark()
+{
+    m_mark = m_pos;
+}
+
 qint64 StreamReader::readIntLE(int size)
 {
-    const QByteArray bytes = take(size);
+    need(size);
+    const char *bytes = m_data.constData() + m_pos;
+    m_pos += size;
     quint64 v = 0;
     for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | quint8(bytes.at(i));
+        v = (v << 8) | quint8(bytes[i]);
     // sign-extend
     if (size < 8 && (v & (quint64(1) << (size * 8 - 1))))
         v |= ~quint64(0) << (size * 8);
@@ -250,6 +308,15 @@ QString StreamReader::readShortString()
 {
     const int n = readByte();
     return vx::fromSystemCodePage(take(n));
+}
+
+QByteArrayView StreamReader::readShortBytes()
+{
+    const int n = readByte();
+    need(n);
+    const QByteArrayView bytes = QByteArrayView(m_data).sliced(m_pos, n);
+    m_pos += n;
+    return bytes;
 }
 
 StreamValue StreamReader::readValue()
@@ -343,16 +410,10 @@ StreamValue StreamReader::readValue(int depth)
         }
         break;
     case ValueType::Collection:
-        while (!endOfList()) {
+        for (std::optional<qint64> order; nextCollectionItem(&order);) {
             StreamCollectionItem item;
-            const quint8 next = peekByte();
-            if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16)
-                || next == quint8(ValueType::Int32)) {
-                item.hasOrder = true;
-                item.order = readValue(depth + 1).integer;
-            }
-            if (readByte() != quint8(ValueType::List))
-                throw StreamError{QStringLiteral("collection item without its list")};
+            item.hasOrder = order.has_value();
+            item.order = order.value_or(0);
             item.properties = readProperties(depth + 1);
             v.items.push_back(std::move(item));
         }
@@ -361,7 +422,86 @@ StreamValue StreamReader::readValue(int depth)
     return v;
 }
 
+bool StreamReader::nextCollectionItem(std::optional<qint64> *order)
+{
+    if (order)
+        order->reset();
+    if (endOfList())
+        return false;
+    const quint8 next = peekByte();
+    if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16) || next == quint8(ValueType::Int32)) {
+        const qint64 v = readValue(1).integer;
+        if (order)
+            *order = v;
+    }
+    if (readByte() != quint8(ValueType::List))
+        throw StreamError{QStringLiteral("collection item without its list")};
+    return true;
+}
+
+void StreamReader::skipValue()
+{
+    skipValue(0);
+}
+
+// Walks the value as readValue does, building nothing.
+void StreamReader::skipValue(int depth)
+{
+    if (depth > MaxDepth)
+        throw StreamError{QStringLiteral("values nested too deeply")};
+    const quint8 tag = readByte();
+    if (tag > quint8(ValueType::Double))
+        throw StreamError{QStringLiteral("unknown value type %1").arg(tag)};
+    const auto skip = [this](qsizetype n) {
+        if (n > remaining())
+            throw StreamError{QStringLiteral("unexpected end of stream")};
+        need(n);
+        m_pos += n;
+    };
+    switch (ValueType(tag)) {
+    case ValueType::Null: case ValueType::Nil: case ValueType::False: case ValueType::True:
+        break;
+    case ValueType::List:
+        while (!endOfList())
+            skipValue(depth + 1);
+        break;
+    case ValueType::Int8: skip(1); break;
+    case ValueType::Int16: skip(2); break;
+    case ValueType::Int32: case ValueType::Single: skip(4); break;
+    case ValueType::Int64: case ValueType::Currency: case ValueType::Double: case ValueType::Date:
+        skip(8);
+        break;
+    case ValueType::Extended: skip(10); break;
+    case ValueType::String: case ValueType::Ident: skip(readByte()); break;
+    case ValueType::LString: case ValueType::UTF8String: case ValueType::Binary:
+        skip(readLength(1));
+        break;
+    case ValueType::WString: skip(qsizetype(readLength(2)) * 2); break;
+    case ValueType::Set:
+        while (const int n = readByte())
+            skip(n);
+        break;
+    case ValueType::Collection:
+        while (nextCollectionItem()) {
+            while (!endOfList()) {
+                skip(readByte()); // the property's name
+                skipValue(depth + 2);
+            }
+        }
+        break;
+    }
+}
+
 // --- StreamWriter ---
+
+void StreamWriter::flush()
+{
+    if (!m_sink || m_data.isEmpty())
+        return;
+    if (m_sink->write(m_data) != m_data.size())
+        throw StreamError{QStringLiteral("Cannot write the data. %1").arg(m_sink->errorString())};
+    m_data.resize(0); // keeps the block for the next round
+}
 
 void StreamWriter::writeSignature()
 {

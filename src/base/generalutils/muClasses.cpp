@@ -190,6 +190,7 @@ void TCollectionItem::SetCollection(TCollection *collection)
     }
     setParent(collection);
     collection->m_items.append(this);
+    collection->ItemAdded(this);
 }
 
 void TCollectionItem::SetIndex(int i)
@@ -215,6 +216,7 @@ TCollectionItem *TCollection::Add()
     TCollectionItem *item = m_factory();
     item->setParent(this);
     m_items.append(item);
+    ItemAdded(item);
     return item;
 }
 
@@ -372,11 +374,12 @@ void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &pre
         } else if (auto c = qobject_cast<const TCollection *>(o)) {
             w.writeShortString(name);
             w.writeByte(quint8(ValueType::Collection));
-            c->ForEachStoredItem([&](const TCollectionItem *item) {
-                w.writeByte(quint8(ValueType::List));
-                writeProperties(w, item, QString(), depth + 1);
-                w.writeEndOfList();
-            });
+            if (!c->WriteStoredItems(w))
+                c->ForEachStoredItem([&](const TCollectionItem *item) {
+                    w.writeByte(quint8(ValueType::List));
+                    writeProperties(w, item, QString(), depth + 1);
+                    w.writeEndOfList();
+                });
             w.writeEndOfList();
         } else {
             writeProperties(w, o, name + QLatin1Char('.'), depth + 1);
@@ -454,13 +457,9 @@ void readCollection(StreamReader &r, TCollection *c, int depth)
         throw StreamError{QStringLiteral("collections nested too deeply")};
     r.readByte(); // the collection tag
     c->Clear();
-    while (!r.endOfList()) {
-        const quint8 next = r.peekByte();
-        if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16)
-            || next == quint8(ValueType::Int32))
-            r.readValue(); // the item's order, which plays no part here
-        if (r.readByte() != quint8(ValueType::List))
-            throw StreamError{QStringLiteral("collection item without its list")};
+    if (c->ReadStoredItems(r))
+        return;
+    while (r.nextCollectionItem()) { // the item's order plays no part here
         TCollectionItem *item = c->Add();
         while (!r.endOfList()) {
             const QString name = r.readShortString();
@@ -528,12 +527,17 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
 
 } // namespace
 
+void vx::stored::writeStoredProperties(StreamWriter &w, const TPersistent *obj)
+{
+    writeProperties(w, obj, QString(), 0);
+}
+
 // --- TBaseComponentStorage ---
 
 void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 {
     try {
-        StreamReader r(stream.readAll());
+        StreamReader r(&stream);
         r.readSignature();
         skipChildPosPrefix(r);
         r.readShortString(); // the stored class name plays no part
@@ -550,15 +554,15 @@ void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 
 void TBaseComponentStorage::SaveToStream(QIODevice &stream) const
 {
-    StreamWriter w;
+    // Written as it is encoded: a large crawl is never held twice.
+    StreamWriter w(&stream);
     try {
         w.writeSignature();
         writeComponent(w, this, 0);
+        w.finish();
     } catch (const StreamError &e) {
         throw vx::Error(e.message);
     }
-    if (stream.write(w.data()) != w.data().size())
-        throw vx::Error(QStringLiteral("Cannot write the data. %1").arg(stream.errorString()));
 }
 
 void TBaseComponentStorage::LoadFromFile(const QString &fileName)

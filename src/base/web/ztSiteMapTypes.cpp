@@ -112,6 +112,23 @@ void TXMLUrlItem::Abort()
                                     new TLinkCheckEvent(WM_LINKCHECK_ABORTED, this, TreeNode));
 }
 
+void TXMLUrlItem::SetLinkTable(const std::shared_ptr<TLinkTable> &table)
+{
+    m_inLinks->SetTable(table);
+    m_outLinks->SetTable(table);
+}
+
+void TXMLUrlItems::Clear()
+{
+    TCollection::Clear();
+    m_table = std::make_shared<TLinkTable>();
+}
+
+void TXMLUrlItems::ItemAdded(TCollectionItem *item)
+{
+    static_cast<TXMLUrlItem *>(item)->SetLinkTable(m_table);
+}
+
 void TXMLUrlItem::Clear()
 {
     m_childLinks->Clear();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // A failed fetch inside a crawl worker; the message is the HTTP status text or
 // the system or internet error text.
@@ -188,6 +189,9 @@ public:
     int NoFollowCount = 0;
     int LinksCount = 0;
 
+    // The table the link lists keep their texts in; a crawl's pages share one.
+    void SetLinkTable(const std::shared_ptr<TLinkTable> &table);
+
     TKeyList *ChildLinks() const { return m_childLinks; }
     TKeyList *ReferencedFrom() const { return m_referencedFrom; }
     TLinkItems *InLinks() const { return m_inLinks; }
@@ -259,6 +263,8 @@ private:
 
 using TXMLUrlItemsArray = QList<TXMLUrlItem *>;
 
+// The pages of a crawl. Their links keep their texts in one table of the
+// collection, renewed when the collection is cleared.
 class TXMLUrlItems : public TCollection
 {
     Q_OBJECT
@@ -268,4 +274,12 @@ public:
     TXMLUrlItem *Items(int i) const { return static_cast<TXMLUrlItem *>(TCollection::Items(i)); }
     // Replaces item i's values with those of value.
     void SetItems(int i, const TXMLUrlItem *value) { Items(i)->Assign(value); }
+    void Clear() override;
+    TLinkTable *LinkTable() const { return m_table.get(); }
+
+protected:
+    void ItemAdded(TCollectionItem *item) override;
+
+private:
+    std::shared_ptr<TLinkTable> m_table = std::make_shared<TLinkTable>();
 };

@@ -27,6 +27,14 @@ double peakMb()
     return double(ru.ru_maxrss) / 1024;
 }
 
+// Processor time of the process so far (user and system), in seconds.
+double cpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 // Resident memory now.
 double residentMb()
 {
@@ -49,6 +57,7 @@ int load(const QString &file, const QString &resave)
     TLinkCheckManager manager;
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuSeconds();
     try {
         manager.LoadFromFile(file);
     } catch (const std::exception &e) {
@@ -56,12 +65,16 @@ int load(const QString &file, const QString &resave)
         return 1;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("load_pages=%d load_links=%lld load_seconds=%.3f load_peak_mb=%.1f load_end_mb=%.1f\n",
-                manager.XMLUrlItems()->Count(), totalLinks(manager), seconds, peakMb(), residentMb());
+    std::printf("load_pages=%d load_links=%lld load_seconds=%.3f load_cpu_seconds=%.3f load_peak_mb=%.1f "
+                "load_end_mb=%.1f\n",
+                manager.XMLUrlItems()->Count(), totalLinks(manager), seconds, cpuSeconds() - cpu, peakMb(),
+                residentMb());
     if (!resave.isEmpty()) {
         timer.restart();
+        cpu = cpuSeconds();
         manager.SaveToFile(resave);
-        std::printf("resave_seconds=%.3f\n", double(timer.nsecsElapsed()) / 1e9);
+        std::printf("resave_seconds=%.3f resave_cpu_seconds=%.3f\n", double(timer.nsecsElapsed()) / 1e9,
+                    cpuSeconds() - cpu);
     }
     return 0;
 }
@@ -139,15 +152,19 @@ int main(int argc, char **argv)
                 all.write(QStringLiteral("%1\t%2\t%3\n").arg(item->Loc).arg(item->StatusCode).arg(item->ContentType).toUtf8());
             }
     }
+    const TLinkTable *table = manager.XMLUrlItems()->LinkTable();
+    std::printf("texts=%d ref_lists=%d table_mb=%.1f\n", table->TextCount(), table->RefListCount(),
+                double(table->MemoryUse()) / 1048576);
     // The peak so far is the crawl's; resident memory now has the crawl still held.
     std::printf("pages=%d fetched=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
                 manager.XMLUrlItems()->Count(), fetched, html, totalLinks(manager), inLinks, broken, seconds,
                 peakMb(), residentMb());
     if (!saveTo.isEmpty()) {
         timer.restart();
+        const double cpu = cpuSeconds();
         manager.SaveToFile(saveTo);
-        std::printf("save_seconds=%.3f save_bytes=%lld save_peak_mb=%.1f\n", double(timer.nsecsElapsed()) / 1e9,
-                    QFileInfo(saveTo).size(), peakMb());
+        std::printf("save_seconds=%.3f save_cpu_seconds=%.3f save_bytes=%lld save_peak_mb=%.1f\n",
+                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpu, QFileInfo(saveTo).size(), peakMb());
     }
     std::fflush(stdout);
     return 0;

@@ -103,7 +103,23 @@ struct RawMap
     std::vector<std::pair<quint32, quint32>> spans; // offset and length in arena
     std::vector<Id> ids;
 
-    static size_t hashOf(QByteArrayView raw) { return mix(qHash(raw)); }
+    // A plain multiply-and-rotate hash: the bytes hashed here add up to the
+    // whole stream.
+    static size_t hashOf(QByteArrayView raw)
+    {
+        quint64 h = quint64(raw.size()) * 0x9E3779B97F4A7C15ULL;
+        const char *p = raw.data();
+        qsizetype n = raw.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = ((h ^ w) * 0x9E3779B97F4A7C15ULL);
+            h ^= h >> 29;
+        }
+        quint64 w = 0;
+        std::memcpy(&w, p, std::size_t(n));
+        return mix(size_t(h ^ w));
+    }
     QByteArrayView at(quint32 e) const { return QByteArrayView(arena).sliced(spans[e].first, spans[e].second); }
 
     Id find(QByteArrayView raw, size_t hash) const
@@ -187,6 +203,7 @@ struct TLinkTable::StreamCache
     RawMap rawURLs, rawRefs;               // stream bytes -> text or list
     std::vector<QByteArray> urlBytes, refBytes; // text or list -> stream bytes
     qint64 written = 0;                    // bytes kept in the last two
+    vx::stored::StreamWriter urlScratch, refScratch; // where those bytes are made
 };
 
 TLinkTable::TLinkTable()
@@ -425,10 +442,17 @@ void TLinkItems::ForEachStoredItem(const std::function<void(const TCollectionIte
 
 namespace {
 
-// A stored property's name, compared as the reader of objects does.
-bool isName(QByteArrayView name, QLatin1StringView want)
+// A stored property's name, compared as the reader of objects does
+// (ignoring the case of ASCII letters).
+template <std::size_t N>
+bool isName(QByteArrayView name, const char (&want)[N])
 {
-    return QLatin1StringView(name).compare(want, Qt::CaseInsensitive) == 0;
+    if (name.size() != qsizetype(N - 1))
+        return false;
+    for (std::size_t i = 0; i < N - 1; ++i)
+        if ((name[qsizetype(i)] | 0x20) != (want[i] | 0x20))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -444,44 +468,60 @@ bool TLinkItems::WriteStoredItems(vx::stored::StreamWriter &w) const
     TLinkTable::StreamCache &cache = t.streamCache();
     // Beyond this the bytes are made afresh each time rather than kept.
     constexpr qint64 kKeepAtMost = 64 << 20;
-    const auto encoded = [&](std::vector<QByteArray> &kept, Id id, auto &&encode) -> QByteArray {
+    // Property names in stream form, made by the writer itself.
+    static const auto name = [](const QString &text) {
+        StreamWriter one;
+        one.writeShortString(text);
+        return one.data();
+    };
+    static const QByteArray urlName = name(QStringLiteral("URL")), linkRefsName = name(QStringLiteral("LinkRefs"));
+    static const QByteArray refNames[3] = {name(QStringLiteral("Tag")), name(QStringLiteral("Ancor")),
+                                           name(QStringLiteral("Attr"))};
+    const auto encoded = [&](std::vector<QByteArray> &kept, StreamWriter &one, Id id, auto &&encode) -> QByteArrayView {
         if (id < kept.size() && !kept[id].isNull())
             return kept[id];
-        StreamWriter one;
+        one.clear();
         encode(one);
-        const QByteArray bytes = one.data();
-        if (cache.written + bytes.size() <= kKeepAtMost) {
-            if (kept.size() <= id)
-                kept.resize(std::max<size_t>(id + 1, kept.size() * 2));
-            kept[id] = bytes;
-            cache.written += bytes.size();
-        }
-        return bytes;
+        if (cache.written + one.data().size() > kKeepAtMost)
+            return one.data();
+        if (kept.size() <= id)
+            kept.resize(std::max<size_t>(id + 1, kept.size() * 2));
+        kept[id] = QByteArray(one.data().constData(), one.data().size());
+        cache.written += kept[id].size();
+        return kept[id];
     };
     for (const Rec &r : m_recs) {
         const Id url = r.URL & ~kEmbedded;
-        w.writeByte(quint8(ValueType::List));
         // Properties in their declared order: URL (when not empty), then the
         // references (always, as a collection).
-        if (url != 0)
-            w.writeRaw(encoded(cache.urlBytes, url, [&](StreamWriter &one) {
-                one.writeProperty(QStringLiteral("URL"), StreamValue::fromString(t.TextOf(url)));
-            }));
-        w.writeRaw(encoded(cache.refBytes, r.Refs, [&](StreamWriter &one) {
-            one.writeShortString(QStringLiteral("LinkRefs"));
+        const QByteArrayView urlBytes =
+            url == 0 ? QByteArrayView() : encoded(cache.urlBytes, cache.urlScratch, url, [&](StreamWriter &one) {
+                one.writeRaw(urlName);
+                one.writeValue(StreamValue::fromString(t.TextOf(url)));
+            });
+        const QByteArrayView refBytes = encoded(cache.refBytes, cache.refScratch, r.Refs, [&](StreamWriter &one) {
+            one.writeRaw(linkRefsName);
             one.writeByte(quint8(ValueType::Collection));
-            TLinkRef ref;
             const TLinkTable::RefIds *refs = t.Refs(r.Refs);
             for (int k = 0; k < t.RefCount(r.Refs); ++k) {
-                ref.Tag = t.TextOf(refs[k].Tag);
-                ref.Ancor = t.TextOf(refs[k].Ancor);
-                ref.Attr = t.TextOf(refs[k].Attr);
+                // A reference's texts in their declared order, each when not empty.
                 one.writeByte(quint8(ValueType::List));
-                writeStoredProperties(one, &ref);
+                const Id texts[3] = {refs[k].Tag, refs[k].Ancor, refs[k].Attr};
+                for (int f = 0; f < 3; ++f) {
+                    if (texts[f] == 0)
+                        continue;
+                    one.writeRaw(refNames[f]);
+                    one.writeValue(StreamValue::fromString(t.TextOf(texts[f])));
+                }
                 one.writeEndOfList();
             }
             one.writeEndOfList();
-        }));
+        });
+        char *to = w.writeSpace(1 + urlBytes.size() + refBytes.size());
+        *to++ = char(ValueType::List);
+        if (!urlBytes.isEmpty())
+            std::memcpy(to, urlBytes.data(), std::size_t(urlBytes.size()));
+        std::memcpy(to + urlBytes.size(), refBytes.data(), std::size_t(refBytes.size()));
         w.writeEndOfList();
     }
     return true;
@@ -509,9 +549,9 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
             TLinkTable::RefIds ref;
             while (!r.endOfList()) {
                 const QByteArrayView name = r.readShortBytes();
-                Id *field = isName(name, QLatin1StringView("Tag"))     ? &ref.Tag
-                            : isName(name, QLatin1StringView("Ancor")) ? &ref.Ancor
-                            : isName(name, QLatin1StringView("Attr"))  ? &ref.Attr
+                Id *field = isName(name, "tag")     ? &ref.Tag
+                            : isName(name, "ancor") ? &ref.Ancor
+                            : isName(name, "attr")  ? &ref.Attr
                                                                        : nullptr;
                 if (field && isText(r.peekByte()))
                     *field = t.Text(r.readValue().text);
@@ -524,18 +564,18 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
     };
     // The value at the reader, through the cache of bytes met before.
     const auto cached = [&](RawMap &map, auto &&read) -> Id {
-        r.setMark();
-        r.skipValue();
-        const QByteArrayView raw = r.sinceMark();
+        const QByteArrayView raw = r.peekValueBytes();
+        if (raw.isEmpty())
+            return read(); // too long to keep, or damaged: read raises
         const size_t h = RawMap::hashOf(raw);
         Id id = map.find(raw, h);
-        if (id == None) {
-            const QByteArray bytes = raw.toByteArray();
-            r.rewindToMark();
-            id = read();
-            map.insert(bytes, h, id);
+        if (id != None) {
+            r.skipBytes(raw.size());
+            return id;
         }
-        r.clearMark();
+        const QByteArray bytes = raw.toByteArray();
+        id = read();
+        map.insert(bytes, h, id);
         return id;
     };
     while (r.nextCollectionItem()) {
@@ -544,10 +584,10 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
             m_data.push_back(nullptr);
         while (!r.endOfList()) {
             const QByteArrayView name = r.readShortBytes();
-            if (isName(name, QLatin1StringView("URL")) && isText(r.peekByte())) {
+            if (isName(name, "url") && isText(r.peekByte())) {
                 const Id url = cached(cache.rawURLs, [&] { return t.URL(r.readValue().text); });
                 m_recs.back().URL = url;
-            } else if (isName(name, QLatin1StringView("LinkRefs"))
+            } else if (isName(name, "linkrefs")
                        && r.peekByte() == quint8(ValueType::Collection)) {
                 const Id refs = cached(cache.rawRefs, readRefs);
                 m_recs.back().Refs = refs;

@@ -196,6 +196,13 @@ namespace {
 constexpr qsizetype ReadBlock = 1 << 20;
 } // namespace
 
+StreamReader::StreamReader(QIODevice *device) : m_device(device)
+{
+    // Asked once: a file's size costs a system call.
+    if (!device->isSequential())
+        m_deviceLeft = std::max<qint64>(0, device->size() - device->pos());
+}
+
 bool StreamReader::fill(qsizetype n)
 {
     if (n <= m_data.size() - m_pos)
@@ -212,15 +219,19 @@ bool StreamReader::fill(qsizetype n)
     }
     while (m_data.size() - m_pos < n) {
         const qsizetype want = std::max(ReadBlock, n - (m_data.size() - m_pos));
-        const QByteArray more = m_device->read(want);
-        if (more.isEmpty())
+        const qsizetype had = m_data.size();
+        m_data.resize(had + want);
+        const qint64 got = m_device->read(m_data.data() + had, want);
+        m_data.resize(had + std::max<qint64>(0, got));
+        if (got <= 0)
             return false;
-        m_data.append(more);
+        if (m_deviceLeft >= 0)
+            m_deviceLeft = std::max<qint64>(0, m_deviceLeft - got);
     }
     return true;
 }
 
-void StreamReader::need(qsizetype n)
+void StreamReader::needMore(qsizetype n)
 {
     if (n < 0 || !fill(n))
         throw StreamError{QStringLiteral("unexpected end of stream")};
@@ -235,32 +246,18 @@ qsizetype StreamReader::remaining() const
 {
     qsizetype left = m_data.size() - m_pos;
     if (m_device)
-        left += m_device->isSequential() ? m_device->bytesAvailable()
-                                         : std::max<qint64>(0, m_device->size() - m_device->pos());
+        left += m_deviceLeft >= 0 ? m_deviceLeft : m_device->bytesAvailable();
     return left;
 }
 
 QByteArray StreamReader::take(qsizetype n)
 {
-    if (n < 0 || n > remaining())
+    if (n < 0 || (n > m_data.size() - m_pos && n > remaining()))
         throw StreamError{QStringLiteral("unexpected end of stream")};
     need(n);
     QByteArray r = m_data.mid(m_pos, n);
     m_pos += n;
     return r;
-}
-
-quint8 StreamReader::peekByte()
-{
-    need(1);
-    return quint8(m_data.at(m_pos));
-}
-
-quint8 StreamReader::readByte()
-{
-    const quint8 b = peekByte();
-    ++m_pos;
-    return b;
 }
 
 void StreamReader::setMark()
@@ -294,14 +291,6 @@ void StreamReader::readSignature()
 {
     if (take(4) != "TPF0")
         throw StreamError{QStringLiteral("not a component stream")};
-}
-
-bool StreamReader::endOfList()
-{
-    if (peekByte() != 0)
-        return false;
-    ++m_pos;
-    return true;
 }
 
 QString StreamReader::readShortString()
@@ -422,6 +411,88 @@ StreamValue StreamReader::readValue(int depth)
     return v;
 }
 
+qsizetype StreamReader::bufferedExtent(qsizetype at, int depth) const
+{
+    const qsizetype end = m_data.size();
+    const auto *d = reinterpret_cast<const quint8 *>(m_data.constData());
+    const auto le32 = [&](qsizetype i) {
+        return qint64(d[i]) | qint64(d[i + 1]) << 8 | qint64(d[i + 2]) << 16 | qint64(qint8(d[i + 3])) << 24;
+    };
+    if (depth > MaxDepth || at >= end)
+        return -1;
+    qsizetype i = at + 1;
+    // Values of a fixed size after the tag; -1 for those with a length or inside.
+    static constexpr qint8 fixed[] = {0, -1, 1, 2, 4, 10, -1, -1, 0, 0, -1, -1, -1, 0, -1, 4, 8, 8, -1, 8, -1, 8};
+    const quint8 tag = d[at];
+    if (tag >= sizeof fixed)
+        return -1;
+    if (fixed[tag] >= 0) {
+        i += fixed[tag];
+        return i <= end ? i - at : -1;
+    }
+    switch (ValueType(tag)) {
+    case ValueType::String: case ValueType::Ident:
+        if (i >= end)
+            return -1;
+        i += 1 + d[i];
+        break;
+    case ValueType::LString: case ValueType::UTF8String: case ValueType::Binary: case ValueType::WString: {
+        if (i + 4 > end)
+            return -1;
+        const qint64 n = le32(i) * (tag == quint8(ValueType::WString) ? 2 : 1);
+        if (n < 0)
+            return -1;
+        i += 4 + n;
+        break;
+    }
+    case ValueType::List:
+        while (i < end && d[i] != 0) {
+            const qsizetype n = bufferedExtent(i, depth + 1);
+            if (n < 0)
+                return -1;
+            i += n;
+        }
+        ++i;
+        break;
+    case ValueType::Set:
+        while (i < end && d[i] != 0)
+            i += 1 + d[i];
+        ++i;
+        break;
+    case ValueType::Collection:
+        while (i < end && d[i] != 0) {
+            const quint8 t = d[i];
+            if (t == quint8(ValueType::Int8) || t == quint8(ValueType::Int16) || t == quint8(ValueType::Int32))
+                i += 1 + fixed[t];
+            if (i >= end || d[i] != quint8(ValueType::List))
+                return -1;
+            ++i;
+            while (i < end && d[i] != 0) {
+                i += 1 + d[i]; // the property's name
+                const qsizetype n = bufferedExtent(i, depth + 2);
+                if (n < 0)
+                    return -1;
+                i += n;
+            }
+            ++i;
+        }
+        ++i;
+        break;
+    default:
+        return -1;
+    }
+    return i <= end ? i - at : -1;
+}
+
+QByteArrayView StreamReader::peekValueBytes()
+{
+    constexpr qsizetype kAtMost = 1 << 16;
+    qsizetype n = bufferedExtent(m_pos, 0);
+    if (n < 0 && fill(std::min<qsizetype>(kAtMost, std::max<qsizetype>(1, remaining()))))
+        n = bufferedExtent(m_pos, 0);
+    return n < 0 ? QByteArrayView() : QByteArrayView(m_data).sliced(m_pos, n);
+}
+
 bool StreamReader::nextCollectionItem(std::optional<qint64> *order)
 {
     if (order)
@@ -453,7 +524,7 @@ void StreamReader::skipValue(int depth)
     if (tag > quint8(ValueType::Double))
         throw StreamError{QStringLiteral("unknown value type %1").arg(tag)};
     const auto skip = [this](qsizetype n) {
-        if (n > remaining())
+        if (n > m_data.size() - m_pos && n > remaining())
             throw StreamError{QStringLiteral("unexpected end of stream")};
         need(n);
         m_pos += n;

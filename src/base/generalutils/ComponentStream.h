@@ -8,6 +8,8 @@
 
 class QIODevice;
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -84,15 +86,31 @@ class StreamReader
 public:
     explicit StreamReader(const QByteArray &data) : m_data(data) {}
     // Reads from device as it goes; only a window of the stream is held.
-    explicit StreamReader(QIODevice *device) : m_device(device) {}
+    explicit StreamReader(QIODevice *device);
 
     void readSignature();
     bool atEnd();
     qsizetype remaining() const;
     // True (and consumes it) when the next byte is the end-of-list marker.
-    bool endOfList();
-    quint8 peekByte();
-    quint8 readByte();
+    bool endOfList()
+    {
+        if (peekByte() != 0)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    quint8 peekByte()
+    {
+        if (m_pos >= m_data.size())
+            need(1);
+        return quint8(m_data.constData()[m_pos]);
+    }
+    quint8 readByte()
+    {
+        const quint8 b = peekByte();
+        ++m_pos;
+        return b;
+    }
     QString readShortString(); // length byte + system code page bytes
     // The same as its bytes, valid until the next read.
     QByteArrayView readShortBytes();
@@ -106,6 +124,12 @@ public:
     // Name + value pairs up to the end-of-list marker.
     std::vector<StreamProperty> readProperties();
 
+    // The bytes of the value at the reader, not consumed, valid until the next
+    // read: empty when the value does not fit a block or is damaged, which
+    // leaves the reader to the other calls. skipBytes passes over them.
+    QByteArrayView peekValueBytes();
+    void skipBytes(qsizetype n) { m_pos += n; }
+
     // A place to come back to: the bytes from it on stay buffered until the
     // mark is cleared, and sinceMark() shows those read since.
     void setMark();
@@ -115,12 +139,19 @@ public:
 
 private:
     StreamValue readValue(int depth);
+    // Length of the value at buffer offset at when all of it is buffered, else -1.
+    qsizetype bufferedExtent(qsizetype at, int depth) const;
     void skipValue(int depth);
     std::vector<StreamProperty> readProperties(int depth);
     // Makes n bytes from the current position available; false when the
     // stream ends first.
     bool fill(qsizetype n);
-    void need(qsizetype n);
+    void need(qsizetype n)
+    {
+        if (n < 0 || n > m_data.size() - m_pos)
+            needMore(n);
+    }
+    void needMore(qsizetype n);
     QByteArray take(qsizetype n);
     qint64 readIntLE(int size);
     qint32 readLength(int unitSize);
@@ -128,6 +159,7 @@ private:
     QByteArray m_data;
     qsizetype m_pos = 0;
     QIODevice *m_device = nullptr;
+    qint64 m_deviceLeft = -1; // bytes the device has still to give; -1 when it cannot tell
     qsizetype m_mark = -1;
 };
 
@@ -141,7 +173,7 @@ public:
     explicit StreamWriter(QIODevice *sink) : m_sink(sink) {}
 
     void writeSignature();
-    void writeByte(quint8 b) { m_data.append(char(b)); }
+    void writeByte(quint8 b) { grow(1)[0] = char(b); }
     void writeEndOfList()
     {
         writeByte(0);
@@ -153,14 +185,32 @@ public:
     void writeValue(const StreamValue &v);
     void writeProperty(const QString &name, const StreamValue &v);
     // Bytes already in stream form.
-    void writeRaw(QByteArrayView bytes) { m_data.append(bytes); }
+    void writeRaw(QByteArrayView bytes)
+    {
+        if (!bytes.isEmpty())
+            std::memcpy(grow(bytes.size()), bytes.data(), std::size_t(bytes.size()));
+    }
+    // Room for n bytes in stream form at the end, to be filled at once.
+    char *writeSpace(qsizetype n) { return grow(n); }
     // What is not yet handed to the sink (all of it without one).
     const QByteArray &data() const { return m_data; }
+    // Empties the buffer, keeping its room.
+    void clear() { m_data.resize(0); }
     // Hands the rest to the sink; raises StreamError when it refuses data.
     void finish() { flush(); }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
+    // n more bytes at the end of the buffer, to be filled; the room grows by
+    // doubling.
+    char *grow(qsizetype n)
+    {
+        const qsizetype at = m_data.size();
+        if (at + n > m_data.capacity())
+            m_data.reserve(std::max(at + n, 2 * m_data.capacity()));
+        m_data.resize(at + n);
+        return m_data.data() + at;
+    }
     void flush();
     void writeIntLE(qint64 v, int size);
     void writeInteger(qint64 v);

@@ -271,9 +271,6 @@ public:
 
 // Creates child components by their stored class name.
 namespace vx::stored {
-// The stored properties of obj as the binary stream holds them, without the
-// list around them.
-void writeStoredProperties(StreamWriter &w, const TPersistent *obj);
 using ComponentFactory = std::function<TComponent *(QObject *owner)>;
 void registerComponentClass(const char *className, ComponentFactory factory);
 TComponent *createComponent(const QString &className, QObject *owner); // nullptr when unknown

@@ -52,6 +52,19 @@ qint64 totalLinks(const TLinkCheckManager &manager)
     return links;
 }
 
+// What the crawl's table of link texts holds.
+void printTable(const TLinkCheckManager &manager)
+{
+    const TLinkTable *table = manager.XMLUrlItems()->LinkTable();
+    qint64 records = 0;
+    for (int i = 0; i < manager.XMLUrlItems()->Count(); ++i) {
+        const TXMLUrlItem *item = manager.XMLUrlItems()->Items(i);
+        records += item->OutLinks()->Count() + item->InLinks()->Count();
+    }
+    std::printf("texts=%d ref_lists=%d table_mb=%.1f link_records=%lld\n", table->TextCount(),
+                table->RefListCount(), double(table->MemoryUse()) / 1048576, records);
+}
+
 int load(const QString &file, const QString &resave)
 {
     TLinkCheckManager manager;
@@ -69,6 +82,7 @@ int load(const QString &file, const QString &resave)
                 "load_end_mb=%.1f\n",
                 manager.XMLUrlItems()->Count(), totalLinks(manager), seconds, cpuSeconds() - cpu, peakMb(),
                 residentMb());
+    printTable(manager);
     if (!resave.isEmpty()) {
         timer.restart();
         cpu = cpuSeconds();
@@ -152,9 +166,7 @@ int main(int argc, char **argv)
                 all.write(QStringLiteral("%1\t%2\t%3\n").arg(item->Loc).arg(item->StatusCode).arg(item->ContentType).toUtf8());
             }
     }
-    const TLinkTable *table = manager.XMLUrlItems()->LinkTable();
-    std::printf("texts=%d ref_lists=%d table_mb=%.1f\n", table->TextCount(), table->RefListCount(),
-                double(table->MemoryUse()) / 1048576);
+    printTable(manager);
     // The peak so far is the crawl's; resident memory now has the crawl still held.
     std::printf("pages=%d fetched=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
                 manager.XMLUrlItems()->Count(), fetched, html, totalLinks(manager), inLinks, broken, seconds,

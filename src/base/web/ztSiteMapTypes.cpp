@@ -118,6 +118,12 @@ void TXMLUrlItem::SetLinkTable(const std::shared_ptr<TLinkTable> &table)
     m_outLinks->SetTable(table);
 }
 
+void TXMLUrlItem::SetHREFLangs(const QStringList &lines)
+{
+    if (!lines.isEmpty() || m_hrefLangs)
+        HREFLangs()->SetText(lines.join(QLatin1Char('\n')));
+}
+
 void TXMLUrlItems::Clear()
 {
     TCollection::Clear();
@@ -131,8 +137,10 @@ void TXMLUrlItems::ItemAdded(TCollectionItem *item)
 
 void TXMLUrlItem::Clear()
 {
-    m_childLinks->Clear();
-    m_referencedFrom->Clear();
+    if (m_childLinks)
+        m_childLinks->Clear();
+    if (m_referencedFrom)
+        m_referencedFrom->Clear();
     m_inLinks->Clear();
     m_outLinks->Clear();
     ValidHTMLExtensions.clear();

@@ -192,11 +192,15 @@ public:
     // The table the link lists keep their texts in; a crawl's pages share one.
     void SetLinkTable(const std::shared_ptr<TLinkTable> &table);
 
-    TKeyList *ChildLinks() const { return m_childLinks; }
-    TKeyList *ReferencedFrom() const { return m_referencedFrom; }
+    // The lists the crawl leaves empty are made when first asked for: a crawl
+    // holds thousands of items.
+    TKeyList *ChildLinks() const { return made(m_childLinks); }
+    TKeyList *ReferencedFrom() const { return made(m_referencedFrom); }
     TLinkItems *InLinks() const { return m_inLinks; }
     TLinkItems *OutLinks() const { return m_outLinks; }
-    TStrings *HREFLangs() const { return m_hrefLangs; }
+    TStrings *HREFLangs() const { return made(m_hrefLangs); }
+    // Replaces the alternate-language lines.
+    void SetHREFLangs(const QStringList &lines);
 
     // Owned; setting a new one frees the old one (for example a TValidationInfo).
     QObject *ExtraData() const { return m_extraData; }
@@ -253,11 +257,18 @@ public:
     QString DecodedContent() const;
 
 private:
-    TKeyList *m_childLinks = new TKeyList(this);
-    TKeyList *m_referencedFrom = new TKeyList(this);
+    template <class T>
+    T *made(T *&list) const
+    {
+        if (!list)
+            list = new T(const_cast<TXMLUrlItem *>(this));
+        return list;
+    }
+    mutable TKeyList *m_childLinks = nullptr;
+    mutable TKeyList *m_referencedFrom = nullptr;
     TLinkItems *m_inLinks = new TLinkItems(this);
     TLinkItems *m_outLinks = new TLinkItems(this);
-    TStrings *m_hrefLangs = new TStrings(this);
+    mutable TStrings *m_hrefLangs = nullptr;
     QObject *m_extraData = nullptr;
 };
 

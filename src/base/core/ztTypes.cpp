@@ -545,20 +545,24 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
     const auto readRefs = [&]() -> Id {
         r.readByte(); // the collection tag
         QVarLengthArray<TLinkTable::RefIds, 16> refs;
-        while (r.nextCollectionItem()) {
-            TLinkTable::RefIds ref;
-            while (!r.endOfList()) {
-                const QByteArrayView name = r.readShortBytes();
-                Id *field = isName(name, "tag")     ? &ref.Tag
-                            : isName(name, "ancor") ? &ref.Ancor
-                            : isName(name, "attr")  ? &ref.Attr
-                                                                       : nullptr;
-                if (field && isText(r.peekByte()))
-                    *field = t.Text(r.readValue().text);
-                else
-                    r.skipValue();
+        try {
+            while (r.nextCollectionItem()) {
+                refs.append({});
+                while (!r.endOfList()) {
+                    const QByteArrayView name = r.readShortBytes();
+                    Id *field = isName(name, "tag")     ? &refs.back().Tag
+                                : isName(name, "ancor") ? &refs.back().Ancor
+                                : isName(name, "attr")  ? &refs.back().Attr
+                                                        : nullptr;
+                    if (field && isText(r.peekByte()))
+                        *field = t.Text(r.readValue().text);
+                    else
+                        r.skipValue();
+                }
             }
-            refs.append(ref);
+        } catch (const StreamError &) {
+            m_recs.back().Refs = t.RefList(refs.data(), int(refs.size())); // what came before the damage
+            throw;
         }
         return t.RefList(refs.data(), int(refs.size()));
     };

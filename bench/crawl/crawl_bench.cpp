@@ -140,7 +140,10 @@ int main(int argc, char **argv)
     app.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
 
+    QElapsedTimer phase;
+    phase.start();
     manager.PrepareStatistics();
+    const double statsSeconds = double(phase.nsecsElapsed()) / 1e9;
     QFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
             }
     }
     printTable(manager);
+    std::printf("stats_seconds=%.3f\n", statsSeconds);
     // The peak so far is the crawl's; resident memory now has the crawl still held.
     std::printf("pages=%d fetched=%d html=%d links=%lld in_links=%lld broken=%d seconds=%.3f peak_mb=%.1f end_mb=%.1f\n",
                 manager.XMLUrlItems()->Count(), fetched, html, totalLinks(manager), inLinks, broken, seconds,

@@ -377,13 +377,8 @@ public:
 class TPlainLinkDoc : public TBaseComponentStorage
 {
     Q_OBJECT
-    Q_PROPERTY(TLinkTags Tags MEMBER Tags)
-    Q_PROPERTY(TChangeFrequency Frequency MEMBER Frequency)
     Q_PROPERTY(TPlainLinks *Links READ Links)
-    Q_CLASSINFO("Defaults", "Tags=[] Frequency=cfNone")
 public:
-    TLinkTags Tags;
-    TChangeFrequency Frequency = cfNone;
     TPlainLinks *Links() const { return m_links; }
 
 private:

@@ -877,7 +877,8 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         const TTagAttrib &ta = LinkTagAttribs[k];
         for (const int index : scan.byKind[k]) {
             const PageScan::Tag &node = scan.tags[std::size_t(index)];
-            const QString value = decode(node.param(ta.Attrib));
+            const QString raw = node.param(ta.Attrib);
+            const QString value = decode(raw);
             if (value.isEmpty())
                 continue;
             checkAbort();
@@ -885,7 +886,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
             if (m_skipNoFollow
                 && (rel.compare(QLatin1String("nofollow"), Qt::CaseInsensitive) == 0 || robotsNoFollow))
                 continue;
-            if (node.param(u"href").contains(QLatin1Char('?')))
+            if ((ta.Attrib == u"HREF" ? raw : node.param(u"href")).contains(QLatin1Char('?')))
                 ++r->sessionIDLinks;
             if (value.startsWith(QLatin1Char('#')))
                 continue;

@@ -4,7 +4,8 @@
 # served by nginx on 127.0.0.1, with about 1% of its pages removed.
 #   bench/crawl/run.sh
 # Prints pages, broken links, seconds and peak memory of each crawler and
-# compares the broken internal links with linkchecker's.
+# compares the broken internal links with linkchecker's. Its twin
+# bench/crawl/scale.sh measures crawls of many copies of the site.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}

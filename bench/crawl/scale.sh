@@ -57,13 +57,14 @@ def timed(name):
     sec, kb = open(f"{work}/{name}.time").read().split()[-2:]
     return float(sec), int(kb) / 1024
 rows = {}
-print(f"{'N':>3}{'URLs':>8}{'fetched':>9}{'HTML':>7}{'links':>10}{'seconds':>9}{'peak MB':>9}{'KB/page':>9}")
+# Pages are the URLs fetched (outside ones are only recorded).
+print(f"{'N':>3}{'URLs':>8}{'pages':>8}{'HTML':>7}{'links':>10}{'seconds':>9}{'peak MB':>9}{'KB/page':>9}")
 for n in sizes:
     o = kv(f"ours{n}")
     sec, mb = timed(f"ours{n}")
-    rows[n] = (int(o["pages"]), mb, float(o["seconds"]))
-    print(f"{n:3d}{int(o['pages']):8d}{int(o['fetched']):9d}{int(o['html']):7d}{int(o['links']):10d}"
-          f"{float(o['seconds']):9.2f}{mb:9.1f}{mb * 1024 / int(o['pages']):9.1f}")
+    rows[n] = (int(o["fetched"]), mb, float(o["seconds"]))
+    print(f"{n:3d}{int(o['pages']):8d}{int(o['fetched']):8d}{int(o['html']):7d}{int(o['links']):10d}"
+          f"{float(o['seconds']):9.2f}{mb:9.1f}{mb * 1024 / int(o['fetched']):9.1f}")
 if len(sizes) > 1:
     a, b = sorted(sizes)[-2], largest
     growth = (rows[b][1] - rows[a][1]) * 1024 / (rows[b][0] - rows[a][0])
@@ -77,8 +78,9 @@ print(f"wget at N={largest}: {len(wget_urls)} URLs in {wget_sec:.1f} s, peak {wg
       f"ours {speed:.1f}x its speed (target at least 5)")
 load = kv("load")
 print(f"crawl state at N={largest}: {int(ours['save_bytes']) / 1048576:.1f} MB, saved in "
-      f"{float(ours['save_seconds']):.2f} s, loaded in {float(load['load_seconds']):.2f} s "
-      f"(load peak {float(load['load_peak_mb']):.1f} MB), saved again in {float(load['resave_seconds']):.2f} s "
+      f"{float(ours['save_seconds']):.2f} s ({float(ours['save_cpu_seconds']):.2f} s processor), loaded in "
+      f"{float(load['load_seconds']):.2f} s ({float(load['load_cpu_seconds']):.2f} s processor, peak "
+      f"{float(load['load_peak_mb']):.1f} MB), saved again in {float(load['resave_seconds']):.2f} s "
       f"(target under 2 s each); bytes after the round trip identical: {same}")
 print(f"loaded {load['load_pages']} pages and {load['load_links']} links "
       f"(crawled {ours['pages']} and {ours['links']})")

@@ -1114,6 +1114,7 @@ void THTTPThread::syncToItem()
         out->Clear();
         for (TFoundLink &l : res->links)
             out->AddLink(l.URL, l.Embedded, std::move(l.Refs));
+        out->Squeeze(); // a page's links are all there
         it->SetHREFLangs(res->hrefLangs);
         if (res->validationDone) {
             auto *info = new TValidationInfo;

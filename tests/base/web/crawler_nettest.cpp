@@ -449,6 +449,49 @@ TEST_F(Crawler, CrawlStateRoundTripAndPageRank)
     EXPECT_EQ(copy.ValidLinks.size(), 2);
 }
 
+// A page keeps one in-link entry per page linking to it, also when that page
+// links to it under both its queued and its final URL, and when the linking
+// page is fetched again.
+TEST_F(Crawler, OneInLinkEntryPerLinkingPage)
+{
+    srv.route("/", HttpReply::html(page({"b.html"})));
+    srv.route("/b.html", HttpReply::redirect(301, "/c.html"));
+    srv.route("/c.html", HttpReply::html(page({"q.html"})));
+    srv.route("/q.html", HttpReply::html(page({"b.html", "c.html"})));
+    TLinkCheckManager m;
+    m.MaxThreadsCount = 1;
+    crawl(m, "/");
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 3);
+    TXMLUrlItem *c = item(m, srv.url("/c.html")), *q = item(m, srv.url("/q.html"));
+    ASSERT_TRUE(c && q);
+    EXPECT_EQ(item(m, srv.url("/b.html")), c);
+    const auto entries = [&] {
+        QStringList list;
+        for (int i = 0; i < c->InLinks()->Count(); ++i)
+            list << c->InLinks()->URLOf(i) + (c->InLinks()->DataOf(i) == m.FindItemByURL(c->InLinks()->URLOf(i)) ? "" : " (wrong item)");
+        return list;
+    };
+    const QStringList want{srv.url("/"), srv.url("/q.html")};
+    EXPECT_EQ(entries(), want);
+    // The later link's references stand.
+    EXPECT_EQ(c->InLinks()->RefCountOf(1), 1);
+    m.RescanItem(q);
+    m.RescanItem(m.RootItem);
+    EXPECT_EQ(entries(), want);
+
+    // A stored crawl goes on the same way.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    m.SaveToStream(buffer);
+    buffer.seek(0);
+    TLinkCheckManager loaded;
+    loaded.LoadFromStream(buffer);
+    TXMLUrlItem *q2 = loaded.FindItemByURL(srv.url("/q.html"));
+    ASSERT_TRUE(q2);
+    loaded.RescanItem(q2);
+    EXPECT_EQ(loaded.FindItemByURL(srv.url("/c.html"))->InLinks()->Count(), 2);
+}
+
 TEST_F(Crawler, PageRedirectingToAKnownPageIsDropped)
 {
     srv.route("/", HttpReply::html(page({"a.html", "old.html"})));

@@ -200,7 +200,7 @@ class TLinkTable::IdSet : public IdSlots
 // What reading and writing the lists' stream form remembers between lists.
 struct TLinkTable::StreamCache
 {
-    RawMap rawURLs, rawRefs;               // stream bytes -> text or list
+    RawMap rawURLs, rawTexts, rawRefs;     // stream bytes -> text or list
     std::vector<QByteArray> urlBytes, refBytes; // text or list -> stream bytes
     qint64 written = 0;                    // bytes kept in the last two
     vx::stored::StreamWriter urlScratch, refScratch; // where those bytes are made
@@ -542,30 +542,6 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
         return type == quint8(ValueType::String) || type == quint8(ValueType::LString)
                || type == quint8(ValueType::WString) || type == quint8(ValueType::UTF8String);
     };
-    const auto readRefs = [&]() -> Id {
-        r.readByte(); // the collection tag
-        QVarLengthArray<TLinkTable::RefIds, 16> refs;
-        try {
-            while (r.nextCollectionItem()) {
-                refs.append({});
-                while (!r.endOfList()) {
-                    const QByteArrayView name = r.readShortBytes();
-                    Id *field = isName(name, "tag")     ? &refs.back().Tag
-                                : isName(name, "ancor") ? &refs.back().Ancor
-                                : isName(name, "attr")  ? &refs.back().Attr
-                                                        : nullptr;
-                    if (field && isText(r.peekByte()))
-                        *field = t.Text(r.readValue().text);
-                    else
-                        r.skipValue();
-                }
-            }
-        } catch (const StreamError &) {
-            m_recs.back().Refs = t.RefList(refs.data(), int(refs.size())); // what came before the damage
-            throw;
-        }
-        return t.RefList(refs.data(), int(refs.size()));
-    };
     // The value at the reader, through the cache of bytes met before.
     const auto cached = [&](RawMap &map, auto &&read) -> Id {
         const QByteArrayView raw = r.peekValueBytes();
@@ -581,6 +557,30 @@ bool TLinkItems::ReadStoredItems(vx::stored::StreamReader &r)
         id = read();
         map.insert(bytes, h, id);
         return id;
+    };
+    const auto readRefs = [&]() -> Id {
+        r.readByte(); // the collection tag
+        QVarLengthArray<TLinkTable::RefIds, 16> refs;
+        try {
+            while (r.nextCollectionItem()) {
+                refs.append({});
+                while (!r.endOfList()) {
+                    const QByteArrayView name = r.readShortBytes();
+                    Id *field = isName(name, "tag")     ? &refs.back().Tag
+                                : isName(name, "ancor") ? &refs.back().Ancor
+                                : isName(name, "attr")  ? &refs.back().Attr
+                                                        : nullptr;
+                    if (field && isText(r.peekByte()))
+                        *field = cached(cache.rawTexts, [&] { return t.Text(r.readValue().text); });
+                    else
+                        r.skipValue();
+                }
+            }
+        } catch (const StreamError &) {
+            m_recs.back().Refs = t.RefList(refs.data(), int(refs.size())); // what came before the damage
+            throw;
+        }
+        return t.RefList(refs.data(), int(refs.size()));
     };
     while (r.nextCollectionItem()) {
         m_recs.push_back(Rec{0, 0});

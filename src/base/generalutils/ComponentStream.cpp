@@ -469,6 +469,10 @@ qsizetype StreamReader::bufferedExtent(qsizetype at, int depth) const
             ++i;
             while (i < end && d[i] != 0) {
                 i += 1 + d[i]; // the property's name
+                if (i + 1 < end && d[i] == quint8(ValueType::String)) { // most values: at once
+                    i += 2 + d[i + 1];
+                    continue;
+                }
                 const qsizetype n = bufferedExtent(i, depth + 2);
                 if (n < 0)
                     return -1;

@@ -128,7 +128,10 @@ QVariant ProjectFilesModel::data(const QModelIndex &index, int role) const
             return info.isFile() ? QLocale().toString(double(info.size()) / 1024.0, 'f', 2) + QStringLiteral(" KB")
                                  : QString();
         case ColModified:
-            return info.isFile() ? QLocale().toString(info.lastModified(), QLocale::ShortFormat) : QString();
+            if (!info.isFile())
+                return QString();
+            return QLocale().toString(info.lastModified().date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                   + QLocale().toString(info.lastModified().time(), QLocale::ShortFormat);
         }
         break;
     case Qt::DecorationRole:
@@ -190,9 +193,9 @@ TfrmTaskProps::TfrmTaskProps(TZTTaskItem *task, bool isNew, QWidget *parent)
     ui->lvProjects->setModel(m_projects);
     ui->lvProjects->header()->setStretchLastSection(false);
     ui->lvProjects->header()->setSectionResizeMode(ProjectFilesModel::ColPath, QHeaderView::Stretch);
-    ui->lvProjects->setColumnWidth(ProjectFilesModel::ColName, 150);
+    ui->lvProjects->setColumnWidth(ProjectFilesModel::ColName, 140);
     ui->lvProjects->setColumnWidth(ProjectFilesModel::ColSize, 80);
-    ui->lvProjects->setColumnWidth(ProjectFilesModel::ColModified, 120);
+    ui->lvProjects->setColumnWidth(ProjectFilesModel::ColModified, 130);
     ui->memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
 

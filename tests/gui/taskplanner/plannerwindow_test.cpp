@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -248,9 +249,16 @@ TEST_F(PlannerWindow, CloseKeepsThePlannerInTheTray)
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(finished.count(), 0);
-    w.Restore();
+    // A double click on the tray icon brings it back.
+    auto *tray = w.findChild<QSystemTrayIcon *>();
+    ASSERT_NE(tray, nullptr);
+    emit tray->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
+
+    // Minimising hides it into the tray as well.
+    w.showMinimized();
+    EXPECT_TRUE(vx::waitUntil([&] { return !w.isVisible(); }, 5000));
 }
 
 TEST_F(PlannerWindow, CloseWithoutTrayStopsRunsAndSaves)

@@ -467,6 +467,32 @@ TEST_F(UpdateCheck, SetupsAreOpenedOnlyWhileTheirSignatureHolds)
     EXPECT_EQ(window.terminated, 1);
 }
 
+TEST_F(UpdateCheck, AProgramArchiveIsOpenedNotUnpacked)
+{
+    file(QStringLiteral("/download/tools.zip"), makeZip({{QStringLiteral("Engines.cds"), "not a database"}}));
+    check("<u edition=\"STANDARD\" number=\"11.5.0\" setupfile=\"tools.zip\">Tools</u>");
+    engine->DownloadUpdates();
+    engine->InstallUpdates();
+    EXPECT_EQ(opened, QStringList{vx::privateTempFolder() + QStringLiteral("tools.zip")});
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("/Engines.cds")));
+    EXPECT_EQ(ReadDBVersion(), QStringLiteral("4.0.0"));
+}
+
+TEST_F(UpdateCheck, ALinkAtTheDownloadNameIsNotWrittenThrough)
+{
+    const QString victim = env->writeFile(QStringLiteral("victim.txt"), "keep me");
+    const QString local = vx::privateTempFolder() + QStringLiteral("vantrix11.exe");
+    QFile::remove(local);
+    ASSERT_TRUE(QFile::link(victim, local));
+    file(QStringLiteral("/download/vantrix11.exe"), "setup");
+    check("<u edition=\"STANDARD\" number=\"11.5.0\">Vantrix</u>");
+    engine->DownloadUpdates();
+    EXPECT_EQ(engine->Rows()[0].LocalFile, local) << window.status.toStdString();
+    EXPECT_FALSE(QFileInfo(local).isSymLink());
+    EXPECT_EQ(vx::test::readTestFile(victim), QByteArray("keep me"));
+    EXPECT_EQ(vx::test::readTestFile(local), QByteArray("setup"));
+}
+
 TEST_F(UpdateCheck, RowsSharingAFileNameShareTheFile)
 {
     file(QStringLiteral("/a/setup.exe"), "first");

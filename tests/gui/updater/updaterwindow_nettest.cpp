@@ -189,6 +189,15 @@ TEST_F(UpdaterWindow, BackgroundNoticeClickOpensTheWindow)
     EXPECT_TRUE(child<QPushButton>("btnDownload")->isEnabled());
     vx::pumpFor(1500);
     EXPECT_EQ(terminated, 0) << "the window stays once the user opened it";
+
+    // A failure from here on is shown to the user, not a vanishing window.
+    srv.http().route(QStringLiteral("/download/db-4.1.0.zip"), HttpReply::text("gone", 404));
+    QTest::mouseClick(child<QPushButton>("btnDownload"), Qt::LeftButton);
+    ASSERT_TRUE(vx::waitUntil([&] { return !form->Engine().Running(); }, 15000));
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QLabel>("lblStatus")->text().startsWith(QLatin1String("Status: Could not download setup file.")))
+        << child<QLabel>("lblStatus")->text().toStdString();
 }
 
 TEST_F(UpdaterWindow, BackgroundRunsEnd)

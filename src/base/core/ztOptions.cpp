@@ -330,50 +330,53 @@ QStringList LoadGlobalSettings()
 void SaveGlobalSettings()
 {
     QStringList failures;
-    auto settings = vx::openSettings();
-    settings->beginGroup(QStringLiteral("Settings"));
-    for (const Entry &e : entries()) {
-        const QString key = QString::fromLatin1(e.name);
-        if (e.var == &g_LastCheck)
-            continue; // only the update service records it
-        switch (e.kind) {
-        case Kind::Int:
-            settings->setValue(key, ref<int>(e));
-            break;
-        case Kind::Bool:
-            settings->setValue(key, ref<bool>(e) ? 1 : 0);
-            break;
-        case Kind::String:
-            settings->setValue(key, ref<QString>(e));
-            break;
-        case Kind::Secret: {
-            const QString &plain = ref<QString>(e);
-            if (plain.isEmpty() && undecryptable().contains(key)) {
-                settings->setValue(key, undecryptable().value(key));
+    const auto write = [&failures](QSettings &settings) {
+        settings.beginGroup(QStringLiteral("Settings"));
+        for (const Entry &e : entries()) {
+            const QString key = QString::fromLatin1(e.name);
+            if (e.var == &g_LastCheck)
+                continue; // only the update service records it
+            switch (e.kind) {
+            case Kind::Int:
+                settings.setValue(key, ref<int>(e));
+                break;
+            case Kind::Bool:
+                settings.setValue(key, ref<bool>(e) ? 1 : 0);
+                break;
+            case Kind::String:
+                settings.setValue(key, ref<QString>(e));
+                break;
+            case Kind::Secret: {
+                const QString &plain = ref<QString>(e);
+                if (plain.isEmpty() && undecryptable().contains(key)) {
+                    settings.setValue(key, undecryptable().value(key));
+                    break;
+                }
+                try {
+                    settings.setValue(key, vx::protectSecret(plain));
+                } catch (const vx::Error &err) {
+                    failures << QStringLiteral("%1: %2").arg(key, err.message());
+                }
                 break;
             }
-            try {
-                settings->setValue(key, vx::protectSecret(plain));
-            } catch (const vx::Error &err) {
-                failures << QStringLiteral("%1: %2").arg(key, err.message());
+            case Kind::CommaList:
+                settings.setValue(key, vx::commaText(ref<QStringList>(e)));
+                break;
+            case Kind::CharSet:
+                settings.setValue(key, CharSetToString(ref<TCharSet>(e)));
+                break;
+            case Kind::Sounds:
+                settings.setValue(key, vx::delimitedText(ref<QStringList>(e)));
+                break;
             }
-            break;
         }
-        case Kind::CommaList:
-            settings->setValue(key, vx::commaText(ref<QStringList>(e)));
-            break;
-        case Kind::CharSet:
-            settings->setValue(key, CharSetToString(ref<TCharSet>(e)));
-            break;
-        case Kind::Sounds:
-            settings->setValue(key, vx::delimitedText(ref<QStringList>(e)));
-            break;
-        }
+        settings.endGroup();
+    };
+    try {
+        vx::updateSettings(write);
+    } catch (const vx::Error &err) {
+        failures << err.message();
     }
-    settings->endGroup();
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
-        failures << QStringLiteral("The settings file \"%1\" cannot be written.").arg(settings->fileName());
     if (!failures.isEmpty())
         throw vx::Error(failures.join(QLatin1Char('\n')));
 }

@@ -16,9 +16,10 @@
 QStringList LoadGlobalSettings();
 
 // Writes every setting except g_LastCheck, passwords and keys protected.
-// Throws vx::Error when a value cannot be protected or the store cannot be
-// written (after writing everything it could); a caller in a destructor
-// must catch it.
+// The store's file is replaced only by a complete new one: when it cannot be
+// written (a full disk) the old file stays whole. Throws vx::Error when a
+// value cannot be protected (the others are written) or the store cannot be
+// written; a caller in a destructor must catch it.
 void SaveGlobalSettings();
 
 // The variables back to the values they had at program start.

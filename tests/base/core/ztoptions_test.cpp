@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
 #include "support/QtPrinters.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -301,4 +302,37 @@ TEST(GlobalSettingsHelpers, DelimitedTextTable)
     EXPECT_EQ(vx::fromCommaText(QStringLiteral(" a  b ,c")),
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_TRUE(vx::fromCommaText(QString()).isEmpty());
+}
+
+// A full disk at program end: the save reports it and the old settings file
+// stays whole (it once ended inside a stored password).
+TEST_F(GlobalSettings, SaveOnANearlyFullDiskReportsAndKeepsTheOldFile)
+{
+    vx::test::NearlyFullDisk disk(env->configHome());
+    g_HTTPProxyPassword = QStringLiteral("proxy-secret");
+    g_MRU = QStringLiteral("/p/a.sit");
+    SaveGlobalSettings();
+    QFile ini(vx::settingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+
+    g_MRU = QString(40000, QLatin1Char('m')); // far more than the room left
+    disk.leaveRoom(8192);
+    EXPECT_THROW(SaveGlobalSettings(), vx::Error);
+    disk.release();
+
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
+    ini.close();
+    QStringList left = QDir(QFileInfo(ini).path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({QStringLiteral("Vantrix 11.ini"), QStringLiteral("secrets.key")}));
+
+    // With room again the same save goes through.
+    SaveGlobalSettings();
+    RestoreDefaultGlobalSettings();
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MRU.size(), 40000);
+    EXPECT_EQ(g_HTTPProxyPassword, QStringLiteral("proxy-secret"));
 }

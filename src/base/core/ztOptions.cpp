@@ -1,6 +1,7 @@
 #include "core/ztOptions.h"
 
 #include "core/ztUtils.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -117,6 +118,7 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_TrafficRankURL),
         VX_SETTING(String, g_PageRankURL),
         VX_SETTING(Secret, g_SiteValueCheckText),
+        VX_SETTING(Int, g_MaxDownloadSize),
     };
     return table;
 }
@@ -238,6 +240,11 @@ bool IsFlagChecked(const QString &Flags, int Index)
     return Index >= 0 && Index < Flags.size() && Flags[Index] == QLatin1Char('1');
 }
 
+void ApplyDownloadSizeLimit()
+{
+    vx::setDownloadSizeLimit(g_MaxDownloadSize < 1 ? 0 : qint64(g_MaxDownloadSize) * 1024 * 1024);
+}
+
 void RestoreDefaultGlobalSettings()
 {
     const auto &values = startValues();
@@ -245,6 +252,7 @@ void RestoreDefaultGlobalSettings()
     for (size_t i = 0; i < table.size(); ++i)
         assign(table[i], values[i]);
     undecryptable().clear();
+    ApplyDownloadSizeLimit();
 }
 
 QStringList LoadGlobalSettings()
@@ -310,6 +318,7 @@ QStringList LoadGlobalSettings()
 
     if (g_Language < 1 || g_Language > 4)
         g_Language = 1;
+    ApplyDownloadSizeLimit();
 
     g_DocumentsPath = withSlash(g_DocumentsPath);
     if (g_DocumentsPath.isEmpty() || !QDir().mkpath(g_DocumentsPath)) {

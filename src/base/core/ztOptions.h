@@ -25,6 +25,10 @@ void SaveGlobalSettings();
 // The variables back to the values they had at program start.
 void RestoreDefaultGlobalSettings();
 
+// Passes g_MaxDownloadSize on to the transfer routines; LoadGlobalSettings
+// does it, a dialog that changes the value calls it too.
+void ApplyDownloadSizeLimit();
+
 QString CharSetToString(const TCharSet &Set);
 TCharSet StringToCharSet(const QString &Text);
 bool IsFlagChecked(const QString &Flags, int Index);

@@ -1,5 +1,6 @@
 #include "core/ztOptions.h"
 
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -335,4 +336,26 @@ TEST_F(GlobalSettings, SaveOnANearlyFullDiskReportsAndKeepsTheOldFile)
     LoadGlobalSettings();
     EXPECT_EQ(g_MRU.size(), 40000);
     EXPECT_EQ(g_HTTPProxyPassword, QStringLiteral("proxy-secret"));
+}
+
+// The download limit is a setting in megabytes; what cannot be a limit gives the default.
+TEST_F(GlobalSettings, DownloadLimitComesFromTheSetting)
+{
+    const struct {
+        QByteArray stored;
+        qint64 limit;
+    } cases[] = {
+        {"2", 2 * 1024 * 1024},
+        {"0", vx::kDefaultDownloadSizeLimit},
+        {"-5", vx::kDefaultDownloadSizeLimit},
+        {"many", vx::kDefaultDownloadSizeLimit},
+    };
+    for (const auto &c : cases) {
+        RestoreDefaultGlobalSettings();
+        storeIni("g_MaxDownloadSize=" + c.stored + "\n");
+        LoadGlobalSettings();
+        EXPECT_EQ(vx::downloadSizeLimit(), c.limit) << c.stored.constData();
+    }
+    RestoreDefaultGlobalSettings();
+    EXPECT_EQ(vx::downloadSizeLimit(), vx::kDefaultDownloadSizeLimit);
 }

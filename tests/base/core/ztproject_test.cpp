@@ -366,7 +366,8 @@ TEST_F(ProjectTest, ProjectIdMustBeAGuid)
     };
     const Case cases[] = {
         {"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", true},
-        {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", true},
+        {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", false}, // the registry form only
+        {"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\n", false},
         {"", true},
         {"..", false},
         {"../../.config", false},

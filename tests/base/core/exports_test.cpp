@@ -280,7 +280,10 @@ TEST(ExportCsv, FieldTable)
         {QStringLiteral("a;b"), QStringLiteral("\"a;b\"")},
         {QStringLiteral("say \"hi\""), QStringLiteral("\"say \"\"hi\"\"\"")},
         {QStringLiteral("two\r\nlines"), QStringLiteral("\"two\r\nlines\"")},
-        {QStringLiteral("a,b"), QStringLiteral("a,b")},
+        // A comma is the separator of many spreadsheets: quoted as well.
+        {QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
+        {QStringLiteral("tab\there"), QStringLiteral("\"tab\there\"")},
+        {QStringLiteral("line\nbreak"), QStringLiteral("\"line\nbreak\"")},
         {QStringLiteral("Grüße中文"), QStringLiteral("Grüße中文")},
         // Formula-looking texts are shown as text; numbers and lone signs stay.
         {QStringLiteral("=1+1"), QStringLiteral("'=1+1")},
@@ -291,7 +294,7 @@ TEST(ExportCsv, FieldTable)
         {QStringLiteral("+49 30 1234"), QStringLiteral("\"'+49 30 1234\"")},
         {QStringLiteral("-3"), QStringLiteral("-3")},
         {QStringLiteral("+1.5"), QStringLiteral("+1.5")},
-        {QStringLiteral("-2,5%"), QStringLiteral("-2,5%")},
+        {QStringLiteral("-2,5%"), QStringLiteral("\"-2,5%\"")},
         {QStringLiteral("-"), QStringLiteral("-")},
         {QStringLiteral("a=b"), QStringLiteral("a=b")},
     };

@@ -93,8 +93,14 @@ void updateSettings(const std::function<void(QSettings &)> &change, const QStrin
     // and then saved over the real file: the old file stays whole whatever fails.
     const QString work = createTempFile(QStringLiteral("settings"), QStringLiteral(".ini"));
     const auto cleanUp = qScopeGuard([&work] { QFile::remove(work); });
-    if (QFileInfo::exists(target))
-        writeWhole(work, readWhole(target));
+    // A settings file that is a link (kept with the user's other dotfiles)
+    // stays one: its target is replaced.
+    const QFileInfo info(target);
+    const QString file = info.isSymLink() && !info.canonicalFilePath().isEmpty()
+                             ? info.canonicalFilePath()
+                             : target;
+    if (QFileInfo::exists(file))
+        writeWhole(work, readWhole(file));
     {
         QSettings settings(work, QSettings::IniFormat);
         change(settings);
@@ -104,7 +110,7 @@ void updateSettings(const std::function<void(QSettings &)> &change, const QStrin
                                        "\"%1\" was left as it was.")
                             .arg(QDir::toNativeSeparators(target)));
     }
-    writeWhole(target, readWhole(work));
+    writeWhole(file, readWhole(work));
 }
 
 } // namespace vx

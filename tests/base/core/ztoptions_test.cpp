@@ -382,3 +382,19 @@ TEST_F(GlobalSettings, DownloadLimitComesFromTheSetting)
     RestoreDefaultGlobalSettings();
     EXPECT_EQ(vx::downloadSizeLimit(), vx::kDefaultDownloadSizeLimit);
 }
+
+// A settings file kept as a link to the user's dotfiles stays a link.
+TEST_F(GlobalSettings, SaveKeepsALinkedSettingsFile)
+{
+    const QString real = env->writeFile(QStringLiteral("dotfiles/vantrix.ini"), "[Settings]\ng_MaxThreads=7\n");
+    QDir().mkpath(QFileInfo(vx::settingsFilePath()).path());
+    ASSERT_TRUE(QFile::link(real, vx::settingsFilePath()));
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MaxThreads, 7);
+    g_MaxThreads = 9;
+    SaveGlobalSettings();
+    EXPECT_TRUE(QFileInfo(vx::settingsFilePath()).isSymLink());
+    RestoreDefaultGlobalSettings();
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MaxThreads, 9);
+}

@@ -29,6 +29,10 @@ struct HttpOptions
     // "file:" URLs are read only when the caller asks for it (an address the
     // user typed), never for addresses taken from pages.
     bool allowFile = false;
+    // Most bytes a download takes into memory; 0 = the program-wide limit
+    // (downloadSizeLimit(), the setting g_MaxDownloadSize). A larger body
+    // fails the download with a text that says so.
+    qint64 maxBodyBytes = 0;
     // Polled while waiting; true stops the request (12017). May also throw
     // vx::SilentAbort, which is passed on after the request is cleaned up.
     std::function<bool()> cancel;

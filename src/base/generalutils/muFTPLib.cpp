@@ -1,6 +1,6 @@
 #include "generalutils/muFTPLib.h"
 #include "platform/Settings.h"
-#include "web/ThisAndThatHttp.h"
+#include "platform/Curl.h"
 
 #include <QCryptographicHash>
 #include <QDir>

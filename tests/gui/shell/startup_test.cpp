@@ -1,5 +1,6 @@
 // Start-up of the program: run mode, a single interactive instance, and
 // the unattended run refused until its driver is there.
+#include "core/ztClasses.h"
 #include "shell/ztStartup.h"
 #include "support/TestEnv.h"
 
@@ -85,6 +86,25 @@ TEST(Startup, OneInteractiveInstanceAndUnattendedRunsBesideIt)
     ProgramRun third({});
     ASSERT_TRUE(third.process.waitForStarted(10000));
     EXPECT_FALSE(third.process.waitForFinished(3000)) << "it keeps running with its window";
+}
+
+TEST(Startup, AProjectFileAsFirstArgumentIsOpened)
+{
+    vx::test::TestEnv env;
+    QDir().mkpath(env.runtimeDir());
+    const QString project = env.path(QStringLiteral("site.sit"));
+    {
+        TZTProject p;
+        p.Title = QStringLiteral("Site");
+        p.SaveToFile(project);
+    }
+    ProgramRun run({project});
+    ASSERT_TRUE(run.process.waitForStarted(10000));
+    // An open project is held by its lock file.
+    const QString lock = project + QStringLiteral(".~lock");
+    for (int i = 0; i < 600 && !QFile::exists(lock) && run.process.state() == QProcess::Running; ++i)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(lock)) << run.process.readAllStandardError().toStdString();
 }
 
 TEST(Startup, ALockFolderThatCannotBeWrittenIsReported)

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -298,6 +299,43 @@ TEST_F(Window, ToolsNotBuiltYetSayWhatTheyAre)
     EXPECT_EQ(form->Action(QStringLiteral("acOptions"))->shortcut(), QKeySequence(Qt::Key_F11));
     EXPECT_EQ(form->Action(QStringLiteral("acExit"))->text(), QStringLiteral("Close Vantrix 11"));
     EXPECT_EQ(form->Action(QStringLiteral("acAbout"))->text(), QStringLiteral("About Vantrix 11"));
+}
+
+TEST_F(Window, AnUnattendedRunHandsTheWindowToItsDriverAndAsksNothing)
+{
+    ScheduledMode = true;
+    int driven = 0;
+    TfrmMain::UnattendedDriver = [&](TfrmMain &main) {
+        ++driven;
+        EXPECT_FALSE(main.TimerSchedule->isActive());
+        EXPECT_EQ(main.TimerSchedule->interval(), 1000);
+    };
+    const QString marker = env->path(QStringLiteral("updater-ran"));
+    const QString stub = env->writeFile(QStringLiteral("bin/kdUpdater"),
+                                        QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    g_UpdateMode = 0;
+    g_LastCheck = 0;
+    createForm();
+    TfrmMain::UpdaterProgram = stub;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(driven, 1);
+    EXPECT_FALSE(form->CheckForUpdates()) << "no update check in an unattended run";
+
+    openName = writeProject(QStringLiteral("one.sit"));
+    form->OpenProjectChain(openName);
+    ASSERT_NE(CurrentProject, nullptr);
+    CurrentProject->Modified = true;
+    form->close();
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    EXPECT_FALSE(QFile::exists(marker));
+    // The stores stay to the end of the process in such a run.
+    EXPECT_NE(ReportTemplates, nullptr);
+    FreeSharedStores();
+    TfrmMain::UnattendedDriver = nullptr;
+    ScheduledMode = false;
 }
 
 #include "window_test.moc"

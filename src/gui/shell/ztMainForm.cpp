@@ -733,8 +733,10 @@ bool TfrmMain::AttachView(TZTCustomForm *AForm, int AView)
             return false;
         if (FAttachedForm)
             FAttachedForm->hide();
-        AForm->setParent(pnlContent);
-        pnlContent->layout()->addWidget(AForm);
+        if (AForm->parentWidget() != pnlContent) {
+            AForm->setParent(pnlContent);
+            pnlContent->layout()->addWidget(AForm);
+        }
         AForm->show();
         FAttachedForm = AForm;
         disconnect(FHeaderConnection);

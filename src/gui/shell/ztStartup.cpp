@@ -168,6 +168,7 @@ int RunVantrix11(int argc, char **argv)
     };
     TDM::OnSaveError = [](const QString &message) { printError(message); };
     auto dm = std::make_unique<TDM>();
+    TDM::OnFatalError = nullptr; // it told of the start-up alone
     if (dm->DatabaseFailed())
         return 1;
 

@@ -18,8 +18,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Orvanta"
 chmod 0700 "$XDG_RUNTIME_DIR"
+# No update service in the measurement.
+printf '[Settings]\ng_UpdateMode=2\n' > "$XDG_CONFIG_HOME/Orvanta/Vantrix 11.ini"
 unset QT_QPA_PLATFORM
 
 QT_QPA_PLATFORM=offscreen "$bin" generate "$work/site.sit" 10000

@@ -1,6 +1,7 @@
 // Start-up of the program: run mode, a single interactive instance, and
 // the unattended run refused until its driver is there.
 #include "core/ztClasses.h"
+#include "platform/Settings.h"
 #include "shell/ztStartup.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +14,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The programs started here check for no updates.
+void noUpdateChecks()
+{
+    vx::openSettings()->setValue(QStringLiteral("Settings/g_UpdateMode"), 2);
+}
 
 QString program()
 {
@@ -54,6 +61,7 @@ TEST(Startup, OneInteractiveInstanceAndUnattendedRunsBesideIt)
     ASSERT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
     vx::test::TestEnv env;
     QDir().mkpath(env.runtimeDir());
+    noUpdateChecks();
     const QString lock = QDir(env.runtimeDir()).filePath(QStringLiteral("Vantrix11Mutex.lock"));
 
     ProgramRun first({});
@@ -92,6 +100,7 @@ TEST(Startup, AProjectFileAsFirstArgumentIsOpened)
 {
     vx::test::TestEnv env;
     QDir().mkpath(env.runtimeDir());
+    noUpdateChecks();
     const QString project = env.path(QStringLiteral("site.sit"));
     {
         TZTProject p;

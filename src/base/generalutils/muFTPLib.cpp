@@ -2,7 +2,7 @@
 
 #include "platform/DownloadLimit.h"
 #include "platform/Settings.h"
-#include "web/ThisAndThatHttp.h"
+#include "platform/Curl.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -19,15 +19,8 @@
 
 #include <cstring>
 #include <exception>
-#include <mutex>
 
 namespace vx {
-
-void curlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
 
 namespace {
 

@@ -9,6 +9,8 @@
 // transport errors, the server's status text for HTTP errors). Error codes use
 // the numbering the program has always shown (12002 time-out, 12029 no
 // connection, ...), so texts and codes in logs and reports stay familiar.
+#include "platform/Curl.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -16,9 +18,6 @@
 #include <functional>
 
 namespace vx {
-
-// Once per process, before the first libcurl call.
-void curlGlobalInit();
 
 struct HttpOptions
 {

@@ -194,8 +194,9 @@ private:
     {
         for (const QString &file : m_copiedFiles)
             QFile::remove(file);
-        for (auto it = m_emptiedDirs.crbegin(); it != m_emptiedDirs.crend(); ++it)
-            QDir().rmdir(*it);
+        // Listed as they were emptied: each folder after the folders inside it.
+        for (const QString &dir : m_emptiedDirs)
+            QDir().rmdir(dir);
         QDir().rmdir(source);
     }
 

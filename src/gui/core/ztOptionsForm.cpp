@@ -491,6 +491,7 @@ void TfrmOptions::FillControls()
         ui->advanced.seMinDelayQuery->setValue(g_MinDelayQuery / 1000);
         ui->advanced.seMaxDelayQuery->setValue(g_MaxDelayQuery / 1000);
         ui->advanced.cbUserAgent->setCurrentText(g_UserAgent);
+        ui->advanced.cbUserAgent->lineEdit()->setCursorPosition(0);
         ui->advanced.chkUserRandomUserAgent->setChecked(g_UserRandomUserAgent);
     });
     guarded([&] {
@@ -867,6 +868,7 @@ void TfrmOptions::RestoreDefaults()
     ui->advanced.seMaxDelayQuery->setValue(60);
     ui->advanced.chkVisitHomePage->setChecked(true);
     ui->advanced.cbUserAgent->setCurrentText(UserAgents.value(0));
+    ui->advanced.cbUserAgent->lineEdit()->setCursorPosition(0);
     ui->advanced.chkUserRandomUserAgent->setChecked(false);
     ui->general.cbTheme->setCurrentIndex(0);
     // The installed defaults; without them every check weighs 100 at the

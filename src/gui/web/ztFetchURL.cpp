@@ -218,6 +218,8 @@ bool withFetchWindow(QWidget *AForm, const QString &AURL, QString *AErrorText,
     window->setWindowModality(Qt::ApplicationModal);
     if (!AURL.isEmpty())
         window->SetStatus(openingText(window, AURL));
+    // A fetch cannot tell how far it is: the bar shows that it works.
+    window->Form()->ProgressBar1->setRange(0, 0);
     vx::gui::showOverMainWindow(window, form);
     if (form)
         form->setEnabled(false);

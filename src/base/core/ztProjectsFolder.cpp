@@ -167,15 +167,41 @@ private:
         if (entry.isSymLink()) {
             if (!QFile::link(entry.symLinkTarget(), target))
                 throw vx::Error(QStringLiteral("\"%1\" cannot be moved.").arg(QDir::toNativeSeparators(from)));
-        } else {
-            QFile file(from);
-            if (!file.copy(target))
-                throw vx::Error(QStringLiteral("\"%1\" cannot be moved: %2")
-                                    .arg(QDir::toNativeSeparators(from), file.errorString()));
+            m_createdFiles << target;
+            m_copiedFiles << from;
+            return;
         }
-        m_createdFiles << target;
+        copyFile(from, target);
         m_copiedFiles << from;
-        report(bytesOf(entry));
+    }
+
+    // In pieces, so that a large file reports its progress and can be stopped.
+    void copyFile(const QString &from, const QString &target)
+    {
+        QFile in(from);
+        QFile out(target);
+        auto fail = [&](const QFile &f) {
+            throw vx::Error(QStringLiteral("\"%1\" cannot be moved: %2")
+                                .arg(QDir::toNativeSeparators(from), f.errorString()));
+        };
+        if (!in.open(QIODevice::ReadOnly))
+            fail(in);
+        if (QFileInfo::exists(target) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(out);
+        m_createdFiles << target;
+        constexpr qint64 kPiece = 1 << 20;
+        while (!in.atEnd()) {
+            const QByteArray piece = in.read(kPiece);
+            if (piece.isEmpty() && in.error() != QFileDevice::NoError)
+                fail(in);
+            if (out.write(piece) != piece.size())
+                fail(out);
+            report(piece.size());
+        }
+        if (!out.flush())
+            fail(out);
+        out.close();
+        out.setPermissions(in.permissions());
     }
 
     void rollback()

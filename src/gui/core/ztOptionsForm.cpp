@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QUrl>
@@ -374,10 +375,9 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     // Buttons
     connect(ui->frame.btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->frame.btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->frame.btnHelp, &QPushButton::clicked, this, [this] {
-        const int context = kPages[ActivePage()].helpContext;
-        ShowHelpContext(context);
-    });
+    auto help = [this] { ShowHelpContext(kPages[ActivePage()].helpContext); };
+    connect(ui->frame.btnHelp, &QPushButton::clicked, this, help);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, help);
     connect(ui->frame.btnRestoreDefaults, &QPushButton::clicked, this, &TfrmOptions::RestoreDefaults);
     connect(ui->projects.btnOpen, &QPushButton::clicked, this, &TfrmOptions::btnOpenClick);
 
@@ -495,6 +495,7 @@ void TfrmOptions::FillControls()
         ui->advanced.chkUserRandomUserAgent->setChecked(g_UserRandomUserAgent);
     });
     guarded([&] {
+        FRatings->setTree(nullptr);
         FTempRating = std::make_unique<TSiteAnalysisItem>();
         if (DefaultAnalysisItem)
             FTempRating->Items()->Assign(DefaultAnalysisItem->Items());

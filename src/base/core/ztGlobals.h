@@ -131,6 +131,7 @@ extern QString g_PageSpeedRulesURL;   // page-speed rules documentation
 extern QString g_SuggestURL;          // search suggestions
 extern QString g_SiteValueURL;        // the maker's site-value service
 extern QString g_UpdateURL;           // the maker's update server
+extern QString g_ProductWebSiteURL;   // the product's web site (what's-new pages)
 extern QString g_WikiURL;             // SEO wiki, English
 extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
@@ -138,6 +139,10 @@ extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
 extern QString g_LinkMetricsSignupURL; // sign-up page of the link-metrics service
 extern QString g_ProxyProviderURL;    // a proxy provider's page (options dialog)
+
+// The publisher's Ed25519 public key (Base64 or hex of its 32 bytes) that
+// every update file must be signed with; a deployment value, none built in.
+extern QString g_UpdatePublicKey;
 
 // The text shared with the site-value service that its requests' check value
 // covers (SiteValueCheckSum); a deployment value, none built in. Kept protected.

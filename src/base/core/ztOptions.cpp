@@ -120,6 +120,8 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_WebArchiveURL),
         VX_SETTING(String, g_TrafficRankURL),
         VX_SETTING(String, g_PageRankURL),
+        VX_SETTING(String, g_LinkMetricsSignupURL),
+        VX_SETTING(String, g_ProxyProviderURL),
         VX_SETTING(Secret, g_SiteValueCheckText),
         VX_SETTING(Int, g_MaxDownloadSize),
     };

@@ -60,15 +60,13 @@ QStringList LoadProxyListFile(const QString &AFileName)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw vx::Error(QStringLiteral("\"%1\" cannot be read: %2").arg(AFileName, file.errorString()));
+    // One proxy a line; blank lines name no proxy.
     QStringList lines;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        QString l = line;
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        lines << l;
+        const QString l = line.trimmed();
+        if (!l.isEmpty())
+            lines << l;
     }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     return lines;
 }
 

@@ -1,6 +1,8 @@
 #include "core/ztSharedStores.h"
 
 #include "core/ztGlobals.h"
+#include "core/ztOptionsHelpers.h"
+#include "platform/Errors.h"
 #include "core/ztTemplates.h"
 #include "generalutils/muClasses.h"
 #include "web/ztRankAnalyzer.h"
@@ -50,8 +52,13 @@ void freeStore(T *&global)
 void LoadSharedStores()
 {
     // 1. The proxy list stays as it is when its file is missing.
-    if (const auto lines = readLines(DataFolder + QLatin1String(kProxyListFileName)))
-        ProxyList = *lines;
+    if (QFile::exists(ProxyListFileName())) {
+        try {
+            ProxyList = LoadProxyListFile(ProxyListFileName());
+        } catch (const vx::Error &) {
+            // unreadable: the list stays as it is
+        }
+    }
     loadStore(UserEngines, AppDataFolder, QLatin1String(kUserEnginesFileName));
     loadStore(WebsiteTemplates, AppDataFolder, QLatin1String(TWebsiteTemplatesStorage::DefaultFileName));
     loadStore(KeywordsTemplates, AppDataFolder, QLatin1String(TKeywordsTemplatesStorage::DefaultFileName));

@@ -13,7 +13,6 @@ extern TPowerRankContainer *UserEngines;
 extern TStrings *AnalysisExcludeList;
 
 // The files, by folder.
-inline constexpr const char *kProxyListFileName = "proxies.cfg";          // DataFolder
 inline constexpr const char *kAnalysisExcludeFileName = "analysis.exclude"; // DataFolder
 
 // Creates and loads the stores in their order; stores that exist already are

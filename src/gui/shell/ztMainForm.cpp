@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
 #include "shell/ztAboutVantrix.h"
+#include "core/ztHelp.h"
 #include "shell/ztHelp.h"
 #include "shell/ztProjectSession.h"
 #include "shell/ztStatusPanels.h"
@@ -335,6 +336,8 @@ void TfrmMain::createActions()
         if (!OpenHelp(language))
             warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened.")));
     };
+    // Windows that only name a help topic reach the same pages.
+    SetHelpHandler([help](int) { help(); });
     connect(Action(QStringLiteral("acHelpContent")), &QAction::triggered, this, help);
     connect(Action(QStringLiteral("acReadHelp")), &QAction::triggered, this, help);
     connect(Action(QStringLiteral("acSearchForUpdates")), &QAction::triggered, this,

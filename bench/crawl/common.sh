@@ -6,10 +6,7 @@
 # serves them with nginx on 127.0.0.1, sets port and waits until it answers.
 bench_prepare() {
   "$root/scripts/deps.sh" bench
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja
-  fi
-  cmake --build "$build" --parallel "${VX_JOBS:-3}" --target crawl_bench
+  "$root/bench/build_targets.sh" crawl_bench
   work=$(mktemp -d)
   nginx_pid=""
   trap bench_cleanup EXIT

@@ -1,4 +1,5 @@
 #include "web/ThisAndThatHttp.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "web/ThisAndThat.h"
 
@@ -18,15 +19,8 @@
 
 #include <cstring>
 #include <exception>
-#include <mutex>
 
 namespace vx {
-
-void curlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
 
 namespace {
 
@@ -125,6 +119,8 @@ struct Request
     QString userAgent; // empty: no User-Agent header
     bool follow = false;
     bool readBody = true;
+    const HttpBodySink *sink = nullptr; // the body goes here instead of into the response
+    qint64 maxBody = 0; // most body bytes taken into the response; 0 = no limit
 };
 
 struct Response
@@ -135,6 +131,7 @@ struct Response
     QByteArray body;
     QByteArray finalUrl;
     int error = 0; // internet error code, 0 when the server answered
+    bool tooLarge = false; // stopped at the body limit
 };
 
 struct Transfer
@@ -143,6 +140,7 @@ struct Transfer
     Response *resp = nullptr;
     const HttpOptions *opts = nullptr;
     bool onGuiThread = false;
+    qint64 received = 0;
 };
 
 void pumpEvents(Transfer *t)
@@ -173,6 +171,22 @@ size_t onBody(char *data, size_t size, size_t n, void *self)
     auto *t = static_cast<Transfer *>(self);
     if (!t->req->readBody)
         return 0;
+    if (t->req->sink) {
+        t->received += qint64(size * n);
+        bool ok = false;
+        qint64 total = t->resp->headers.value("content-length").toLongLong(&ok);
+        if (!ok || total < 0)
+            total = -1;
+        try {
+            return (*t->req->sink)(QByteArray(data, qsizetype(size * n)), t->received, total) ? size * n : 0;
+        } catch (...) {
+            return 0; // nothing may leave a libcurl callback
+        }
+    }
+    if (t->req->maxBody > 0 && t->resp->body.size() + qint64(size * n) > t->req->maxBody) {
+        t->resp->tooLarge = true;
+        return 0;
+    }
     t->resp->body.append(data, qsizetype(size * n));
     return size * n;
 }
@@ -226,6 +240,9 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    // A body announced larger than the limit is refused before it is read.
+    if (req.readBody && req.maxBody > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.maxBody));
 
     // Driven in steps of at most 50 ms so that the cancel check and, on the
     // GUI thread, the event loop get their turn while the server is slow.
@@ -259,6 +276,8 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     }
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
+    if (rc == CURLE_FILESIZE_EXCEEDED)
+        resp.tooLarge = true;
     // Stopping after the headers (no body wanted) is not a failure.
     if (rc == CURLE_WRITE_ERROR && !req.readBody && resp.code > 0)
         rc = CURLE_OK;
@@ -292,7 +311,7 @@ QByteArray encodedUrl(const QString &url)
     return QUrl(url).toEncoded();
 }
 
-bool readFileUrl(const QString &url, QByteArray &data, QString &statusText)
+bool readFileUrl(const QString &url, QByteArray &data, QString &statusText, qint64 limit)
 {
     const QString path = QUrl(url).toLocalFile();
     QFile f(path);
@@ -300,8 +319,20 @@ bool readFileUrl(const QString &url, QByteArray &data, QString &statusText)
         statusText = QStringLiteral("%1 (Code %2)").arg(f.errorString()).arg(2);
         return false;
     }
-    data = f.readAll();
+    // At most one byte more than the limit, so a growing file is caught too.
+    QByteArray bytes = f.read(limit + 1);
+    if (bytes.size() > limit) {
+        statusText = downloadTooLargeText(limit);
+        data.clear();
+        return false;
+    }
+    data = std::move(bytes);
     return true;
+}
+
+qint64 bodyLimit(const HttpOptions &options)
+{
+    return options.maxBodyBytes > 0 ? options.maxBodyBytes : downloadSizeLimit();
 }
 
 QString failText(const Response &r)
@@ -386,7 +417,7 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
             StatusText = QStringLiteral("Invalid Protocol");
             return false;
         }
-        return readFileUrl(url, Data, StatusText);
+        return readFileUrl(url, Data, StatusText, bodyLimit(Options));
     }
     if (scheme != "http" && scheme != "https") {
         StatusText = QStringLiteral("Invalid Protocol");
@@ -398,8 +429,15 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
     req.password = Password;
     req.userAgent = UserAgent;
     req.follow = true;
+    req.maxBody = bodyLimit(Options);
     Response resp;
     if (!perform(req, resp, Options)) {
+        if (resp.tooLarge) {
+            StatusCode = resp.code;
+            StatusText = downloadTooLargeText(req.maxBody);
+            Data.clear();
+            return false;
+        }
         StatusCode = resp.code;
         StatusText = FormatInternetError(resp.error);
         return false;
@@ -512,6 +550,31 @@ bool GetURLInfo(const QString &URL, int &StatusCode, QString &ContentType, qint6
     if (resp.headers.contains("content-type"))
         ContentType = QString::fromLatin1(resp.headers.value("content-type"));
     return true;
+}
+
+bool RequestURL(const QString &URL, HttpAnswer &Answer, QString &ErrorText, const HttpBodySink &Body,
+                const HttpOptions &Options)
+{
+    Answer = HttpAnswer();
+    ErrorText.clear();
+    const QString scheme = schemeOf(URL);
+    if (scheme != "http" && scheme != "https") {
+        setLastInternetError(ieUnrecognizedScheme);
+        ErrorText = FormatInternetError(ieUnrecognizedScheme);
+        return false;
+    }
+    Request req;
+    req.url = encodedUrl(URL);
+    req.readBody = bool(Body);
+    req.sink = Body ? &Body : nullptr;
+    Response resp;
+    const bool answered = perform(req, resp, Options);
+    Answer.StatusCode = resp.code;
+    Answer.StatusText = resp.statusText;
+    Answer.Headers = resp.headers;
+    if (!answered)
+        ErrorText = FormatInternetError(resp.error);
+    return answered;
 }
 
 QString ResolveHostIP(const QString &Host)

@@ -4,6 +4,7 @@
 #include "support/StreamHelpers.h"
 #include "support/TestEnv.h"
 #include "web/ztSiteMapManager.h"
+#include "web/ztSiteMapThread.h"
 
 #include <QFile>
 
@@ -28,6 +29,22 @@ TEST(CrawlerHelpers, StripSessionIDs)
     };
     for (const auto &c : cases)
         EXPECT_EQ(StripSessionIDs(QString::fromLatin1(c.in), names), QString::fromLatin1(c.out)) << c.in;
+}
+
+// Two pages of one URL (or of URLs with one checksum) never share a cache
+// file, and the files lie in this process's own folder under the data folder.
+TEST(CrawlerHelpers, CacheNamesAreUniquePerPage)
+{
+    vx::test::TestEnv env;
+    DataFolder = env.path(QStringLiteral("data/"));
+    const QString url = QStringLiteral("http://example.com/a.html");
+    const QString first = CacheFileName(url), second = CacheFileName(url);
+    EXPECT_NE(first, second);
+    for (const QString &name : {first, second}) {
+        EXPECT_TRUE(name.startsWith(CacheFolder())) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(DataFolder + QLatin1String("Cache/"))) << name.toStdString();
+    }
+    EXPECT_NE(CacheFolder(), DataFolder + QLatin1String("Cache/")) << "a folder of this process, not the shared one";
 }
 
 TEST(CrawlerHelpers, ValidHTMLExtension)

@@ -230,3 +230,49 @@ TEST(CrawlState, StoredFormsAreUnchanged)
     built.ExportToXML(env.path(QStringLiteral("objects.xml")));
     EXPECT_EQ(fileBytes(env.path(QStringLiteral("compact.xml"))), fileBytes(env.path(QStringLiteral("objects.xml"))));
 }
+
+// A crawl state of several megabytes, so that the file is read in more than
+// one block and values lie across the blocks' ends: saved to a file, loaded
+// and saved again it gives the same bytes, and the same as its link objects.
+TEST(CrawlState, LargeStateRoundTripsThroughAFile)
+{
+    vx::test::TestEnv env;
+    TLinkCheckManager built;
+    built.SetBaseURL(QStringLiteral("http://127.0.0.1/site/"));
+    constexpr int pages = 3000;
+    const auto urlOf = [](int i) { return QStringLiteral("http://127.0.0.1/site/p%1.html").arg(i); };
+    for (int i = 0; i < pages; ++i) {
+        TXMLUrlItem *it = built.XMLUrlItems()->Add();
+        it->Loc = urlOf(i);
+        it->Title = QStringLiteral("Page %1 \u20ac").arg(i);
+        it->Status = tsCompleted;
+        it->StatusCode = 200;
+    }
+    for (int i = 0; i < pages; ++i) {
+        TXMLUrlItem *it = built.XMLUrlItems()->Items(i);
+        for (int k = 0; k < 12; ++k) {
+            const int to = (i * 7 + k * 13) % pages;
+            // Texts shared by many links, some of them longer than 255 characters.
+            const QString anchor = k % 5 == 0 ? QString(260 + k, QLatin1Char('a' + k)) : QStringLiteral("to %1").arg(to);
+            const QList<TLinkRefRec> refs{{QStringLiteral("a"), anchor, k % 3 ? QString() : QStringLiteral("nofollow")}};
+            it->OutLinks()->AddLink(urlOf(to), k == 11, refs);
+            TXMLUrlItem *target = built.XMLUrlItems()->Items(to);
+            if (target->InLinks()->IndexOfURL(it->Loc) < 0)
+                target->InLinks()->SetDataOf(target->InLinks()->AddLink(it->Loc, false, refs), it);
+        }
+    }
+    const QString first = env.path(QStringLiteral("technical.dat")), second = env.path(QStringLiteral("again.dat"));
+    built.SaveToFile(first);
+    const QByteArray stored = fileBytes(first);
+    ASSERT_GT(stored.size(), 3 << 20);
+
+    TLinkCheckManager loaded;
+    loaded.LoadFromFile(first);
+    ASSERT_EQ(loaded.XMLUrlItems()->Count(), pages);
+    EXPECT_EQ(loaded.XMLUrlItems()->Items(pages - 1)->OutLinks()->Count(), 12);
+    loaded.SaveToFile(second);
+    EXPECT_EQ(fileBytes(second), stored);
+
+    makeLinkObjects(loaded);
+    EXPECT_EQ(vx::test::streamOf(loaded), stored);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The report bar every report view shares: Generate, Template (with the
+// stored report templates), Print Preview, Print and Export (to HTML, to
+// PDF). Printing, the preview and the HTML export work on the view's report
+// browser; generating and the PDF export are the view's own.
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TReportBrowser;
+
+class TReportCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // Creates the actions (named as the views' key tables name them) on view.
+    TReportCommands(QWidget *view, TReportBrowser *browser);
+
+    // The bar with the commands; more may be added behind them.
+    QToolBar *ToolBar() const { return m_toolBar; }
+    // Enables Print, Print Preview and the exports when the browser shows a report.
+    void UpdateActions();
+    // A failure of printing or exporting; a warning box unless the view replaces it.
+    void Warn(const QString &text) const;
+
+    QAction *acNewReport;
+    QAction *acTemplate;
+    QAction *acPrintPreview;
+    QAction *acPrint;
+    QAction *acExportHTML;
+    QAction *acExportPDF;
+    QMenu *pmReportTemplates;
+    QToolButton *btnExport;
+
+    // The name the HTML export proposes (without extension).
+    QString ExportName;
+
+signals:
+    // The user picked another report template in the drop-down.
+    void TemplateChanged();
+
+private:
+    QWidget *m_view;
+    TReportBrowser *m_browser;
+    QToolBar *m_toolBar;
+};
+
+// A command of a report view, named as the views' key tables name it.
+QAction *NewReportAction(QWidget *view, const char *name, const QString &text, const QString &iconName);
+
+// The hourglass for the life of the object.
+class TWaitCursor
+{
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};

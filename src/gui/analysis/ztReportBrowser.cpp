@@ -5,7 +5,13 @@
 #include "platform/Wait.h"
 #include "web/SilentWebPage.h"
 
+#include "core/ztGlobals.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QPrintDialog>
@@ -61,8 +67,8 @@ public:
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        // A report reads its own pictures and style sheet; scripts, which
-        // could read other files, never run.
+        // A report reads its own pictures and style sheet (the profile's
+        // filter keeps it inside the program's folders); scripts never run.
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
@@ -90,11 +96,81 @@ protected:
     }
 };
 
+QMutex g_foldersLock;
+QStringList g_allowedFolders;
+bool g_foldersSet = false;
+
+bool insideAllowedFolder(const QString &path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    const QMutexLocker lock(&g_foldersLock);
+    for (const QString &folder : std::as_const(g_allowedFolders)) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && real.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// Every request of a report page: the blank page and inline data, and local
+// files inside the allowed folders; nothing else.
+class ReportRequestFilter : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+            return;
+        if (url.isLocalFile() && insideAllowedFolder(url.toLocalFile()))
+            return;
+        info.block(true);
+    }
+};
+
+QWebEngineProfile *reportProfile()
+{
+    QWebEngineProfile *profile = vx::web::namedProfile(QStringLiteral("Reports"));
+    if (!profile->property("vxFiltered").toBool()) {
+        profile->setUrlRequestInterceptor(new ReportRequestFilter(profile));
+        profile->setProperty("vxFiltered", true);
+    }
+    return profile;
+}
+
 } // namespace
+
+void TReportBrowser::SetAllowedFolders(const QStringList &folders)
+{
+    const QMutexLocker lock(&g_foldersLock);
+    g_allowedFolders = folders;
+    g_foldersSet = true;
+}
+
+QStringList TReportBrowser::AllowedFolders()
+{
+    const QMutexLocker lock(&g_foldersLock);
+    return g_allowedFolders;
+}
 
 TReportBrowser::TReportBrowser(QWidget *parent) : QWebEngineView(parent)
 {
-    auto *page = new ReportPage(vx::web::namedProfile(QStringLiteral("Reports")), this);
+    {
+        const QMutexLocker lock(&g_foldersLock);
+        if (!g_foldersSet) {
+            g_allowedFolders.clear();
+            if (!AppDataFolder.isEmpty())
+                g_allowedFolders << AppDataFolder + QStringLiteral("Projects/");
+            if (!TempFolder.isEmpty())
+                g_allowedFolders << TempFolder;
+        }
+    }
+    auto *page = new ReportPage(reportProfile(), this);
     setPage(page);
     setContextMenuPolicy(Qt::NoContextMenu);
 }

@@ -1,9 +1,14 @@
 #pragma once
 // The browser of the report views. A report is shown as the file it is, with
-// its style sheet and pictures from its folder, but nothing in it runs:
-// scripts are off, remote content is not loaded, links to web pages open in
-// the user's own browser and nothing else is followed.
+// its style sheet and pictures, but nothing in it runs or reaches out:
+// scripts are off, nothing remote is loaded, local files are read only from
+// the program's own folders (the projects' folders and the temporary one),
+// links to web pages open in the user's own browser and nothing else is
+// followed.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <QWebEngineView>
 
 class QPrinter;
@@ -36,6 +41,12 @@ public:
     // Lays the page out on printer and prints it, waiting (at most 60 s)
     // for the engine; false when it failed.
     bool PrintTo(QPrinter *printer);
+
+    // The folders a report may read files from (with a trailing '/'); by
+    // default the projects' folders and the temporary folder, taken when a
+    // browser is made.
+    static void SetAllowedFolders(const QStringList &folders);
+    static QStringList AllowedFolders();
 
     // Where a link clicked in a report goes: an http(s) page opens in the
     // desktop's browser; other addresses are not followed. Replaceable (tests).

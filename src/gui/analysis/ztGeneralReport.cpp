@@ -662,15 +662,23 @@ void TfrmGeneralReport::LoadSettings()
     settings->endGroup();
     acViewReportBuilder->setChecked(shown);
     dockBuilder->setVisible(shown);
-    Splitter1->setSizes({std::max(width, 200), std::max(400, this->width() - width)});
+    FBuilderWidth = std::max(width, 200);
+    placeSplitter();
+}
+
+void TfrmGeneralReport::placeSplitter()
+{
+    // The splitter divides its width only once it is laid out.
+    if (Splitter1->width() > FBuilderWidth)
+        Splitter1->setSizes({FBuilderWidth, Splitter1->width() - FBuilderWidth});
 }
 
 void TfrmGeneralReport::SaveSettings()
 {
     const auto settings = vx::openSettings();
     settings->beginGroup(kSection);
-    const int width = dockBuilder->isVisible() ? Splitter1->sizes().value(0, kDefaultBuilderWidth)
-                                               : settings->value(QStringLiteral("dockBuilder"), kDefaultBuilderWidth).toInt();
+    const int width = dockBuilder->isVisible() && FSplitterPlaced ? Splitter1->sizes().value(0, FBuilderWidth)
+                                                                  : FBuilderWidth;
     settings->setValue(QStringLiteral("dockBuilder"), width);
     settings->setValue(QStringLiteral("acViewReportBuilder"), acViewReportBuilder->isChecked());
     settings->endGroup();
@@ -679,6 +687,11 @@ void TfrmGeneralReport::SaveSettings()
 void TfrmGeneralReport::showEvent(QShowEvent *e)
 {
     TZTCustomForm::showEvent(e);
+    if (!FSplitterPlaced) {
+        FSplitterPlaced = true;
+        layout()->activate();
+        placeSplitter();
+    }
     LoadHistory();
     if (!wbReport->HasReport())
         PostWindowMessage(this, WM_SHOWREPORTGUIDE);

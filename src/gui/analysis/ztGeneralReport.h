@@ -180,6 +180,7 @@ protected:
 
 private:
     void writeStatus();
+    void placeSplitter();
     void setListActive(bool active);
     bool listActive() const;
     void warn(const QString &text);
@@ -187,6 +188,8 @@ private:
     TFormLang *m_lang;
     TReportCommands *m_commands;
     int FTotalReports = 0;
+    int FBuilderWidth = 481;
+    bool FSplitterPlaced = false;
 };
 
 extern TfrmGeneralReport *frmGeneralReport;

@@ -104,7 +104,9 @@ void TReportCommands::UpdateActions()
 
 void TReportCommands::Warn(const QString &text) const
 {
-    if (!ScheduledMode)
+    if (Warning)
+        Warning(text);
+    else if (!ScheduledMode)
         QMessageBox::warning(m_view, QString::fromLatin1(vx::kProductTitle), text);
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -24,8 +26,10 @@ public:
     QToolBar *ToolBar() const { return m_toolBar; }
     // Enables Print, Print Preview and the exports when the browser shows a report.
     void UpdateActions();
-    // A failure of printing or exporting; a warning box unless the view replaces it.
+    // A failure of the view's commands: Warning when set (tests), else a
+    // warning box (none in an unattended run).
     void Warn(const QString &text) const;
+    std::function<void(const QString &text)> Warning;
 
     QAction *acNewReport;
     QAction *acTemplate;

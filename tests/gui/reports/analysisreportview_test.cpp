@@ -1,0 +1,181 @@
+// The analysis report page: generating shows the new report and lists it in
+// the history; displaying, deleting and exporting work on the history.
+#include "analysis/ztAnalysisReportView.h"
+#include "analysis/ztReportBrowser.h"
+#include "analysis/ztReportCommands.h"
+#include "analysis/ztReports.h"
+
+#include "core/ztClasses.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztProjectLock.h"
+#include "platform/DateTime.h"
+#include "platform/Wait.h"
+#include "support/FakeMainForm.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QTest>
+#include <QLabel>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vx::test::TestEnv;
+
+TestEnv &home()
+{
+    static TestEnv env;
+    return env;
+}
+
+class AnalysisReportView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnv &env = home();
+        m_saved = {AppDataFolder, TempFolder};
+        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
+        TempFolder = env.path(QStringLiteral("tmp/"));
+        QDir().mkpath(TempFolder);
+        TReportBrowser::SetAllowedFolders({AppDataFolder + QStringLiteral("Projects/"), TempFolder});
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+        project = std::make_unique<TZTProject>();
+        project->SetProjectID(QStringLiteral("{7C4E2A19-3B5D-4F60-8A71-92B3C4D5E6F7}"));
+        project->Title = QStringLiteral("Example Shop");
+        project->URL = QStringLiteral("https://www.example.com/");
+        project->AnalysisItem()->Date = vx::toTDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
+        project->AnalysisItem()->Status = visCompleted;
+        project->RatingHistory()->SetList({QStringLiteral("2024-01-02 10:20:30=55"), QStringLiteral("2024-02-01 09:15:00=67.5")});
+        project->Modified = false;
+        CurrentProject = project.get();
+        folder = GetProjectFolder(project.get()) + QStringLiteral("Reports/");
+        QDir(folder).removeRecursively();
+
+        view = std::make_unique<TAnalysisReportView>();
+        view->Confirm = [this](const QString &q) {
+            questions << q;
+            return true;
+        };
+        view->resize(1000, 700);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        CurrentProject = nullptr;
+        TSaveDialog::Prompt = nullptr;
+        vx::DMUserPrompts::OpenDocument = nullptr;
+        vx::resetClock();
+        QLocale::setDefault(QLocale::system());
+        AppDataFolder = m_saved[0];
+        TempFolder = m_saved[1];
+    }
+
+    bool shows(const QString &file)
+    {
+        return vx::waitUntil([&] { return view->Browser()->CurrentFile() == file; }, 30000);
+    }
+
+    vx::test::FakeMainForm mainForm;
+    std::unique_ptr<TZTProject> project;
+    std::unique_ptr<TAnalysisReportView> view;
+    QString folder;
+    QStringList questions;
+
+private:
+    QStringList m_saved;
+};
+
+} // namespace
+
+TEST_F(AnalysisReportView, GenerateShowsTheReportWithItsChart)
+{
+    QTest::mouseClick(view->Commands()->ToolBar()->widgetForAction(view->Commands()->acNewReport), Qt::LeftButton);
+    const QString file = view->ReportFileName();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(shows(file));
+    // The form's chart renderer drew the picture the body refers to.
+    const QImage chart(AnalysisReportChartFile(file));
+    EXPECT_EQ(chart.size(), QSize(800, 400));
+    EXPECT_EQ(frmReports->ChartFile, AnalysisReportChartFile(file));
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 1);
+    EXPECT_TRUE(view->Commands()->acPrint->isEnabled());
+
+    // The same minute again: the same file, still one entry.
+    view->GenerateAnalysisReport();
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 1);
+    project->Modified = true;
+    view->GenerateAnalysisReport();
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 2);
+}
+
+TEST_F(AnalysisReportView, HistoryDisplayAndDelete)
+{
+    const QString older = view->GenerateAnalysisReport();
+    project->Modified = true;
+    const QString newer = view->GenerateAnalysisReport();
+    ASSERT_EQ(view->HistoryModel()->rowCount(), 2);
+    QTreeView *list = view->History();
+    // A click on an entry shows it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(view->HistoryModel()->index(0, 0)).center());
+    EXPECT_TRUE(shows(older));
+    // Delete asks, removes the file, keeps its chart.
+    view->acDeleteHistory->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(QFile::exists(older));
+    EXPECT_TRUE(QFile::exists(AnalysisReportChartFile(older)));
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 1);
+    // A file removed meanwhile: its entry stays.
+    list->setCurrentIndex(view->HistoryModel()->index(0, 0));
+    QFile::remove(newer);
+    QDir().mkpath(newer + QStringLiteral("/x")); // and nothing can take its place
+    view->acDeleteHistory->trigger();
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 1);
+}
+
+TEST_F(AnalysisReportView, ExportToPdf)
+{
+    QStringList opened;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &f) {
+        opened << f;
+        return true;
+    };
+    const QString file = view->GenerateAnalysisReport();
+    ASSERT_TRUE(shows(file));
+    const QString pdf = home().path(QStringLiteral("export/Analysis Report.pdf"));
+    QDir().mkpath(home().path(QStringLiteral("export")));
+    QString proposed;
+    TSaveDialog::Prompt = [&](const TSaveDialog &d) {
+        proposed = d.FileName;
+        EXPECT_EQ(d.Title(), QStringLiteral("Export to PDF File"));
+        return pdf.chopped(4); // the extension is added
+    };
+    view->Commands()->acExportPDF->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Analysis Report.pdf"));
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_TRUE(vx::test::readFile(pdf).startsWith("%PDF"));
+}
+
+TEST_F(AnalysisReportView, NeverAnalysedProjectGetsAMessage)
+{
+    project->AnalysisItem()->Date = 0;
+    QStringList shown;
+    view->Commands()->Warning = [&shown](const QString &t) { shown << t; };
+    EXPECT_EQ(view->GenerateAnalysisReport(), QString());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.value(0).contains(QStringLiteral("no analysis")));
+    EXPECT_EQ(view->HistoryModel()->rowCount(), 0);
+}

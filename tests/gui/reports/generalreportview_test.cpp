@@ -1,0 +1,279 @@
+// The general report view, driven as a user drives it: the available
+// reports by kind, picking and ordering them, generating, deleting.
+#include "analysis/ztGeneralReport.h"
+#include "analysis/ztReportBrowser.h"
+#include "analysis/ztReports.h"
+
+#include "core/ztClasses.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztProjectLock.h"
+#include "platform/DateTime.h"
+#include "platform/Wait.h"
+#include "support/FakeMainForm.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLocale>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vx::test::TestEnv;
+
+// The browser profile keeps the folders it first saw until the process ends.
+TestEnv &home()
+{
+    static TestEnv env;
+    return env;
+}
+
+class GeneralReportView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnv &env = home();
+        m_saved = {AppDataFolder, TempFolder};
+        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
+        TempFolder = env.path(QStringLiteral("tmp/"));
+        QDir().mkpath(TempFolder);
+        TReportBrowser::SetAllowedFolders({AppDataFolder + QStringLiteral("Projects/"), TempFolder});
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
+        project = std::make_unique<TZTProject>();
+        project->SetProjectID(QStringLiteral("{5A1D3F63-8E42-4C2B-9D15-7F0A6B2C4E11}"));
+        project->Title = QStringLiteral("Example Shop");
+        project->URL = QStringLiteral("https://www.example.com/");
+        CurrentProject = project.get();
+        folder = GetProjectFolder(project.get()) + QStringLiteral("Reports/");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const char *name : {"seo_1000.html", "seo_2000.html", "linkchecker_1000.html", "seo_0.html", "seo_x.html"})
+            write(QLatin1String(name), QStringLiteral("<div id=\"report_content\"><p>Content of %1</p></div>").arg(QLatin1String(name)));
+        vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
+
+        view = std::make_unique<TfrmGeneralReport>();
+        view->Warning = [this](const QString &t) { warnings << t; };
+        view->Confirm = [this](const QString &q) {
+            questions << q;
+            return true;
+        };
+        view->resize(1200, 700);
+        view->show();
+        vx::pumpFor(50);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        CurrentProject = nullptr;
+        vx::DMUserPrompts::OpenDocument = nullptr;
+        vx::resetClock();
+        QLocale::setDefault(QLocale::system());
+        AppDataFolder = m_saved[0];
+        TempFolder = m_saved[1];
+    }
+
+    void write(const QString &name, const QString &content)
+    {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<html><body><h1>Stored</h1>%1</body></html>").arg(content).toUtf8());
+    }
+
+    QModelIndex kind(int k) const { return view->Available->index(k - 1, 0); }
+    QModelIndex report(int k, int row) const { return view->Available->index(row, 0, kind(k)); }
+
+    // Double-click on a tree line, as a user adds a report.
+    void doubleClick(const QModelIndex &index)
+    {
+        QTreeView *tree = view->tvHistory;
+        tree->scrollTo(index);
+        const QRect r = tree->visualRect(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void clickList(int row)
+    {
+        QTreeView *list = view->lvReport;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(Selected()->index(row, 0)).center());
+    }
+    TSelectedReportsModel *Selected() const { return view->Selected; }
+    QList<TGeneralReportEntry> entries() const { return Selected()->Entries(); }
+
+    vx::test::FakeMainForm mainForm;
+    std::unique_ptr<TZTProject> project;
+    std::unique_ptr<TfrmGeneralReport> view;
+    QString folder;
+    QStringList warnings, questions;
+
+private:
+    QStringList m_saved;
+};
+
+} // namespace
+
+TEST_F(GeneralReportView, KindsWithTheirReportsOrAPlaceholder)
+{
+    TAvailableReportsModel *m = view->Available;
+    ASSERT_EQ(m->rowCount(), 12);
+    EXPECT_EQ(m->data(kind(4), Qt::DisplayRole).toString(), QStringLiteral("SEO Analysis"));
+    EXPECT_EQ(m->rowCount(kind(4)), 2) << "seo_0 and seo_x are not reports";
+    EXPECT_EQ(m->Entry(report(4, 1))->N, 2000);
+    EXPECT_TRUE(view->tvHistory->isExpanded(kind(4)));
+    // A kind without reports: one placeholder line, collapsed; adding it does nothing.
+    EXPECT_EQ(m->rowCount(kind(1)), 1);
+    EXPECT_TRUE(m->IsPlaceholder(report(1, 0)));
+    EXPECT_EQ(m->data(report(1, 0), Qt::DisplayRole).toString(), QStringLiteral("<No reports were generated>"));
+    EXPECT_FALSE(view->tvHistory->isExpanded(kind(1)));
+    view->tvHistory->expand(kind(1));
+    doubleClick(report(1, 0));
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total available reports: 3; Selected reports: 0"));
+    EXPECT_FALSE(view->acNewReport->isEnabled());
+}
+
+TEST_F(GeneralReportView, AddingPickingAndOrdering)
+{
+    // The tree's side: each addition goes to the end; the same report once.
+    doubleClick(report(4, 1));
+    doubleClick(report(5, 0));
+    doubleClick(report(4, 1));
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {5, 1000}}));
+    view->tvHistory->setCurrentIndex(report(4, 0));
+    EXPECT_EQ(view->Button1->text(), QStringLiteral(">"));
+    QTest::mouseClick(view->Button1, Qt::LeftButton);
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {5, 1000}, {4, 1000}}));
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total available reports: 3; Selected reports: 3"));
+    EXPECT_TRUE(view->acNewReport->isEnabled());
+
+    // The list's side: the middle button removes; moves keep the selection.
+    view->lvReport->setFocus();
+    clickList(2);
+    EXPECT_EQ(view->Button1->text(), QStringLiteral("<"));
+    EXPECT_FALSE(view->acMoveDown->isEnabled());
+    view->acMoveUp->trigger();
+    view->acMoveUp->trigger();
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 1000}, {4, 2000}, {5, 1000}}));
+    EXPECT_EQ(view->lvReport->currentIndex().row(), 0);
+    EXPECT_FALSE(view->acMoveUp->isEnabled());
+    view->acMoveDown->trigger();
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {4, 1000}, {5, 1000}}));
+    QTest::mouseClick(view->Button1, Qt::LeftButton);
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {5, 1000}}));
+
+    // With a list entry selected, an addition goes before it.
+    clickList(1);
+    view->tvHistory->setCurrentIndex(report(4, 0));
+    view->acAddNode->trigger();
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {4, 1000}, {5, 1000}}));
+}
+
+TEST_F(GeneralReportView, DragAndDrop)
+{
+    TSelectedReportsModel *list = Selected();
+    list->Add({4, 2000});
+    list->Add({5, 1000});
+    // A tree node dropped onto an entry goes before it; the same report again is refused.
+    std::unique_ptr<QMimeData> fromTree(view->Available->mimeData({report(4, 0)}));
+    EXPECT_TRUE(list->canDropMimeData(fromTree.get(), Qt::CopyAction, -1, -1, list->index(1, 0)));
+    list->dropMimeData(fromTree.get(), Qt::CopyAction, -1, -1, list->index(1, 0));
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {4, 1000}, {5, 1000}}));
+    EXPECT_FALSE(list->canDropMimeData(fromTree.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    // A placeholder or a kind cannot be dragged.
+    EXPECT_EQ(view->Available->mimeData({report(1, 0), kind(4)}), nullptr);
+    // Within the list: before the entry under the mouse, or to the end below the last.
+    std::unique_ptr<QMimeData> first(list->mimeData({list->index(0, 0)}));
+    list->dropMimeData(first.get(), Qt::MoveAction, -1, -1, QModelIndex());
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 1000}, {5, 1000}, {4, 2000}}));
+    std::unique_ptr<QMimeData> last(list->mimeData({list->index(2, 0)}));
+    list->dropMimeData(last.get(), Qt::MoveAction, -1, -1, list->index(0, 0));
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {4, 1000}, {5, 1000}}));
+    std::unique_ptr<QMimeData> self(list->mimeData({list->index(1, 0)}));
+    list->dropMimeData(self.get(), Qt::MoveAction, -1, -1, list->index(1, 0));
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {4, 1000}, {5, 1000}}));
+    // An entry dragged onto the tree leaves the list; a tree node dropped on the tree does nothing.
+    std::unique_ptr<QMimeData> out(list->mimeData({list->index(1, 0)}));
+    EXPECT_FALSE(view->Available->canDropMimeData(fromTree.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    view->Available->dropMimeData(out.get(), Qt::MoveAction, -1, -1, QModelIndex());
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 2000}, {5, 1000}}));
+}
+
+TEST_F(GeneralReportView, GenerateShowsTheCombinedReport)
+{
+    doubleClick(report(4, 1));
+    doubleClick(report(5, 0));
+    view->activateWindow();
+    view->tvHistory->setFocus();
+    QTest::keyClick(view->tvHistory, Qt::Key_F5);
+    const QString file = folder + QStringLiteral("general_%1.html").arg(vx::reportMinuteNumber(vx::Now()));
+    ASSERT_TRUE(QFile::exists(file)) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(vx::waitUntil([&] { return view->wbReport->CurrentFile() == file; }, 30000));
+    const QString html = QString::fromUtf8(vx::test::readFile(file));
+    EXPECT_LT(html.indexOf(QStringLiteral("Content of seo_2000")), html.indexOf(QStringLiteral("Content of linkchecker_1000")));
+    EXPECT_TRUE(view->acPrint->isEnabled());
+    EXPECT_TRUE(view->acExportPDF->isEnabled());
+}
+
+TEST_F(GeneralReportView, DeletedReportStaysSelectedAndReportsItsError)
+{
+    doubleClick(report(4, 0));
+    view->tvHistory->setCurrentIndex(report(4, 0));
+    view->acDeleteHistory->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("seo_1000.html")));
+    EXPECT_EQ(view->Available->rowCount(kind(4)), 1);
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total available reports: 3; Selected reports: 1"))
+        << "the total stays as it was";
+    EXPECT_EQ(entries(), (QList<TGeneralReportEntry>{{4, 1000}}));
+    const QString file = view->GenerateReport();
+    EXPECT_TRUE(QString::fromUtf8(vx::test::readFile(file)).contains(QStringLiteral("<p>Cannot read")));
+
+    // A file that cannot be deleted: a warning, the node stays.
+    view->tvHistory->setCurrentIndex(report(4, 0));
+    QFile::remove(folder + QStringLiteral("seo_2000.html"));
+    QDir().mkpath(folder + QStringLiteral("seo_2000.html/inside"));
+    view->acDeleteHistory->trigger();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(view->Available->rowCount(kind(4)), 1);
+    EXPECT_FALSE(view->Available->IsPlaceholder(report(4, 0)));
+}
+
+TEST_F(GeneralReportView, WithoutProjectTheViewIsNotAttached)
+{
+    EXPECT_TRUE(view->Attach(0));
+    CurrentProject = nullptr;
+    EXPECT_FALSE(view->Attach(0));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("No project loaded. Please open an existing or create a new project.")});
+    Selected()->Add({4, 1000});
+    view->CloseProject();
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(GeneralReportView, BuilderPaneSettingsAreKept)
+{
+    view->Splitter1->setSizes({350, 850});
+    view->acViewReportBuilder->trigger();
+    EXPECT_FALSE(view->dockBuilder->isVisible());
+    view->acViewReportBuilder->trigger();
+    view->SaveSettings();
+    view->acViewReportBuilder->trigger();
+    TfrmGeneralReport other;
+    other.resize(1200, 700);
+    other.LoadSettings();
+    other.show();
+    EXPECT_TRUE(other.acViewReportBuilder->isChecked());
+    EXPECT_EQ(other.Splitter1->sizes().value(0), 350);
+    view->SaveSettings();
+    other.LoadSettings();
+    EXPECT_FALSE(other.acViewReportBuilder->isChecked());
+}

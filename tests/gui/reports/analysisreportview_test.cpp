@@ -1,5 +1,7 @@
 // The analysis report page: generating shows the new report and lists it in
 // the history; displaying, deleting and exporting work on the history.
+#include "ReportViewTest.h"
+
 #include "analysis/ztAnalysisReportView.h"
 #include "analysis/ztReportBrowser.h"
 #include "analysis/ztReportCommands.h"
@@ -31,39 +33,16 @@
 
 namespace {
 
-using vx::test::TestEnv;
-
-TestEnv &home()
-{
-    static TestEnv env;
-    return env;
-}
-
-class AnalysisReportView : public ::testing::Test
+class AnalysisReportView : public vx::test::ReportViewTest
 {
 protected:
     void SetUp() override
     {
-        TestEnv &env = home();
-        m_saved = {AppDataFolder, TempFolder};
-        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
-        TempFolder = env.path(QStringLiteral("tmp/"));
-        QDir().mkpath(TempFolder);
-        TReportBrowser::SetAllowedFolders({AppDataFolder + QStringLiteral("Projects/"), TempFolder});
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
-        project = std::make_unique<TZTProject>();
-        project->SetProjectID(QStringLiteral("{7C4E2A19-3B5D-4F60-8A71-92B3C4D5E6F7}"));
-        project->Title = QStringLiteral("Example Shop");
-        project->URL = QStringLiteral("https://www.example.com/");
+        ReportViewTest::SetUp();
         project->AnalysisItem()->Date = vx::toTDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
         project->AnalysisItem()->Status = visCompleted;
         project->RatingHistory()->SetList({QStringLiteral("2024-01-02 10:20:30=55"), QStringLiteral("2024-02-01 09:15:00=67.5")});
         project->Modified = false;
-        CurrentProject = project.get();
-        folder = GetProjectFolder(project.get()) + QStringLiteral("Reports/");
-        QDir(folder).removeRecursively();
-
         view = std::make_unique<TAnalysisReportView>();
         view->Confirm = [this](const QString &q) {
             questions << q;
@@ -75,13 +54,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        CurrentProject = nullptr;
-        TSaveDialog::Prompt = nullptr;
-        vx::DMUserPrompts::OpenDocument = nullptr;
-        vx::resetClock();
-        QLocale::setDefault(QLocale::system());
-        AppDataFolder = m_saved[0];
-        TempFolder = m_saved[1];
+        ReportViewTest::TearDown();
     }
 
     bool shows(const QString &file)
@@ -89,14 +62,7 @@ protected:
         return vx::waitUntil([&] { return view->Browser()->CurrentFile() == file; }, 30000);
     }
 
-    vx::test::FakeMainForm mainForm;
-    std::unique_ptr<TZTProject> project;
     std::unique_ptr<TAnalysisReportView> view;
-    QString folder;
-    QStringList questions;
-
-private:
-    QStringList m_saved;
 };
 
 } // namespace
@@ -155,8 +121,8 @@ TEST_F(AnalysisReportView, ExportToPdf)
     };
     const QString file = view->GenerateAnalysisReport();
     ASSERT_TRUE(shows(file));
-    const QString pdf = home().path(QStringLiteral("export/Analysis Report.pdf"));
-    QDir().mkpath(home().path(QStringLiteral("export")));
+    const QString pdf = vx::test::reportViewHome().path(QStringLiteral("export/Analysis Report.pdf"));
+    QDir().mkpath(vx::test::reportViewHome().path(QStringLiteral("export")));
     QString proposed;
     TSaveDialog::Prompt = [&](const TSaveDialog &d) {
         proposed = d.FileName;

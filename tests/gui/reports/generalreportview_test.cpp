@@ -1,5 +1,7 @@
 // The general report view, driven as a user drives it: the available
 // reports by kind, picking and ordering them, generating, deleting.
+#include "ReportViewTest.h"
+
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztReportBrowser.h"
 #include "analysis/ztReports.h"
@@ -28,36 +30,12 @@
 
 namespace {
 
-using vx::test::TestEnv;
-
-// The browser profile keeps the folders it first saw until the process ends.
-TestEnv &home()
-{
-    static TestEnv env;
-    return env;
-}
-
-class GeneralReportView : public ::testing::Test
+class GeneralReportView : public vx::test::ReportViewTest
 {
 protected:
     void SetUp() override
     {
-        TestEnv &env = home();
-        m_saved = {AppDataFolder, TempFolder};
-        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
-        TempFolder = env.path(QStringLiteral("tmp/"));
-        QDir().mkpath(TempFolder);
-        TReportBrowser::SetAllowedFolders({AppDataFolder + QStringLiteral("Projects/"), TempFolder});
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));
-        project = std::make_unique<TZTProject>();
-        project->SetProjectID(QStringLiteral("{5A1D3F63-8E42-4C2B-9D15-7F0A6B2C4E11}"));
-        project->Title = QStringLiteral("Example Shop");
-        project->URL = QStringLiteral("https://www.example.com/");
-        CurrentProject = project.get();
-        folder = GetProjectFolder(project.get()) + QStringLiteral("Reports/");
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        ReportViewTest::SetUp();
         for (const char *name : {"seo_1000.html", "seo_2000.html", "linkchecker_1000.html", "seo_0.html", "seo_x.html"})
             write(QLatin1String(name), QStringLiteral("<div id=\"report_content\"><p>Content of %1</p></div>").arg(QLatin1String(name)));
         vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
@@ -75,12 +53,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        CurrentProject = nullptr;
-        vx::DMUserPrompts::OpenDocument = nullptr;
-        vx::resetClock();
-        QLocale::setDefault(QLocale::system());
-        AppDataFolder = m_saved[0];
-        TempFolder = m_saved[1];
+        ReportViewTest::TearDown();
     }
 
     void write(const QString &name, const QString &content)
@@ -110,14 +83,7 @@ protected:
     TSelectedReportsModel *Selected() const { return view->Selected; }
     QList<TGeneralReportEntry> entries() const { return Selected()->Entries(); }
 
-    vx::test::FakeMainForm mainForm;
-    std::unique_ptr<TZTProject> project;
     std::unique_ptr<TfrmGeneralReport> view;
-    QString folder;
-    QStringList warnings, questions;
-
-private:
-    QStringList m_saved;
 };
 
 } // namespace

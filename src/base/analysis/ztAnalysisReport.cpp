@@ -65,14 +65,28 @@ QString ReportNumberCaption(qint64 n)
                                                                         : DateTimeFormat);
 }
 
+namespace {
+
+// Whether any check of the analysis has a result.
+bool hasResults(const TsviValueItems *items)
+{
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Ready || hasResults(items->Items(i)->SubItems()))
+            return true;
+    return false;
+}
+
+} // namespace
+
 TDateTime AnalysisReportStamp(const TZTProject *project)
 {
     if (project->Modified)
         return vx::Now();
-    const TDateTime date = project->AnalysisItem()->Date;
-    if (vx::reportMinuteNumber(date) <= 0)
+    const TSiteAnalysisItem *analysis = project->AnalysisItem();
+    // Never analysed: the date is none or only the project's own creation.
+    if (vx::reportMinuteNumber(analysis->Date) <= 0 || !hasResults(analysis->Items()))
         throw vx::Error(ReportText(QStringLiteral("NoAnalysisYet")));
-    return date;
+    return analysis->Date;
 }
 
 QString AnalysisReportFileName(const QString &folder, TDateTime stamp)

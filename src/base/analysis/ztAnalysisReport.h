@@ -31,7 +31,7 @@ QString ReportNumberCaption(qint64 n);
 
 // The report's time stamp: now when the project has unsaved changes, else
 // the date of its current analysis. vx::Error for an unchanged project that
-// was never analysed: it has no report to write.
+// was never analysed (no check has a result): it has no report to write.
 TDateTime AnalysisReportStamp(const TZTProject *project);
 // folder + "analysis_" + n + ".html" for that stamp.
 QString AnalysisReportFileName(const QString &folder, TDateTime stamp);

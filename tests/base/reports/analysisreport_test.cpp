@@ -90,16 +90,24 @@ TEST_F(ReportFixture, SameMinuteReplacesTheReport)
 
 TEST_F(ReportFixture, NeverAnalysedProjectHasNoReport)
 {
+    // A new project: its analysis dated at its creation, no check with a result.
+    TZTProject fresh;
+    fresh.SetProjectID(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     project->AnalysisItem()->Date = 0;
-    project->Modified = false;
-    try {
-        GenerateAnalysisReport(project.get());
-        FAIL() << "a report was written";
-    } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("no analysis")));
+    for (TZTProject *p : {project.get(), &fresh}) {
+        p->Modified = false;
+        try {
+            GenerateAnalysisReport(p);
+            ADD_FAILURE() << "a report was written";
+        } catch (const vx::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("no analysis")));
+        }
+        EXPECT_FALSE(QFile::exists(ReportFolder(p) + QStringLiteral("analysis_0.html")));
+        EXPECT_TRUE(ListStoredReports(ReportFolder(p), QStringLiteral("analysis_")).isEmpty());
     }
-    EXPECT_FALSE(QFile::exists(ReportFolder(project.get()) + QStringLiteral("analysis_0.html")));
-    EXPECT_TRUE(ListStoredReports(ReportFolder(project.get()), QStringLiteral("analysis_")).isEmpty());
+    // With unsaved changes the report is dated now, and written.
+    fresh.Modified = true;
+    EXPECT_NO_THROW(GenerateAnalysisReport(&fresh));
 }
 
 TEST_F(ReportFixture, HistoryListsNumberedReportsOnly)

@@ -41,6 +41,7 @@ protected:
         ReportViewTest::SetUp();
         project->AnalysisItem()->Date = vx::toTDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
         project->AnalysisItem()->Status = visCompleted;
+        project->AnalysisItem()->Items()->Items(0)->SubItems()->Items(0)->Ready = true;
         project->RatingHistory()->SetList({QStringLiteral("2024-01-02 10:20:30=55"), QStringLiteral("2024-02-01 09:15:00=67.5")});
         project->Modified = false;
         view = std::make_unique<TAnalysisReportView>();
@@ -137,7 +138,7 @@ TEST_F(AnalysisReportView, ExportToPdf)
 
 TEST_F(AnalysisReportView, NeverAnalysedProjectGetsAMessage)
 {
-    project->AnalysisItem()->Date = 0;
+    project->AnalysisItem()->Items()->Items(0)->SubItems()->Items(0)->Ready = false;
     QStringList shown;
     view->Commands()->Warning = [&shown](const QString &t) { shown << t; };
     EXPECT_EQ(view->GenerateAnalysisReport(), QString());

@@ -270,7 +270,7 @@ QString ApplyPDFStyleEdits(const QString &css)
     return out;
 }
 
-bool GenerateGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries, const QString &pdfFile)
+QString PrepareGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries)
 {
     if (!project)
         throw vx::Error(vx::DMText(QStringLiteral("IDS_NoProject")));
@@ -285,6 +285,10 @@ bool GenerateGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &e
     QString html = QString::fromUtf8(readAll(report));
     html.replace(kBlueSheet, kPdfSheet, Qt::CaseInsensitive);
     writeAll(report, html.toUtf8());
+    return report;
+}
 
-    return ::HTML2PDF(report, pdfFile, false, -1);
+bool GenerateGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries, const QString &pdfFile)
+{
+    return ::HTML2PDF(PrepareGeneralPDF(project, entries), pdfFile, false, -1);
 }

@@ -54,9 +54,11 @@ QString EditCSSDeclaration(const QString &css, const QString &selector, const QS
 QString ApplyPDFStyleEdits(const QString &css);
 
 // A new general report as above whose page refers to "template_blue_custom1.css",
-// the blue sheet's copy with the PDF font settings, converted to pdfFile
-// (portrait, wide pages fitted) and opened. Returns whether the PDF was
-// written (conversion failures are shown by the converter); vx::Error when
-// the report or the style sheet copy cannot be written.
+// the blue sheet's copy with the PDF font settings; returns the report file.
+// vx::Error when the report or the style sheet copy cannot be written.
+QString PrepareGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries);
+// That report converted to pdfFile (portrait, wide pages fitted) and opened.
+// Returns whether the PDF was written (conversion failures are shown by the
+// converter); vx::Error as above.
 bool GenerateGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries,
                         const QString &pdfFile);

@@ -9,12 +9,17 @@
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztUtilsBrowser.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztPDFWriter.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
+#include "platform/Wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDataStream>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -24,11 +29,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 TfrmGeneralReport *frmGeneralReport = nullptr;
 
@@ -860,18 +868,40 @@ bool TfrmGeneralReport::GeneratePDF(const QString &AFileName)
     if (!CurrentProject)
         return false;
     QString error;
-    bool ok = false;
     {
         const TWaitCursor wait;
+        // Nothing else of the view runs meanwhile.
+        setEnabled(false);
+        const auto enable = qScopeGuard([this] { setEnabled(true); });
         try {
-            ok = GenerateGeneralPDF(CurrentProject, Selected->Entries(), AFileName);
+            const QString report = PrepareGeneralPDF(CurrentProject, Selected->Entries());
+            // Laying out a large report takes a while: the converter works
+            // on a thread of its own while the window goes on.
+            QFuture<QString> conversion = QtConcurrent::run([report, AFileName]() -> QString {
+                try {
+                    TfrmPDFWriter writer;
+                    writer.Convert2PDF(report, AFileName, false, -1);
+                    return {};
+                } catch (const vx::Error &e) {
+                    return e.message();
+                } catch (const std::exception &e) {
+                    return QString::fromLocal8Bit(e.what());
+                }
+            });
+            vx::waitUntil([&conversion] { return conversion.isFinished(); }, -1);
+            error = conversion.result();
         } catch (const vx::Error &e) {
             error = e.message();
         }
     }
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         warn(error);
-    return ok;
+        return false;
+    }
+    if (!vx::DMUserPrompts::OpenDocument ? !QDesktopServices::openUrl(QUrl::fromLocalFile(AFileName))
+                                         : !vx::DMUserPrompts::OpenDocument(AFileName))
+        warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(AFileName)));
+    return true;
 }
 
 void TfrmGeneralReport::UpdateActions()

@@ -190,6 +190,41 @@ TEST_F(GeneralReportView, GenerateShowsTheCombinedReport)
     EXPECT_TRUE(view->acExportPDF->isEnabled());
 }
 
+TEST_F(GeneralReportView, PdfExportWithThePdfStyle)
+{
+    doubleClick(report(4, 1));
+    QStringList opened;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &f) {
+        opened << f;
+        return true;
+    };
+    const QString pdf = vx::test::reportViewHome().path(QStringLiteral("export/Report.pdf"));
+    QDir().mkpath(QFileInfo(pdf).path());
+    TSaveDialog::Prompt = [&pdf](const TSaveDialog &d) {
+        EXPECT_EQ(d.FileName, QStringLiteral("Report.pdf"));
+        return pdf;
+    };
+    view->GenerateReport();
+    vx::waitUntil([this] { return view->wbReport->HasReport(); }, 30000);
+    ASSERT_TRUE(view->acExportPDF->isEnabled());
+    view->acExportPDF->trigger();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_TRUE(vx::test::readFile(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(view->isEnabled());
+    const QString page = QString::fromUtf8(
+        vx::test::readFile(folder + QStringLiteral("general_%1.html").arg(vx::reportMinuteNumber(vx::Now()))));
+    EXPECT_TRUE(page.contains(QStringLiteral("template_blue_custom1.css")));
+
+    // A PDF that cannot be written: a warning, nothing opened.
+    opened.clear();
+    QDir().mkpath(pdf + QStringLiteral(".dir"));
+    TSaveDialog::Prompt = [&pdf](const TSaveDialog &) { return pdf + QStringLiteral(".dir/x/none.pdf"); };
+    view->acExportPDF->trigger();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(GeneralReportView, DeletedReportStaysSelectedAndReportsItsError)
 {
     doubleClick(report(4, 0));

@@ -158,6 +158,9 @@ QString ReportDateTimeText(TDateTime when)
 
 namespace {
 
+// The width the chart is shown at: what an A4 page holds between its margins.
+constexpr int kChartShownWidth = 700;
+
 QString tx(const char *key)
 {
     return ReportText(QLatin1String(key));
@@ -368,8 +371,10 @@ void reportedItems(QStringList &lines, const TZTProject *project)
             lines << QStringLiteral("<p>%1</p>").arg(EscapeHTML(group->Description));
             category = 0; // as in the table of contents
         }
+        // A block, not a span: it holds headings and tables, and a span
+        // around them breaks the page out of its frame in the PDF.
         if (element->Disabled)
-            lines << QStringLiteral("<span style=\"color: #888;\">");
+            lines << QStringLiteral("<div style=\"color: #888;\">");
         if (element->GroupIndex != category) {
             if (element->GroupIndex != 0)
                 lines << QStringLiteral("<a name=\"group%1\"></a><h3>%2</h3>")
@@ -381,7 +386,7 @@ void reportedItems(QStringList &lines, const TZTProject *project)
                      .arg(QString::number(element->ID), EscapeHTML(element->Title));
         lines << itemAnalysis(element, project);
         if (element->Disabled)
-            lines << QStringLiteral("</span>");
+            lines << QStringLiteral("</div>");
     });
 }
 
@@ -407,8 +412,11 @@ QString BuildAnalysisTable2(TZTProject *project, const QString &chartFile)
 
         if (project->IncludeHistoryChart) {
             lines << QStringLiteral("<h2>%1</h2>").arg(tx("RatingHistory"));
-            lines << QStringLiteral("<img src=\"%1\" alt=\"%2\" />")
-                         .arg(ReportPictureSource(chartFile), EscapeHTML(tx("RatingHistoryChart")));
+            // In a paragraph of its own and no wider than a printed page, so the
+            // PDF keeps its scale; the picture itself has the chart's full size.
+            lines << QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\" /></p>")
+                         .arg(ReportPictureSource(chartFile), QString::number(kChartShownWidth),
+                              QString::number(kChartShownWidth / 2), EscapeHTML(tx("RatingHistoryChart")));
         }
 
         const bool competitors = project->IncludeCompetitorsSummary && hasShownCompetitor(project);

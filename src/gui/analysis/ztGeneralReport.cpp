@@ -537,8 +537,7 @@ TfrmGeneralReport::TfrmGeneralReport(QWidget *parent) : TZTCustomForm(parent)
     lvReport->addAction(acMoveDown);
     lvReport->header()->setStretchLastSection(false);
     lvReport->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lvReport->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    lvReport->header()->resizeSection(1, 130);
+    lvReport->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     dockSelected->layout()->addWidget(lvReport);
 
     dockMiddle = new QWidget(dockBuilder);
@@ -705,10 +704,14 @@ void TfrmGeneralReport::showEvent(QShowEvent *e)
         PostWindowMessage(this, WM_SHOWREPORTGUIDE);
 }
 
-void TfrmGeneralReport::WindowMessage(int Msg, qintptr, qintptr)
+bool TfrmGeneralReport::event(QEvent *e)
 {
-    if (Msg == WM_SHOWREPORTGUIDE)
+    // The view's own message; the base knows only the shared ones.
+    if (int(e->type()) == WM_SHOWREPORTGUIDE) {
         ShowGuide();
+        return true;
+    }
+    return TZTCustomForm::event(e);
 }
 
 bool TfrmGeneralReport::eventFilter(QObject *watched, QEvent *event)

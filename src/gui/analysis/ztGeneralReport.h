@@ -174,7 +174,7 @@ public:
     TSelectedReportsModel *Selected;
 
 protected:
-    void WindowMessage(int Msg, qintptr WParam, qintptr LParam) override;
+    bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -100,6 +100,7 @@ void TReportCommands::UpdateActions()
     const bool shown = m_browser->HasReport();
     for (QAction *a : {acPrint, acPrintPreview, acExportHTML, acExportPDF})
         a->setEnabled(shown);
+    btnExport->setEnabled(shown);
 }
 
 void TReportCommands::Warn(const QString &text) const

@@ -60,7 +60,7 @@ TEST_F(ReportFixture, AnalysisBodyWithEverythingOn)
     expectListsBalanced(body);
     // The picture by its full local path, without the stray comma.
     EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"") + QUrl::fromLocalFile(chart).toString(QUrl::FullyEncoded)
-                              + QStringLiteral("\" alt=\"Rating History Chart\" />")));
+                              + QStringLiteral("\" width=\"700\" height=\"350\" alt=\"Rating History Chart\" />")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("</div>\r\n")));
 }
 
@@ -142,7 +142,7 @@ TEST_F(ReportFixture, CategoriesNestInTheirGroupAndAnchorsMatch)
     EXPECT_EQ(count(body, QStringLiteral("<h3>")), 2);
     EXPECT_TRUE(body.contains(QStringLiteral("<a name=\"group1\"></a><h3>Title Tag</h3>")));
     // The disabled element: grey in the body, listed normally in the contents.
-    EXPECT_TRUE(body.contains(QStringLiteral("<span style=\"color: #888;\">\r\n<a name=\"item258\"></a><h4>Site Age</h4>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<div style=\"color: #888;\">\r\n<a name=\"item258\"></a><h4>Site Age</h4>")));
     EXPECT_TRUE(toc.contains(QStringLiteral("<li><a href=\"#item258\">Site Age</a></li>")));
     // Left out: an element not in the report and a group not in it.
     EXPECT_FALSE(body.contains(QStringLiteral("Left Out")));

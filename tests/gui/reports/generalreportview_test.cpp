@@ -5,6 +5,7 @@
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztReportBrowser.h"
 #include "analysis/ztReports.h"
+#include "core/ztUtilsBrowser.h"
 
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
@@ -87,6 +88,17 @@ protected:
 };
 
 } // namespace
+
+TEST_F(GeneralReportView, GuideWhileNothingIsShown)
+{
+    EXPECT_TRUE(vx::waitUntil([this] {
+        QString html;
+        GetBrowserHTML(view->wbReport, html);
+        return html.contains(QStringLiteral("Create a report as follows"));
+    }, 30000));
+    EXPECT_FALSE(view->acPrint->isEnabled());
+    EXPECT_FALSE(view->findChild<QToolButton *>(QStringLiteral("btnExport"))->isEnabled());
+}
 
 TEST_F(GeneralReportView, KindsWithTheirReportsOrAPlaceholder)
 {

@@ -260,5 +260,6 @@ void TAnalysisReportView::ExportPDF()
         return;
     reports->SavePDF.FileName = ReportText(QStringLiteral("IDS_2")) + QStringLiteral(".pdf");
     if (reports->SavePDF.Execute(this))
-        ::HTML2PDF(source, reports->SavePDF.FileName, false, -1);
+        ConvertReportToPDF(this, source, reports->SavePDF.FileName,
+                           [this](const QString &text) { m_commands->Warn(text); });
 }

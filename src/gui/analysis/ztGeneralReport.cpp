@@ -10,7 +10,6 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztUtilsBrowser.h"
 #include "core/ztDataModuleReports.h"
-#include "core/ztPDFWriter.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
@@ -18,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDataStream>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -29,14 +27,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 TfrmGeneralReport *frmGeneralReport = nullptr;
 
@@ -870,41 +866,15 @@ bool TfrmGeneralReport::GeneratePDF(const QString &AFileName)
 {
     if (!CurrentProject)
         return false;
-    QString error;
-    {
+    QString report;
+    try {
         const TWaitCursor wait;
-        // Nothing else of the view runs meanwhile.
-        setEnabled(false);
-        const auto enable = qScopeGuard([this] { setEnabled(true); });
-        try {
-            const QString report = PrepareGeneralPDF(CurrentProject, Selected->Entries());
-            // Laying out a large report takes a while: the converter works
-            // on a thread of its own while the window goes on.
-            QFuture<QString> conversion = QtConcurrent::run([report, AFileName]() -> QString {
-                try {
-                    TfrmPDFWriter writer;
-                    writer.Convert2PDF(report, AFileName, false, -1);
-                    return {};
-                } catch (const vx::Error &e) {
-                    return e.message();
-                } catch (const std::exception &e) {
-                    return QString::fromLocal8Bit(e.what());
-                }
-            });
-            vx::waitUntil([&conversion] { return conversion.isFinished(); }, -1);
-            error = conversion.result();
-        } catch (const vx::Error &e) {
-            error = e.message();
-        }
-    }
-    if (!error.isEmpty()) {
-        warn(error);
+        report = PrepareGeneralPDF(CurrentProject, Selected->Entries());
+    } catch (const vx::Error &e) {
+        warn(e.message());
         return false;
     }
-    if (!vx::DMUserPrompts::OpenDocument ? !QDesktopServices::openUrl(QUrl::fromLocalFile(AFileName))
-                                         : !vx::DMUserPrompts::OpenDocument(AFileName))
-        warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(AFileName)));
-    return true;
+    return ConvertReportToPDF(this, report, AFileName, [this](const QString &text) { warn(text); });
 }
 
 void TfrmGeneralReport::UpdateActions()

@@ -5,16 +5,25 @@
 #include "core/AppInfo.h"
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztPDFWriter.h"
 #include "core/ztUtilsBrowser.h"
 #include "platform/Errors.h"
+#include "platform/Wait.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFuture>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 TReportCommands::TReportCommands(QWidget *view, TReportBrowser *browser)
     : QObject(view), m_view(view), m_browser(browser), m_toolBar(new QToolBar(view))
@@ -116,6 +125,45 @@ QAction *NewReportAction(QWidget *view, const char *name, const QString &text, c
     auto *a = new QAction(QIcon::fromTheme(iconName), text, view);
     a->setObjectName(QLatin1String(name));
     return a;
+}
+
+bool ConvertReportToPDF(QWidget *view, const QString &report, const QString &pdf,
+                        const std::function<void(const QString &text)> &warn)
+{
+    QString error;
+    {
+        const TWaitCursor wait;
+        // The view's commands stay off until the PDF is there.
+        const QPointer<QWidget> guarded(view);
+        if (view)
+            view->setEnabled(false);
+        // The worker owns copies of the names; it ends however the view does.
+        QFuture<QString> conversion = QtConcurrent::run([report, pdf]() -> QString {
+            try {
+                TfrmPDFWriter writer;
+                writer.Convert2PDF(report, pdf, false, -1);
+                return {};
+            } catch (const vx::Error &e) {
+                return e.message();
+            } catch (const std::exception &e) {
+                return QString::fromLocal8Bit(e.what());
+            }
+        });
+        vx::waitUntil([&conversion] { return conversion.isFinished(); }, -1);
+        error = conversion.result();
+        if (guarded)
+            guarded->setEnabled(true);
+    }
+    if (!error.isEmpty()) {
+        if (warn)
+            warn(error);
+        return false;
+    }
+    const bool opened = vx::DMUserPrompts::OpenDocument ? vx::DMUserPrompts::OpenDocument(pdf)
+                                                        : QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    if (!opened && warn)
+        warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(pdf)));
+    return true;
 }
 
 TWaitCursor::TWaitCursor()

@@ -56,6 +56,14 @@ private:
 // A command of a report view, named as the views' key tables name it.
 QAction *NewReportAction(QWidget *view, const char *name, const QString &text, const QString &iconName);
 
+// Converts the report file into the PDF file, portrait, wide pages fitted
+// to the paper, and opens the PDF. Laying out a large report takes seconds:
+// the conversion runs on a worker thread while the window goes on, with view
+// disabled and the hourglass shown. Failures go to warn; returns whether the
+// PDF was written.
+bool ConvertReportToPDF(QWidget *view, const QString &report, const QString &pdf,
+                        const std::function<void(const QString &text)> &warn);
+
 // The hourglass for the life of the object.
 class TWaitCursor
 {

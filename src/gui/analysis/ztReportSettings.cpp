@@ -6,6 +6,7 @@
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztFormLang.h"
+#include "core/ztHelp.h"
 
 #include <QColorDialog>
 #include <QHeaderView>
@@ -350,11 +351,7 @@ TfrmReportSettings::TfrmReportSettings(QWidget *parent)
     });
     connect(ui->vtAnalysis->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TfrmReportSettings::updateActions);
-    connect(ui->btnHelp, &QPushButton::clicked, this, [] {
-        if (ShowHelpTopic)
-            ShowHelpTopic(kHelpContext);
-    });
-    ui->btnHelp->setEnabled(bool(ShowHelpTopic));
+    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
 
     if (CurrentProject) {
         TEngineSubmissionItems *records = CurrentProject->EngineSubmissionItems();
@@ -367,8 +364,6 @@ TfrmReportSettings::TfrmReportSettings(QWidget *parent)
 }
 
 TfrmReportSettings::~TfrmReportSettings() = default;
-
-std::function<void(int)> TfrmReportSettings::ShowHelpTopic;
 
 void TfrmReportSettings::updateActions()
 {

@@ -83,10 +83,8 @@ public:
 
     TReportContentModel *Content() const { return m_content; }
 
-    // Help topic of the dialog, and who opens help topics (the main window
-    // installs it; without it the Help button is off).
+    // Help topic of the dialog.
     static constexpr int kHelpContext = 19;
-    static std::function<void(int topic)> ShowHelpTopic;
 
 private:
     void updateActions();

@@ -17,11 +17,13 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLocale>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -235,6 +237,32 @@ TEST_F(GeneralReportView, PdfExportWithThePdfStyle)
     view->acExportPDF->trigger();
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(GeneralReportView, PdfIsLaidOutWhileTheWindowGoesOn)
+{
+    doubleClick(report(4, 1));
+    const QString pdf = vx::test::reportViewHome().path(QStringLiteral("export/Threaded.pdf"));
+    QDir().mkpath(QFileInfo(pdf).path());
+    QFile::remove(pdf);
+    // Events the window handles while the PDF is laid out, and whether the
+    // view's commands were open meanwhile.
+    int handled = 0;
+    bool enabledMeanwhile = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++handled;
+        enabledMeanwhile |= view->isEnabled();
+    });
+    timer.start();
+    EXPECT_TRUE(view->GeneratePDF(pdf)) << warnings.join('\n').toStdString();
+    timer.stop();
+    EXPECT_GT(handled, 0) << "the GUI thread waited without handling events";
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(vx::test::readFile(pdf).startsWith("%PDF"));
 }
 
 TEST_F(GeneralReportView, DeletedReportStaysSelectedAndReportsItsError)

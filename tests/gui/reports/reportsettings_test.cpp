@@ -4,6 +4,7 @@
 #include "analysis/ztReportSettings.h"
 
 #include "core/ztClasses.h"
+#include "core/ztHelp.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -223,6 +224,17 @@ TEST_F(ReportSettings, WithoutProjectNothingIsStored)
         QTest::mouseClick(child<QPushButton>(&d, "btnOK"), Qt::LeftButton);
     });
     EXPECT_FALSE(ok);
+}
+
+TEST_F(ReportSettings, HelpOpensTheDialogsTopic)
+{
+    QList<int> topics;
+    SetHelpHandler([&topics](int topic) { topics << topic; });
+    TfrmReportSettings dialog;
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, "btnHelp"), Qt::LeftButton);
+    EXPECT_EQ(topics, QList<int>{19});
+    SetHelpHandler(nullptr);
 }
 
 TEST_F(ReportSettings, CatalogueIsAppliedBeforeTheTreeIsFilled)

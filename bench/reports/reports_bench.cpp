@@ -6,7 +6,8 @@
 //            rating chart, the body, the page)
 //   pdf      that report converted to PDF
 //   general  a general report of twelve stored reports, one of each kind
-// and, for information, the general report's PDF.
+// and, for information, the general report's PDF. A second argument, a
+// folder, keeps the reports and PDFs written.
 #include "analysis/ztAnalysisReport.h"
 #include "analysis/ztGeneralReportBuilder.h"
 #include "analysis/ztRatingChart.h"
@@ -176,6 +177,13 @@ int main(int argc, char **argv)
     vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
     vx::DMUserPrompts::Warning = [](const QString &t) { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); };
     TReportSources::ItemAnalysis = itemAnalysis;
+    // The home-page categories as the check catalogue names them.
+    TReportSources::CategoryCaption = [](int i) {
+        static const QStringList captions{QStringLiteral("Title Tag"), QStringLiteral("Domain/URL"),
+                                          QStringLiteral("Meta Tags"), QStringLiteral("Page Text"),
+                                          QStringLiteral("Links")};
+        return captions.value(i - 1);
+    };
     TReportSources::RenderRatingChart = RenderRatingChart;
 
     TZTProject project;
@@ -228,6 +236,15 @@ int main(int argc, char **argv)
                 QFileInfo(general).size() / 1024, "< 2");
     std::printf("%-28s %10.3f %12lld %10s%s\n", "general report (PDF)", generalPdfTime,
                 QFileInfo(generalPdf).size() / 1024, "-", generalPdfOk ? "" : "  FAILED");
+    // A second argument keeps what was written there, to be looked at.
+    if (argc > 2) {
+        const QString keep = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(keep + QStringLiteral("/Reports"));
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+            QFile::copy(f.filePath(), keep + QStringLiteral("/Reports/") + f.fileName());
+        QFile::copy(pdfFile, keep + QStringLiteral("/analysis.pdf"));
+        QFile::copy(generalPdf, keep + QStringLiteral("/general.pdf"));
+    }
     CurrentProject = nullptr;
     return 0;
 }

@@ -3,7 +3,7 @@
 # documentation (every page a sub-item of the page checks) written as the
 # analysis report (HTML), converted to PDF, and combined with eleven other
 # stored reports of the same size into a general report.
-#   bench/reports/run.sh
+#   bench/reports/run.sh [folder to keep the reports and PDFs in]
 # Targets: HTML under 1 s, PDF under 5 s, general report under 2 s.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,4 +15,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja
 fi
 cmake --build "$build" --parallel "${VX_JOBS:-3}" --target reports_bench
-QT_QPA_PLATFORM=offscreen "$build/bench/reports/reports_bench" "$site"
+QT_QPA_PLATFORM=offscreen "$build/bench/reports/reports_bench" "$site" "$@"

@@ -5,10 +5,14 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
+
+#include <algorithm>
 
 TRatingChart::TRatingChart(QGraphicsItem *parent)
     : QChart(parent),
@@ -57,6 +61,7 @@ void TRatingChart::SetPoints(const QList<TRatingPoint> &points, const QColor &co
         labels << label;
     }
     m_dates->append(labels);
+    fitDateLabels();
     // Never lower than a full rating, higher only if a value is (an older, broken file).
     double top = 100;
     for (const TRatingPoint &p : points)
@@ -64,14 +69,40 @@ void TRatingChart::SetPoints(const QList<TRatingPoint> &points, const QColor &co
     m_values->setRange(0, top);
 }
 
+void TRatingChart::resizeEvent(QGraphicsSceneResizeEvent *event)
+{
+    QChart::resizeEvent(event);
+    fitDateLabels();
+}
+
+void TRatingChart::fitDateLabels()
+{
+    // Dates that do not fit side by side under their bars stand upright
+    // instead of being cut to "...".
+    const QStringList labels = m_dates->categories();
+    if (labels.isEmpty())
+        return;
+    const QFontMetrics metrics(m_dates->labelsFont());
+    int widest = 0;
+    for (const QString &label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal plotWidth = plotArea().width() > 0 ? plotArea().width() : size().width() * 0.85;
+    const bool upright = widest + metrics.averageCharWidth() > plotWidth / labels.size();
+    m_dates->setLabelsAngle(upright ? -90 : 0);
+    m_dates->setTruncateLabels(!upright);
+}
+
 QImage RenderRatingChart(const QList<TRatingPoint> &points, const QColor &color, QSize size)
 {
     QGraphicsScene scene;
     auto *chart = new TRatingChart;
     scene.addItem(chart); // the scene owns it from here
-    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    chart->SetPoints(points, color);
     chart->setAnimationOptions(QChart::NoAnimation);
+    chart->SetPoints(points, color);
+    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    // No event loop runs before the picture is taken: lay out now.
+    if (chart->layout())
+        chart->layout()->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 
     QImage image(size, QImage::Format_RGB32);

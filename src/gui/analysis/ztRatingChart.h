@@ -24,7 +24,12 @@ public:
     // Replaces the bars.
     void SetPoints(const QList<TRatingPoint> &points, const QColor &color);
 
+protected:
+    void resizeEvent(QGraphicsSceneResizeEvent *event) override;
+
 private:
+    void fitDateLabels();
+
     QBarSeries *m_series;
     QBarSet *m_set;
     QBarCategoryAxis *m_dates;

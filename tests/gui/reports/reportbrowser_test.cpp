@@ -8,6 +8,9 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QAbstractAxis>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPrinter>
 #include <QTest>
@@ -141,6 +144,20 @@ TEST(RatingChart, DrawsBarsInTheChartColour)
             bar += QColor(image.pixel(x, y)) == color;
     EXPECT_GT(bar, 800 * 400 / 20) << "the bars fill a good part of the picture";
     EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::white));
+    // Many analyses: the dates stand upright and are shown in full.
+    QList<TRatingPoint> many;
+    for (int i = 0; i < 30; ++i)
+        many << TRatingPoint{45000.0 + i * 3, 40.0 + i};
+    QGraphicsScene scene;
+    auto *chart = new TRatingChart;
+    scene.addItem(chart);
+    chart->SetPoints(many, color);
+    chart->setGeometry(QRectF(0, 0, 800, 400));
+    chart->layout()->activate();
+    const QList<QAbstractAxis *> dates = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(dates.size(), 1);
+    EXPECT_EQ(dates.first()->labelsAngle(), -90);
+    EXPECT_FALSE(dates.first()->labelsTruncated());
     // No history: an empty chart, still the full picture.
     EXPECT_EQ(RenderRatingChart({}, color, QSize(800, 400)).size(), QSize(800, 400));
 }

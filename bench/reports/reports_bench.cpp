@@ -16,6 +16,7 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
+#include "core/ztUtilsText.h"
 #include "platform/DateTime.h"
 #include "shell/GuiStartup.h"
 #include "web/ThisAndThat.h"
@@ -26,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -56,7 +59,7 @@ QList<Page> readSite(const QString &folder)
         const QString text = QString::fromUtf8(f.read(4096));
         const QString rel = QDir(folder).relativeFilePath(file);
         pages << Page{QStringLiteral("http://127.0.0.1:8080/damaged/") + rel,
-                      title.match(text).captured(1).simplified(), QFileInfo(file).size()};
+                      DecodeHTMLEntities(title.match(text).captured(1).simplified(), true), QFileInfo(file).size()};
     }
     std::sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) { return a.url < b.url; });
     return pages;
@@ -157,6 +160,19 @@ double bestOf3(const std::function<void()> &run)
     return best;
 }
 
+void writeThumbnail(const QString &file, const QString &caption)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(0xf3, 0xf6, 0xfb));
+    QPainter p(&image);
+    p.fillRect(0, 0, 160, 18, QColor(0x30, 0x5a, 0x9c));
+    p.setPen(Qt::darkGray);
+    p.drawText(QRect(8, 26, 144, 86), Qt::TextWordWrap, caption);
+    p.end();
+    QDir().mkpath(QFileInfo(file).path());
+    image.save(file, "JPG");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,9 +185,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no pages in %s\n", qPrintable(site));
         return 1;
     }
-    QTemporaryDir home;
-    AppDataFolder = home.path() + QStringLiteral("/AppData/");
-    TempFolder = home.path() + QStringLiteral("/tmp/");
+    // A second argument keeps everything written in that folder, to be looked at.
+    QTemporaryDir temp;
+    const QString home = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : temp.path();
+    AppDataFolder = home + QStringLiteral("/AppData/");
+    TempFolder = home + QStringLiteral("/tmp/");
     QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
     QDir().mkpath(TempFolder);
     vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
@@ -194,12 +212,17 @@ int main(int argc, char **argv)
     project.SetPrimaryKeyword(QStringLiteral("python documentation"));
     project.IncludeCompetitorsDetails = true;
     fillAnalysis(project, pages);
+    // The screenshots the page fetcher takes of the site and its competitors.
+    writeThumbnail(TempFolder + URLToJPGFileName(project.URL), project.Title);
+    for (int i = 1; i < project.Top10Items()->Count(); ++i)
+        writeThumbnail(GetProjectFolder(&project) + QStringLiteral("Analysis/top_%1.jpg").arg(i),
+                       project.Top10Items()->Items(i)->Title);
     project.Modified = false;
     CurrentProject = &project;
 
     QString report;
     const double html = bestOf3([&] { report = GenerateAnalysisReport(&project); });
-    const QString pdfFile = home.path() + QStringLiteral("/analysis.pdf");
+    const QString pdfFile = home + QStringLiteral("/analysis.pdf");
     bool pdfOk = true;
     const double pdf = bestOf3([&] { pdfOk = HTML2PDF(report, pdfFile, false, -1) && pdfOk; });
 
@@ -215,7 +238,7 @@ int main(int argc, char **argv)
     }
     QString general;
     const double generalTime = bestOf3([&] { general = GenerateGeneralReport(&project, entries); });
-    const QString generalPdf = home.path() + QStringLiteral("/general.pdf");
+    const QString generalPdf = home + QStringLiteral("/general.pdf");
     bool generalPdfOk = true;
     QElapsedTimer t;
     t.start();
@@ -236,15 +259,6 @@ int main(int argc, char **argv)
                 QFileInfo(general).size() / 1024, "< 2");
     std::printf("%-28s %10.3f %12lld %10s%s\n", "general report (PDF)", generalPdfTime,
                 QFileInfo(generalPdf).size() / 1024, "-", generalPdfOk ? "" : "  FAILED");
-    // A second argument keeps what was written there, to be looked at.
-    if (argc > 2) {
-        const QString keep = QString::fromLocal8Bit(argv[2]);
-        QDir().mkpath(keep + QStringLiteral("/Reports"));
-        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
-            QFile::copy(f.filePath(), keep + QStringLiteral("/Reports/") + f.fileName());
-        QFile::copy(pdfFile, keep + QStringLiteral("/analysis.pdf"));
-        QFile::copy(generalPdf, keep + QStringLiteral("/general.pdf"));
-    }
     CurrentProject = nullptr;
     return 0;
 }

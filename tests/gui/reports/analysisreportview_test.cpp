@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "support/FakeMainForm.h"
+#include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ TEST_F(AnalysisReportView, GenerateShowsTheReportWithItsChart)
     EXPECT_EQ(frmReports->ChartFile, AnalysisReportChartFile(file));
     EXPECT_EQ(view->HistoryModel()->rowCount(), 1);
     EXPECT_TRUE(view->Commands()->acPrint->isEnabled());
+    vx::pumpFor(500);
+    vx::test::saveScreenshot(view.get(), QStringLiteral("analysis_report_view"));
 
     // The same minute again: the same file, still one entry.
     view->GenerateAnalysisReport();

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "support/FakeMainForm.h"
+#include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -202,6 +203,8 @@ TEST_F(GeneralReportView, GenerateShowsTheCombinedReport)
     EXPECT_LT(html.indexOf(QStringLiteral("Content of seo_2000")), html.indexOf(QStringLiteral("Content of linkchecker_1000")));
     EXPECT_TRUE(view->acPrint->isEnabled());
     EXPECT_TRUE(view->acExportPDF->isEnabled());
+    vx::pumpFor(500);
+    vx::test::saveScreenshot(view.get(), QStringLiteral("general_report_view"));
 }
 
 TEST_F(GeneralReportView, PdfExportWithThePdfStyle)

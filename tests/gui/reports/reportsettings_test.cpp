@@ -5,15 +5,16 @@
 
 #include "core/ztClasses.h"
 #include "core/ztHelp.h"
+#include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTabWidget>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,11 @@ TEST_F(ReportSettings, TreeOpensWithTheProjectsChoices)
     EXPECT_TRUE(child<QCheckBox>(&dialog, "chkIncludeRatingHistory")->isChecked());
     EXPECT_EQ(dialog.ChartColor(), QColor(Qt::green));
     EXPECT_TRUE(child<QTreeView>(&dialog, "vtAnalysis")->isExpanded(a));
+    dialog.show();
+    vx::test::saveScreenshot(&dialog, QStringLiteral("report_settings_general"));
+    if (auto *pages = dialog.findChild<QTabWidget *>())
+        pages->setCurrentIndex(1);
+    vx::test::saveScreenshot(&dialog, QStringLiteral("report_settings_content"));
 }
 
 TEST_F(ReportSettings, CheckAllLeavesDisabledBoxesAndSetsGroupsDirectly)

@@ -28,6 +28,11 @@ inline int generateAnalysis(TZTProject &project, int pages)
     static const char *const findings[] = {"Missing alt attributes", "Title too long", "Slow response",
                                            "Broken link to the shop", "Duplicate description",
                                            "Uses HTTP instead of HTTPS", "No H1 heading"};
+    // Every per-page check names the page by the same address text, as the
+    // analysis copies it from the crawl.
+    QStringList addresses;
+    for (int p = 0; p < pages; ++p)
+        addresses << pageAddress(project.URL, p);
     int subItems = 0;
     for (int g = 0; g < analysis->Items()->Count(); ++g) {
         TsviValueItem *group = analysis->Items()->Items(g);
@@ -57,7 +62,7 @@ inline int generateAnalysis(TZTProject &project, int pages)
                 TsviValueItem *sub = check->SubItems()->Add();
                 sub->ID = check->ID;
                 sub->Title = check->ID == 1025 ? QStringLiteral("Search engine %1").arg(p)
-                                               : pageAddress(project.URL, p);
+                                               : addresses.at(p);
                 sub->Description = check->Description;
                 sub->Data = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(findings[random.bounded(7)])).arg(random.bounded(20));
                 sub->Importance = check->Importance;

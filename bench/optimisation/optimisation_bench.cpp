@@ -10,11 +10,11 @@
 #include "core/ztDataModule.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -31,15 +31,23 @@ long residentKB()
     return 0;
 }
 
+// The thread's processor time: on a shared machine the wall clock mostly
+// measures the other programs.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 template <class F>
 double medianMs(int runs, F &&f)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = cpuMs();
         f();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(cpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -75,9 +83,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    // Users have a language; the C locale would compare code points.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TsiLang common; // the status and importance names the filter compares with
     common.LoadFromFile(TDM::CommonTextFile);
-    strsVeryImportant = common.GetText(QStringLiteral("strsVeryImportant"));
+    strsNotoptimized = common.GetText(QStringLiteral("strsNotoptimized"));
+    strsOptimized = common.GetText(QStringLiteral("strsOptimized"));
 
     TZTProject project;
     project.URL = QStringLiteral("https://www.example.com/");
@@ -87,10 +98,9 @@ int main(int argc, char **argv)
 
     const long before = residentKB();
     auto models = std::make_unique<TViewModels>();
-    QElapsedTimer first;
-    first.start();
+    const double firstStart = cpuMs();
     fill(*models, project, crawl, nullptr);
-    const double firstFill = double(first.nsecsElapsed()) / 1e6;
+    const double firstFill = cpuMs() - firstStart;
     const long after = residentKB();
     const int treeRows = int(models->analysis.Tree().Nodes.size());
     const int problemRows = models->problems.Count();
@@ -98,6 +108,7 @@ int main(int argc, char **argv)
 
     const double fillMs = medianMs(runs, [&] { fill(*models, project, crawl, nullptr); });
 
+    const double sortFirst = medianMs(1, [&] { models->analysis.sort(acElement, Qt::AscendingOrder); });
     const double sortElement = medianMs(runs, [&] { models->analysis.sort(acElement, Qt::AscendingOrder); });
     const double sortElementDesc = medianMs(runs, [&] { models->analysis.sort(acElement, Qt::DescendingOrder); });
     const double sortStatus = medianMs(runs, [&] { models->analysis.sort(acStatus, Qt::AscendingOrder); });
@@ -106,34 +117,41 @@ int main(int argc, char **argv)
     const double sortPageURL = medianMs(runs, [&] { models->pages.sort(pgURL, Qt::DescendingOrder); });
     const double sortPageSize = medianMs(runs, [&] { models->pages.sort(pgTotalSize, Qt::AscendingOrder); });
 
-    // Two groups: (importance "Very Important") AND (value below 50 OR title containing "shop").
+    // Two groups: (status "Not optimized") AND (value below 60 OR element containing "shop").
     TFilterBlocks blocks;
     TFilterBlock *g1 = blocks.Add();
     g1->BoolAnd = true;
     TFilterElement *c1 = g1->Elements()->Add();
-    c1->ColumnIndex = 2;
+    c1->ColumnIndex = 3;
     c1->FilterOperator = foEqual;
-    c1->Value = QStringLiteral("very important");
+    c1->Value = common.GetText(QStringLiteral("strsNotoptimized"));
     TFilterBlock *g2 = blocks.Add();
     TFilterElement *c2 = g2->Elements()->Add();
     c2->ColumnIndex = 4;
     c2->FilterOperator = foLessThan;
-    c2->Value = QStringLiteral("50");
+    c2->Value = QStringLiteral("60");
     TFilterElement *c3 = g2->Elements()->Add();
     c3->ColumnIndex = 0;
     c3->FilterOperator = foContaining;
     c3->Value = QStringLiteral("shop");
+    // As the view applies it: the item lists are rebuilt, the page tree stays.
     int filteredRows = 0;
     const double filterMs = medianMs(runs, [&] {
         TFilterEvaluator filter(&blocks);
-        fill(*models, project, crawl, [&](const TsviValueItem *i) { return !filter.Matches(FilterSubjectOf(i)); });
+        TOptimizationLists lists;
+        BuildOptimizationLists(project.AnalysisItem(),
+                               [&](const TsviValueItem *i) { return !filter.Matches(FilterSubjectOf(i)); }, lists);
+        models->analysis.SetTree(std::move(lists.Tree));
+        models->problems.SetItems(std::move(lists.Problems), project.URL);
         filteredRows = int(models->analysis.Tree().Nodes.size());
     });
 
+    std::printf("processor time of the GUI thread, median of %d runs\n", runs);
     std::printf("optimisation lists: %d pages, %d sub-items; check tree %d rows, problem list %d rows, page tree %d rows\n",
                 pages, subItems, treeRows, problemRows, pageRows);
     std::printf("  fill the three models:         %8.1f ms (first %.1f ms)\n", fillMs, firstFill);
-    std::printf("  sort check tree by Element:    %8.1f ms (descending %.1f ms)\n", sortElement, sortElementDesc);
+    std::printf("  sort check tree by Element:    %8.1f ms first, then %.1f ms (descending %.1f ms)\n", sortFirst,
+                sortElement, sortElementDesc);
     std::printf("  sort check tree by Status:     %8.1f ms\n", sortStatus);
     std::printf("  sort problem list by Problem:  %8.1f ms\n", sortProblem);
     std::printf("  sort problem list by Document: %8.1f ms\n", sortDocument);

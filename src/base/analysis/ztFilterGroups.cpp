@@ -70,7 +70,9 @@ TFilterEvaluator::TFilterEvaluator(const TFilterBlocks *ABlocks)
                 bool isNumber = false;
                 int number = e->Value.trimmed().toInt(&isNumber, 10);
                 group.Conditions.push_back({e->ColumnIndex, e->FilterOperator, e->Value,
-                                            isNumber ? number : 0, e->Value.isEmpty(), join});
+                                            isNumber ? number : 0, e->Value.isEmpty(), join,
+                                            int(m_memo.size())});
+                m_memo.emplace_back();
             }
             // The next condition joins by this one's logic even when this one is skipped.
             join = e->BoolAnd;
@@ -103,8 +105,20 @@ bool TFilterEvaluator::matches(const TCondition &C, const TFilterSubject &S) con
     case foExcluding:
         return !text.contains(C.Value, Qt::CaseInsensitive);
     default:
-        return compareResult(C.Operator, m_collator.compare(text, C.Value));
+        return compareResult(C.Operator, compare(C, text));
     }
+}
+
+int TFilterEvaluator::compare(const TCondition &C, const QString &AText) const
+{
+    QHash<QString, int> &memo = m_memo[size_t(C.Memo)];
+    const auto it = memo.constFind(AText);
+    if (it != memo.cend())
+        return *it;
+    const int result = m_collator.compare(AText, C.Value);
+    if (memo.size() < 65536)
+        memo.insert(AText, result);
+    return result;
 }
 
 bool TFilterEvaluator::Matches(const TFilterSubject &ASubject) const

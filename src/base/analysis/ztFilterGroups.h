@@ -7,6 +7,7 @@
 #include "generalutils/muClasses.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -103,6 +104,7 @@ private:
         int Number;
         bool Empty;
         bool JoinAnd; // the previous condition's BoolAnd
+        int Memo;     // its slot in m_memo
     };
     struct TGroup
     {
@@ -110,9 +112,13 @@ private:
         bool JoinAnd; // the previous group's BoolAnd
     };
     bool matches(const TCondition &C, const TFilterSubject &S) const;
+    int compare(const TCondition &C, const QString &AText) const;
 
     std::vector<TGroup> m_groups;
     QCollator m_collator;
+    // Comparison results by tested text, per condition: most columns repeat
+    // a few texts (importance and status names) over thousands of items.
+    mutable std::vector<QHash<QString, int>> m_memo;
 };
 
 // The operators a column of that data type offers, in list order: for text

@@ -141,48 +141,67 @@ int CompareProblemItems(const TsviValueItem *A, const TsviValueItem *B, int ACol
     }
 }
 
-void SortByText(std::vector<int> &AOrder, const std::function<QString(int)> &ATextOf,
-                const QCollator &ACollator, bool ADescending)
+std::vector<int> CollationRanks(const std::vector<QString> &ATexts, const QCollator &ACollator)
 {
-    // Lists of a large site repeat their texts (titles, findings) many
-    // times: ranking the distinct ones keeps the collator's work small.
-    QHash<QString, int> rankOf;
+    // Copies of one text (a page's address in every per-page check) share
+    // their data: those are matched by address before any text is hashed.
+    QHash<QPair<const QChar *, qsizetype>, int> indexOfData;
+    QHash<QString, int> indexOf;
     std::vector<QString> distinct;
-    std::vector<int> textIndex(AOrder.size());
-    rankOf.reserve(qsizetype(AOrder.size()));
-    for (size_t i = 0; i < AOrder.size(); ++i) {
-        const QString text = ATextOf(AOrder[i]);
-        auto it = rankOf.constFind(text);
-        if (it == rankOf.cend()) {
-            it = rankOf.insert(text, int(distinct.size()));
+    std::vector<int> textIndex(ATexts.size());
+    indexOfData.reserve(qsizetype(ATexts.size()));
+    for (size_t i = 0; i < ATexts.size(); ++i) {
+        const QString &text = ATexts[i];
+        const auto data = qMakePair(text.constData(), text.size());
+        auto byData = indexOfData.constFind(data);
+        if (byData != indexOfData.cend()) {
+            textIndex[i] = *byData;
+            continue;
+        }
+        auto it = indexOf.constFind(text);
+        if (it == indexOf.cend()) {
+            it = indexOf.insert(text, int(distinct.size()));
             distinct.push_back(text);
         }
+        indexOfData.insert(data, *it);
         textIndex[i] = *it;
     }
     std::vector<int> byText(distinct.size());
     for (size_t i = 0; i < byText.size(); ++i)
         byText[i] = int(i);
-    if (distinct.size() > 64) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(distinct.size());
-        for (const QString &t : distinct)
-            keys.push_back(ACollator.sortKey(t));
-        std::stable_sort(byText.begin(), byText.end(),
-                         [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    } else {
-        std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) {
-            return ACollator.compare(distinct[size_t(a)], distinct[size_t(b)]) < 0;
-        });
+    // Direct comparisons: the collator skips a common prefix, which addresses
+    // share at length, while a sort key would cover every character.
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) {
+        return ACollator.compare(distinct[size_t(a)], distinct[size_t(b)]) < 0;
+    });
+    // Texts the collator holds equal share their rank.
+    std::vector<int> rankOfDistinct(distinct.size());
+    int rank = 0;
+    for (size_t r = 1; r < byText.size(); ++r) {
+        const int a = byText[r - 1], b = byText[r];
+        if (ACollator.compare(distinct[size_t(a)], distinct[size_t(b)]) != 0)
+            ++rank;
+        rankOfDistinct[size_t(b)] = rank;
     }
-    std::vector<int> rank(distinct.size());
-    for (size_t r = 0; r < byText.size(); ++r)
-        rank[size_t(byText[r])] = int(r);
+    std::vector<int> ranks(ATexts.size());
+    for (size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = rankOfDistinct[size_t(textIndex[i])];
+    return ranks;
+}
+
+void SortByText(std::vector<int> &AOrder, const std::function<QString(int)> &ATextOf,
+                const QCollator &ACollator, bool ADescending)
+{
+    std::vector<QString> texts;
+    texts.reserve(AOrder.size());
+    for (const int item : AOrder)
+        texts.push_back(ATextOf(item));
+    const std::vector<int> ranks = CollationRanks(texts, ACollator);
     std::vector<size_t> positions(AOrder.size());
     for (size_t i = 0; i < positions.size(); ++i)
         positions[i] = i;
     std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
-        const int ra = rank[size_t(textIndex[a])], rb = rank[size_t(textIndex[b])];
-        return ADescending ? ra > rb : ra < rb;
+        return ADescending ? ranks[a] > ranks[b] : ranks[a] < ranks[b];
     });
     std::vector<int> sorted(AOrder.size());
     for (size_t i = 0; i < positions.size(); ++i)
@@ -407,7 +426,20 @@ QString PageCellText(const TPageTree::TNode &ANode, int AColumn, const QString &
     }
 }
 
-int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const QCollator &ACollator)
+TPageRanks PageRanks(const TPageTree &ATree, const QCollator &ACollator)
+{
+    std::vector<QString> locs, captions;
+    locs.reserve(ATree.Nodes.size());
+    captions.reserve(ATree.Nodes.size());
+    for (const auto &n : ATree.Nodes) {
+        // Pages compare by address, nodes without a page by caption.
+        locs.push_back(n.Page ? n.Page->Loc : QString());
+        captions.push_back(n.Page ? QString() : n.Caption);
+    }
+    return {CollationRanks(locs, ACollator), CollationRanks(captions, ACollator)};
+}
+
+int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const TPageRanks &ARanks)
 {
     const TPageTree::TNode &a = ATree.Nodes[size_t(A)];
     const TPageTree::TNode &b = ATree.Nodes[size_t(B)];
@@ -417,7 +449,7 @@ int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const QC
         return folderA ? -1 : 1;
     if (a.Page && b.Page) {
         switch (AColumn) {
-        case pgURL: return ACollator.compare(a.Page->Loc, b.Page->Loc);
+        case pgURL: return compareInts(ARanks.Loc[size_t(A)], ARanks.Loc[size_t(B)]);
         case pgHTMLValidator: return compareInts(a.Page->HTMLErrors, b.Page->HTMLErrors);
         case pgLinkValidator: return compareInts(a.Page->LinkErrors, b.Page->LinkErrors);
         case pgTotalSize: return a.Page->FullSize < b.Page->FullSize ? -1 : a.Page->FullSize > b.Page->FullSize ? 1 : 0;
@@ -425,7 +457,7 @@ int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const QC
         }
     }
     if (!a.Page && !b.Page && AColumn == pgURL)
-        return ACollator.compare(a.Caption, b.Caption);
+        return compareInts(ARanks.Caption[size_t(A)], ARanks.Caption[size_t(B)]);
     return 0;
 }
 

@@ -56,8 +56,11 @@ int CompareAnalysisItems(const TsviValueItem *A, const TsviValueItem *B, int ACo
 int CompareProblemItems(const TsviValueItem *A, const TsviValueItem *B, int AColumn,
                         const QCollator &ACollator);
 
-// Sorts items by a text of each, stable in both directions: the distinct
-// texts are ranked once with the collator, then the items by rank.
+// The rank of each text in the collator's order; equal texts share a rank.
+// Lists of a large site repeat their texts (titles, findings) many times,
+// so only the distinct ones are compared.
+std::vector<int> CollationRanks(const std::vector<QString> &ATexts, const QCollator &ACollator);
+// Sorts items by a text of each, stable in both directions, by rank.
 void SortByText(std::vector<int> &AOrder, const std::function<QString(int)> &ATextOf,
                 const QCollator &ACollator, bool ADescending = false);
 
@@ -144,9 +147,16 @@ void BuildPageTree(const TLinkCheckManager *ACrawl, const QString &AProjectURL, 
 // A cell of the page tree: "-" for a count of 0 or less.
 QString PageCellText(const TPageTree::TNode &ANode, int AColumn, const QString &AHTMLErrorsFormat,
                      const QString &ALinkErrorsFormat);
+// The collation ranks of the nodes' addresses and captions, for sorting by "URL".
+struct TPageRanks
+{
+    std::vector<int> Loc;     // of the page's address (nodes without a page: the empty text)
+    std::vector<int> Caption;
+};
+TPageRanks PageRanks(const TPageTree &ATree, const QCollator &ACollator);
 // Folders (nodes with children or without a page) first; pages by the column,
 // folders by caption in "URL".
-int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const QCollator &ACollator);
+int ComparePageNodes(const TPageTree &ATree, int A, int B, int AColumn, const TPageRanks &ARanks);
 
 // The check sub-items behind the page tree's cells: HTML validation (257),
 // links (258) and load time (259), found by the page's address without regard

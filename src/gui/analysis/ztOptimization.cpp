@@ -760,12 +760,16 @@ bool TfrmOptimization::IsFilteredTop10(const TTop10Item *AItem) const
     return !m_evaluator->Matches(FilterSubjectOf(AItem));
 }
 
-void TfrmOptimization::LoadTable()
+void TfrmOptimization::LoadTable(bool AWithPages)
 {
+    const bool pages = AWithPages || !CurrentProject || FCurrentFileName != CurrentProjectFileName
+                       || m_pageModel->rowCount() == 0;
     m_analysisModel->Clear();
     m_problemModel->Clear();
-    m_pageModel->Clear();
-    m_pageIndex.Clear();
+    if (pages) {
+        m_pageModel->Clear();
+        m_pageIndex.Clear();
+    }
     clearDetails();
     if (!CurrentProject) {
         UpdateActions();
@@ -788,13 +792,15 @@ void TfrmOptimization::LoadTable()
     }
     vtAnalysis->expandToDepth(0);
 
-    TPageTree pages;
-    const auto &crawl = OptimizationHooks().CrawlSource;
-    BuildPageTree(crawl ? crawl() : nullptr, CurrentProject->URL, pages);
-    m_pageModel->SetTree(std::move(pages));
-    vtProblems->expand(m_pageModel->index(0, 0));
-    m_pageModel->sort(vtProblems->header()->sortIndicatorSection(), vtProblems->header()->sortIndicatorOrder());
-    m_pageIndex.Build(CurrentProject->AnalysisItem());
+    if (pages) {
+        TPageTree tree;
+        const auto &crawl = OptimizationHooks().CrawlSource;
+        BuildPageTree(crawl ? crawl() : nullptr, CurrentProject->URL, tree);
+        m_pageModel->SetTree(std::move(tree));
+        vtProblems->expand(m_pageModel->index(0, 0));
+        m_pageModel->sort(vtProblems->header()->sortIndicatorSection(), vtProblems->header()->sortIndicatorOrder());
+        m_pageIndex.Build(CurrentProject->AnalysisItem());
+    }
 
     updateStatusLine();
     UpdateActions();
@@ -1207,7 +1213,7 @@ void TfrmOptimization::applyFilterClick()
 
 void TfrmOptimization::rebuild()
 {
-    LoadTable();
+    LoadTable(false);
     GenerateAnalysisReport();
     LoadHistory();
 }
@@ -1229,7 +1235,7 @@ void TfrmOptimization::loadFilterClick()
         FFiltered = false;
     FilterStrip->Rebuild();
     if (FFiltered)
-        LoadTable();
+        LoadTable(false);
     GenerateAnalysisReport();
     LoadHistory();
     UpdateActions();

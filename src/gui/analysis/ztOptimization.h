@@ -71,8 +71,10 @@ public:
     // Repaints the view and reloads the lists.
     virtual void Refresh();
 
-    // Builds the three lists from the current project's analysis.
-    void LoadTable();
+    // Builds the three lists from the current project's analysis. The page
+    // tree does not depend on the filter: AWithPages false keeps it when it
+    // shows the current project already.
+    void LoadTable(bool AWithPages = true);
     // Whether the applied filter hides the item; false while it is not applied.
     bool IsFiltered(const TsviValueItem *AItem) const;
     bool IsFilteredTop10(const TTop10Item *AItem) const;

@@ -118,7 +118,8 @@ using namespace vx::optimization;
 namespace {
 
 // Stable in both directions: equal rows keep their order.
-void sortByCompare(std::vector<int> &list, bool descending, const std::function<int(int, int)> &compare)
+template <class Compare>
+void sortByCompare(std::vector<int> &list, bool descending, const Compare &compare)
 {
     std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
         const int c = compare(a, b);
@@ -154,9 +155,9 @@ void TOptimizationTreeModel::SetTree(TOptimizationTree ATree)
     beginResetModel();
     m_tree = std::move(ATree);
     m_nodesOf.clear();
-    m_nodesOf.reserve(qsizetype(m_tree.Nodes.size()));
-    for (size_t i = 0; i < m_tree.Nodes.size(); ++i)
-        m_nodesOf.insert(m_tree.Nodes[i].Item, int(i));
+    m_nodesIndexed = false;
+    for (auto &ranks : m_textRanks)
+        ranks.clear();
     endResetModel();
 }
 
@@ -179,14 +180,26 @@ bool TOptimizationTreeModel::IsGroup(const QModelIndex &AIndex) const
 
 QModelIndex TOptimizationTreeModel::IndexOfItem(const TsviValueItem *AItem) const
 {
-    const auto values = m_nodesOf.values(AItem);
+    const auto values = nodesOf().values(AItem);
     return values.isEmpty() ? QModelIndex() : IndexOfNode(*std::min_element(values.begin(), values.end()));
 }
 
 void TOptimizationTreeModel::ItemChanged(const TsviValueItem *AItem)
 {
-    for (auto it = m_nodesOf.constFind(AItem); it != m_nodesOf.cend() && it.key() == AItem; ++it)
+    const auto &nodes = nodesOf();
+    for (auto it = nodes.constFind(AItem); it != nodes.cend() && it.key() == AItem; ++it)
         emit dataChanged(IndexOfNode(*it, 0), IndexOfNode(*it, acAnalysisColumns - 1));
+}
+
+const QMultiHash<const TsviValueItem *, int> &TOptimizationTreeModel::nodesOf() const
+{
+    if (!m_nodesIndexed) {
+        m_nodesOf.reserve(qsizetype(m_tree.Nodes.size()));
+        for (size_t i = 0; i < m_tree.Nodes.size(); ++i)
+            m_nodesOf.insert(m_tree.Nodes[i].Item, int(i));
+        m_nodesIndexed = true;
+    }
+    return m_nodesOf;
 }
 
 int TOptimizationTreeModel::columnCount(const QModelIndex &) const
@@ -244,15 +257,26 @@ void TOptimizationTreeModel::sort(int column, Qt::SortOrder order)
         return;
     const bool descending = order == Qt::DescendingOrder;
     const QCollator collator = OptimizationCollator();
-    sortSiblingLists([&](std::vector<int> &siblings) {
-        const auto itemOf = [&](int n) { return m_tree.Nodes[size_t(n)].Item; };
-        if (column == acElement || column == acDescription) {
-            SortByText(siblings, [&](int n) { return column == acElement ? itemOf(n)->Title : itemOf(n)->Description; },
-                       collator, descending);
-        } else {
-            sortByCompare(siblings, descending,
-                          [&](int a, int b) { return CompareAnalysisItems(itemOf(a), itemOf(b), column, collator); });
+    const auto itemOf = [this](int n) { return m_tree.Nodes[size_t(n)].Item; };
+    if (column == acElement || column == acDescription) {
+        // One ranking for the whole tree, kept until the tree is filled
+        // again: the per-page checks repeat the same titles.
+        std::vector<int> &ranks = m_textRanks[column];
+        if (ranks.empty()) {
+            std::vector<QString> texts;
+            texts.reserve(m_tree.Nodes.size());
+            for (const auto &n : m_tree.Nodes)
+                texts.push_back(column == acElement ? n.Item->Title : n.Item->Description);
+            ranks = CollationRanks(texts, collator);
         }
+        sortSiblingLists([&](std::vector<int> &siblings) {
+            sortByCompare(siblings, descending, [&](int a, int b) { return ranks[size_t(a)] - ranks[size_t(b)]; });
+        });
+        return;
+    }
+    sortSiblingLists([&](std::vector<int> &siblings) {
+        sortByCompare(siblings, descending,
+                      [&](int a, int b) { return CompareAnalysisItems(itemOf(a), itemOf(b), column, collator); });
     });
 }
 
@@ -459,9 +483,9 @@ void TPageTreeModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= pgPageColumns)
         return;
     const bool descending = order == Qt::DescendingOrder;
-    const QCollator collator = OptimizationCollator();
+    const TPageRanks ranks = column == pgURL ? PageRanks(m_tree, OptimizationCollator()) : TPageRanks();
     sortSiblingLists([&](std::vector<int> &siblings) {
         sortByCompare(siblings, descending,
-                      [&](int a, int b) { return ComparePageNodes(m_tree, a, b, column, collator); });
+                      [&](int a, int b) { return ComparePageNodes(m_tree, a, b, column, ranks); });
     });
 }

@@ -133,7 +133,13 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    QMultiHash<const TsviValueItem *, int> m_nodesOf;
+    const QMultiHash<const TsviValueItem *, int> &nodesOf() const;
+
+    // Made when first needed: a large tree is filled far more often than
+    // an item is looked up or sorted by a text.
+    mutable QMultiHash<const TsviValueItem *, int> m_nodesOf;
+    mutable bool m_nodesIndexed = false;
+    std::vector<int> m_textRanks[2]; // Element, Description
 };
 
 class TProblemListModel : public TCaptionedModel

@@ -123,7 +123,7 @@ TEST_F(OptimizationData, SortByTextIsStableAndLocaleAware)
     // The two "b" keep their order.
     EXPECT_LT(std::find(order.begin(), order.end(), 0), std::find(order.begin(), order.end(), 3));
 
-    // Many distinct texts take the sort-key path; the result is the same order.
+    // Many distinct texts with a long common prefix.
     QStringList many;
     for (int i = 0; i < 200; ++i)
         many << QStringLiteral("item %1").arg(199 - i, 3, 10, QLatin1Char('0'));
@@ -251,11 +251,12 @@ TEST_F(PageTree, FoldersSortBeforePages)
     BuildPageTree(&crawl, fx.project->URL, tree);
     const int a = nodeOf(tree, QStringLiteral("a.html")), b = nodeOf(tree, QStringLiteral("b.html")),
               z = nodeOf(tree, QStringLiteral("z"));
-    const QCollator collator = OptimizationCollator();
-    EXPECT_LT(ComparePageNodes(tree, z, a, pgURL, collator), 0);
-    EXPECT_LT(ComparePageNodes(tree, z, b, pgHTMLValidator, collator), 0);
-    EXPECT_LT(ComparePageNodes(tree, a, b, pgURL, collator), 0);
-    EXPECT_GT(ComparePageNodes(tree, b, a, pgHTMLValidator, collator), 0);
+    const TPageRanks ranks = PageRanks(tree, OptimizationCollator());
+    EXPECT_LT(ComparePageNodes(tree, z, a, pgURL, ranks), 0);
+    EXPECT_LT(ComparePageNodes(tree, z, b, pgHTMLValidator, ranks), 0);
+    EXPECT_LT(ComparePageNodes(tree, a, b, pgURL, ranks), 0);
+    EXPECT_GT(ComparePageNodes(tree, b, a, pgHTMLValidator, ranks), 0);
+    EXPECT_EQ(ComparePageNodes(tree, a, a, pgURL, ranks), 0);
 }
 
 TEST_F(PageTree, CellsFindTheirSubItemsAndFocusSkipsDashes)

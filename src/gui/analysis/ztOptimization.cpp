@@ -113,7 +113,7 @@ QTreeView *makeTree(QWidget *parent, const char *name, QAbstractItemModel *model
     tree->setSortingEnabled(false);
     tree->header()->setSectionsClickable(true);
     tree->header()->setSortIndicatorShown(false);
-    tree->header()->setStretchLastSection(false);
+    tree->header()->setStretchLastSection(true);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return tree;
@@ -164,11 +164,13 @@ bool openDocument(const QString &fileName)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
 
-// A rating history line "<date text>=<rating>": its date part for the axis.
+// A rating history line "<date text>=<rating>": its day, short, for the axis.
 QString chartLabel(const QString &dateText)
 {
     const qsizetype blank = dateText.indexOf(QLatin1Char(' '));
-    return blank > 0 ? dateText.left(blank) : dateText;
+    const QString day = blank > 0 ? dateText.left(blank) : dateText;
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    return date.isValid() ? QLocale().toString(date, QLocale::NarrowFormat) : day;
 }
 
 } // namespace
@@ -451,10 +453,12 @@ void TfrmOptimization::createPages()
     Chart = new QChartView(dockRatingHistory);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
-    Chart->setMinimumHeight(160);
+    Chart->setMinimumHeight(220);
     Chart->chart()->legend()->hide();
     ratingLayout->addWidget(Chart);
     dockDetails->addWidget(dockRatingHistory);
+    dockDetails->setStretchFactor(0, 3);
+    dockDetails->setStretchFactor(1, 2);
     m_overallPage->addWidget(dockDetails);
     m_overallPage->setStretchFactor(0, 3);
     m_overallPage->setStretchFactor(1, 1);
@@ -1383,6 +1387,7 @@ void TfrmOptimization::GenerateChart()
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis(chart);
     x->append(labels);
+    x->setLabelsAngle(-90); // dates stay readable in the narrow pane
     x->setTitleText(m_lang->Tr(QStringLiteral("IDS_Date"), QStringLiteral("Date")));
     auto *y = new QValueAxis(chart);
     y->setRange(0, 100);

@@ -385,18 +385,18 @@ TEST_F(OptimizationView, StoredLayoutWithOutOfRangeWidths)
     EXPECT_EQ(h->sectionSize(0), 200);
     EXPECT_EQ(h->sectionSize(1), 200);
     EXPECT_EQ(h->sectionSize(2), 333);
-    EXPECT_EQ(h->sectionSize(4), 70); // design width
+    EXPECT_EQ(h->sectionSize(3), 200); // design width
     EXPECT_FALSE(view->dockFilter->isVisible());
     EXPECT_TRUE(view->acViewHistory->isChecked());
     EXPECT_TRUE(view->dockDetails->isVisible());
 
-    h->resizeSection(3, 260);
+    h->resizeSection(2, 260);
     click(view->tbCommands, view->acViewFilter);
     TZTCustomForm::FreeView(view);
     view = nullptr;
     const auto settings = vx::openSettings();
     settings->beginGroup(QStringLiteral("Optimization"));
-    EXPECT_EQ(settings->value(QStringLiteral("ColA_3")).toInt(), 260);
+    EXPECT_EQ(settings->value(QStringLiteral("ColA_2")).toInt(), 260);
     EXPECT_TRUE(settings->value(QStringLiteral("acViewFilter")).toBool());
 }
 

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -199,6 +200,7 @@ TfrmOptimization::TfrmOptimization(QWidget *parent)
     layout->addWidget(m_mainSplit, 1);
     createPages();
     createFilterDock();
+    makeToolBarsReachable();
 
     m_lang = new TFormLang(this, QStringLiteral("frmOptimization"));
     applyTexts();
@@ -360,6 +362,14 @@ void TfrmOptimization::createActions()
     tbReport->addWidget(reportExportButton);
     tbReport->addSeparator();
     tbReport->addActions({acViewHistory, acViewFilter, acReportSettings});
+}
+
+void TfrmOptimization::makeToolBarsReachable()
+{
+    // Tool bar buttons take no focus by default: Tab should reach them too.
+    for (QToolBar *bar : {tbCommands, tbReport, tbFilter})
+        for (QToolButton *button : bar->findChildren<QToolButton *>())
+            button->setFocusPolicy(Qt::TabFocus);
 }
 
 QStringList TfrmOptimization::captions(const char *const *keys, const char *const *english, int count) const
@@ -593,6 +603,9 @@ QWidget *TfrmOptimization::createDetails()
     layout->addStretch();
     scroll->setWidget(pnlDetails);
     pnlDetails->installEventFilter(this);
+    for (QLabel *label : pnlDetails->findChildren<QLabel *>())
+        if (label != lblReadMore)
+            label->installEventFilter(this);
     return scroll;
 }
 
@@ -724,8 +737,9 @@ bool TfrmOptimization::Attach(int AView)
 
 bool TfrmOptimization::Deattach()
 {
-    FCurrentFileName.clear();
-    m_analysisModel->Clear();
+    // The analysis view may replace the analysis while this one is away:
+    // no list keeps pointers into it.
+    CloseProject();
     return true;
 }
 
@@ -1303,7 +1317,14 @@ bool TfrmOptimization::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && (watched == vtProblems || watched == vtAnalysisSimple)) {
         m_lastTree = static_cast<QTreeView *>(watched);
         UpdateActions();
-    } else if (watched == pnlDetails && event->type() == QEvent::MouseButtonPress) {
+    } else if (event->type() == QEvent::KeyPress && (watched == vtAnalysis || watched == vtAnalysisSimple)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && acFix->isEnabled()) {
+            acFix->trigger();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress
+               && (watched == pnlDetails || (watched->isWidgetType() && pnlDetails->isAncestorOf(static_cast<QWidget *>(watched))))) {
         // A click into the details gives the focus back to the page's tree.
         (PageControl->currentIndex() == 0 ? vtProblems : vtAnalysis)->setFocus();
     }

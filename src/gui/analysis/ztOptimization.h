@@ -170,6 +170,7 @@ private:
     void createPages();
     QWidget *createDetails();
     void createFilterDock();
+    void makeToolBarsReachable();
     void applyTexts();
     QStringList captions(const char *const *keys, const char *const *english, int count) const;
 

@@ -55,6 +55,12 @@ TEST_F(OptimizationView, ListsOfTheAnalysis)
     // The first node is selected and its details are shown.
     EXPECT_EQ(view->lblElement->text(), QStringLiteral("Technical"));
     EXPECT_EQ(view->lblDetails->text(), QStringLiteral("Select a sub-element to see its analysis data."));
+
+    // Leaving the view drops every pointer into the analysis.
+    EXPECT_TRUE(view->Deattach());
+    EXPECT_EQ(view->AnalysisModel()->rowCount(), 0);
+    EXPECT_EQ(view->ProblemModel()->rowCount(), 0);
+    EXPECT_EQ(view->PageModel()->rowCount(), 0);
 }
 
 TEST_F(OptimizationView, WithoutAProjectAttachRefuses)
@@ -152,7 +158,7 @@ TEST_F(OptimizationView, FixOnAnItemWithoutDataWarns)
         text = static_cast<QMessageBox *>(w)->text();
         static_cast<QDialog *>(w)->reject();
     });
-    click(view->tbCommands, view->acFix);
+    QTest::keyClick(view->vtAnalysisSimple, Qt::Key_Return);
     EXPECT_TRUE(text.startsWith(QStringLiteral("There is no data available for optimization.")));
     EXPECT_EQ(fx->find(1793)->OptimizationStatus, osNotoptimized);
 }

@@ -26,6 +26,8 @@ struct TOptimizationHooks
     std::function<QString(int)> CategoryCaption;
     // The crawl of the last analysis, for the page tree.
     std::function<TLinkCheckManager *()> CrawlSource;
+    // Reloads the analysis history, which refills the project's rating history.
+    std::function<void()> ReloadAnalysisHistory;
 };
 TOptimizationHooks &OptimizationHooks();
 

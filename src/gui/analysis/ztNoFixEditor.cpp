@@ -15,19 +15,10 @@
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
 
-namespace {
-
-void warn(QWidget *parent, const QString &text)
-{
-    if (!ScheduledMode)
-        QMessageBox::warning(parent, QString::fromLatin1(vx::kProductTitle), text);
-}
-
-} // namespace
+using vx::optimization::ShowWarning;
 
 TfrmNoFixEditor::TfrmNoFixEditor(TZTProject *AProject, QWidget *AParent)
     : QDialog(AParent), ui(std::make_unique<Ui::TfrmNoFixEditor>()), FProject(AProject)
@@ -117,7 +108,7 @@ void TfrmNoFixEditor::btFixClick()
     } catch (const vx::SilentAbort &) {
         return;
     } catch (const vx::Error &e) {
-        warn(this, e.message());
+        ShowWarning(this, e.message());
         return;
     }
     showResult(result);
@@ -130,10 +121,10 @@ void TfrmNoFixEditor::showResult(const TFixResult &AResult)
         showStatusImage();
         break;
     case TFixOutcome::NotAvailable:
-        warn(this, m_lang->Tr(QStringLiteral("IDS_11"), QStringLiteral("The tool for this item is not available yet.")));
+        ShowWarning(this, m_lang->Tr(QStringLiteral("IDS_11"), QStringLiteral("The tool for this item is not available yet.")));
         break;
     case TFixOutcome::Refused:
-        warn(this, m_lang->Tr(QStringLiteral("IDS_12"),
+        ShowWarning(this, m_lang->Tr(QStringLiteral("IDS_12"),
                               QStringLiteral("\"%s\" lies outside the project's site and folders and is not opened."))
                        .replace(QLatin1String("%s"), AResult.RemoteFile));
         break;
@@ -143,7 +134,7 @@ void TfrmNoFixEditor::showResult(const TFixResult &AResult)
         if (!AResult.Error.isEmpty())
             text += QLatin1Char('\n') + AResult.Error;
         text += QStringLiteral("\n\n") + m_lang->Tr(QStringLiteral("IDS_10"));
-        warn(this, text.trimmed());
+        ShowWarning(this, text.trimmed());
         break;
     }
     case TFixOutcome::Nothing:

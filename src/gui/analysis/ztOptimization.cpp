@@ -71,6 +71,8 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     };
 
+using vx::optimization::ShowWarning;
+
 namespace {
 
 const QString kSection = QStringLiteral("Optimization");
@@ -152,11 +154,7 @@ QString formatCounts(QString text, const TStatusCounts &c)
     return text;
 }
 
-void warn(QWidget *parent, const QString &text, const QString &caption = QString())
-{
-    if (!ScheduledMode)
-        QMessageBox::warning(parent, caption.isEmpty() ? QString::fromLatin1(vx::kProductTitle) : caption, text);
-}
+
 
 bool openDocument(const QString &fileName)
 {
@@ -715,7 +713,7 @@ bool TfrmOptimization::Attach(int AView)
 {
     Q_UNUSED(AView)
     if (!CurrentProject) {
-        warn(frmMain ? frmMain->Window() : this,
+        ShowWarning(frmMain ? frmMain->Window() : this,
              DM ? DM->siLang->GetText(QStringLiteral("IDS_NoProject"))
                 : QStringLiteral("No project loaded. Please open an existing or create a new project."));
         return false;
@@ -1002,7 +1000,7 @@ void TfrmOptimization::fixClick()
     if (!item || !CurrentProject)
         return;
     if (item->Status != visCompleted) {
-        warn(this, m_lang->Tr(QStringLiteral("IDS_5"), QStringLiteral("There is no data available for optimization. "
+        ShowWarning(this, m_lang->Tr(QStringLiteral("IDS_5"), QStringLiteral("There is no data available for optimization. "
                                                                       "Please execute analysis for this element.")));
         return;
     }
@@ -1139,7 +1137,7 @@ void TfrmOptimization::exportList(int AFormat)
         default: ExportTreeToWord(model, fileName, title, -1, decoration); break;
         }
     } catch (const vx::Error &e) {
-        warn(this, e.message());
+        ShowWarning(this, e.message());
         return;
     }
     openDocument(fileName);
@@ -1158,14 +1156,14 @@ void TfrmOptimization::exportReport(bool APdf)
     if (!APdf) {
         QString error;
         if (!SaveBrowserPage(FReportFileName, fileName, &error))
-            warn(this, error);
+            ShowWarning(this, error);
         return;
     }
     try {
         if (DM)
             DM->HTML2PDF(FReportFileName, fileName, false, -1);
     } catch (const vx::Error &e) {
-        warn(this, e.message());
+        ShowWarning(this, e.message());
     }
 }
 
@@ -1185,7 +1183,7 @@ void TfrmOptimization::printReport(bool APreview)
         loop.exec();
         disconnect(done);
         if (!ok)
-            warn(this, m_lang->Tr(QStringLiteral("IDS_PrintFailed"), QStringLiteral("The report could not be printed.")));
+            ShowWarning(this, m_lang->Tr(QStringLiteral("IDS_PrintFailed"), QStringLiteral("The report could not be printed.")));
     };
     if (APreview) {
         QPrintPreviewDialog preview(&printer, this);
@@ -1246,7 +1244,7 @@ void TfrmOptimization::loadFilterClick()
     try {
         LoadFilterFile(FFilterBlocks, fileName);
     } catch (const vx::Error &e) {
-        warn(this, e.message(), m_lang->Tr(QStringLiteral("IDS_54"), QStringLiteral("Error loading filter")));
+        ShowWarning(this, e.message(), m_lang->Tr(QStringLiteral("IDS_54"), QStringLiteral("Error loading filter")));
     }
     m_evaluator.reset();
     if (FFilterBlocks->Count() == 0)
@@ -1271,7 +1269,7 @@ void TfrmOptimization::saveFilterClick()
     try {
         SaveFilterFile(FFilterBlocks, fileName);
     } catch (const vx::Error &e) {
-        warn(this, e.message());
+        ShowWarning(this, e.message());
     }
 }
 
@@ -1335,6 +1333,8 @@ void TfrmOptimization::showEvent(QShowEvent *event)
 {
     TZTCustomForm::showEvent(event);
     LoadHistory();
+    if (const auto &reload = OptimizationHooks().ReloadAnalysisHistory)
+        reload();
     GenerateChart();
     pageChanged();
 }
@@ -1355,7 +1355,7 @@ void TfrmOptimization::GenerateAnalysisReport()
             file = ReportBuilder(*this);
         } catch (const vx::SilentAbort &) {
         } catch (const vx::Error &e) {
-            warn(this, e.message());
+            ShowWarning(this, e.message());
         }
     }
     FReportFileName = file;

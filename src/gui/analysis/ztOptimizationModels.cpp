@@ -3,7 +3,12 @@
 #include "core/ztDataModule.h"
 #include "web/ztSiteMapTypes.h"
 
+#include "core/AppInfo.h"
+#include "core/ztGlobals.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QTextDocument>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
@@ -109,6 +114,21 @@ QIcon FileIcon(const QString &AFileName)
         it = cache.insert(type.name(), icon.isNull() ? HtmlFileIcon() : icon);
     }
     return *it;
+}
+
+QString PlainToolTip(const QString &AText)
+{
+    return Qt::mightBeRichText(AText) ? QStringLiteral("<qt>%1</qt>").arg(AText.toHtmlEscaped()) : AText;
+}
+
+void ShowWarning(QWidget *AParent, const QString &AText, const QString &ACaption)
+{
+    if (ScheduledMode)
+        return;
+    QMessageBox box(QMessageBox::Warning, ACaption.isEmpty() ? QString::fromLatin1(vx::kProductTitle) : ACaption,
+                    AText, QMessageBox::Ok, AParent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace vx::optimization
@@ -217,8 +237,9 @@ QVariant TOptimizationTreeModel::data(const QModelIndex &index, int role) const
     const bool group = n.Parent < 0;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return AnalysisCellText(item, index.column(), group);
+    case Qt::ToolTipRole:
+        return PlainToolTip(AnalysisCellText(item, index.column(), group));
     case Qt::DecorationRole:
         if (group)
             return {};
@@ -356,8 +377,9 @@ QVariant TProblemListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return ProblemCellText(item, index.column(), m_projectURL);
+    case Qt::ToolTipRole:
+        return PlainToolTip(ProblemCellText(item, index.column(), m_projectURL));
     case Qt::DecorationRole:
         if (index.column() == pcProblem)
             return ProblemIcon();
@@ -462,8 +484,9 @@ QVariant TPageTreeModel::data(const QModelIndex &index, int role) const
     const auto &n = m_tree.Nodes[size_t(node)];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return PageCellText(n, index.column(), m_htmlErrors, m_linkErrors);
+    case Qt::ToolTipRole:
+        return PlainToolTip(PageCellText(n, index.column(), m_htmlErrors, m_linkErrors));
     case Qt::DecorationRole:
         if (index.column() != pgURL)
             return {};

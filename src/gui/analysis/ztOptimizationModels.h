@@ -24,6 +24,12 @@ QIcon FolderIcon();
 QIcon SiteIcon();
 // The icon of a file type, looked up by name only; ".htm" files when none.
 QIcon FileIcon(const QString &AFileName);
+
+// A tool tip that shows outside text as it stands, never as markup.
+QString PlainToolTip(const QString &AText);
+// A warning box captioned with the application's title (or ACaption) whose
+// text is shown as plain text; none in an unattended run.
+void ShowWarning(QWidget *AParent, const QString &AText, const QString &ACaption = QString());
 } // namespace vx::optimization
 
 // A model whose column captions come from the key table; a column clicked

@@ -6,8 +6,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
-namespace {
-TCharSet defaultWordDelimiters()
+TCharSet DefaultWordDelimiters()
 {
     TCharSet set;
     for (int c = 32; c <= 127; ++c)
@@ -16,6 +15,14 @@ TCharSet defaultWordDelimiters()
     return set;
 }
 
+QStringList DefaultHTMLExtensions()
+{
+    return {QStringLiteral(".htm"), QStringLiteral(".html"), QStringLiteral(".asp"),
+            QStringLiteral(".php"), QStringLiteral(".cfm"), QStringLiteral(".stm"),
+            QStringLiteral(".jsp"), QStringLiteral(".aspx")};
+}
+
+namespace {
 bool g_initialized = false;
 } // namespace
 
@@ -41,9 +48,7 @@ QString g_DocumentsPath;
 QString g_ReportFolder;
 bool g_OpenLastProject = true;
 bool g_AutoRunQuickRating = false;
-QStringList g_ValidHTMLExtensions{QStringLiteral(".htm"), QStringLiteral(".html"), QStringLiteral(".asp"),
-                                  QStringLiteral(".php"), QStringLiteral(".cfm"), QStringLiteral(".stm"),
-                                  QStringLiteral(".jsp"), QStringLiteral(".aspx")};
+QStringList g_ValidHTMLExtensions = DefaultHTMLExtensions();
 int g_HTTPProxyType = 0;
 QString g_HTTPProxy;
 QString g_HTTPProxyPort;
@@ -82,7 +87,7 @@ QString g_PasswordResearch;
 bool g_AutoLinkMan = true;
 QString g_UsernameLinkMan;
 QString g_PasswordLinkMan;
-TCharSet WordDelimiters = defaultWordDelimiters();
+TCharSet WordDelimiters = DefaultWordDelimiters();
 bool g_UseSEOmoz = true;
 bool g_UseOwnSeoMoz = false;
 QString g_SeoMozUser;
@@ -131,7 +136,10 @@ QString g_WikiURLGerman;
 QString g_WebArchiveURL = QStringLiteral("https://web.archive.org");
 QString g_TrafficRankURL;
 QString g_PageRankURL;
+QString g_LinkMetricsSignupURL;
+QString g_ProxyProviderURL;
 QString g_SiteValueCheckText;
+int g_MaxDownloadSize = 50;
 
 void InitializeGlobals()
 {

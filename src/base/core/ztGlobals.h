@@ -36,6 +36,12 @@ void InitializeGlobals();
 // Clears every cached folder and runs the set-up again (tests that move HOME).
 void ReinitializeGlobals();
 
+// The built-in word delimiters: every code from 32 to 127 that is no digit
+// and no letter.
+TCharSet DefaultWordDelimiters();
+// The built-in HTML page extensions (".htm", ".html", ...).
+QStringList DefaultHTMLExtensions();
+
 // ---- Global settings (section "Settings") ------------------------------------
 extern int g_Language;
 extern QString g_DocumentsPath;
@@ -131,6 +137,8 @@ extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
 extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
+extern QString g_LinkMetricsSignupURL; // sign-up page of the link-metrics service
+extern QString g_ProxyProviderURL;    // a proxy provider's page (options dialog)
 
 // The publisher's Ed25519 public key (Base64 or hex of its 32 bytes) that
 // every update file must be signed with; a deployment value, none built in.
@@ -139,3 +147,8 @@ extern QString g_UpdatePublicKey;
 // The text shared with the site-value service that its requests' check value
 // covers (SiteValueCheckSum); a deployment value, none built in. Kept protected.
 extern QString g_SiteValueCheckText;
+
+// Most megabytes one download may bring in (into memory, or as a file of the
+// site); LoadGlobalSettings passes it on to the transfer routines
+// (vx::setDownloadSizeLimit). Values below 1 mean the default, 50.
+extern int g_MaxDownloadSize;

@@ -248,10 +248,9 @@ QString EventSoundFile(int Index)
     return entry;
 }
 
-void PlayEventSound(quint8 Index)
+void PlaySoundFile(const QString &FileName)
 {
-    const QString file = EventSoundFile(Index);
-    if (file.isEmpty())
+    if (FileName.isEmpty())
         return;
     static ca_context *context = [] {
         ca_context *c = nullptr;
@@ -263,6 +262,11 @@ void PlayEventSound(quint8 Index)
     if (!context)
         return;
     // Asynchronous; a file that cannot be played is simply not heard.
-    ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, QFile::encodeName(file).constData(),
+    ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, QFile::encodeName(FileName).constData(),
                     CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+}
+
+void PlayEventSound(quint8 Index)
+{
+    PlaySoundFile(EventSoundFile(Index));
 }

@@ -82,3 +82,6 @@ QString EventSoundFile(int Index);
 // Plays it without waiting; nothing in ScheduledMode or with sounds off.
 // Every failure is silent.
 void PlayEventSound(quint8 Index);
+// Plays a sound file without waiting (also when sounds are off: the user
+// asked for it). Every failure is silent.
+void PlaySoundFile(const QString &FileName);

@@ -19,8 +19,8 @@ class TFormLang : public TsiLang
 public:
     TFormLang(QWidget *form, const QString &tableName);
 
-    // Applies every key of the tables to the form's widgets (done at
-    // construction for the widgets that exist then, and on every language change).
+    // Applies every key of the tables to the form's widgets. The window calls
+    // it once its widgets exist; it runs again on every language change.
     void Apply();
     // The key's text; `fallback` when no table has it.
     QString Tr(const QString &key, const QString &fallback = QString()) const;

@@ -1,5 +1,6 @@
 #include "shell/ztViewFactory.h"
 
+#include "analysis/ztOptimization.h"
 #include "shell/ztNotAvailableView.h"
 
 TViewFactory::TViewFactory()
@@ -10,7 +11,7 @@ TViewFactory::TViewFactory()
         {0, {0}, {}},          // TfrmProjects
         {0, {1}, {}},          // TfrmTemplates
         {1, {0}, {}},          // TfrmAnalysis
-        {1, {1}, {}},          // TfrmOptimization
+        {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager

@@ -188,7 +188,6 @@ void TAnalysisReportView::updateActions()
 
 QString TAnalysisReportView::GenerateAnalysisReport()
 {
-    TfrmReports *reports = CreateReportForm();
     if (!CurrentProject) {
         updateActions();
         return {};
@@ -199,10 +198,8 @@ QString TAnalysisReportView::GenerateAnalysisReport()
         wbReport->NavigateBlank();
     QString file;
     try {
-        reports->Hint = ReportText(QStringLiteral("IDS_2"));
-        file = ::GenerateAnalysisReport(CurrentProject);
+        file = WriteAnalysisReport();
         FReportFileName = file;
-        reports->ChartFile = AnalysisReportChartFile(file);
     } catch (const vx::SilentAbort &) {
         return {};
     } catch (const vx::Error &e) {

@@ -1,7 +1,10 @@
 #include "analysis/ztReports.h"
 
+#include "analysis/ztAnalysisReport.h"
+#include "analysis/ztOptimization.h"
 #include "analysis/ztRatingChart.h"
 #include "analysis/ztReportBodies.h"
+#include "analysis/ztReportSettings.h"
 #include "core/ztClasses.h"
 #include "core/ztFormLang.h"
 
@@ -98,7 +101,27 @@ QString TfrmReports::Text(const QString &key) const
 TfrmReports *CreateReportForm(QWidget *parent)
 {
     TReportSources::RenderRatingChart = RenderRatingChart;
+    // The filter of the optimisation view, while there is one.
+    TReportSources::IsFiltered = [](const TsviValueItem *item) {
+        return frmOptimization && frmOptimization->IsFiltered(item);
+    };
+    TReportSources::IsFilteredTop10 = [](const TTop10Item *page) {
+        return frmOptimization && frmOptimization->IsFilteredTop10(page);
+    };
+    TfrmOptimization::ReportBuilder = [](TfrmOptimization &) { return WriteAnalysisReport(); };
+    TfrmOptimization::ReportSettingsEditor = [](QWidget *parent) { return EditReportSettings(parent); };
     if (!frmReports)
         frmReports = TZTCustomForm::CreateView<TfrmReports>(parent);
     return frmReports;
+}
+
+QString WriteAnalysisReport()
+{
+    TfrmReports *reports = CreateReportForm();
+    if (!CurrentProject)
+        return {};
+    reports->Hint = ReportText(QStringLiteral("IDS_2"));
+    const QString file = ::GenerateAnalysisReport(CurrentProject);
+    reports->ChartFile = AnalysisReportChartFile(file);
+    return file;
 }

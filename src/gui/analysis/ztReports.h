@@ -74,6 +74,12 @@ private:
 
 // The one report form; null until created.
 extern TfrmReports *frmReports;
-// Creates it (once; the start-up creates it after the optimisation view) and
-// installs what the report code takes from the windowed program.
+// Creates it (once; the start-up creates it after the main window) and
+// installs what the report code takes from the windowed program: the chart
+// renderer, the optimisation view's filter and its report page's builder and
+// settings dialog.
 TfrmReports *CreateReportForm(QWidget *parent = nullptr);
+
+// Writes a new analysis report of the current project with the report form
+// (title, chart) and returns its file; vx::Error as GenerateAnalysisReport.
+QString WriteAnalysisReport();

@@ -63,6 +63,17 @@ protected:
         TempFolder = m_saved[1];
     }
 
+    // The project as an analysis of 1 Feb 2024, 9:15 left it, with two
+    // ratings in its history; no unsaved changes.
+    void markAnalysed()
+    {
+        project->AnalysisItem()->Date = vx::toTDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
+        project->AnalysisItem()->Status = visCompleted;
+        project->AnalysisItem()->Items()->Items(0)->SubItems()->Items(0)->Ready = true;
+        project->RatingHistory()->SetList({QStringLiteral("2024-01-02 10:20:30=55"), QStringLiteral("2024-02-01 09:15:00=67.5")});
+        project->Modified = false;
+    }
+
     FakeMainForm mainForm;
     std::unique_ptr<TZTProject> project;
     QString folder; // the project's report folder

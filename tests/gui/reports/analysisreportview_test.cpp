@@ -40,11 +40,7 @@ protected:
     void SetUp() override
     {
         ReportViewTest::SetUp();
-        project->AnalysisItem()->Date = vx::toTDateTime(QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
-        project->AnalysisItem()->Status = visCompleted;
-        project->AnalysisItem()->Items()->Items(0)->SubItems()->Items(0)->Ready = true;
-        project->RatingHistory()->SetList({QStringLiteral("2024-01-02 10:20:30=55"), QStringLiteral("2024-02-01 09:15:00=67.5")});
-        project->Modified = false;
+        markAnalysed();
         view = std::make_unique<TAnalysisReportView>();
         view->Confirm = [this](const QString &q) {
             questions << q;

@@ -1,5 +1,6 @@
 #include "shell/ztViewFactory.h"
 
+#include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
 #include "shell/ztNotAvailableView.h"
 
@@ -27,7 +28,7 @@ TViewFactory::TViewFactory()
         {6, {10, 11}, {}},     // TfrmSubmission
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks
-        {7, {}, {}},           // TfrmGeneralReport
+        {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);
 }

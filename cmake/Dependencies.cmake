@@ -1,6 +1,6 @@
 # Everything here comes from Debian's packages (scripts/deps.sh).
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Network Xml Concurrent PrintSupport Widgets Svg Charts
+  Core Gui Network Xml Concurrent Sql PrintSupport Widgets Svg Charts
   WebEngineCore WebEngineWidgets)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <QVariantList>
 
 class TsviValueItem;
 class TXMLUrlItem;
@@ -100,5 +101,11 @@ namespace vx {
 // always written, '#' digits only when not zero; ',' groups thousands. The
 // user's decimal and group separators are used.
 QString formatFloat(const QString &picture, double value);
+
+// A message text of the key tables with its markers filled in order: "%d" an
+// integer, "%s" a text, "%f" a number with two decimals and the user's
+// decimal separator, "%%" a percent sign. Markers without an argument, and
+// any other "%" sequence, stay as written; arguments left over are dropped.
+QString formatMessage(const QString &text, const QVariantList &args);
 
 } // namespace vx

@@ -532,6 +532,7 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
 
 void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 {
+    LoadDamaged = false;
     try {
         StreamReader r(stream.readAll());
         r.readSignature();
@@ -545,6 +546,7 @@ void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
             c->Loaded();
     } catch (...) {
         // A damaged stream keeps what was read before the damage.
+        LoadDamaged = true;
     }
 }
 

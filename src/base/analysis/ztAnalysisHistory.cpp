@@ -49,6 +49,10 @@ QList<TAnalysisHistoryEntry> ListAnalysisHistory(const QString &AFolder)
         e.FileName = file.absoluteFilePath();
         e.When = HistoryNameTime(e.FileName);
         e.Caption = e.When.isValid() ? HistoryCaption(e.When) : file.completeBaseName();
+        // A further analysis of the same minute: "_2" behind the time.
+        const QString stem = file.completeBaseName().trimmed();
+        if (e.When.isValid() && stem.size() > 13 && stem.at(12) == QLatin1Char('_'))
+            e.Caption += QStringLiteral(" (%1)").arg(stem.mid(13));
         entries << e;
     }
     return entries;

@@ -225,7 +225,7 @@ void TfrmAnalysis::createWidgets()
     vtAnalysis->setModel(m_model);
     vtAnalysis->setSortingEnabled(false);
     vtAnalysis->header()->setSectionsClickable(true);
-    vtAnalysis->header()->setSortIndicatorShown(true);
+    vtAnalysis->header()->setSortIndicatorShown(false);
     vtAnalysis->setUniformRowHeights(true);
     vtAnalysis->setAlternatingRowColors(true);
     vtAnalysis->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -241,6 +241,7 @@ void TfrmAnalysis::createWidgets()
         const bool again = header->sortIndicatorSection() == column && m_sortedAscending;
         const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
         m_sortedAscending = order == Qt::AscendingOrder;
+        header->setSortIndicatorShown(true);
         header->setSortIndicator(column, order);
         m_model->sort(column, order);
     });

@@ -198,11 +198,7 @@ bool TAnalysisTreeModel::setData(const QModelIndex &index, const QVariant &value
     TAnalysisNode *node = NodeOf(index);
     if (role != Qt::CheckStateRole || !node || !node->HasCheckBox || !node->Enabled)
         return false;
-    // A click on a group in the mixed state checks it, as on an unchecked one.
-    Qt::CheckState state = Qt::CheckState(value.toInt());
-    if (node->Level() == 0 && node->CheckState == Qt::PartiallyChecked && state == Qt::Unchecked)
-        state = Qt::Checked;
-    m_tree->SetCheckState(node, state);
+    m_tree->SetCheckState(node, Qt::CheckState(value.toInt()));
     nodeChanged(node);
     emit checkStateChanged();
     return true;

@@ -116,6 +116,12 @@ TEST(AnalysisHistory, NameGivesTheTimeOfTheAnalysis)
     EXPECT_EQ(when, QDateTime(QDate(2015, 2, 28), QTime(13, 5)));
     EXPECT_EQ(HistoryCaption(when), QLocale().toString(QDate(2015, 2, 28), QLocale::ShortFormat) + " 13:05");
     EXPECT_EQ(HistoryNameTime(QStringLiteral("201502281305_2.adb")), when);
+    vx::test::TestEnv env;
+    env.writeFile(QStringLiteral("Analysis/201502281305.adb"), "");
+    env.writeFile(QStringLiteral("Analysis/201502281305_2.adb"), "");
+    const QList<TAnalysisHistoryEntry> two = ListAnalysisHistory(env.path(QStringLiteral("Analysis")));
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[1].Caption, HistoryCaption(when) + " (2)") << "the two of one minute are told apart";
     EXPECT_FALSE(HistoryNameTime(QStringLiteral("notes.adb")).isValid());
     EXPECT_FALSE(HistoryNameTime(QStringLiteral("201513281305.adb")).isValid());
 }

@@ -1,5 +1,9 @@
 #include "core/AppInfo.h"
+#include "core/ztStyles.h"
 #include "shell/GuiStartup.h"
+#include "updater/kdUpdate.h"
+#include "updater/kdUpdateEngine.h"
+#include "web/ThisAndThatHttp.h"
 
 #include <QApplication>
 
@@ -9,5 +13,14 @@ int main(int argc, char **argv)
         return 0;
     vx::gui::prepareGuiApplication();
     QApplication app(argc, argv);
-    return 0;
+    // The run ends by itself (a background run has no window to close).
+    app.setQuitOnLastWindowClosed(false);
+    vx::curlGlobalInit();
+
+    const bool background = IsBackgroundArgument(app.arguments().mid(1));
+    LoadUpdaterSettings();
+    ApplyVisualStyle();
+    TfrmUpdater form(background);
+    form.Start();
+    return app.exec();
 }

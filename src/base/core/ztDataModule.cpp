@@ -3,6 +3,7 @@
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "core/ztUtils.h"
 #include "core/ztUtilsExt.h"
 #include "generalutils/muClasses.h"
 #include "platform/Errors.h"
@@ -297,20 +298,27 @@ void TDM::copyIfMissing(const QString &source, const QString &target)
     m_copied << QFileInfo(target).fileName();
 }
 
-void TDM::LoadDatabase()
+QString TDM::ResolveDatabaseFolder()
 {
-    m_copied.clear();
     // 1. The user's copy lives below the data folder.
-    QString folder = DataFolder + QStringLiteral("DB/");
+    QString dataFolder = DataFolder;
+    if (dataFolder.isEmpty())
+        GetDataFolder(dataFolder);
+    QString folder = dataFolder + QStringLiteral("DB/");
     if (!QDir().mkpath(folder))
         throw vx::Error(QStringLiteral("Cannot create the folder %1.").arg(folder));
     // 2. Another existing folder may be named in the settings.
-    {
-        auto settings = vx::openSettings();
-        const QString other = settings->value(QStringLiteral("DatabaseFolder")).toString().trimmed();
-        if (!other.isEmpty() && QFileInfo(other).isDir())
-            folder = withSlash(QDir::cleanPath(other));
-    }
+    auto settings = vx::openSettings();
+    const QString other = settings->value(QStringLiteral("DatabaseFolder")).toString().trimmed();
+    if (!other.isEmpty() && QFileInfo(other).isDir())
+        folder = withSlash(QDir::cleanPath(other));
+    return folder;
+}
+
+void TDM::LoadDatabase()
+{
+    m_copied.clear();
+    const QString folder = ResolveDatabaseFolder();
     m_databaseFolder = folder;
 
     // 3.

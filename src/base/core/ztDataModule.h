@@ -106,6 +106,10 @@ public:
     void siLangChangeLanguage();
 
     QString DatabaseFolder() const { return m_databaseFolder; }
+    // The folder LoadDatabase uses, with a trailing '/': the existing folder
+    // the settings value "DatabaseFolder" names, else DataFolder + "DB/"
+    // (created). The update service installs database updates there too.
+    static QString ResolveDatabaseFolder();
     bool DatabaseFailed() const { return m_databaseFailed; }
     QString DatabaseError() const { return m_databaseError; } // IDS_7, line break, reason
     // Whether the HTML checker the validation runs (tidy) is installed, and

@@ -124,6 +124,8 @@ QString g_PageSpeedRulesURL;
 QString g_SuggestURL;
 QString g_SiteValueURL;
 QString g_UpdateURL;
+QString g_UpdatePublicKey;
+QString g_ProductWebSiteURL;
 QString g_WikiURL;
 QString g_WikiURLGerman;
 QString g_WebArchiveURL = QStringLiteral("https://web.archive.org");

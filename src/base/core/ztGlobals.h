@@ -125,11 +125,16 @@ extern QString g_PageSpeedRulesURL;   // page-speed rules documentation
 extern QString g_SuggestURL;          // search suggestions
 extern QString g_SiteValueURL;        // the maker's site-value service
 extern QString g_UpdateURL;           // the maker's update server
+extern QString g_ProductWebSiteURL;   // the product's web site (what's-new pages)
 extern QString g_WikiURL;             // SEO wiki, English
 extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
 extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
+
+// The publisher's Ed25519 public key (Base64 or hex of its 32 bytes) that
+// every update file must be signed with; a deployment value, none built in.
+extern QString g_UpdatePublicKey;
 
 // The text shared with the site-value service that its requests' check value
 // covers (SiteValueCheckSum); a deployment value, none built in. Kept protected.

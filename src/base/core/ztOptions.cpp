@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -111,6 +112,8 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_SuggestURL),
         VX_SETTING(String, g_SiteValueURL),
         VX_SETTING(String, g_UpdateURL),
+        VX_SETTING(String, g_UpdatePublicKey),
+        VX_SETTING(String, g_ProductWebSiteURL),
         VX_SETTING(String, g_WikiURL),
         VX_SETTING(String, g_WikiURLGerman),
         VX_SETTING(String, g_WebArchiveURL),
@@ -166,6 +169,8 @@ QHash<QString, QString> &undecryptable()
     static QHash<QString, QString> values;
     return values;
 }
+
+QHash<const void *, int> &updaterBaseline();
 
 // A value read from an INI file as text; a list (unquoted commas) is joined again.
 QString asText(const QVariant &v)
@@ -245,71 +250,180 @@ void RestoreDefaultGlobalSettings()
     for (size_t i = 0; i < table.size(); ++i)
         assign(table[i], values[i]);
     undecryptable().clear();
+    updaterBaseline().clear();
 }
+
+namespace {
+
+void readEntry(QSettings &settings, const Entry &e, QStringList &problems)
+{
+    const QString key = QString::fromLatin1(e.name);
+    const QVariant v = settings.value(key);
+    if (!v.isValid())
+        return;
+    switch (e.kind) {
+    case Kind::Int:
+        readInt(v, ref<int>(e));
+        break;
+    case Kind::Bool:
+        readBool(v, ref<bool>(e));
+        break;
+    case Kind::String:
+        readText(v, ref<QString>(e));
+        break;
+    case Kind::Secret: {
+        QString stored;
+        if (!readText(v, stored))
+            break;
+        try {
+            ref<QString>(e) = vx::unprotectSecret(stored);
+        } catch (const vx::Error &err) {
+            ref<QString>(e).clear();
+            undecryptable().insert(key, stored);
+            problems << QStringLiteral("%1: %2").arg(key, err.message());
+        }
+        break;
+    }
+    case Kind::CommaList: {
+        QString text;
+        if (readText(v, text))
+            ref<QStringList>(e) = vx::fromCommaText(text);
+        break;
+    }
+    case Kind::CharSet: {
+        QString text;
+        if (readText(v, text)) {
+            TCharSet set = StringToCharSet(text);
+            set.set(' ');
+            ref<TCharSet>(e) = set;
+        }
+        break;
+    }
+    case Kind::Sounds: {
+        QString text;
+        if (readText(v, text) && !text.isEmpty())
+            ref<QStringList>(e) = vx::fromDelimitedText(text, QLatin1Char(','), QLatin1Char('"'));
+        break;
+    }
+    }
+}
+
+void writeEntry(QSettings &settings, const Entry &e, QStringList &failures)
+{
+    const QString key = QString::fromLatin1(e.name);
+    switch (e.kind) {
+    case Kind::Int:
+        settings.setValue(key, ref<int>(e));
+        break;
+    case Kind::Bool:
+        settings.setValue(key, ref<bool>(e) ? 1 : 0);
+        break;
+    case Kind::String:
+        settings.setValue(key, ref<QString>(e));
+        break;
+    case Kind::Secret: {
+        const QString &plain = ref<QString>(e);
+        if (plain.isEmpty() && undecryptable().contains(key)) {
+            settings.setValue(key, undecryptable().value(key));
+            break;
+        }
+        try {
+            settings.setValue(key, vx::protectSecret(plain));
+        } catch (const vx::Error &err) {
+            failures << QStringLiteral("%1: %2").arg(key, err.message());
+        }
+        break;
+    }
+    case Kind::CommaList:
+        settings.setValue(key, vx::commaText(ref<QStringList>(e)));
+        break;
+    case Kind::CharSet:
+        settings.setValue(key, CharSetToString(ref<TCharSet>(e)));
+        break;
+    case Kind::Sounds:
+        settings.setValue(key, vx::delimitedText(ref<QStringList>(e)));
+        break;
+    }
+}
+
+// The update service edits these while the main program may be running; the
+// main program writes them only when it changed them itself, so it never puts
+// back an older copy over what the update service saved meanwhile.
+bool isUpdaterValue(const Entry &e)
+{
+    return e.var == &g_UpdateInterval || e.var == &g_UpdateMode;
+}
+
+// The updater values as this process last read or wrote them.
+QHash<const void *, int> &updaterBaseline()
+{
+    static QHash<const void *, int> values;
+    return values;
+}
+
+void rememberUpdaterValues()
+{
+    updaterBaseline().clear();
+    for (const Entry &e : entries())
+        if (isUpdaterValue(e))
+            updaterBaseline().insert(e.var, ref<int>(e));
+}
+
+bool unchangedUpdaterValue(const QSettings &settings, const Entry &e)
+{
+    if (!isUpdaterValue(e) || !settings.contains(QString::fromLatin1(e.name)))
+        return false;
+    const auto it = updaterBaseline().constFind(e.var);
+    const int baseline = it != updaterBaseline().cend() ? *it : std::get<int>(startValues()[size_t(&e - entries().data())]);
+    return ref<int>(e) == baseline;
+}
+
+// Reads the entries that wanted picks; returns the problems to report.
+QStringList loadEntries(const std::function<bool(const Entry &)> &wanted)
+{
+    (void)startValues();
+    QStringList problems;
+    auto settings = vx::openSettings();
+    settings->beginGroup(QStringLiteral("Settings"));
+    for (const Entry &e : entries())
+        if (wanted(e))
+            readEntry(*settings, e, problems);
+    settings->endGroup();
+    if (g_Language < 1 || g_Language > 4)
+        g_Language = 1;
+    return problems;
+}
+
+// Writes the entries that wanted picks; vx::Error after writing what it could.
+void saveEntries(const std::function<bool(const QSettings &, const Entry &)> &wanted)
+{
+    QStringList failures;
+    auto settings = vx::openSettings();
+    settings->beginGroup(QStringLiteral("Settings"));
+    for (const Entry &e : entries())
+        if (wanted(*settings, e))
+            writeEntry(*settings, e, failures);
+    settings->endGroup();
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
+        failures << QStringLiteral("The settings file \"%1\" cannot be written.").arg(settings->fileName());
+    if (!failures.isEmpty())
+        throw vx::Error(failures.join(QLatin1Char('\n')));
+}
+
+bool named(const QStringList &names, const Entry &e)
+{
+    return names.contains(QLatin1String(e.name));
+}
+
+} // namespace
 
 QStringList LoadGlobalSettings()
 {
     InitializeGlobals(); // the folder defaults must exist before they are read over
-    (void)startValues();
-    QStringList problems;
     undecryptable().clear();
-    auto settings = vx::openSettings();
-    settings->beginGroup(QStringLiteral("Settings"));
-    for (const Entry &e : entries()) {
-        const QString key = QString::fromLatin1(e.name);
-        const QVariant v = settings->value(key);
-        if (!v.isValid())
-            continue;
-        switch (e.kind) {
-        case Kind::Int:
-            readInt(v, ref<int>(e));
-            break;
-        case Kind::Bool:
-            readBool(v, ref<bool>(e));
-            break;
-        case Kind::String:
-            readText(v, ref<QString>(e));
-            break;
-        case Kind::Secret: {
-            QString stored;
-            if (!readText(v, stored))
-                break;
-            try {
-                ref<QString>(e) = vx::unprotectSecret(stored);
-            } catch (const vx::Error &err) {
-                ref<QString>(e).clear();
-                undecryptable().insert(key, stored);
-                problems << QStringLiteral("%1: %2").arg(key, err.message());
-            }
-            break;
-        }
-        case Kind::CommaList: {
-            QString text;
-            if (readText(v, text))
-                ref<QStringList>(e) = vx::fromCommaText(text);
-            break;
-        }
-        case Kind::CharSet: {
-            QString text;
-            if (readText(v, text)) {
-                TCharSet set = StringToCharSet(text);
-                set.set(' ');
-                ref<TCharSet>(e) = set;
-            }
-            break;
-        }
-        case Kind::Sounds: {
-            QString text;
-            if (readText(v, text) && !text.isEmpty())
-                ref<QStringList>(e) = vx::fromDelimitedText(text, QLatin1Char(','), QLatin1Char('"'));
-            break;
-        }
-        }
-    }
-    settings->endGroup();
-
-    if (g_Language < 1 || g_Language > 4)
-        g_Language = 1;
+    const QStringList problems = loadEntries([](const Entry &) { return true; });
+    rememberUpdaterValues();
 
     g_DocumentsPath = withSlash(g_DocumentsPath);
     if (g_DocumentsPath.isEmpty() || !QDir().mkpath(g_DocumentsPath)) {
@@ -329,51 +443,19 @@ QStringList LoadGlobalSettings()
 
 void SaveGlobalSettings()
 {
-    QStringList failures;
-    auto settings = vx::openSettings();
-    settings->beginGroup(QStringLiteral("Settings"));
-    for (const Entry &e : entries()) {
-        const QString key = QString::fromLatin1(e.name);
-        if (e.var == &g_LastCheck)
-            continue; // only the update service records it
-        switch (e.kind) {
-        case Kind::Int:
-            settings->setValue(key, ref<int>(e));
-            break;
-        case Kind::Bool:
-            settings->setValue(key, ref<bool>(e) ? 1 : 0);
-            break;
-        case Kind::String:
-            settings->setValue(key, ref<QString>(e));
-            break;
-        case Kind::Secret: {
-            const QString &plain = ref<QString>(e);
-            if (plain.isEmpty() && undecryptable().contains(key)) {
-                settings->setValue(key, undecryptable().value(key));
-                break;
-            }
-            try {
-                settings->setValue(key, vx::protectSecret(plain));
-            } catch (const vx::Error &err) {
-                failures << QStringLiteral("%1: %2").arg(key, err.message());
-            }
-            break;
-        }
-        case Kind::CommaList:
-            settings->setValue(key, vx::commaText(ref<QStringList>(e)));
-            break;
-        case Kind::CharSet:
-            settings->setValue(key, CharSetToString(ref<TCharSet>(e)));
-            break;
-        case Kind::Sounds:
-            settings->setValue(key, vx::delimitedText(ref<QStringList>(e)));
-            break;
-        }
-    }
-    settings->endGroup();
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
-        failures << QStringLiteral("The settings file \"%1\" cannot be written.").arg(settings->fileName());
-    if (!failures.isEmpty())
-        throw vx::Error(failures.join(QLatin1Char('\n')));
+    saveEntries([](const QSettings &settings, const Entry &e) {
+        // g_LastCheck: only the update service records it.
+        return e.var != &g_LastCheck && !unchangedUpdaterValue(settings, e);
+    });
+    rememberUpdaterValues();
+}
+
+QStringList LoadGlobalSettingValues(const QStringList &Names)
+{
+    return loadEntries([&Names](const Entry &e) { return named(Names, e); });
+}
+
+void SaveGlobalSettingValues(const QStringList &Names)
+{
+    saveEntries([&Names](const QSettings &, const Entry &e) { return named(Names, e); });
 }

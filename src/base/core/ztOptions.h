@@ -16,10 +16,19 @@
 QStringList LoadGlobalSettings();
 
 // Writes every setting except g_LastCheck, passwords and keys protected.
-// Throws vx::Error when a value cannot be protected or the store cannot be
+// g_UpdateInterval and g_UpdateMode, which the update service edits, are
+// written only when this process changed them since it read them (or the
+// store does not hold them yet). Throws vx::Error when a value cannot be protected or the store cannot be
 // written (after writing everything it could); a caller in a destructor
 // must catch it.
 void SaveGlobalSettings();
+
+// Only the named settings (their variable names), for the companion programs
+// that share a few values with the main program. Unknown names are skipped.
+// Load returns the problems as LoadGlobalSettings does; Save throws vx::Error
+// when a value cannot be stored.
+QStringList LoadGlobalSettingValues(const QStringList &Names);
+void SaveGlobalSettingValues(const QStringList &Names);
 
 // The variables back to the values they had at program start.
 void RestoreDefaultGlobalSettings();

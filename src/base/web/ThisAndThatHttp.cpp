@@ -125,6 +125,7 @@ struct Request
     QString userAgent; // empty: no User-Agent header
     bool follow = false;
     bool readBody = true;
+    const HttpBodySink *sink = nullptr; // the body goes here instead of into the response
 };
 
 struct Response
@@ -143,6 +144,7 @@ struct Transfer
     Response *resp = nullptr;
     const HttpOptions *opts = nullptr;
     bool onGuiThread = false;
+    qint64 received = 0;
 };
 
 void pumpEvents(Transfer *t)
@@ -173,6 +175,18 @@ size_t onBody(char *data, size_t size, size_t n, void *self)
     auto *t = static_cast<Transfer *>(self);
     if (!t->req->readBody)
         return 0;
+    if (t->req->sink) {
+        t->received += qint64(size * n);
+        bool ok = false;
+        qint64 total = t->resp->headers.value("content-length").toLongLong(&ok);
+        if (!ok || total < 0)
+            total = -1;
+        try {
+            return (*t->req->sink)(QByteArray(data, qsizetype(size * n)), t->received, total) ? size * n : 0;
+        } catch (...) {
+            return 0; // nothing may leave a libcurl callback
+        }
+    }
     t->resp->body.append(data, qsizetype(size * n));
     return size * n;
 }
@@ -512,6 +526,31 @@ bool GetURLInfo(const QString &URL, int &StatusCode, QString &ContentType, qint6
     if (resp.headers.contains("content-type"))
         ContentType = QString::fromLatin1(resp.headers.value("content-type"));
     return true;
+}
+
+bool RequestURL(const QString &URL, HttpAnswer &Answer, QString &ErrorText, const HttpBodySink &Body,
+                const HttpOptions &Options)
+{
+    Answer = HttpAnswer();
+    ErrorText.clear();
+    const QString scheme = schemeOf(URL);
+    if (scheme != "http" && scheme != "https") {
+        setLastInternetError(ieUnrecognizedScheme);
+        ErrorText = FormatInternetError(ieUnrecognizedScheme);
+        return false;
+    }
+    Request req;
+    req.url = encodedUrl(URL);
+    req.readBody = bool(Body);
+    req.sink = Body ? &Body : nullptr;
+    Response resp;
+    const bool answered = perform(req, resp, Options);
+    Answer.StatusCode = resp.code;
+    Answer.StatusText = resp.statusText;
+    Answer.Headers = resp.headers;
+    if (!answered)
+        ErrorText = FormatInternetError(resp.error);
+    return answered;
 }
 
 QString ResolveHostIP(const QString &Host)

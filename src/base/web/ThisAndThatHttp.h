@@ -10,6 +10,7 @@
 // the numbering the program has always shown (12002 time-out, 12029 no
 // connection, ...), so texts and codes in logs and reports stay familiar.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -100,6 +101,26 @@ bool IsHTTPBrokenLink(int StatusCode);
 QString FormatInternetError(int Code);
 // Throws vx::Error(FormatInternetError(last code)) when the thread's last code is not 0.
 void RaiseLastInternetError();
+
+// The final answer of one request: status and headers (lower-case names).
+struct HttpAnswer
+{
+    int StatusCode = 0;
+    QString StatusText;
+    QMap<QByteArray, QByteArray> Headers;
+};
+// Gets each block of a body as it arrives, with the bytes received so far and
+// the length the server announced (-1 when it announced none). Returning
+// false stops the transfer, which then fails.
+using HttpBodySink = std::function<bool(const QByteArray &Block, qint64 Received, qint64 Total)>;
+
+// One GET of an http or https URL; a redirect is not followed (its status and
+// Location come back for the caller to judge). With Body, the body goes to it
+// as it arrives; without, only the headers are read. True when the server
+// answered, whatever the status; false with "%s (Code %d)" in ErrorText (and
+// the thread's last internet error set) when it did not.
+bool RequestURL(const QString &URL, HttpAnswer &Answer, QString &ErrorText, const HttpBodySink &Body = {},
+                const vx::HttpOptions &Options = vx::httpDefaults());
 
 // Dotted IPv4 address of Host (Host itself when it is one); empty on failure.
 QString ResolveHostIP(const QString &Host);

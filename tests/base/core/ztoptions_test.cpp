@@ -246,6 +246,29 @@ TEST_F(GlobalSettings, LastCheckIsReadButNeverWritten)
     EXPECT_EQ(storedRaw(QStringLiteral("g_LastCheck")), QStringLiteral("45000"));
 }
 
+TEST_F(GlobalSettings, UpdateScheduleSavedElsewhereMeanwhileIsKept)
+{
+    storeIni("g_UpdateMode=0\ng_UpdateInterval=1\ng_MaxThreads=5\n");
+    LoadGlobalSettings();
+    // The update service stores new values while this program runs.
+    {
+        auto s = vx::openSettings();
+        s->setValue(QStringLiteral("Settings/g_UpdateMode"), 1);
+        s->setValue(QStringLiteral("Settings/g_UpdateInterval"), 14);
+    }
+    g_MaxThreads = 6;
+    SaveGlobalSettings();
+    EXPECT_EQ(storedRaw(QStringLiteral("g_UpdateMode")), QStringLiteral("1"));
+    EXPECT_EQ(storedRaw(QStringLiteral("g_UpdateInterval")), QStringLiteral("14"));
+    EXPECT_EQ(storedRaw(QStringLiteral("g_MaxThreads")), QStringLiteral("6"));
+
+    // A value this program changed itself is written.
+    g_UpdateMode = 2;
+    SaveGlobalSettings();
+    EXPECT_EQ(storedRaw(QStringLiteral("g_UpdateMode")), QStringLiteral("2"));
+    EXPECT_EQ(storedRaw(QStringLiteral("g_UpdateInterval")), QStringLiteral("14"));
+}
+
 TEST_F(GlobalSettings, UnusableFoldersFallBackToTheDefaults)
 {
     env->writeFile(QStringLiteral("blocker"), "a file, not a folder");

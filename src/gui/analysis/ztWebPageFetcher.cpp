@@ -48,10 +48,21 @@ TWebBrowser2 *TWebPageFetcher::Browser()
     });
     // No window of its own for a page that asks for one: the request is
     // simply not answered.
+    // Only the end of the load that was asked for ends a wait: an earlier
+    // load may still report its end after the next one was asked for.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            if (info.url().matches(m_requested, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+                m_started = true;
+            m_loading = true;
+            return;
+        }
+        // The blank page reports its end once more after the next load began.
+        const bool blank = info.url().toString() == QLatin1String("about:blank");
+        if (!m_started || (blank && m_requested.toString() != QLatin1String("about:blank")))
+            return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
-            m_loading = true;
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             m_loading = false;
@@ -75,11 +86,12 @@ void TWebPageFetcher::LoadPage(const QString &AURL, int ATimeoutSec, const TWait
     TWebBrowser2 *browser = Browser();
     // The document shown before, to tell it from the new one after a timeout.
     const QString before = askScript(QStringLiteral("location.href"), AWaitStep);
-    m_finished = m_failed = false;
+    m_finished = m_failed = m_started = false;
     m_error.clear();
     m_contentType.clear();
+    m_requested = AURL == QLatin1String("about:blank") ? QUrl(AURL) : QUrl::fromUserInput(AURL);
     if (AURL == QLatin1String("about:blank"))
-        browser->load(QUrl(AURL));
+        browser->load(m_requested);
     else
         browser->Navigate(AURL);
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 class QWidget;
 class TWebBrowser2;
@@ -45,6 +46,8 @@ private:
     bool m_loading = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_started = false; // the requested load has begun
+    QUrl m_requested;
     QString m_error;
     QString m_contentType;
 };

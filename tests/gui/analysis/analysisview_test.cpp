@@ -294,6 +294,26 @@ TEST_F(AnalysisView, UnattendedRunnerRunsTheWholeAnalysisWithoutDialogs)
     EXPECT_TRUE(error.contains(QLatin1String("gone/index.html"))) << error.toStdString();
 }
 
+TEST_F(AnalysisView, ItemsTheExclusionListLetsGoTakePartAgain)
+{
+    AnalysisExcludeList().Add(QStringLiteral("1794"));
+    view->InitProject(project);
+    TsviValueItem *description = project->AnalysisItem()->FindItem(1794);
+    EXPECT_FALSE(description->IncludeInReport);
+    EXPECT_FALSE(view->Tree()->FindNode(description)) << "not in the view at all";
+    onNextModal([](QWidget *dialog) {
+        auto *settings = qobject_cast<TfrmAnalysisSettings *>(dialog);
+        ASSERT_TRUE(settings);
+        settings->findChild<QAction *>(QStringLiteral("acCheckAll"))->trigger();
+        clickButton(dialog, QStringLiteral("btnOK"));
+    });
+    view->acAnalysisSettings->trigger();
+    EXPECT_EQ(AnalysisExcludeList().Count(), 0);
+    EXPECT_TRUE(description->IncludeInReport);
+    EXPECT_TRUE(view->Tree()->FindNode(description));
+    EXPECT_TRUE(QFile::exists(AnalysisExcludeFileName()));
+}
+
 TEST(AnalysisBrowser, NavigationsTheHiddenBrowserRefuses)
 {
     struct Case

@@ -194,7 +194,7 @@ QString AnalysisText(const QString &key)
     return text.isEmpty() ? key : text;
 }
 
-TStrings &AnalysisExcludeList()
+TStrings &ExclusionList()
 {
     static TStrings *list = [] {
         auto *l = new TStrings(QCoreApplication::instance());
@@ -206,7 +206,7 @@ TStrings &AnalysisExcludeList()
 
 bool IsExcludedForAllProjects(int AID)
 {
-    return AnalysisExcludeList().IndexOf(QString::number(AID)) >= 0;
+    return ExclusionList().IndexOf(QString::number(AID)) >= 0;
 }
 
 QString AnalysisExcludeFileName()
@@ -218,7 +218,7 @@ void LoadAnalysisExcludeList(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.exists()) {
-        AnalysisExcludeList().Clear();
+        ExclusionList().Clear();
         return;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -230,12 +230,12 @@ void LoadAnalysisExcludeList(const QString &fileName)
         if (!id.isEmpty())
             ids << id;
     }
-    AnalysisExcludeList().SetList(ids);
+    ExclusionList().SetList(ids);
 }
 
 void SaveAnalysisExcludeList(const QString &fileName)
 {
-    const QByteArray data = AnalysisExcludeList().Text().toUtf8();
+    const QByteArray data = ExclusionList().Text().toUtf8();
     vx::saveFileSafely(fileName, [&](QIODevice &out) {
         if (out.write(data) != data.size())
             throw vx::Error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, out.errorString()));

@@ -35,9 +35,9 @@ TsiLang &AnalysisTexts();
 // missing text shows up instead of an empty cell.
 QString AnalysisText(const QString &key);
 
-// The exclusion list: decimal item IDs, sorted, each once. The main window
-// loads it at start; the default-settings dialog edits it.
-TStrings &AnalysisExcludeList();
+// The exclusion list (the main window's AnalysisExcludeList): decimal item
+// IDs, sorted, each once. Loaded at start; the default-settings dialog edits it.
+TStrings &ExclusionList();
 bool IsExcludedForAllProjects(int AID);
 // DataFolder + "analysis.exclude".
 QString AnalysisExcludeFileName();

@@ -17,7 +17,7 @@ TAnalysisSelection::~TAnalysisSelection() = default;
 void TAnalysisSelection::Fill(bool ALocalProject, const TSiteAnalysisItem *ADefaults)
 {
     m_listed.clear();
-    for (const QString &id : AnalysisExcludeList())
+    for (const QString &id : ExclusionList())
         m_listed.insert(id.toInt());
     TCatalogueContext context;
     context.Project = m_project.get();
@@ -69,7 +69,7 @@ void TAnalysisSelection::ImportIDs(const QStringList &AIDs)
 
 void TAnalysisSelection::Apply() const
 {
-    AnalysisExcludeList().SetList(ExcludedIDs());
+    ExclusionList().SetList(ExcludedIDs());
 }
 
 QStringList TAnalysisSelection::ReadIDFile(const QString &AFileName)

@@ -686,7 +686,7 @@ void TfrmAnalysis::analysisSettings()
 {
     if (m_run->Running())
         return;
-    const QStringList before = AnalysisExcludeList().List();
+    const QStringList before = ExclusionList().List();
     if (!ShowAnalysisSettings(frmMain ? frmMain->Window() : this, FLocalProject))
         return;
     try {

@@ -41,6 +41,6 @@ private:
     QMenu *m_popup;
 };
 
-// Shows the dialog; True after OK, with the choice in AnalysisExcludeList.
+// Shows the dialog; True after OK, with the choice in the exclusion list.
 // Saving the list and re-initialising the view is the caller's.
 bool ShowAnalysisSettings(QWidget *AParent, bool ALocalProject);

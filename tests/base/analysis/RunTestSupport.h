@@ -77,7 +77,7 @@ public:
         m_appData = AppDataFolder;
         AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
         QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
-        AnalysisExcludeList().Clear();
+        ExclusionList().Clear();
         m_checks = AnalysisChecks();
         m_preparations = GroupPreparations();
         m_scheduled = ScheduledMode;
@@ -97,7 +97,7 @@ public:
         ScheduledMode = m_scheduled;
         CurrentProject = nullptr;
         CurrentProjectFileName.clear();
-        AnalysisExcludeList().Clear();
+        ExclusionList().Clear();
         AppDataFolder = m_appData;
     }
     TestSite(const TestSite &) = delete;

@@ -15,8 +15,8 @@ namespace {
 class Catalogue : public ::testing::Test
 {
 protected:
-    void SetUp() override { AnalysisExcludeList().Clear(); }
-    void TearDown() override { AnalysisExcludeList().Clear(); }
+    void SetUp() override { ExclusionList().Clear(); }
+    void TearDown() override { ExclusionList().Clear(); }
 
     TZTProject project;
 };
@@ -78,7 +78,7 @@ TEST_F(Catalogue, FixActionAndImportanceFromTheRowOrKeptWhereTheRowHasNone)
 
 TEST_F(Catalogue, ExcludedItemIsValuedAndLeftOutOfReportsOthersKeepTheirReportChoice)
 {
-    AnalysisExcludeList().Add(QStringLiteral("258"));
+    ExclusionList().Add(QStringLiteral("258"));
     TCatalogueContext context{&project, false, nullptr};
     TsviValueItem *excluded = item(project.AnalysisItem(), 258);
     excluded->SetValue(20);
@@ -203,17 +203,17 @@ TEST_F(Catalogue, ExclusionFileRoundTripAndMissingFile)
 {
     vx::test::TestEnv env;
     const QString file = env.path(QStringLiteral("analysis.exclude"));
-    AnalysisExcludeList().Add(QStringLiteral("1792"));
-    AnalysisExcludeList().Add(QStringLiteral("258"));
-    AnalysisExcludeList().Add(QStringLiteral("258"));
+    ExclusionList().Add(QStringLiteral("1792"));
+    ExclusionList().Add(QStringLiteral("258"));
+    ExclusionList().Add(QStringLiteral("258"));
     SaveAnalysisExcludeList(file);
-    AnalysisExcludeList().Clear();
+    ExclusionList().Clear();
     LoadAnalysisExcludeList(file);
-    EXPECT_EQ(AnalysisExcludeList().Count(), 2);
+    EXPECT_EQ(ExclusionList().Count(), 2);
     EXPECT_TRUE(IsExcludedForAllProjects(258));
     EXPECT_TRUE(IsExcludedForAllProjects(1792));
     LoadAnalysisExcludeList(env.path(QStringLiteral("missing.exclude")));
-    EXPECT_EQ(AnalysisExcludeList().Count(), 0);
+    EXPECT_EQ(ExclusionList().Count(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +221,8 @@ TEST_F(Catalogue, ExclusionFileRoundTripAndMissingFile)
 
 TEST_F(Catalogue, TreeLeavesOutExcludedAndDisabledChecksGetAnUncheckedBox)
 {
-    AnalysisExcludeList().Add(QStringLiteral("2048")); // a whole group
-    AnalysisExcludeList().Add(QStringLiteral("259"));  // one check
+    ExclusionList().Add(QStringLiteral("2048")); // a whole group
+    ExclusionList().Add(QStringLiteral("259"));  // one check
     item(project.AnalysisItem(), 1794)->Checked = false;
     TAnalysisTree tree;
     tree.Build(project.AnalysisItem(), {&project, true, nullptr});

@@ -15,8 +15,8 @@ namespace {
 class Selection : public ::testing::Test
 {
 protected:
-    void SetUp() override { AnalysisExcludeList().Clear(); }
-    void TearDown() override { AnalysisExcludeList().Clear(); }
+    void SetUp() override { ExclusionList().Clear(); }
+    void TearDown() override { ExclusionList().Clear(); }
 
     static TAnalysisNode *node(TAnalysisSelection &s, int id)
     {
@@ -86,7 +86,7 @@ TEST_F(Selection, FileThatIsNoSelectionIsRefused)
 
 TEST_F(Selection, LocalSiteCannotExcludeWebChecksForEveryProject)
 {
-    AnalysisExcludeList().Add(QStringLiteral("262"));
+    ExclusionList().Add(QStringLiteral("262"));
     TAnalysisSelection s;
     s.Fill(true, nullptr);
     TAnalysisNode *robots = node(s, 260);

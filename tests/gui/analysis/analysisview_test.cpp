@@ -296,7 +296,7 @@ TEST_F(AnalysisView, UnattendedRunnerRunsTheWholeAnalysisWithoutDialogs)
 
 TEST_F(AnalysisView, ItemsTheExclusionListLetsGoTakePartAgain)
 {
-    AnalysisExcludeList().Add(QStringLiteral("1794"));
+    ExclusionList().Add(QStringLiteral("1794"));
     view->InitProject(project);
     TsviValueItem *description = project->AnalysisItem()->FindItem(1794);
     EXPECT_FALSE(description->IncludeInReport);
@@ -308,7 +308,7 @@ TEST_F(AnalysisView, ItemsTheExclusionListLetsGoTakePartAgain)
         clickButton(dialog, QStringLiteral("btnOK"));
     });
     view->acAnalysisSettings->trigger();
-    EXPECT_EQ(AnalysisExcludeList().Count(), 0);
+    EXPECT_EQ(ExclusionList().Count(), 0);
     EXPECT_TRUE(description->IncludeInReport);
     EXPECT_TRUE(view->Tree()->FindNode(description));
     EXPECT_TRUE(QFile::exists(AnalysisExcludeFileName()));
@@ -337,8 +337,8 @@ namespace {
 class AnalysisDialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override { AnalysisExcludeList().Clear(); }
-    void TearDown() override { AnalysisExcludeList().Clear(); }
+    void SetUp() override { ExclusionList().Clear(); }
+    void TearDown() override { ExclusionList().Clear(); }
     vx::test::TestEnv env;
 };
 
@@ -361,7 +361,7 @@ TEST_F(AnalysisDialogs, SettingsOkStoresTheUncheckedItemsAndMixedGroupsStayOut)
     EXPECT_EQ(group.data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(AnalysisExcludeList().List(), QStringList{QStringLiteral("257")});
+    EXPECT_EQ(ExclusionList().List(), QStringList{QStringLiteral("257")});
 }
 
 TEST_F(AnalysisDialogs, SettingsImportExportAndCancel)
@@ -373,7 +373,7 @@ TEST_F(AnalysisDialogs, SettingsImportExportAndCancel)
         EXPECT_TRUE(dialog.ExportTo(file));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
     }
-    EXPECT_EQ(AnalysisExcludeList().Count(), 0) << "Cancel stores nothing";
+    EXPECT_EQ(ExclusionList().Count(), 0) << "Cancel stores nothing";
     TfrmAnalysisSettings dialog(nullptr, false);
     ASSERT_TRUE(dialog.ImportFrom(file));
     EXPECT_EQ(dialog.Model()->index(4, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

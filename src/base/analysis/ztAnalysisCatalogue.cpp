@@ -128,14 +128,14 @@ void setFormattedTexts(TsviValueItem *AItem, const TZTProject &project)
 {
     if (AItem->ID == 1537) {
         AItem->Title = vx::formatMessage(AnalysisText(QStringLiteral("IDS_124")),
-                                         {project.MaxTop100, project.PrimaryEngines});
+                                         {QString::number(project.MaxTop100), project.PrimaryEngines});
         AItem->Description = vx::formatMessage(AnalysisText(QStringLiteral("IDS_125")),
-                                               {project.MaxTop100, project.PrimaryKeyword(),
+                                               {QString::number(project.MaxTop100), project.PrimaryKeyword(),
                                                 project.PrimaryEngines});
         return;
     }
     const QString engine = QString::fromLatin1(rankingEngine(AItem->ID));
-    AItem->Title = vx::formatMessage(AnalysisText(QStringLiteral("IDS_267")), {project.MaxRankPages(), engine});
+    AItem->Title = vx::formatMessage(AnalysisText(QStringLiteral("IDS_267")), {QString::number(project.MaxRankPages()), engine});
     AItem->Description = vx::formatMessage(AnalysisText(QStringLiteral("IDS_271")), {engine});
 }
 

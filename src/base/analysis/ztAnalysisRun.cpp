@@ -404,5 +404,6 @@ void TAnalysisRun::finishNormally()
         m_host->GenerateReport();
     if (!ScheduledMode)
         m_host->ShowSummary(vx::formatMessage(AnalysisText(QStringLiteral("IDS_172")),
-                                              {FItemsCount, FErrorsCount, FWarningsCount}));
+                                              {QString::number(FItemsCount), QString::number(FErrorsCount),
+                                               QString::number(FWarningsCount)}));
 }

@@ -66,7 +66,7 @@ QString GetItemAnalysis(const TsviValueItem *AItem, const TZTProject *AProject)
                      + vx::formatMessage(QStringLiteral("<td class=\"spalteName\">%s:</td><td>%s</td><td width=\"48\" "
                                                         "rowspan=\"%d\" align=\"center\" valign=\"middle\"><img "
                                                         "src=\"%s\"></td></tr>"),
-                                         {text("IDS_32"), description, descriptionLink.isEmpty() ? 5 : 6,
+                                         {text("IDS_32"), description, descriptionLink.isEmpty() ? QStringLiteral("5") : QStringLiteral("6"),
                                           GetItemStatusPNG(AItem)});
     } else {
         lines << cellRow(opener, text("IDS_32"), description);
@@ -76,7 +76,7 @@ QString GetItemAnalysis(const TsviValueItem *AItem, const TZTProject *AProject)
         lines << cellRow(opener, text("IDS_100"), HighlightProjectKeywords(EscapeHTML(AItem->Data)));
         lines << opener
                      + vx::formatMessage(QStringLiteral("<td class=\"spalteName\">%s:</td><td>%d %%</td></tr>"),
-                                         {text("IDS_36"), AItem->Value()});
+                                         {text("IDS_36"), QString::number(AItem->Value())});
         QString recommendation = EscapeHTML(AItem->Recommendation);
         if (AItem->ID == 258 && !AItem->ExtraData.isEmpty()) {
             recommendation += QStringLiteral("<ul>");
@@ -123,7 +123,7 @@ QString GetItemAnalysis(const TsviValueItem *AItem, const TZTProject *AProject)
                                                             "title=\"%s\"><div class=\"zahlen\">%d</div></a></td><td "
                                                             "align=\"right\" valign=\"top\">%d&nbsp;%%</td><td "
                                                             "valign=\"top\">%s</td></tr>"),
-                                             {n, EscapeHTML(url), n, value->Value(),
+                                             {QString::number(n), EscapeHTML(url), QString::number(n), QString::number(value->Value()),
                                               HighlightProjectKeywords(EscapeHTML(value->Data))});
         }
         lines << QStringLiteral("</tbody></table>");

@@ -487,36 +487,27 @@ QString formatFloat(const QString &picture, double value)
     return prefix + number + suffix;
 }
 
-QString formatMessage(const QString &text, const QVariantList &args)
+QString formatMessage(const QString &format, const QStringList &values)
 {
     QString out;
-    out.reserve(text.size() + 16);
+    out.reserve(format.size());
     qsizetype next = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('%') || i + 1 >= text.size()) {
-            out += c;
-            continue;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('%') && i + 1 < format.size()) {
+            const QChar kind = format.at(i + 1);
+            if (kind == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next < values.size()) {
+                out += values.at(next++);
+                ++i;
+                continue;
+            }
         }
-        const QChar kind = text.at(i + 1);
-        if (kind == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-            ++i;
-            continue;
-        }
-        const bool known = kind == QLatin1Char('d') || kind == QLatin1Char('s') || kind == QLatin1Char('f');
-        if (!known || next >= args.size()) {
-            out += c;
-            continue;
-        }
-        const QVariant &arg = args.at(next++);
-        if (kind == QLatin1Char('d'))
-            out += QString::number(arg.toLongLong());
-        else if (kind == QLatin1Char('f'))
-            out += formatFloat(QStringLiteral("0.00"), arg.toDouble());
-        else
-            out += arg.toString();
-        ++i;
+        out += c;
     }
     return out;
 }

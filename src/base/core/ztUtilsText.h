@@ -6,7 +6,7 @@
 #include "platform/DateTime.h"
 
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 
 class TsviValueItem;
 class TXMLUrlItem;
@@ -102,10 +102,9 @@ namespace vx {
 // user's decimal and group separators are used.
 QString formatFloat(const QString &picture, double value);
 
-// A message text of the key tables with its markers filled in order: "%d" an
-// integer, "%s" a text, "%f" a number with two decimals and the user's
-// decimal separator, "%%" a percent sign. Markers without an argument, and
-// any other "%" sequence, stay as written; arguments left over are dropped.
-QString formatMessage(const QString &text, const QVariantList &args);
+// A message text of the key tables with its "%s" and "%d" markers replaced by
+// values, in order, in one pass (a value is never scanned for markers), and
+// "%%" by "%". Markers without a value stay as written.
+QString formatMessage(const QString &format, const QStringList &values);
 
 } // namespace vx

@@ -16,7 +16,7 @@ const QColor kDarkRed(139, 0, 0);
 void addRow(QStandardItemModel *AModel, const QString &AText, int AValue, bool ABold)
 {
     auto *text = new QStandardItem(AText);
-    auto *value = new QStandardItem(vx::formatMessage(QStringLiteral("%d %%"), {AValue}));
+    auto *value = new QStandardItem(vx::formatMessage(QStringLiteral("%d %%"), {QString::number(AValue)}));
     value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (ABold) {
         QFont bold = text->font();

@@ -602,7 +602,7 @@ void TfrmAnalysis::UpdateStatusBar()
 {
     if (frmMain)
         frmMain->SetStatusText(1, vx::formatMessage(AnalysisText(QStringLiteral("IDS_421")),
-                                                    {m_tree.CheckedCount(), m_tree.CheckCount()}));
+                                                    {QString::number(m_tree.CheckedCount()), QString::number(m_tree.CheckCount())}));
 }
 
 void TfrmAnalysis::checkAll(bool AChecked)

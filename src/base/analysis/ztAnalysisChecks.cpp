@@ -21,12 +21,13 @@ void prepareTechnicalData(TAnalysisRun &ARun, TsviValueItem *)
             ARun.Progress(QString(), url, manager->XMLUrlItems()->Count(), manager->MaxPagesCount);
         });
     try {
-        RunTechnicalCrawl(manager, [&ARun] { ARun.WaitStep(); }, TechnicalDataFileName(ARun.DataFolderPath()));
+        RunTechnicalCrawl(manager, [&ARun] { ARun.WaitStep(10); }, TechnicalDataFileName(ARun.DataFolderPath()));
     } catch (...) {
         QObject::disconnect(progress);
         throw;
     }
     QObject::disconnect(progress);
+    ARun.SetTechnicalDataSaved();
     ARun.Progress(scanning, QString());
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kStepMs = 10; // a wait for something outside
 constexpr int kAnalysisEndSound = 2;
 
 bool g_closing = false;
@@ -93,9 +93,12 @@ void TAnalysisRun::Progress(const QString &AStatus, const QString &AStatus2, int
         m_host->UpdateProgress(AStatus, AStatus2, APos1, AMax1, APos2, AMax2);
 }
 
-void TAnalysisRun::WaitStep()
+void TAnalysisRun::WaitStep(int AWaitMs)
 {
-    vx::pumpFor(kStepMs);
+    if (AWaitMs > 0)
+        vx::pumpFor(AWaitMs);
+    else
+        QCoreApplication::processEvents();
     if (FAborted || g_closing)
         throw vx::SilentAbort();
 }
@@ -145,6 +148,7 @@ TAnalysisRun::TResult TAnalysisRun::Start()
     analysis->Status = visActive;
     m_host->ShowResultColumns(false);
     FAborted = false;
+    m_technicalSaved = false;
     FRunning = true;
     m_manager->SetPaused(false);
     m_host->UpdateActions();
@@ -221,7 +225,7 @@ void TAnalysisRun::loadCurrentProject()
     if (Fetcher) {
         THomePageLoad load;
         load.Fetcher = Fetcher;
-        load.WaitStep = [this] { WaitStep(); };
+        load.WaitStep = [this] { WaitStep(kStepMs); };
         load.TimeoutSec = g_Timeout;
         load.Status = [this](const QString &a, const QString &b) { Progress(a, b); };
         ok = LoadHomePage(m_project, m_dataFolder, load, error);
@@ -371,7 +375,7 @@ bool TAnalysisRun::complete()
             problems << e.message();
         }
     }
-    if (!m_dataFolder.isEmpty()) {
+    if (!m_dataFolder.isEmpty() && !m_technicalSaved) {
         try {
             m_manager->SaveToFile(TechnicalDataFileName(m_dataFolder));
         } catch (const vx::Error &e) {

@@ -84,9 +84,14 @@ public:
     void Stop();
     // Pauses or resumes the crawl of the technical preparation.
     void SetPaused(bool APaused);
-    // Pumps events about 10 ms; raises vx::SilentAbort after a stop request
-    // or when the application is closing. Every check calls it in its loops.
-    void WaitStep();
+    // Lets the window handle what is pending; raises vx::SilentAbort after a
+    // stop request or when the application is closing. Every check calls it
+    // in its loops. A loop that waits for something outside (the crawl, the
+    // browser, a download) passes AWaitMs (10) to wait that long at most for
+    // new events instead of spinning.
+    void WaitStep(int AWaitMs = 0);
+    // The crawl of this run is stored already (the preparation saved it).
+    void SetTechnicalDataSaved() { m_technicalSaved = true; }
 
     // The project's "Analysis/" folder (created); vx::Error without a project.
     static QString DataFolder(const TZTProject *AProject);
@@ -142,4 +147,5 @@ private:
     TAnalysisNode *FActiveNode = nullptr;
     TsviValueItem *FActiveItem = nullptr;
     bool FTop10Analized = false;
+    bool m_technicalSaved = false;
 };

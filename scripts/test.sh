@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}
 "$root/scripts/deps.sh" test
+# Layering first: an include across the layers fails the run at once.
+python3 "$root/scripts/checkdeps.py" --root "$root"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 # Chromium refuses its sandbox as root; only the tests run it without.

@@ -12,10 +12,7 @@ site=${VX_CRAWL_SITE:-/usr/share/doc/python3.11/html}
 threads=10
 
 "$root/scripts/deps.sh" bench
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
-fi
-cmake --build "$build" --parallel 4 --target crawl_bench
+"$root/bench/build_targets.sh" crawl_bench
 
 work=$(mktemp -d)
 nginx_pid=""

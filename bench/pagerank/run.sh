@@ -10,10 +10,7 @@ pages=${1:-100000}
 links=${2:-1000000}
 
 "$root/scripts/deps.sh" bench
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
-fi
-cmake --build "$build" --parallel 4 --target pagerank_bench
+"$root/bench/build_targets.sh" pagerank_bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

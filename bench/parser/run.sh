@@ -10,10 +10,7 @@ corpus=${VX_PARSER_CORPUS:-/usr/share/doc/python3.11/html}
 rounds=${1:-3}
 
 "$root/scripts/deps.sh" bench
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
-fi
-cmake --build "$build" --parallel 4 --target parser_bench_ours parser_bench_gumbo
+"$root/bench/build_targets.sh" parser_bench_ours parser_bench_gumbo
 
 bin=$build/bench/parser
 work=$(mktemp -d)

@@ -63,4 +63,10 @@ QString TestEnv::writeFile(const QString &relative, const QByteArray &content) c
     return file;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace vx::test

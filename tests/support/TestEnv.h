@@ -39,4 +39,7 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
 } // namespace vx::test

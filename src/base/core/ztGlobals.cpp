@@ -132,6 +132,7 @@ QString g_WebArchiveURL = QStringLiteral("https://web.archive.org");
 QString g_TrafficRankURL;
 QString g_PageRankURL;
 QString g_SiteValueCheckText;
+int g_MaxDownloadSize = 50;
 
 void InitializeGlobals()
 {

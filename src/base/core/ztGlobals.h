@@ -139,3 +139,8 @@ extern QString g_UpdatePublicKey;
 // The text shared with the site-value service that its requests' check value
 // covers (SiteValueCheckSum); a deployment value, none built in. Kept protected.
 extern QString g_SiteValueCheckText;
+
+// Most megabytes one download may bring in (into memory, or as a file of the
+// site); LoadGlobalSettings passes it on to the transfer routines
+// (vx::setDownloadSizeLimit). Values below 1 mean the default, 50.
+extern int g_MaxDownloadSize;

@@ -1,6 +1,7 @@
 #include "core/ztOptions.h"
 
 #include "core/ztUtils.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
@@ -120,6 +121,7 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_TrafficRankURL),
         VX_SETTING(String, g_PageRankURL),
         VX_SETTING(Secret, g_SiteValueCheckText),
+        VX_SETTING(Int, g_MaxDownloadSize),
     };
     return table;
 }
@@ -243,6 +245,11 @@ bool IsFlagChecked(const QString &Flags, int Index)
     return Index >= 0 && Index < Flags.size() && Flags[Index] == QLatin1Char('1');
 }
 
+void ApplyDownloadSizeLimit()
+{
+    vx::setDownloadSizeLimit(g_MaxDownloadSize < 1 ? 0 : qint64(g_MaxDownloadSize) * 1024 * 1024);
+}
+
 void RestoreDefaultGlobalSettings()
 {
     const auto &values = startValues();
@@ -250,6 +257,7 @@ void RestoreDefaultGlobalSettings()
     for (size_t i = 0; i < table.size(); ++i)
         assign(table[i], values[i]);
     undecryptable().clear();
+    ApplyDownloadSizeLimit();
     updaterBaseline().clear();
 }
 
@@ -394,19 +402,23 @@ QStringList loadEntries(const std::function<bool(const Entry &)> &wanted)
     return problems;
 }
 
-// Writes the entries that wanted picks; vx::Error after writing what it could.
+// Writes the entries that wanted picks; vx::Error when a value cannot be
+// protected (the others are written) or the store cannot be written (then
+// the old file stays whole).
 void saveEntries(const std::function<bool(const QSettings &, const Entry &)> &wanted)
 {
     QStringList failures;
-    auto settings = vx::openSettings();
-    settings->beginGroup(QStringLiteral("Settings"));
-    for (const Entry &e : entries())
-        if (wanted(*settings, e))
-            writeEntry(*settings, e, failures);
-    settings->endGroup();
-    settings->sync();
-    if (settings->status() != QSettings::NoError)
-        failures << QStringLiteral("The settings file \"%1\" cannot be written.").arg(settings->fileName());
+    try {
+        vx::updateSettings([&](QSettings &settings) {
+            settings.beginGroup(QStringLiteral("Settings"));
+            for (const Entry &e : entries())
+                if (wanted(settings, e))
+                    writeEntry(settings, e, failures);
+            settings.endGroup();
+        });
+    } catch (const vx::Error &err) {
+        failures << err.message();
+    }
     if (!failures.isEmpty())
         throw vx::Error(failures.join(QLatin1Char('\n')));
 }
@@ -424,6 +436,7 @@ QStringList LoadGlobalSettings()
     undecryptable().clear();
     const QStringList problems = loadEntries([](const Entry &) { return true; });
     rememberUpdaterValues();
+    ApplyDownloadSizeLimit();
 
     g_DocumentsPath = withSlash(g_DocumentsPath);
     if (g_DocumentsPath.isEmpty() || !QDir().mkpath(g_DocumentsPath)) {

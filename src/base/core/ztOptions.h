@@ -18,9 +18,11 @@ QStringList LoadGlobalSettings();
 // Writes every setting except g_LastCheck, passwords and keys protected.
 // g_UpdateInterval and g_UpdateMode, which the update service edits, are
 // written only when this process changed them since it read them (or the
-// store does not hold them yet). Throws vx::Error when a value cannot be protected or the store cannot be
-// written (after writing everything it could); a caller in a destructor
-// must catch it.
+// store does not hold them yet). The store's file is replaced only by a
+// complete new one: when it cannot be written (a full disk) the old file
+// stays whole. Throws vx::Error when a value cannot be protected (the others
+// are written) or the store cannot be written; a caller in a destructor must
+// catch it.
 void SaveGlobalSettings();
 
 // Only the named settings (their variable names), for the companion programs
@@ -32,6 +34,10 @@ void SaveGlobalSettingValues(const QStringList &Names);
 
 // The variables back to the values they had at program start.
 void RestoreDefaultGlobalSettings();
+
+// Passes g_MaxDownloadSize on to the transfer routines; LoadGlobalSettings
+// does it, a dialog that changes the value calls it too.
+void ApplyDownloadSizeLimit();
 
 QString CharSetToString(const TCharSet &Set);
 TCharSet StringToCharSet(const QString &Text);

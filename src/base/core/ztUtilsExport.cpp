@@ -580,7 +580,9 @@ QString csvExportField(const QString &text)
         field.prepend(QLatin1Char('\''));
     bool quote = false;
     for (const QChar c : std::as_const(field)) {
-        if (c.unicode() <= 32 || c == QLatin1Char(';')
+        // The separator, a comma (many spreadsheets split at it), a quote,
+        // blanks and line breaks.
+        if (c.unicode() <= 32 || c == QLatin1Char(';') || c == QLatin1Char(',')
             || c == QLatin1Char('"')) {
             quote = true;
             break;

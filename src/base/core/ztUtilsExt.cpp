@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 
 #include <zlib.h>
@@ -296,6 +298,23 @@ QString fileOfReference(const QString &reference)
     return vx::percentDecode(path);
 }
 
+// The name of a copy: the file's own name, or "stem_2.ext", "stem_3.ext"...
+// when a copy of another file has it (compared without case: the copies may
+// land on a disk that ignores case).
+QString uniqueCopyName(const QString &name, const QSet<QString> &taken)
+{
+    if (!taken.contains(name.toLower()))
+        return name;
+    const QFileInfo info(name);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(suffix);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
 } // namespace
 
 QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName)
@@ -323,6 +342,9 @@ QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &File
     parser.Tree()->GetTags(QString(), &nodes);
     QList<QPair<QString, QString>> replacements; // reference -> new path, each once
     const QDir sourceDir = sourceInfo.absoluteDir();
+    const QString sourceRoot = QFileInfo(sourceDir.absolutePath()).canonicalFilePath();
+    QHash<QString, QString> copies; // canonical source file -> name of its copy
+    QSet<QString> namesTaken;
     for (TTagNode *node : nodes) {
         QString reference;
         const QString &tag = node->Caption();
@@ -334,19 +356,31 @@ QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &File
         const QString file = fileOfReference(reference);
         if (file.isEmpty())
             continue;
-        const QString from = sourceDir.absoluteFilePath(file);
-        const QString name = QFileInfo(file).fileName();
-        // The copy keeps only the file's own name, and stays inside the folder.
-        const std::optional<QString> to = vx::confinedPath(folder, name);
-        if (name.isEmpty() || !to || !QFileInfo(from).isFile())
+        // Only files of the page's own folder and below: a page may name any
+        // file on the disk ("/home/...", "../../", "%2e%2e/"), also through a link.
+        const std::optional<QString> from = vx::confinedPath(sourceDir.absolutePath(), file);
+        if (!from)
             continue;
+        const QFileInfo fromInfo(*from);
+        const QString real = fromInfo.canonicalFilePath();
+        if (!fromInfo.isFile() || real.isEmpty() || !real.startsWith(sourceRoot + QLatin1Char('/')))
+            continue;
+        QString name = copies.value(real);
+        if (name.isEmpty()) {
+            // Files of one name from different folders each get a copy of their own.
+            name = uniqueCopyName(fromInfo.fileName(), namesTaken);
+            const std::optional<QString> to = vx::confinedPath(folder, name);
+            if (!to)
+                continue;
+            QFile::remove(*to);
+            if (!QFile::copy(*from, *to))
+                continue; // a reference whose file did not copy keeps pointing where it did
+            copies.insert(real, name);
+            namesTaken.insert(name.toLower());
+        }
         const QPair<QString, QString> pair(reference, folderName + QLatin1Char('/') + name);
-        if (replacements.contains(pair))
-            continue;
-        QFile::remove(*to);
-        if (!QFile::copy(from, *to))
-            continue; // a reference whose file did not copy keeps pointing where it did
-        replacements.append(pair);
+        if (!replacements.contains(pair))
+            replacements.append(pair);
     }
 
     // Whole attribute values only: "a.png" must not change "banana.png".

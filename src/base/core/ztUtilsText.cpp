@@ -21,8 +21,10 @@
 #include <QStringDecoder>
 #include <QTime>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -159,10 +161,8 @@ QString PercentDecode(const QString &Text)
     out.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text.at(i);
-        if (c == QLatin1Char('%')) {
-            if (i + 2 >= Text.size() || !isHexDigit(Text.at(i + 1)) || !isHexDigit(Text.at(i + 2)))
-                throw vx::Error(QStringLiteral("\"%1\" is not a valid escape in \"%2\".")
-                                    .arg(Text.mid(i, 3), Text));
+        if (c == QLatin1Char('%') && i + 2 < Text.size() && isHexDigit(Text.at(i + 1))
+            && isHexDigit(Text.at(i + 2))) {
             out += QChar(char16_t(Text.mid(i + 1, 2).toUShort(nullptr, 16)));
             i += 2;
         } else if (c == QLatin1Char('+')) {
@@ -195,17 +195,47 @@ QString DateTimeToISO8601(TDateTime DateTime)
     const QDateTime when = vx::toQDateTime(DateTime);
     QString out = when.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
                   + when.time().toString(QStringLiteral("hh:mm:ss"));
-    // The offset in effect now, not at DateTime.
-    const QDateTime now = vx::toQDateTime(vx::Now());
-    const int offsetMinutes = now.isValid() ? now.offsetFromUtc() / 60 : 0;
-    const int bias = -offsetMinutes;
-    const int absBias = std::abs(bias);
-    out += bias <= 0 ? QLatin1Char('+') : QLatin1Char('-');
+    // The offset in effect at that moment: a winter date written in summer
+    // keeps its winter offset, so the text names the right moment.
+    const int offsetMinutes = when.isValid() ? when.offsetFromUtc() / 60 : 0;
+    const int absOffset = std::abs(offsetMinutes);
+    out += offsetMinutes >= 0 ? QLatin1Char('+') : QLatin1Char('-');
     out += QStringLiteral("%1:%2")
-               .arg(absBias / 60, 2, 10, QLatin1Char('0'))
-               .arg(absBias % 60, 2, 10, QLatin1Char('0'));
+               .arg(absOffset / 60, 2, 10, QLatin1Char('0'))
+               .arg(absOffset % 60, 2, 10, QLatin1Char('0'));
     return out;
 }
+
+namespace {
+
+// The zone of an ISO 8601 time ("Z", "+hh:mm", "+hhmm", "+hh") in seconds
+// east of UTC, from the text after the seconds (fractions skipped). Empty
+// when the text has no zone or none that reads.
+std::optional<int> isoZoneOffset(QStringView rest)
+{
+    qsizetype i = 0;
+    if (i < rest.size() && rest[i] == u'.')
+        for (++i; i < rest.size() && rest[i].isDigit(); ++i) {
+        }
+    rest = rest.mid(i).trimmed();
+    if (rest.compare(u"Z", Qt::CaseInsensitive) == 0)
+        return 0;
+    if (rest.size() < 3 || (rest[0] != u'+' && rest[0] != u'-'))
+        return std::nullopt;
+    QString digits = rest.mid(1).toString();
+    if (digits.size() == 5 && digits[2] == u':')
+        digits.remove(2, 1);
+    if ((digits.size() != 2 && digits.size() != 4)
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    const int hours = digits.left(2).toInt(), minutes = digits.size() == 4 ? digits.mid(2).toInt() : 0;
+    if (hours > 18 || minutes > 59)
+        return std::nullopt;
+    const int seconds = (hours * 60 + minutes) * 60;
+    return rest[0] == u'-' ? -seconds : seconds;
+}
+
+} // namespace
 
 TDateTime ISO8601ToDateTime(const QString &Text)
 {
@@ -214,7 +244,20 @@ TDateTime ISO8601ToDateTime(const QString &Text)
     const int hour = field(12, 2), minute = field(15, 2), second = field(18, 2);
     if (year < 1 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return 0;
-    return encodeDateTime(QDate(year, month, day), ((hour * 60 + minute) * 60 + second) * 1000);
+    QDate date(year, month, day);
+    int msecs = ((hour * 60 + minute) * 60 + second) * 1000;
+    // A text with a zone names a moment; it is read as the local time of that moment.
+    if (const std::optional<int> offset = Text.size() > 19 ? isoZoneOffset(QStringView(Text).mid(19))
+                                                           : std::nullopt) {
+        const QDateTime local =
+            QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs), Qt::OffsetFromUTC, *offset)
+                .toLocalTime();
+        if (local.isValid()) {
+            date = local.date();
+            msecs = local.time().msecsSinceStartOfDay();
+        }
+    }
+    return encodeDateTime(date, msecs);
 }
 
 QString DateToISO8601(TDateTime Date)

@@ -35,8 +35,8 @@ int KeywordMatchPercent(const QString &Keyword, const QString &Text, int &Count)
 int SiteValueCheckSum(const QString &Text);
 // Codes below 32 and  " % & ' + . : < > ? [ \ ]  as "%XX"; all else unchanged.
 QString PercentEncode(const QString &Text);
-// "%XX" gives the character of that code, "+" a blank. Throws vx::Error when
-// a "%" is not followed by two hexadecimal digits.
+// "%XX" gives the character of that code, "+" a blank. A "%" that is not
+// followed by two hexadecimal digits stays as written ("50% off").
 QString PercentDecode(const QString &Text);
 // UTF-8 that was read as the system code page, repaired when the first 128
 // characters declare a UTF-8 charset. Text that does not turn back into valid
@@ -45,10 +45,12 @@ QString DecodeUTF8IfNeeded(const QString &Text);
 
 // ---- Dates ----------------------------------------------------------------
 
-// "YYYY-MM-DDThh:nn:ss+hh:mm" with the local zone offset in effect now.
+// "YYYY-MM-DDThh:nn:ss+hh:mm" with the local zone offset in effect at DateTime.
 QString DateTimeToISO8601(TDateTime DateTime);
-// Fields read from fixed positions; the zone part is ignored. 0 for a date or
-// time that does not exist. Never throws.
+// Fields read from fixed positions. A zone after the seconds ("Z", "+02:00",
+// "+0200", "-05") is honoured: the result is the local time of that moment;
+// without one the text is local time. 0 for a date or time that does not
+// exist. Never throws.
 TDateTime ISO8601ToDateTime(const QString &Text);
 // "YYYY-MM-DD".
 QString DateToISO8601(TDateTime Date);

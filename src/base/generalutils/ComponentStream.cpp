@@ -393,7 +393,7 @@ void StreamWriter::writeInteger(qint64 v)
 
 void StreamWriter::writeShortString(const QString &s)
 {
-    const QByteArray bytes = s.toLatin1();
+    const QByteArray bytes = vx::toSystemCodePage(s);
     if (bytes.size() > 255)
         throw StreamError{QStringLiteral("name too long for the stream: %1").arg(s.left(40))};
     writeByte(quint8(bytes.size()));
@@ -451,7 +451,7 @@ void StreamWriter::writeValue(const StreamValue &v)
         writeShortString(v.text);
         break;
     case ValueType::LString: {
-        const QByteArray bytes = v.text.toLatin1();
+        const QByteArray bytes = vx::toSystemCodePage(v.text);
         writeIntLE(bytes.size(), 4);
         m_data.append(bytes);
         break;

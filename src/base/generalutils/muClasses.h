@@ -295,7 +295,7 @@ public:
     virtual void LoadFromFile(const QString &fileName);
     // Loads FileName when it exists; errors are swallowed.
     virtual void LoadFromFile();
-    // Writes through a ".temp" file that then replaces the target; raises
+    // Writes through a temporary file that then replaces the target; raises
     // vx::Error (and leaves Modified set) when that fails. FileName is kept.
     virtual void SaveToFile(const QString &fileName);
     virtual void SaveToFile();

@@ -1,6 +1,8 @@
 #include "generalutils/muFTPLib.h"
+
+#include "platform/DownloadLimit.h"
 #include "platform/Settings.h"
-#include "web/ThisAndThatHttp.h"
+#include "platform/Curl.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,6 +88,9 @@ struct TKDFTPClient::Private
     // per operation
     QFile *upload = nullptr;
     QSaveFile *download = nullptr;
+    qint64 downloaded = 0;
+    qint64 downloadLimit = 0; // 0 = none
+    bool tooLarge = false;
     qint64 probeBytes = 0;
     bool probing = false;
     CURLcode lastCode = CURLE_OK;
@@ -279,8 +284,15 @@ struct TKDFTPClient::Private
             p->probeBytes += len;
             return 0; // one block is proof enough; stop the transfer
         }
-        if (!p->download || p->download->write(data, len) != len)
+        if (!p->download)
             return 0;
+        if (p->downloadLimit > 0 && p->downloaded + len > p->downloadLimit) {
+            p->tooLarge = true;
+            return 0;
+        }
+        if (p->download->write(data, len) != len)
+            return 0;
+        p->downloaded += len;
         return size_t(len);
     }
 
@@ -390,6 +402,13 @@ bool TKDFTPClient::GetFile(const QString &LocalFile, const QString &RemoteFile,
                 FFileSize = qint64(len);
         }
     }
+    // Nothing larger than the download limit is fetched.
+    const qint64 limit = vx::downloadSizeLimit();
+    if (FFileSize > limit) {
+        FLastError = vx::downloadTooLargeText(limit);
+        FServerReply.clear();
+        return false;
+    }
     // The local file is replaced only by a complete download.
     QSaveFile out(LocalFile);
     if (!out.open(QIODevice::WriteOnly)) {
@@ -398,12 +417,20 @@ bool TKDFTPClient::GetFile(const QString &LocalFile, const QString &RemoteFile,
     }
     d->reset();
     d->download = &out;
+    d->downloaded = 0;
+    d->downloadLimit = limit;
+    d->tooLarge = false;
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
     curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+    curl_easy_setopt(d->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
     const bool ok = d->perform(url);
     d->download = nullptr;
     if (!ok) {
         out.cancelWriting();
+        if (d->tooLarge || d->lastCode == CURLE_FILESIZE_EXCEEDED) {
+            FLastError = vx::downloadTooLargeText(limit);
+            FServerReply.clear(); // the server's answer to the abort says less
+        }
         return false;
     }
     if (!out.commit()) {

@@ -63,6 +63,8 @@ public:
 
     bool Connect(const QString &Host, const QString &Port, bool Passive,
                  const QString &Password, const QString &UserName);
+    // LocalFile is replaced only by a complete download; a file larger than
+    // the download limit (vx::downloadSizeLimit) is not fetched.
     bool GetFile(const QString &LocalFile, const QString &RemoteFile, TFTPProgressEvent OnProgress);
     // RemoteFile is replaced only by a complete upload; a failed or cancelled
     // one leaves it as it was.

@@ -28,10 +28,10 @@ std::optional<QString> confinedPath(const QString &base, const QString &relative
 
 bool IsGuid(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}"
-        "|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})$"));
-    return re.match(text).hasMatch();
+    // Whole text only: "$" would also match before a final line break.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
+        "\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}")));
+    return text.size() == 38 && re.match(text).hasMatch();
 }
 
 } // namespace vx

@@ -12,7 +12,7 @@ namespace vx {
 // resolved. The check is on the text; symbolic links are not followed.
 std::optional<QString> confinedPath(const QString &base, const QString &relative);
 
-// True for a GUID "{8-4-4-4-12 hex digits}" with or without the braces;
+// True for a GUID in registry form, "{8-4-4-4-12 hex digits}", 38 characters;
 // a ProjectID must pass before any path is built from it.
 bool IsGuid(const QString &text);
 

@@ -33,17 +33,6 @@ const char *const kSortNames[] = {"page_authority", "domain_authority", "domains
                                   "domains_linking_page"};
 const char *const kFilterNames[] = {"internal", "external", "nofollow", "follow", "301"};
 
-// A stored credential: protected on the way out, opened on the way in; a value
-// that cannot be opened (another user's key) is dropped, never used as is.
-QString openStored(const QString &stored)
-{
-    try {
-        return vx::unprotectSecret(stored);
-    } catch (const vx::Error &) {
-        return QString();
-    }
-}
-
 bool onGuiThread()
 {
     return QCoreApplication::instance()
@@ -157,10 +146,30 @@ void TSEOmoz::SetTargetURL(const QString &url)
     m_targetURL = p < 0 ? url : url.mid(p + 3);
 }
 
-QString TSEOmoz::StoredAccessID() const { return vx::protectSecret(AccessID); }
-void TSEOmoz::SetStoredAccessID(const QString &value) { AccessID = openStored(value); }
-QString TSEOmoz::StoredSecretKey() const { return vx::protectSecret(SecretKey); }
-void TSEOmoz::SetStoredSecretKey(const QString &value) { SecretKey = openStored(value); }
+namespace {
+
+// A credential's stored form for its current plain value. A value read that
+// could not be opened here (another user's key) is kept as read as long as
+// the plain value was not set anew; it is never used as plain text.
+QString storedForm(vx::StoredSecret &store, const QString &plain)
+{
+    store.setPlain(plain);
+    store.prepare();
+    return store.stored();
+}
+
+QString takeStored(vx::StoredSecret &store, const QString &stored)
+{
+    store.setStored(stored);
+    return store.plain();
+}
+
+} // namespace
+
+QString TSEOmoz::StoredAccessID() const { return storedForm(m_accessID, AccessID); }
+void TSEOmoz::SetStoredAccessID(const QString &value) { AccessID = takeStored(m_accessID, value); }
+QString TSEOmoz::StoredSecretKey() const { return storedForm(m_secretKey, SecretKey); }
+void TSEOmoz::SetStoredSecretKey(const QString &value) { SecretKey = takeStored(m_secretKey, value); }
 
 void TSEOmoz::ParseMetricsRecord(const QJsonObject &AObject)
 {

@@ -4,6 +4,7 @@
 // the account's access ID and secret key go as HTTP Basic credentials, and
 // only over https (plain http to the loopback address is allowed for tests).
 #include "generalutils/muClasses.h"
+#include "platform/Secrets.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -100,7 +101,8 @@ using TSEOmozProgressEvent =
     std::function<void(TSEOmoz *Sender, int AProgress, int AMax, bool &AAborted)>;
 
 // Common base of the queries. The credentials are kept in memory in clear and
-// stored (file and XML) only in their protected form.
+// stored (file and XML) only in their protected form; a stored value that
+// cannot be opened here is written back unchanged until new credentials are set.
 class TSEOmoz : public TBaseComponentStorage
 {
     Q_OBJECT
@@ -151,6 +153,9 @@ private:
 
     TURLMetricItems *m_items = new TURLMetricItems(this);
     QString m_targetURL;
+    // The stored forms of AccessID and SecretKey.
+    mutable vx::StoredSecret m_accessID;
+    mutable vx::StoredSecret m_secretKey;
 };
 
 class TSEOmozURLMetrics : public TSEOmoz

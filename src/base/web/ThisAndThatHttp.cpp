@@ -1,4 +1,5 @@
 #include "web/ThisAndThatHttp.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "web/ThisAndThat.h"
 
@@ -18,15 +19,8 @@
 
 #include <cstring>
 #include <exception>
-#include <mutex>
 
 namespace vx {
-
-void curlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
 
 namespace {
 
@@ -126,6 +120,7 @@ struct Request
     bool follow = false;
     bool readBody = true;
     const HttpBodySink *sink = nullptr; // the body goes here instead of into the response
+    qint64 maxBody = 0; // most body bytes taken into the response; 0 = no limit
 };
 
 struct Response
@@ -136,6 +131,7 @@ struct Response
     QByteArray body;
     QByteArray finalUrl;
     int error = 0; // internet error code, 0 when the server answered
+    bool tooLarge = false; // stopped at the body limit
 };
 
 struct Transfer
@@ -186,6 +182,10 @@ size_t onBody(char *data, size_t size, size_t n, void *self)
         } catch (...) {
             return 0; // nothing may leave a libcurl callback
         }
+    }
+    if (t->req->maxBody > 0 && t->resp->body.size() + qint64(size * n) > t->req->maxBody) {
+        t->resp->tooLarge = true;
+        return 0;
     }
     t->resp->body.append(data, qsizetype(size * n));
     return size * n;
@@ -240,6 +240,9 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    // A body announced larger than the limit is refused before it is read.
+    if (req.readBody && req.maxBody > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.maxBody));
 
     // Driven in steps of at most 50 ms so that the cancel check and, on the
     // GUI thread, the event loop get their turn while the server is slow.
@@ -273,6 +276,8 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     }
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
+    if (rc == CURLE_FILESIZE_EXCEEDED)
+        resp.tooLarge = true;
     // Stopping after the headers (no body wanted) is not a failure.
     if (rc == CURLE_WRITE_ERROR && !req.readBody && resp.code > 0)
         rc = CURLE_OK;
@@ -306,7 +311,7 @@ QByteArray encodedUrl(const QString &url)
     return QUrl(url).toEncoded();
 }
 
-bool readFileUrl(const QString &url, QByteArray &data, QString &statusText)
+bool readFileUrl(const QString &url, QByteArray &data, QString &statusText, qint64 limit)
 {
     const QString path = QUrl(url).toLocalFile();
     QFile f(path);
@@ -314,8 +319,20 @@ bool readFileUrl(const QString &url, QByteArray &data, QString &statusText)
         statusText = QStringLiteral("%1 (Code %2)").arg(f.errorString()).arg(2);
         return false;
     }
-    data = f.readAll();
+    // At most one byte more than the limit, so a growing file is caught too.
+    QByteArray bytes = f.read(limit + 1);
+    if (bytes.size() > limit) {
+        statusText = downloadTooLargeText(limit);
+        data.clear();
+        return false;
+    }
+    data = std::move(bytes);
     return true;
+}
+
+qint64 bodyLimit(const HttpOptions &options)
+{
+    return options.maxBodyBytes > 0 ? options.maxBodyBytes : downloadSizeLimit();
 }
 
 QString failText(const Response &r)
@@ -400,7 +417,7 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
             StatusText = QStringLiteral("Invalid Protocol");
             return false;
         }
-        return readFileUrl(url, Data, StatusText);
+        return readFileUrl(url, Data, StatusText, bodyLimit(Options));
     }
     if (scheme != "http" && scheme != "https") {
         StatusText = QStringLiteral("Invalid Protocol");
@@ -412,8 +429,15 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
     req.password = Password;
     req.userAgent = UserAgent;
     req.follow = true;
+    req.maxBody = bodyLimit(Options);
     Response resp;
     if (!perform(req, resp, Options)) {
+        if (resp.tooLarge) {
+            StatusCode = resp.code;
+            StatusText = downloadTooLargeText(req.maxBody);
+            Data.clear();
+            return false;
+        }
         StatusCode = resp.code;
         StatusText = FormatInternetError(resp.error);
         return false;

@@ -9,6 +9,8 @@
 // transport errors, the server's status text for HTTP errors). Error codes use
 // the numbering the program has always shown (12002 time-out, 12029 no
 // connection, ...), so texts and codes in logs and reports stay familiar.
+#include "platform/Curl.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -16,9 +18,6 @@
 #include <functional>
 
 namespace vx {
-
-// Once per process, before the first libcurl call.
-void curlGlobalInit();
 
 struct HttpOptions
 {
@@ -29,6 +28,10 @@ struct HttpOptions
     // "file:" URLs are read only when the caller asks for it (an address the
     // user typed), never for addresses taken from pages.
     bool allowFile = false;
+    // Most bytes a download takes into memory; 0 = the program-wide limit
+    // (downloadSizeLimit(), the setting g_MaxDownloadSize). A larger body
+    // fails the download with a text that says so.
+    qint64 maxBodyBytes = 0;
     // Polled while waiting; true stops the request (12017). May also throw
     // vx::SilentAbort, which is passed on after the request is cleaned up.
     std::function<bool()> cancel;

@@ -90,9 +90,16 @@ bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail)
     QString kind = line.mid(blanks[3] + 1, colon - blanks[3] - 1).trimmed();
     if (kind.startsWith(QLatin1Char('-')))
         kind = kind.mid(1).trimmed();
-    const bool hint = line.contains(QLatin1String("HINT"), Qt::CaseInsensitive)
-                      || kind == QLatin1String("Info") || kind == QLatin1String("Access");
-    Detail.DetailType = hint ? vtWarning : vtError;
+    // tidy's own categories decide; another kind counts as an error unless the
+    // line names itself a hint.
+    if (kind == QLatin1String("Error"))
+        Detail.DetailType = vtError;
+    else if (kind == QLatin1String("Warning") || kind == QLatin1String("Info")
+             || kind == QLatin1String("Access"))
+        Detail.DetailType = vtWarning;
+    else
+        Detail.DetailType = line.contains(QLatin1String("HINT"), Qt::CaseInsensitive) ? vtWarning
+                                                                                      : vtError;
     return true;
 }
 

@@ -90,9 +90,9 @@ QString ValidatorErrorFile(quint64 ThreadID);
 
 // One line of the checker's findings ("line 12 column 5 - Warning: text")
 // as a detail; false for a line without that shape (a summary line). The
-// numbers are 0 when not numbers. tidy's "Warning:" and "Error:" lines are
-// errors; lines with "HINT" and tidy's "Info:" and "Access:" lines are
-// warnings (hints).
+// numbers are 0 when not numbers. The kind follows tidy's category: "Error:"
+// lines are errors; "Warning:", "Info:" and "Access:" lines are warnings; a
+// line of another kind is a warning when it contains "HINT", else an error.
 bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail);
 
 // Reads the findings file into Info's details; ErrorsCount := its number of

@@ -110,6 +110,12 @@ void TfrmBrowserChromium::ClearPageState()
     FTextResult.clear();
 }
 
+bool TfrmBrowserChromium::ShowsPageOf(const QString &AUrl) const
+{
+    const QUrl url = QUrl::fromUserInput(AUrl.trimmed());
+    return sameUrl(crmBrowser->url(), url) || sameUrl(crmBrowser->requestedUrl(), url);
+}
+
 void TfrmBrowserChromium::Navigate(const QString &AUrl)
 {
     ClearPageState();

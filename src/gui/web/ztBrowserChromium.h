@@ -34,6 +34,9 @@ public:
     ~TfrmBrowserChromium() override;
 
     bool IsReady() const { return FIsReady; }
+    // Whether the page shown (or being loaded) is the one AUrl asked for,
+    // also when the server redirected it elsewhere.
+    bool ShowsPageOf(const QString &AUrl) const;
 
     // Starts loading and returns at once.
     void Navigate(const QString &AUrl);

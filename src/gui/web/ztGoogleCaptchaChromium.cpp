@@ -85,13 +85,17 @@ void TfrmGoogleCaptchaChromium::PlaceOnScreen()
 
 bool TfrmGoogleCaptchaChromium::event(QEvent *e)
 {
-    // Each activation loads the captcha anew (its challenge may have expired
-    // while the user was away).
-    if (e->type() == QEvent::WindowActivate)
+    // An activation loads the captcha when the frame does not show it (the
+    // first one, or after the page moved on); a captcha the user is solving
+    // stays as it is when they come back from another window.
+    if (e->type() == QEvent::WindowActivate && !FLoadPending
+        && !frmBrowserChromium->ShowsPageOf(FUrl)) {
+        FLoadPending = true;
         RunDelayed([self = QPointer<TfrmGoogleCaptchaChromium>(this)] {
             if (self)
                 self->LoadCaptcha();
         }, LoadDelayMs);
+    }
     return QDialog::event(e);
 }
 
@@ -104,6 +108,7 @@ void TfrmGoogleCaptchaChromium::LoadCaptcha()
 void TfrmGoogleCaptchaChromium::CheckCaptcha()
 {
     tmrCheckCaptcha->stop();
+    FLoadPending = false; // the load has had its time to show
     // No exception may cross the dialog's event loop; Execute raises it.
     try {
         const QString html = frmBrowserChromium->GetDocumentSource();

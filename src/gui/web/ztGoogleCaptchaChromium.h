@@ -38,5 +38,6 @@ private:
     QString FUrl;
     QStringList FContainsAnyOf;
     bool FTimedOut = false;
+    bool FLoadPending = false; // a load of the captcha is due or under way
     std::exception_ptr FError;
 };

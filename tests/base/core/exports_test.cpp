@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "support/QtPrinters.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -279,7 +280,10 @@ TEST(ExportCsv, FieldTable)
         {QStringLiteral("a;b"), QStringLiteral("\"a;b\"")},
         {QStringLiteral("say \"hi\""), QStringLiteral("\"say \"\"hi\"\"\"")},
         {QStringLiteral("two\r\nlines"), QStringLiteral("\"two\r\nlines\"")},
-        {QStringLiteral("a,b"), QStringLiteral("a,b")},
+        // A comma is the separator of many spreadsheets: quoted as well.
+        {QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
+        {QStringLiteral("tab\there"), QStringLiteral("\"tab\there\"")},
+        {QStringLiteral("line\nbreak"), QStringLiteral("\"line\nbreak\"")},
         {QStringLiteral("Grüße中文"), QStringLiteral("Grüße中文")},
         // Formula-looking texts are shown as text; numbers and lone signs stay.
         {QStringLiteral("=1+1"), QStringLiteral("'=1+1")},
@@ -290,7 +294,7 @@ TEST(ExportCsv, FieldTable)
         {QStringLiteral("+49 30 1234"), QStringLiteral("\"'+49 30 1234\"")},
         {QStringLiteral("-3"), QStringLiteral("-3")},
         {QStringLiteral("+1.5"), QStringLiteral("+1.5")},
-        {QStringLiteral("-2,5%"), QStringLiteral("-2,5%")},
+        {QStringLiteral("-2,5%"), QStringLiteral("\"-2,5%\"")},
         {QStringLiteral("-"), QStringLiteral("-")},
         {QStringLiteral("a=b"), QStringLiteral("a=b")},
     };
@@ -449,16 +453,21 @@ TEST_F(ExportTest, FailedExportKeepsTheOldFile)
         {"old.csv", [&](const QString &f) { ExportTreeToCSV(model, f, -1); }},
         {"old.txt", [&](const QString &f) { ExportTreeToText(model, f, -1); }},
     };
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
     for (const auto &e : exports) {
-        const QString target = env.writeFile(QString::fromLatin1(e.name), "old content");
-        // The temporary file beside the target cannot be made.
-        ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("old.temp"))));
+        const QString target = disk.folder() + QLatin1Char('/') + QString::fromLatin1(e.name);
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+        old.close();
+        // The disk is full: the new file cannot be written.
+        disk.leaveRoom(0);
         EXPECT_THROW(e.run(target), vx::Error) << e.name;
+        disk.release();
         EXPECT_EQ(readAll(target), QByteArray("old content")) << e.name;
-        ASSERT_TRUE(QDir(env.path(QStringLiteral("old.temp"))).removeRecursively());
         e.run(target);
         EXPECT_NE(readAll(target), QByteArray("old content")) << e.name;
-        EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("old.temp"))));
+        EXPECT_TRUE(QDir(disk.folder()).entryList({QStringLiteral("*.temp")}, QDir::Files | QDir::Hidden).isEmpty());
     }
     // A logo that cannot be loaded stops the export before anything is written.
     const QString xlsx = env.writeFile(QStringLiteral("logo-old.xlsx"), "old content");

@@ -1,10 +1,12 @@
 #include "core/ztOptions.h"
 
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
 #include "support/QtPrinters.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -324,4 +326,75 @@ TEST(GlobalSettingsHelpers, DelimitedTextTable)
     EXPECT_EQ(vx::fromCommaText(QStringLiteral(" a  b ,c")),
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_TRUE(vx::fromCommaText(QString()).isEmpty());
+}
+
+// A full disk at program end: the save reports it and the old settings file
+// stays whole (it once ended inside a stored password).
+TEST_F(GlobalSettings, SaveOnANearlyFullDiskReportsAndKeepsTheOldFile)
+{
+    vx::test::NearlyFullDisk disk(env->configHome());
+    g_HTTPProxyPassword = QStringLiteral("proxy-secret");
+    g_MRU = QStringLiteral("/p/a.sit");
+    SaveGlobalSettings();
+    QFile ini(vx::settingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+
+    g_MRU = QString(40000, QLatin1Char('m')); // far more than the room left
+    disk.leaveRoom(8192);
+    EXPECT_THROW(SaveGlobalSettings(), vx::Error);
+    disk.release();
+
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
+    ini.close();
+    QStringList left = QDir(QFileInfo(ini).path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({QStringLiteral("Vantrix 11.ini"), QStringLiteral("secrets.key")}));
+
+    // With room again the same save goes through.
+    SaveGlobalSettings();
+    RestoreDefaultGlobalSettings();
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MRU.size(), 40000);
+    EXPECT_EQ(g_HTTPProxyPassword, QStringLiteral("proxy-secret"));
+}
+
+// The download limit is a setting in megabytes; what cannot be a limit gives the default.
+TEST_F(GlobalSettings, DownloadLimitComesFromTheSetting)
+{
+    const struct {
+        QByteArray stored;
+        qint64 limit;
+    } cases[] = {
+        {"2", 2 * 1024 * 1024},
+        {"0", vx::kDefaultDownloadSizeLimit},
+        {"-5", vx::kDefaultDownloadSizeLimit},
+        {"many", vx::kDefaultDownloadSizeLimit},
+    };
+    for (const auto &c : cases) {
+        RestoreDefaultGlobalSettings();
+        storeIni("g_MaxDownloadSize=" + c.stored + "\n");
+        LoadGlobalSettings();
+        EXPECT_EQ(vx::downloadSizeLimit(), c.limit) << c.stored.constData();
+    }
+    RestoreDefaultGlobalSettings();
+    EXPECT_EQ(vx::downloadSizeLimit(), vx::kDefaultDownloadSizeLimit);
+}
+
+// A settings file kept as a link to the user's dotfiles stays a link.
+TEST_F(GlobalSettings, SaveKeepsALinkedSettingsFile)
+{
+    const QString real = env->writeFile(QStringLiteral("dotfiles/vantrix.ini"), "[Settings]\ng_MaxThreads=7\n");
+    QDir().mkpath(QFileInfo(vx::settingsFilePath()).path());
+    ASSERT_TRUE(QFile::link(real, vx::settingsFilePath()));
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MaxThreads, 7);
+    g_MaxThreads = 9;
+    SaveGlobalSettings();
+    EXPECT_TRUE(QFileInfo(vx::settingsFilePath()).isSymLink());
+    RestoreDefaultGlobalSettings();
+    LoadGlobalSettings();
+    EXPECT_EQ(g_MaxThreads, 9);
 }

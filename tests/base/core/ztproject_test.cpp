@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Secrets.h"
 #include "support/StreamHelpers.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -275,20 +276,21 @@ TEST_F(ProjectTest, FailedSaveLeavesThePreviousFile)
 {
     TZTProject p;
     fillProject(p);
-    const QString file = env.path(QStringLiteral("Shop.sit"));
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    const QString file = disk.folder() + QStringLiteral("/Shop.sit");
     p.SaveToFile(file);
     const QByteArray before = streamOf(p);
 
-    // The temporary file cannot be made.
+    // The disk is full: the new file cannot be written.
     p.Title = QStringLiteral("Changed");
     p.Modified = true;
-    QDir().mkpath(env.path(QStringLiteral("Shop.temp")));
+    disk.leaveRoom(0);
     EXPECT_THROW(p.SaveToFile(file), vx::Error);
+    disk.release();
     EXPECT_TRUE(p.Modified);
     TZTProject back;
     back.LoadFromFile(file);
     EXPECT_EQ(back.Title, QStringLiteral("Shop"));
-    QDir(env.path(QStringLiteral("Shop.temp"))).removeRecursively();
 
     // The password cannot be protected: nothing is written, least of all in clear.
     p.SetPassword(QStringLiteral("new-secret"));
@@ -305,7 +307,7 @@ TEST_F(ProjectTest, FailedSaveLeavesThePreviousFile)
     TZTProject again;
     loadStream(again, data);
     EXPECT_EQ(again.Title, QStringLiteral("Shop"));
-    EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("Shop.temp"))));
+    EXPECT_TRUE(QDir(disk.folder()).entryList({QStringLiteral("*.temp")}, QDir::Files | QDir::Hidden).isEmpty());
     Q_UNUSED(before);
 }
 
@@ -364,7 +366,8 @@ TEST_F(ProjectTest, ProjectIdMustBeAGuid)
     };
     const Case cases[] = {
         {"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", true},
-        {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", true},
+        {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", false}, // the registry form only
+        {"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}\n", false},
         {"", true},
         {"..", false},
         {"../../.config", false},

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -282,36 +283,32 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
 {
     vx::test::TestEnv env;
     env.writeFile("site/my pages/img/logo.png", "PNG");
-    env.writeFile("site/css/style.css", "body{}");
+    env.writeFile("site/my pages/css/style.css", "body{}");
     env.writeFile("site/my pages/a.png", "A");
-    env.writeFile("secret/hostname", "HOST");
     const QString page = env.writeFile(
         "site/my pages/index.html",
-        "<html><head><link rel=stylesheet href=\"../css/style.css?v=2\">"
+        "<html><head><link rel=stylesheet href=\"css/style.css?v=2\">"
         "<script src=\"http://127.0.0.1/x.js\"></script></head><body>\n"
         "<img src=\"img/logo.png\"><IMG SRC='IMG/LOGO.PNG'><img src=\"missing.png\">\n"
         "<img src=\"a.png\"><p>banana.png stays</p><img src=\"..\"><img src=\"../\">\n"
-        "<img src=\"../../secret/hostname\"><p>Gr\xFC\xDF" "e</p></body></html>");
+        "<p>Gr\xFC\xDF" "e</p></body></html>");
     const QString target = env.path("out/saved.html");
     QDir().mkpath(env.path("out"));
     const QString location = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
     ASSERT_TRUE(location.contains("%20"));
 
     const QStringList rewritten = SaveBrowserPageFiles(location + "#top", target);
-    EXPECT_EQ(rewritten, (QStringList{"../css/style.css?v=2", "img/logo.png", "a.png",
-                                      "../../secret/hostname"}));
+    EXPECT_EQ(rewritten, (QStringList{"css/style.css?v=2", "img/logo.png", "a.png"}));
     const QString folder = env.path("out/saved_files/");
     EXPECT_EQ(readAll(folder + "style.css"), "body{}");
     EXPECT_EQ(readAll(folder + "logo.png"), "PNG");
     EXPECT_EQ(readAll(folder + "a.png"), "A");
-    EXPECT_EQ(readAll(folder + "hostname"), "HOST");
 
     const QByteArray saved = readAll(target);
     for (const char *now : {"href=\"saved_files/style.css\"", "src=\"saved_files/logo.png\"",
                             "SRC='saved_files/logo.png'", "src=\"saved_files/a.png\"",
                             "banana.png stays", "src=\"http://127.0.0.1/x.js\"",
-                            "src=\"missing.png\"", "src=\"..\"", "src=\"saved_files/hostname\"",
-                            "Gr\xFC\xDF" "e"})
+                            "src=\"missing.png\"", "src=\"..\"", "Gr\xFC\xDF" "e"})
         EXPECT_TRUE(saved.contains(now)) << now << "\n" << saved.constData();
 
     // Nothing was written outside the target's folder and its "_files" folder.
@@ -319,8 +316,8 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
     QDirIterator it(env.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
-        if (!f.startsWith(env.path("site/")) && !f.startsWith(env.path("secret/"))
-            && !f.startsWith(env.path(".")) && f != target && !f.startsWith(folder))
+        if (!f.startsWith(env.path("site/")) && !f.startsWith(env.path(".")) && f != target
+            && !f.startsWith(folder))
             outside << f;
     }
     EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
@@ -329,4 +326,49 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
     EXPECT_FALSE(SaveBrowserPage(QStringLiteral("http://127.0.0.1/page.html"), target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_THROW(SaveBrowserPageFiles(env.path("site/none.html"), target), vx::Error);
+}
+
+// A page may name any file on the disk; only files in its own folder (and
+// below) go into the saved copy, and files of one name from different
+// folders each keep their own copy.
+TEST(SaveBrowserPage, CopiesOnlyFilesOfThePagesFolderUnderUniqueNames)
+{
+    vx::test::TestEnv env;
+    env.writeFile("secret/hostname", "HOST");
+    env.writeFile("site/css/site.css", "outside the page's folder");
+    env.writeFile("site/pages/img/a.png", "IMG-A");
+    env.writeFile("site/pages/icons/a.png", "ICON-A");
+    env.writeFile("site/pages/a.png", "TOP-A");
+    const QString secret = env.path("secret/hostname");
+    const QString page = env.writeFile(
+        "site/pages/index.html",
+        ("<img src=\"" + secret + "\"><img src=\"file://" + secret + "\">"
+         "<img src=\"../../secret/hostname\"><img src=\"%2e%2e/%2E%2E/secret/hostname\">"
+         "<img src=\"img/../../../secret/hostname\"><link href=\"../css/site.css\">"
+         "<img src=\"img/a.png\"><img src=\"icons/a.png\"><img src=\"a.png\">"
+         "<img src=\"./img/a.png\">").toUtf8());
+    const QString target = env.path("out/saved.html");
+    QDir().mkpath(env.path("out"));
+
+    const QStringList rewritten = SaveBrowserPageFiles(page, target);
+    EXPECT_EQ(rewritten, (QStringList{"img/a.png", "icons/a.png", "a.png", "./img/a.png"}));
+
+    const QString folder = env.path("out/saved_files/");
+    QStringList copied = QDir(folder).entryList(QDir::Files);
+    std::sort(copied.begin(), copied.end());
+    QStringList contents;
+    for (const QString &f : copied)
+        contents << QString::fromUtf8(readAll(folder + f));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QStringList{"ICON-A", "IMG-A", "TOP-A"})) << copied.join(", ").toStdString();
+
+    // Each reference points at the copy of its own file.
+    const QByteArray saved = readAll(target);
+    const QRegularExpression ref("src=\"(saved_files/[^\"]+)\"");
+    QStringList seen;
+    for (auto m = ref.globalMatch(QString::fromUtf8(saved)); m.hasNext();)
+        seen << QString::fromUtf8(readAll(env.path("out/") + m.next().captured(1)));
+    EXPECT_EQ(seen, (QStringList{"IMG-A", "ICON-A", "TOP-A", "IMG-A"})) << saved.constData();
+    EXPECT_FALSE(saved.contains("saved_files/hostname"));
+    EXPECT_TRUE(saved.contains("href=\"../css/site.css\""));
 }

@@ -20,7 +20,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 
 // Failure messages name the case.
 static std::ostream &operator<<(std::ostream &os, const QString &s)
@@ -138,8 +140,10 @@ TEST(TextEncodings, PercentDecodeTableAndErrors)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PercentDecode(c.in), c.out) << c.in;
-    for (const char *bad : {"%", "abc%", "%4", "%zz", "%4g"})
-        EXPECT_THROW(PercentDecode(QString::fromLatin1(bad)), vx::Error) << bad;
+    // A "%" that starts no escape stays as written ("50% off" is common).
+    for (const char *asWritten : {"%", "abc%", "%4", "%zz", "%4g", "100%"})
+        EXPECT_EQ(PercentDecode(QString::fromLatin1(asWritten)), QString::fromLatin1(asWritten));
+    EXPECT_EQ(PercentDecode(QStringLiteral("50%+off%21")), QStringLiteral("50% off!"));
 }
 
 TEST(TextEncodings, DecodeUTF8IfNeeded)
@@ -187,7 +191,38 @@ TEST(TextCheckSum, SharedTextIsASettingStoredProtected)
     EXPECT_TRUE(g_SiteValueCheckText.isEmpty());
 }
 
-TEST(TextDates, DateTimeToISO8601UsesTheZoneOffsetOfNow)
+namespace {
+
+// Sets the local time zone (TZ) for one test; the system's comes back at the end.
+class ZoneScope
+{
+public:
+    ZoneScope(vx::test::TestEnv &env, const char *tz) : m_env(env) { set(QByteArray(tz)); }
+    ~ZoneScope() { set(std::nullopt); }
+    void set(const std::optional<QByteArray> &tz)
+    {
+        m_env.setEnv("TZ", tz);
+        tzset();
+    }
+
+private:
+    vx::test::TestEnv &m_env;
+};
+
+struct IsoCase {
+    const char *text;
+    TDateTime value;
+};
+
+void expectIsoReadings(std::initializer_list<IsoCase> cases)
+{
+    for (const IsoCase &c : cases)
+        EXPECT_NEAR(ISO8601ToDateTime(QString::fromLatin1(c.text)), c.value, 1e-9) << c.text;
+}
+
+} // namespace
+
+TEST(TextDates, DateTimeToISO8601WritesTheZoneOffset)
 {
     vx::test::TestEnv env;
     const struct {
@@ -199,25 +234,22 @@ TEST(TextDates, DateTimeToISO8601UsesTheZoneOffsetOfNow)
         {"ABC+5:30", "-05:30"},
     };
     const TDateTime when = encode(2024, 5, 7, 13, 45, 9);
+    ZoneScope zone(env, "UTC0");
     for (const auto &c : cases) {
-        env.setEnv("TZ", QByteArray(c.tz));
-        tzset();
+        zone.set(QByteArray(c.tz));
         EXPECT_EQ(DateTimeToISO8601(when), QStringLiteral("2024-05-07T13:45:09") + QLatin1String(c.suffix))
             << c.tz;
     }
     EXPECT_EQ(DateToISO8601(when), QStringLiteral("2024-05-07"));
-    env.setEnv("TZ", std::nullopt);
-    tzset();
 }
 
 TEST(TextDates, ISO8601ToDateTimeTable)
 {
-    const struct {
-        const char *text;
-        TDateTime value;
-    } cases[] = {
-        {"2024-05-07T13:45:09+02:00", encode(2024, 5, 7, 13, 45, 9)},
-        {"2024-05-07T13:45:09Z", encode(2024, 5, 7, 13, 45, 9)}, // zone ignored
+    vx::test::TestEnv env;
+    ZoneScope zone(env, "UTC0");
+    expectIsoReadings({
+        {"2024-05-07T13:45:09+02:00", encode(2024, 5, 7, 11, 45, 9)}, // local time here is UTC
+        {"2024-05-07T13:45:09Z", encode(2024, 5, 7, 13, 45, 9)}, // UTC is the local time here
         {"2024-05-07", encode(2024, 5, 7)},                       // missing time fields are 0
         {"2024-05-07Txx:45:09", encode(2024, 5, 7, 0, 45, 9)},    // a field that is no number is 0
         {"1899-12-30T12:00:00", 0.5},
@@ -227,11 +259,40 @@ TEST(TextDates, ISO8601ToDateTimeTable)
         {"2024-05-07T12:60:00", 0},
         {"garbage", 0},
         {"", 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_NEAR(ISO8601ToDateTime(QString::fromLatin1(c.text)), c.value, 1e-9) << c.text;
-    // Dates before the epoch keep the time as a fraction of the day number's sign.
-    EXPECT_NEAR(ISO8601ToDateTime(QStringLiteral("1899-12-29T06:00:00")), -1.25, 1e-9);
+        // Dates before the epoch keep the time as a fraction of the day number's sign.
+        {"1899-12-29T06:00:00", -1.25},
+    });
+}
+
+// A date carries the offset in effect on that date, not today's, and the
+// offset of a text read is honoured: across a change to summer time both
+// ways name the same moment.
+TEST(TextDates, OffsetsAcrossADaylightSavingChange)
+{
+    vx::test::TestEnv env;
+    ZoneScope zone(env, "Europe/Berlin");
+    vx::setFixedNow(QDateTime(QDate(2024, 7, 1), QTime(12, 0)));
+    const TDateTime winter = encode(2024, 1, 15, 10, 0, 0), summer = encode(2024, 7, 15, 10, 0, 0);
+    EXPECT_EQ(DateTimeToISO8601(winter), QStringLiteral("2024-01-15T10:00:00+01:00"));
+    EXPECT_EQ(DateTimeToISO8601(summer), QStringLiteral("2024-07-15T10:00:00+02:00"));
+    vx::setFixedNow(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+    EXPECT_EQ(DateTimeToISO8601(summer), QStringLiteral("2024-07-15T10:00:00+02:00"));
+
+    expectIsoReadings({
+        {"2024-01-15T09:00:00Z", winter},
+        {"2024-01-15T09:00:00+00:00", winter},
+        {"2024-01-15T10:00:00+01:00", winter},
+        {"2024-01-15T04:00:00-05:00", winter},
+        {"2024-01-15T14:30:00+0530", winter},
+        {"2024-07-15T08:00:00Z", summer},
+        {"2024-07-15T10:00:00+02:00", summer},
+        {"2024-07-15T10:00:00", summer}, // no zone: local time
+        {"2024-03-31T00:30:00Z", encode(2024, 3, 31, 1, 30, 0)},   // before the change
+        {"2024-03-31T01:30:00Z", encode(2024, 3, 31, 3, 30, 0)},   // after it
+    });
+    for (const TDateTime t : {winter, summer})
+        EXPECT_NEAR(ISO8601ToDateTime(DateTimeToISO8601(t)), t, 1e-9);
+    vx::resetClock();
 }
 
 TEST(TextDisplay, ShortenURLTable)

@@ -450,3 +450,24 @@ TEST(ComponentStream, ExtendedConversionBothWays)
     vx::stored::doubleToExtended(std::nan(""), nan);
     EXPECT_TRUE(std::isnan(vx::stored::extendedToDouble(nan)));
 }
+
+// Texts read in the system code page are written back in it: a value read
+// from a file and saved again keeps every byte ("€" is 0x80, not "?").
+TEST(ComponentStream, CodePageTextsRoundTripByteForByte)
+{
+    QByteArray shortText("\x06\x06", 2);
+    shortText += QByteArray("\x80 \x9F\xFC\x81x", 6);
+    QByteArray longText("\x0C\x06\x00\x00\x00", 5);
+    longText += QByteArray("\x80 \x9F\xFC\x81x", 6);
+    for (const QByteArray &bytes : {shortText, longText}) {
+        vx::stored::StreamReader reader(bytes);
+        const vx::stored::StreamValue value = reader.readValue();
+        EXPECT_EQ(value.text, QString::fromUtf8("€ Ÿü\u0081x"));
+        vx::stored::StreamWriter writer;
+        writer.writeValue(value);
+        EXPECT_EQ(writer.data().toHex(' '), bytes.toHex(' '));
+    }
+    vx::stored::StreamWriter names;
+    names.writeShortString(QString::fromUtf8("Größe€"));
+    EXPECT_EQ(names.data(), QByteArray("\x06Gr\xF6\xDF" "e\x80"));
+}

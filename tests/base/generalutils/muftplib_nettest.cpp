@@ -2,6 +2,7 @@
 #include "generalutils/muFTPLib.h"
 #include "fixtures/FtpTestServer.h"
 #include "fixtures/SshTestServer.h"
+#include "platform/DownloadLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,6 +273,48 @@ TEST_F(SftpTransfer, CancelledUploadFails)
 }
 
 // --------------------------------------------------- replacing a remote file
+
+// A file larger than the download limit is not fetched, over FTP and SFTP
+// alike; the local file stays as it was.
+TEST_F(TransferTest, DownloadOverTheSizeLimitFails)
+{
+    const QByteArray data = bigData(300000);
+    const qint64 saved = vx::downloadSizeLimit();
+    for (const bool sftp : {false, true}) {
+        SCOPED_TRACE(sftp ? "sftp" : "ftp");
+        FtpTestServer ftp;
+        SshTestServer ssh;
+        QString remote;
+        if (sftp) {
+            if (!ssh.start())
+                GTEST_SKIP() << ssh.errorString().toStdString();
+            useKeyOf(ssh);
+            ASSERT_TRUE(writeFile(FTPKnownHostsFile(), ssh.knownHostsLine()));
+            ASSERT_TRUE(ssh.writeFile("big.bin", data));
+            ASSERT_TRUE(InitializeFTP(ftpstSFTP, ssh.host(), QString::number(ssh.port()), true,
+                                      QString(), ssh.user()))
+                << FTPLastError().toStdString();
+            remote = ssh.rootDir() + "/big.bin";
+        } else {
+            ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+            ASSERT_TRUE(ftp.writeFile("big.bin", data));
+            ASSERT_TRUE(InitializeFTP(ftpstFTP, ftp.host(), QString::number(ftp.port()), true,
+                                      ftp.password(), ftp.user()))
+                << FTPLastError().toStdString();
+            remote = "/big.bin";
+        }
+        ASSERT_TRUE(writeFile(local("big.bin"), "previous"));
+        vx::setDownloadSizeLimit(100000);
+        EXPECT_FALSE(FTPGetFile(local("big.bin"), remote));
+        EXPECT_TRUE(FTPLastError().contains("larger than the limit of 100000 bytes"))
+            << FTPLastError().toStdString();
+        EXPECT_EQ(readFile(local("big.bin")), "previous");
+        vx::setDownloadSizeLimit(saved);
+        EXPECT_TRUE(FTPGetFile(local("big.bin"), remote)) << FTPLastError().toStdString();
+        EXPECT_EQ(readFile(local("big.bin")), data);
+        FinalizeFTP();
+    }
+}
 
 // The file on the server is replaced only by a complete upload; a cancelled
 // one leaves the old file as it was. Either way no temporary file remains.

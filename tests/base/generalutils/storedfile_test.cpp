@@ -2,10 +2,15 @@
 
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
+#include "support/NearlyFullDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -41,23 +46,6 @@ protected:
 
 } // namespace
 
-TEST(SafeSave, TempNameReplacesTheExtension)
-{
-    const struct
-    {
-        const char *target, *temp;
-    } cases[] = {
-        {"/p/Project.sit", "/p/Project.temp"},
-        {"/p/a.b.sit", "/p/a.b.temp"},
-        {"/p.d/Project", "/p.d/Project.temp"},
-        {"/p/.hidden", "/p/.hidden.temp"},
-        {"/p/x.temp", "/p/x.temp.temp"},
-        {"Project.sit", "Project.temp"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(vx::tempSaveName(c.target), c.temp) << c.target;
-}
-
 TEST_F(StoredFile, SaveReplacesTheFileAndLoadReadsIt)
 {
     const QString file = path("Project.sit");
@@ -69,7 +57,7 @@ TEST_F(StoredFile, SaveReplacesTheFileAndLoadReadsIt)
     doc.SaveToFile(file);
     EXPECT_FALSE(doc.Modified);
     EXPECT_TRUE(doc.FileName.isEmpty());
-    EXPECT_FALSE(QFile::exists(path("Project.temp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Project.sit"});
     EXPECT_TRUE(readAll(file).startsWith("TPF0"));
 
     TShapeDoc back;
@@ -102,28 +90,41 @@ TEST_F(StoredFile, FailedReplaceIsReportedAndKeepsModified)
     TShapeDoc doc;
     doc.Number = 7;
     doc.Modified = true;
+    QString message;
     try {
         doc.SaveToFile(target);
         FAIL() << "no error";
     } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().contains("Busy.temp")) << e.message().toStdString();
+        message = e.message();
     }
     EXPECT_TRUE(doc.Modified);
     EXPECT_TRUE(QFile::exists(target + "/keep"));
-    EXPECT_EQ(numberIn(path("Busy.temp")), 7); // the new content is not lost
+    // The new content is not lost: the message names the file that holds it.
+    const QStringList temps = QDir(dir.path()).entryList({"Busy.sit.*.temp"}, QDir::Files);
+    ASSERT_EQ(temps.size(), 1);
+    EXPECT_TRUE(message.contains(temps.first())) << message.toStdString();
+    EXPECT_TRUE(message.contains("Is a directory")) << message.toStdString();
+    EXPECT_EQ(numberIn(path(temps.first())), 7);
 }
 
 TEST_F(StoredFile, TempFileThatCannotBeCreatedLeavesTheOldFile)
 {
-    const QString target = path("Doc.sit");
+    vx::test::NearlyFullDisk disk(path("disk"));
+    const QString target = disk.folder() + "/Doc.sit";
     TShapeDoc doc;
     doc.Number = 1;
     doc.SaveToFile(target);
-    ASSERT_TRUE(QDir().mkpath(path("Doc.temp/sub")));
+    if (!disk.makeReadOnly())
+        GTEST_SKIP() << "no way to make a folder read-only here";
 
     doc.Number = 2;
     doc.Modified = true;
-    EXPECT_THROW(doc.SaveToFile(target), vx::Error);
+    try {
+        doc.SaveToFile(target);
+        FAIL() << "no error";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains(disk.readOnlyErrorText())) << e.message().toStdString();
+    }
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(numberIn(target), 1);
 }
@@ -145,7 +146,7 @@ TEST_F(StoredFile, ReadOnlyFileIsNotReplacedAndPermissionsAreKept)
     doc.Modified = true;
     EXPECT_THROW(doc.SaveToFile(target), vx::Error);
     EXPECT_TRUE(doc.Modified);
-    EXPECT_FALSE(QFile::exists(path("Doc.temp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Doc.sit"});
     EXPECT_EQ(numberIn(target), 2);
 }
 
@@ -168,7 +169,7 @@ TEST_F(StoredFile, FailedWriteRemovesTheTempFileAndLeavesTheOldFile)
     EXPECT_THROW(doc.SaveToFile(target), vx::Error);
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(readAll(target), "old");
-    EXPECT_FALSE(QFile::exists(path("Doc.temp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Doc.sit"});
 }
 
 TEST_F(StoredFile, LoadingMissingAndDamagedFiles)
@@ -202,4 +203,83 @@ TEST_F(StoredFile, LoadingMissingAndDamagedFiles)
     quiet.FileName = path("cut.sit");
     EXPECT_NO_THROW(quiet.LoadFromFile());
     EXPECT_EQ(quiet.Number, 9);
+}
+
+// Saves of different files in one folder each have their own temporary file,
+// and a user's own "<name>.temp" is none of them.
+TEST_F(StoredFile, ConcurrentSavesInOneFolderNeverMix)
+{
+    writeAll(path("a.temp"), "the user's own notes");
+    std::atomic<int> errors{0}, wrongReads{0};
+    const auto saveMany = [&](const QString &name) {
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray content = (name + QString::number(i)).toUtf8().repeated(50);
+            try {
+                vx::saveFileSafely(path(name), [&](QIODevice &out) { out.write(content); });
+            } catch (const vx::Error &) {
+                ++errors;
+                continue;
+            }
+            if (readAll(path(name)) != content)
+                ++wrongReads;
+        }
+    };
+    std::unique_ptr<QThread> html(QThread::create(saveMany, QStringLiteral("a.html")));
+    std::unique_ptr<QThread> csv(QThread::create(saveMany, QStringLiteral("a.csv")));
+    html->start();
+    csv->start();
+    html->wait();
+    csv->wait();
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_EQ(readAll(path("a.temp")), "the user's own notes");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"a.csv", "a.html", "a.temp"}));
+}
+
+// A crash in the middle of a save must not leave a copy of a private file
+// that others may read: the temporary file has the target's rights from the start.
+TEST_F(StoredFile, TempFileHasTheTargetsPermissionsWhileWritten)
+{
+    const QString target = path("private.dat");
+    writeAll(target, "old");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QStringList seen;
+    vx::saveFileSafely(target, [&](QIODevice &out) {
+        out.write("new");
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (f.fileName() == "private.dat")
+                continue;
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &st), 0);
+            seen << QStringLiteral("%1 %2").arg(f.fileName().endsWith(".temp")).arg(st.st_mode & 0777, 0, 8);
+        }
+    });
+    EXPECT_EQ(seen, QStringList{"1 600"});
+    EXPECT_EQ(readAll(target), "new");
+}
+
+// A disk that fills up while the file is written: the save fails with the
+// system's reason, the old file stays whole and no temporary file is left.
+TEST_F(StoredFile, ShortWriteOnAFullDiskIsReportedWithItsCause)
+{
+    vx::test::NearlyFullDisk disk(path("disk"));
+    const QString target = disk.folder() + "/site.html";
+    const QByteArray old(1000, 'o');
+    vx::saveFileSafely(target, [&](QIODevice &out) { out.write(old); });
+
+    disk.leaveRoom(8192);
+    const QByteArray big(64 * 1024, 'n');
+    try {
+        vx::saveFileSafely(target, [&](QIODevice &out) { out.write(big); });
+        FAIL() << "a short write was taken for a save";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("Unknown error")) << e.message().toStdString();
+    }
+    disk.release();
+    EXPECT_EQ(readAll(target), old);
+    QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(".filler");
+    EXPECT_EQ(left, QStringList{"site.html"});
 }

@@ -112,10 +112,13 @@ TEST(Paths, ConfinementRefusesEveryWayOut)
 
 TEST(Paths, ProjectIdMustBeAGuid)
 {
+    // The registry form only: braces and 36 characters inside, 38 in all.
     EXPECT_TRUE(IsGuid(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
-    EXPECT_TRUE(IsGuid(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")));
+    EXPECT_TRUE(IsGuid(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")));
     for (const char *bad : {"", "..", "{0F8FAD5B-D9CB-469F-A165-70867728950E", "0F8FAD5B-D9CB-469F-A165-70867728950",
                             "{0F8FAD5B-D9CB-469F-A165-70867728950E}/..", "../0F8FAD5B-D9CB-469F-A165-70867728950E",
-                            "{0F8FAD5G-D9CB-469F-A165-70867728950E}"})
+                            "{0F8FAD5G-D9CB-469F-A165-70867728950E}", "0f8fad5b-d9cb-469f-a165-70867728950e",
+                            "{0F8FAD5B-D9CB-469F-A165-70867728950E}\n", "{0F8FAD5B-D9CB-469F-A165-70867728950E}\r\n",
+                            "0f8fad5b-d9cb-469f-a165-70867728950e\n", " {0F8FAD5B-D9CB-469F-A165-70867728950E}"})
         EXPECT_FALSE(IsGuid(QString::fromUtf8(bad))) << bad;
 }

@@ -50,4 +50,35 @@ TEST(CompressHTML, FlagTable)
     }
 }
 
+// The shrunk page goes to the user's site: it must still work. A closing tag
+// is shortened only with its opening tag, and the content of scripts, styles,
+// preformatted text and text areas keeps its line breaks and blanks ("//"
+// comments end at the line break; <pre> shows every blank).
+TEST(CompressHTML, KeepsThePageWorking)
+{
+    const Case cases[] = {
+        {{0}, u"<strong class=\"x\">a</strong>", u"<strong class=\"x\">a</strong>"},
+        {{0}, u"<em>a</em><EM id=1>b</EM><strike>c</strike>", u"<i>a</i><EM id=1>b</EM><s>c</s>"},
+        {{0}, u"<strong>a<strong class=k>b</strong>c</strong>", u"<b>a<strong class=k>b</strong>c</b>"},
+        {{0}, u"a</strong><em>b</em></em>", u"a</strong><i>b</i></em>"},
+        {{7}, u"<blockquote cite=\"u\">q</blockquote><blockquote>r</blockquote>",
+         u"<blockquote cite=\"u\">q</blockquote><ul>r</ul>"},
+        {{5}, u"<script>var a = 1; // note\r\nb();</script>\r\n<p>x</p>",
+         u"<script>var a = 1; // note\r\nb();</script><p>x</p>"},
+        {{5}, u"<SCRIPT type=\"text/javascript\">\n// c\nf();\n</Script>\n<p>",
+         u"<SCRIPT type=\"text/javascript\">\n// c\nf();\n</Script><p>"},
+        {{5}, u"<PRE>a\n  b</PRE>\n<textarea rows=2>x\ny</textarea>\n<style>\np{}\n</style>\n",
+         u"<PRE>a\n  b</PRE><textarea rows=2>x\ny</textarea><style>\np{}\n</style>"},
+        {{1, 5}, u"<pre>a    b\n c</pre>  <p>  x", u"<pre>a    b\n c</pre><p> x"},
+        {{4}, u"<pre>a\n\n\nb</pre>\n\n\nc", u"<pre>a\n\n\nb</pre>\n\nc"},
+        {{5}, u"<script>a\nb", u"<script>a\nb"},
+        {{5}, u"<scripts>\n</scripts>\n<prefix>\n", u"<scripts></scripts><prefix>"},
+    };
+    for (const Case &c : cases) {
+        Flags f(c.flags);
+        EXPECT_EQ(CompressHTML(QString::fromUtf16(c.in)).toStdString(), QString::fromUtf16(c.out).toStdString())
+            << QString::fromUtf16(c.in).toStdString();
+    }
+}
+
 } // namespace

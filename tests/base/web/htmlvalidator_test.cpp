@@ -8,24 +8,27 @@
 #include "support/TestEnv.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(HTMLValidator, FindingLines)
 {
     struct Case { const char *line; bool detail; int lineNum; int colNum; TValidationType type; const char *text; };
     const Case cases[] = {
-        {"line 12 column 5 - Warning: <img> lacks \"alt\" attribute", true, 12, 5, vtError,
+        {"line 12 column 5 - Warning: <img> lacks \"alt\" attribute", true, 12, 5, vtWarning,
          "<img> lacks \"alt\" attribute"},
         {"  line 5 column 1 - Error: <foo> is not recognized!  ", true, 5, 1, vtError,
          "<foo> is not recognized!"},
-        {"line 3 column 9 - Warning: <a> missing '>' for end of tag", true, 3, 9, vtError,
+        {"line 3 column 9 - Warning: <a> missing '>' for end of tag", true, 3, 9, vtWarning,
          "<a> missing '>' for end of tag"},
         {"line 7 column 2 - Info: <table> attribute \"summary\" ...", true, 7, 2, vtWarning,
          "<table> attribute \"summary\" ..."},
         {"line 1 column 1 - Access: [1.1.1.1]: <img> missing 'alt' text.", true, 1, 1, vtWarning,
          "[1.1.1.1]: <img> missing 'alt' text."},
         {"line 2 column 4 - Hint: use CSS", true, 2, 4, vtWarning, "use CSS"},
-        {"line x column y - Warning: odd", true, 0, 0, vtError, "odd"},
+        {"line x column y - Warning: odd", true, 0, 0, vtWarning, "odd"},
+        {"line 4 column 2 - Config: unknown option", true, 4, 2, vtError, "unknown option"},
         {"This document has errors that must be fixed before", false, 0, 0, vtError, ""},
         {"using HTML Tidy to generate a tidied up version.", false, 0, 0, vtError, ""},
         {"Info: Document content looks like HTML5", false, 0, 0, vtError, ""},
@@ -56,8 +59,8 @@ TEST(HTMLValidator, ErrorFileCountsEveryLineAndKeepsShapedOnes)
     ASSERT_TRUE(ReadValidatorErrorFile(file, info, count));
     EXPECT_EQ(count, 3);
     ASSERT_EQ(info.Details()->Count(), 2);
-    EXPECT_EQ(info.ErrorCount(), 1);
-    EXPECT_EQ(info.WarningCount(), 1);
+    EXPECT_EQ(info.ErrorCount(), 0);
+    EXPECT_EQ(info.WarningCount(), 2);
 
     int unchanged = 42;
     EXPECT_FALSE(ReadValidatorErrorFile(env.path("missing.txt"), info, unchanged));
@@ -93,17 +96,17 @@ TEST(HTMLValidator, FindingsOfRealTidyRuns)
          "<html><head><title>t</title></head>\n<body>\n<p>para <b>bold</p>\n"
          "<foo>bar</foo>\n<img src=\"a.png\">\n</body></html>\n",
          "utf8",
-         {{1, 1, vtError, "missing <!DOCTYPE> declaration"},
-          {3, 9, vtError, "missing </b> before </p>"},
+         {{1, 1, vtWarning, "missing <!DOCTYPE> declaration"},
+          {3, 9, vtWarning, "missing </b> before </p>"},
           {4, 1, vtError, "<foo> is not recognized!"},
-          {5, 1, vtError, "<img> lacks \"alt\" attribute"}},
+          {5, 1, vtWarning, "<img> lacks \"alt\" attribute"}},
          -1},
         {"obsolete markup in HTML5",
          "<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n"
          "<center>c</center><font color=red>f</font></body></html>\n",
          "latin1",
-         {{3, 1, vtError, "<center> element removed from HTML5"},
-          {3, 19, vtError, "<font> element removed from HTML5"}},
+         {{3, 1, vtWarning, "<center> element removed from HTML5"},
+          {3, 19, vtWarning, "<font> element removed from HTML5"}},
          2},
         {"valid page", "<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>ok</p></body></html>\n",
          "utf8", {}, 0},
@@ -134,4 +137,35 @@ TEST(HTMLValidator, FindingsOfRealTidyRuns)
             EXPECT_TRUE(found) << c.name << ": " << e.text;
         }
     }
+}
+
+// Errors and warnings are counted as tidy itself counts them in its summary
+// ("Tidy found 6 warnings and 1 error!"), on a page that has both.
+TEST(HTMLValidator, CountsAgreeWithTidysOwnSummary)
+{
+    vx::test::TestEnv env;
+    ReinitializeGlobals();
+    const QString page = env.writeFile(
+        "cache/both.html",
+        "<html><head><title>t</title></head><body>\n<foo>a</foo>\n<p><b>b</p>\n"
+        "<img src=\"a.png\">\n<bar></bar>\n</body></html>\n");
+    QProcess tidy;
+    tidy.start(vx::htmlCheckerOptions().program,
+               {"-language", "en", "-errors", "--gnu-emacs", "no", "--input-encoding", "utf8", page});
+    ASSERT_TRUE(tidy.waitForFinished(60000));
+    const QString summary = QString::fromUtf8(tidy.readAllStandardError());
+    const QRegularExpressionMatch m =
+        QRegularExpression("Tidy found (\\d+) warnings? and (\\d+) errors?!").match(summary);
+    ASSERT_TRUE(m.hasMatch()) << summary.toStdString();
+    const int warnings = m.captured(1).toInt(), errors = m.captured(2).toInt();
+    ASSERT_GT(warnings, 0);
+    ASSERT_GT(errors, 0);
+
+    const QString findings = ValidatorErrorFile(99);
+    ASSERT_EQ(RunHTMLValidator(page, findings, "utf8"), 0u);
+    TValidationInfo info;
+    int count = 0;
+    ASSERT_TRUE(ReadValidatorErrorFile(findings, info, count));
+    EXPECT_EQ(info.ErrorCount(), errors) << summary.toStdString();
+    EXPECT_EQ(info.WarningCount(), warnings) << summary.toStdString();
 }

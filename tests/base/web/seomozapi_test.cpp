@@ -1,6 +1,7 @@
 // Link-metrics requests: column masks, request addresses, stored credentials.
 #include "web/SEOmozAPI.h"
 #include "core/ztGlobals.h"
+#include "platform/Secrets.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -105,18 +106,24 @@ TEST_F(SEOmozRequests, PlainHttpServiceIsAskedOverHttps)
     EXPECT_TRUE(q.Request.startsWith("http://127.0.0.1:8080/linkscape/"));
 }
 
+// A query with the credentials of the stored tests, saved to file (and its XML
+// form to xmlFile when given).
+void saveCredentials(const QString &file, const QString &xmlFile = QString())
+{
+    TSEOmozURLMetrics q;
+    q.AccessID = "member-7d3f";
+    q.SecretKey = "k3y-S3cr3t-value";
+    q.SetTargetURL("example.com");
+    q.SaveToFile(file);
+    if (!xmlFile.isEmpty())
+        q.ExportToXML(xmlFile);
+}
+
 TEST(SEOmozStored, CredentialsAreNeverWrittenInClear)
 {
     vx::test::TestEnv env;
     const QString file = env.path("metrics.dat");
-    {
-        TSEOmozURLMetrics q;
-        q.AccessID = "member-7d3f";
-        q.SecretKey = "k3y-S3cr3t-value";
-        q.SetTargetURL("example.com");
-        q.SaveToFile(file);
-        q.ExportToXML(env.path("metrics.xml"));
-    }
+    saveCredentials(file, env.path("metrics.xml"));
     for (const QString &path : {file, env.path("metrics.xml")}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -139,6 +146,41 @@ TEST(SEOmozStored, CredentialsAreNeverWrittenInClear)
     TSEOmozURLMetrics old;
     old.setProperty("SecretKey", QStringLiteral("plain-old"));
     EXPECT_EQ(old.SecretKey, "plain-old");
+}
+
+// Credentials protected with another user's key cannot be opened here; a
+// save must keep them as stored, as projects and the settings do, until new
+// ones are set.
+TEST(SEOmozStored, CredentialsThatCannotBeOpenedAreKept)
+{
+    vx::test::TestEnv env;
+    const QString file = env.path("metrics.dat");
+    saveCredentials(file);
+    const auto storedOf = [&](const char *name) {
+        TSEOmozURLMetrics probe;
+        probe.LoadFromFile(file);
+        return probe.property(name).toString();
+    };
+    const QString storedID = storedOf("AccessID"), storedKey = storedOf("SecretKey");
+    ASSERT_FALSE(storedKey.isEmpty());
+    // Another user's key: this one no longer opens the values.
+    ASSERT_TRUE(QFile::remove(vx::secretKeyFilePath()));
+
+    TSEOmozURLMetrics other;
+    other.LoadFromFile(file);
+    EXPECT_TRUE(other.SecretKey.isEmpty()) << "never taken as plain text";
+    other.SetTargetURL("example.org");
+    other.SaveToFile(file);
+    EXPECT_EQ(storedOf("AccessID"), storedID);
+    EXPECT_EQ(storedOf("SecretKey"), storedKey);
+
+    // A new key replaces what could not be opened.
+    other.SecretKey = "new-key";
+    other.SaveToFile(file);
+    TSEOmozURLMetrics back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.SecretKey, "new-key");
+    EXPECT_EQ(back.property("AccessID").toString(), storedID);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "web/ThisAndThatHttp.h"
 #include "fixtures/HttpTestServer.h"
 #include "support/QtPrinters.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Errors.h"
 
 #include <QElapsedTimer>
@@ -234,6 +235,45 @@ TEST_F(Http, FileUrlsOnlyWhenAskedFor)
     ASSERT_TRUE(DownloadURL(url, data, code, text, o));
     EXPECT_EQ(data, "<html>local</html>");
     EXPECT_EQ(code, 77);
+}
+
+// Nothing larger than the download limit is taken into memory, whether the
+// server announces its size or sends it in chunks; a local file neither.
+TEST_F(Http, DownloadOverTheSizeLimitFails)
+{
+    const QByteArray body(3000, 'x');
+    srv.route("/sized", HttpReply::text(body));
+    HttpReply chunked = HttpReply::text(body);
+    chunked.chunked = true;
+    chunked.chunkCount = 6;
+    srv.route("/chunked-big", chunked);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("big.html"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(body);
+    f.close();
+    vx::HttpOptions o = quick();
+    o.allowFile = true;
+
+    const qint64 saved = vx::downloadSizeLimit();
+    EXPECT_EQ(saved, 50 * 1024 * 1024);
+    vx::setDownloadSizeLimit(1000);
+    for (const QString &url : {srv.url("/sized"), srv.url("/chunked-big"),
+                               "file://" + dir.filePath("big.html")}) {
+        QByteArray data = "stale";
+        int code = 0;
+        QString text;
+        EXPECT_FALSE(DownloadURL(url, data, code, text, o)) << url.toStdString();
+        EXPECT_TRUE(text.contains("larger than the limit of 1000 bytes")) << text.toStdString();
+        EXPECT_TRUE(data.isEmpty()) << url.toStdString();
+    }
+    vx::setDownloadSizeLimit(3000);
+    QByteArray data;
+    int code = 0;
+    QString text;
+    EXPECT_TRUE(DownloadURL(srv.url("/chunked-big"), data, code, text, o)) << text.toStdString();
+    EXPECT_EQ(data, body);
+    vx::setDownloadSizeLimit(saved);
 }
 
 TEST_F(Http, GuiThreadKeepsRunningDuringADownload)

@@ -158,24 +158,39 @@ TEST_F(Captcha, UnattendedRunFailsTheQueryInsteadOfWaitingForEver)
     EXPECT_FALSE(openCaptchaWindow());
 }
 
-TEST_F(Captcha, ReactivatedWindowLoadsTheCaptchaAgain)
+// Switching to another program and back must not throw away a captcha the
+// user is solving; only when the frame shows another page is it loaded again.
+TEST_F(Captcha, ReactivatedWindowKeepsTheCaptchaItShows)
 {
     QWidget other;
     other.resize(200, 100);
-    bool reloaded = false;
+    int reloadsWhileShown = -1;
+    bool typedKept = false, reloadedElsewhere = false;
     QTimer::singleShot(0, [&] {
         TfrmGoogleCaptchaChromium *window = openCaptchaWindow();
         auto *frame = window->findChild<TfrmBrowserChromium *>("frmBrowserChromium");
         eventually([&] { return hits("/search") >= 1 && frame->IsReady(); });
+        frame->ExecuteJavaScript("document.forms[0].answer.setAttribute('value', 'typed')");
+        eventually([&] { return frame->GetDocumentSource().contains("typed"); });
         const int before = hits("/search");
         other.show();
         QApplication::setActiveWindow(&other);
         QApplication::setActiveWindow(window);
-        reloaded = eventually([&] { return hits("/search") > before; });
+        vx::pumpFor(TfrmGoogleCaptchaChromium::LoadDelayMs + 1500);
+        reloadsWhileShown = hits("/search") - before;
+        typedKept = frame->GetDocumentSource().contains("typed");
+
+        frame->Navigate(server.url("/page.html"));
+        eventually([&] { return frame->IsReady() && frame->GetDocumentSource().contains("Test page"); });
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(window);
+        reloadedElsewhere = eventually([&] { return hits("/search") > before; });
         window->findChild<QPushButton *>("btnCancel")->click();
     });
     EXPECT_FALSE(TfrmGoogleCaptchaChromium::Execute(query(), {"SearchResultsPage"}));
-    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(reloadsWhileShown, 0);
+    EXPECT_TRUE(typedKept);
+    EXPECT_TRUE(reloadedElsewhere);
 }
 
 } // namespace

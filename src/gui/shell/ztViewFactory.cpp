@@ -1,0 +1,87 @@
+#include "shell/ztViewFactory.h"
+
+#include "shell/ztNotAvailableView.h"
+
+TViewFactory::TViewFactory()
+{
+    // Rows without a creator are tools still to come; their feature replaces
+    // the empty creator with ViewOf(its global).
+    m_rows = {
+        {0, {0}, {}},          // TfrmProjects
+        {0, {1}, {}},          // TfrmTemplates
+        {1, {0}, {}},          // TfrmAnalysis
+        {1, {1}, {}},          // TfrmOptimization
+        {1, {2}, {}},          // TfrmRating
+        {2, {}, {}},           // TfrmAnalyzer2
+        {3, {}, {}},           // TfrmKeywordManager
+        {4, {}, {}},           // TfrmBackLinks
+        {5, {}, {}},           // TfrmRanking
+        {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
+        {6, {2}, {}},          // TfrmWebsiteScanner
+        {6, {3}, {}},          // TfrmWebRobotView
+        {6, {4}, {}},          // TfrmPageRankCalc
+        {6, {5}, {}},          // TfrmSiteMap
+        {6, {6}, {}},          // TfrmRobotsEditor
+        {6, {9}, {}},          // TfrmMetaTagGenerator
+        {6, {10, 11}, {}},     // TfrmSubmission
+        {6, {12}, {}},         // TfrmDuplicateFinder
+        {6, {13}, {}},         // TfrmSocialBookmarks
+        {7, {}, {}},           // TfrmGeneralReport
+    };
+    m_placeholders.resize(m_rows.size(), nullptr);
+}
+
+TViewFactory::~TViewFactory()
+{
+    FreeViews();
+}
+
+const TViewFactory::Row *TViewFactory::rowOf(int AGroup, int AView) const
+{
+    for (const Row &row : m_rows)
+        if (row.Group == AGroup && (row.Views.isEmpty() || row.Views.contains(AView)))
+            return &row;
+    return nullptr;
+}
+
+TZTCustomForm *TViewFactory::GetView(int AGroup, int AView)
+{
+    const Row *row = rowOf(AGroup, AView);
+    if (!row)
+        return nullptr;
+    TZTCustomForm *view = nullptr;
+    if (row->Create) {
+        view = row->Create.Create();
+    } else {
+        TZTCustomForm *&placeholder = m_placeholders[row - m_rows.constData()];
+        if (!placeholder)
+            placeholder = TZTCustomForm::CreateView<TfrmNotAvailable>(AGroup);
+        view = placeholder;
+    }
+    if (view && !m_created.contains(view))
+        m_created.append(view);
+    return view;
+}
+
+void TViewFactory::SetCreator(int AGroup, const QList<int> &AViews, TViewCreator ACreator)
+{
+    m_rows.prepend({AGroup, AViews, std::move(ACreator)});
+    m_placeholders.prepend(nullptr);
+}
+
+QList<TZTCustomForm *> TViewFactory::CreatedViews() const
+{
+    return m_created;
+}
+
+void TViewFactory::FreeViews()
+{
+    const QList<TZTCustomForm *> views = m_created;
+    m_created.clear();
+    std::fill(m_placeholders.begin(), m_placeholders.end(), nullptr);
+    for (const Row &row : m_rows)
+        if (row.Create.Forget)
+            row.Create.Forget();
+    for (TZTCustomForm *view : views)
+        TZTCustomForm::FreeView(view);
+}

@@ -1,0 +1,210 @@
+// Switching views: the navigation bar, the view factory and Back/Forward.
+#include "MainFormFixture.h"
+
+#include "shell/ztNotAvailableView.h"
+
+#include <QLabel>
+
+using namespace vx::test;
+
+namespace {
+
+class Navigation : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        createForm();
+        addView(1, 0, QStringLiteral("A"));
+        addView(1, 1, QStringLiteral("B"));
+        addView(1, 2, QStringLiteral("C"));
+        addView(2, 0, QStringLiteral("D"));
+    }
+};
+
+} // namespace
+
+TEST_F(Navigation, StartsOnTheProjectFilesWithOneHistoryEntry)
+{
+    EXPECT_EQ(shownCaption(), QStringLiteral("Project Files"));
+    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("Project Files"));
+    EXPECT_EQ(historyCaptions(), QStringList{QStringLiteral("Project Files")});
+    EXPECT_FALSE(form->Action(QStringLiteral("acBack"))->isEnabled());
+    EXPECT_FALSE(form->Action(QStringLiteral("acForward"))->isEnabled());
+}
+
+TEST_F(Navigation, BackBackForwardThenANewViewDropsTheForwardPart)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    clickNav(1, 2);
+    EXPECT_EQ(historyCaptions(), (QStringList{"C", "B", "A", "Project Files"}));
+
+    clickBack();
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+    clickBack();
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    EXPECT_TRUE(form->Action(QStringLiteral("acForward"))->isEnabled());
+    clickForward();
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+    EXPECT_EQ(form->History().Index(), 1);
+    // Replaying never adds an entry; the bar follows the view shown.
+    EXPECT_EQ(form->History().Count(), 4);
+    EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(1, 1));
+
+    clickNav(2, 0);
+    EXPECT_EQ(historyCaptions(), (QStringList{"D", "B", "A", "Project Files"}));
+    EXPECT_EQ(form->History().Index(), 0);
+    EXPECT_FALSE(form->Action(QStringLiteral("acForward"))->isEnabled());
+}
+
+TEST_F(Navigation, TheDropDownMenusListTheEntriesInTheirDirection)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    clickNav(1, 2);
+    QStringList back;
+    for (QAction *a : form->pmBack->actions())
+        back << a->text();
+    EXPECT_EQ(back, (QStringList{"B", "A", "Project Files"}));
+    EXPECT_TRUE(form->pmForward->actions().isEmpty());
+
+    // Picking an entry of the Back menu jumps straight to it.
+    form->pmBack->actions().at(1)->trigger();
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    QStringList forward;
+    for (QAction *a : form->pmForward->actions())
+        forward << a->text();
+    EXPECT_EQ(forward, (QStringList{"B", "C"}));
+}
+
+TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
+{
+    clickNav(1, 0);
+    form->SelectNavItem(1, 0);
+    clickNav(1, 0);
+    EXPECT_EQ(historyCaptions(), (QStringList{"A", "Project Files"}));
+}
+
+TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
+{
+    QStringList visited;
+    for (const TNavEntry &e : NavEntries()) {
+        if (!e.InNavBar || (e.Group == 0 && e.View == 0))
+            continue;
+        clickNav(e.Group, e.View);
+        visited.prepend(shownCaption());
+        if (visited.size() == 21)
+            break;
+    }
+    ASSERT_EQ(visited.size(), 21);
+    EXPECT_EQ(historyCaptions(), visited.mid(0, 20)); // the start entry and the first visit are gone
+}
+
+TEST_F(Navigation, AViewThatRefusesToAttachLeavesTheOldOneDocked)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    scripted.value(QStringLiteral("B"))->acceptAttach = false;
+    clickNav(1, 0);
+    clickNav(1, 1); // refused
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    EXPECT_TRUE(scripted.value(QStringLiteral("A"))->isVisible());
+    EXPECT_FALSE(scripted.value(QStringLiteral("B"))->isVisible());
+    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("A"));
+    EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(1, 0)) << "the bar shows the docked view";
+    EXPECT_EQ(historyCaptions(), (QStringList{"A", "B", "A", "Project Files"}));
+}
+
+TEST_F(Navigation, AViewThatRefusesToLeaveBlocksClicksAndBack)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    scripted.value(QStringLiteral("B"))->acceptDeattach = false;
+
+    clickNav(1, 2);
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+    clickBack();
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+    EXPECT_EQ(form->History().Index(), 0) << "the position moves only with the view";
+    EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(1, 1));
+
+    scripted.value(QStringLiteral("B"))->acceptDeattach = true;
+    clickBack();
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    EXPECT_EQ(form->History().Index(), 1);
+}
+
+TEST_F(Navigation, ARefusedBackStepKeepsThePosition)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    scripted.value(QStringLiteral("A"))->acceptAttach = false;
+    clickBack();
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+    EXPECT_EQ(form->History().Index(), 0);
+    EXPECT_TRUE(form->Action(QStringLiteral("acBack"))->isEnabled());
+}
+
+TEST_F(Navigation, APairWithoutItemChangesNothingAndClicksStillWork)
+{
+    clickNav(1, 0);
+    form->SelectNavItem(9, 0);
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    EXPECT_FALSE(form->NavBar->currentIndex().isValid());
+    clickNav(1, 1);
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+}
+
+TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
+{
+    // The site checker's four pairs share one view; the submission's two another.
+    TZTCustomForm *links = form->GetView(6, 0);
+    ASSERT_NE(links, nullptr);
+    for (int view : {1, 7, 8})
+        EXPECT_EQ(form->GetView(6, view), links) << view;
+    EXPECT_NE(form->GetView(6, 2), links);
+    EXPECT_EQ(form->GetView(6, 10), form->GetView(6, 11));
+    EXPECT_EQ(form->GetView(5, 0), form->GetView(5, 1));
+    EXPECT_EQ(form->GetView(9, 0), nullptr);
+
+    // Not built yet: the placeholder names the item and says so.
+    clickNav(6, 7);
+    EXPECT_EQ(form->AttachedForm(), links);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Load Time Checker"));
+    EXPECT_EQ(links->findChild<QLabel *>(QStringLiteral("lblNotAvailable"))->text(),
+              QString::fromLatin1(kNotAvailableText));
+    EXPECT_EQ(links->ActiveView(), 7);
+    clickNav(6, 1);
+    EXPECT_EQ(shownCaption(), QStringLiteral("HTML Validator"));
+    EXPECT_EQ(links->ActiveView(), 1);
+}
+
+TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
+{
+    // Bar order: the backlinks list before the summary, the HTML validator first of the tools.
+    const QModelIndex backlinks = form->NavModel->index(4, 0);
+    EXPECT_EQ(backlinks.data().toString(), QStringLiteral("Backlinks"));
+    EXPECT_EQ(form->NavModel->index(0, 0, backlinks).data().toString(), QStringLiteral("Backlinks List"));
+    EXPECT_EQ(form->NavModel->index(0, 0, form->NavModel->index(6, 0)).data().toString(),
+              QStringLiteral("HTML Validator"));
+    EXPECT_FALSE(form->NavModel->IndexOf(3, 1).isValid());
+    EXPECT_FALSE(form->Action(QStringLiteral("acKeywordTools"))->isVisible());
+
+    form->Action(QStringLiteral("acCheckLinks"))->trigger();
+    EXPECT_EQ(shownCaption(), QStringLiteral("Link Validator"));
+    EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(6, 0));
+    EXPECT_TRUE(form->NavModel->IndexOf(6, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(form->NavModel->IndexOf(0, 0).data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(Navigation, BackAndForwardKeys)
+{
+    clickNav(1, 0);
+    clickNav(1, 1);
+    press(QKeySequence::Back);
+    EXPECT_EQ(shownCaption(), QStringLiteral("A"));
+    press(QKeySequence::Forward);
+    EXPECT_EQ(shownCaption(), QStringLiteral("B"));
+}

@@ -5,6 +5,7 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztLocalization.h"
+#include "core/ztSharedStores.h"
 #include "core/ztUtilsText.h"
 #include "generalutils/muClasses.h"
 #include "platform/Errors.h"
@@ -196,12 +197,11 @@ QString AnalysisText(const QString &key)
 
 TStrings &ExclusionList()
 {
-    static TStrings *list = [] {
-        auto *l = new TStrings(QCoreApplication::instance());
-        l->SetSorted(true);
-        return l;
-    }();
-    return *list;
+    if (!AnalysisExcludeList) {
+        AnalysisExcludeList = new TStrings();
+        AnalysisExcludeList->SetSorted(true);
+    }
+    return *AnalysisExcludeList;
 }
 
 bool IsExcludedForAllProjects(int AID)
@@ -211,26 +211,7 @@ bool IsExcludedForAllProjects(int AID)
 
 QString AnalysisExcludeFileName()
 {
-    return DataFolder + QStringLiteral("analysis.exclude");
-}
-
-void LoadAnalysisExcludeList(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.exists()) {
-        ExclusionList().Clear();
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        throw vx::Error(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray data = file.readAll();
-    QStringList ids;
-    for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'))) {
-        const QString id = line.trimmed();
-        if (!id.isEmpty())
-            ids << id;
-    }
-    ExclusionList().SetList(ids);
+    return DataFolder + QLatin1String(kAnalysisExcludeFileName);
 }
 
 void SaveAnalysisExcludeList(const QString &fileName)

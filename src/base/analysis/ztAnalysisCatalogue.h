@@ -35,15 +35,13 @@ TsiLang &AnalysisTexts();
 // missing text shows up instead of an empty cell.
 QString AnalysisText(const QString &key);
 
-// The exclusion list (the main window's AnalysisExcludeList): decimal item
-// IDs, sorted, each once. Loaded at start; the default-settings dialog edits it.
+// The exclusion list, the main window's AnalysisExcludeList (made empty when
+// the main window has not loaded it): decimal item IDs, sorted, each once.
+// The default-settings dialog edits it.
 TStrings &ExclusionList();
 bool IsExcludedForAllProjects(int AID);
 // DataFolder + "analysis.exclude".
 QString AnalysisExcludeFileName();
-// A missing file leaves the list empty. vx::Error when the file exists but
-// cannot be read; the list keeps what it held then.
-void LoadAnalysisExcludeList(const QString &fileName = AnalysisExcludeFileName());
 // vx::Error when the file cannot be written (the old file stays).
 void SaveAnalysisExcludeList(const QString &fileName = AnalysisExcludeFileName());
 

@@ -121,16 +121,6 @@ TfrmAnalysis::TfrmAnalysis(QWidget *parent) : TZTCustomForm(parent)
     applyTexts();
     connect(m_lang, &TFormLang::LanguageApplied, this, &TfrmAnalysis::applyTexts);
     frmAnalysis = this;
-    // The list is the program's, read once before the first view needs it.
-    static bool exclusionsRead = false;
-    if (!exclusionsRead) {
-        exclusionsRead = true;
-        try {
-            LoadAnalysisExcludeList();
-        } catch (const vx::Error &) {
-            // an unreadable list excludes nothing; the file stays for the user
-        }
-    }
     registerUnattendedJob();
     UpdateActions();
 }

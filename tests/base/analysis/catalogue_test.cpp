@@ -2,9 +2,12 @@
 #include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztAnalysisTree.h"
 #include "core/ztClasses.h"
+#include "core/ztGlobals.h"
+#include "core/ztSharedStores.h"
 #include "generalutils/muClasses.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -199,21 +202,22 @@ TEST_F(Catalogue, CategoriesOneToFive)
     EXPECT_EQ(ItemCaption(title), QStringLiteral("Title Tag: Title length"));
 }
 
-TEST_F(Catalogue, ExclusionFileRoundTripAndMissingFile)
+TEST_F(Catalogue, ExclusionFileIsReadBackByTheMainWindowsStores)
 {
     vx::test::TestEnv env;
-    const QString file = env.path(QStringLiteral("analysis.exclude"));
+    ReinitializeGlobals();
     ExclusionList().Add(QStringLiteral("1792"));
     ExclusionList().Add(QStringLiteral("258"));
     ExclusionList().Add(QStringLiteral("258"));
-    SaveAnalysisExcludeList(file);
+    QDir().mkpath(DataFolder);
+    SaveAnalysisExcludeList();
     ExclusionList().Clear();
-    LoadAnalysisExcludeList(file);
+    LoadSharedStores();
     EXPECT_EQ(ExclusionList().Count(), 2);
     EXPECT_TRUE(IsExcludedForAllProjects(258));
     EXPECT_TRUE(IsExcludedForAllProjects(1792));
-    LoadAnalysisExcludeList(env.path(QStringLiteral("missing.exclude")));
-    EXPECT_EQ(ExclusionList().Count(), 0);
+    FreeSharedStores();
+    EXPECT_EQ(ExclusionList().Count(), 0) << "without the main window's list an empty one";
 }
 
 // ---------------------------------------------------------------------------

@@ -555,6 +555,7 @@ void readLeadingProperties(const QByteArray &data,
 
 void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 {
+    LoadDamaged = false;
     try {
         StreamReader r(stream.readAll());
         r.readSignature();
@@ -568,6 +569,7 @@ void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
             c->Loaded();
     } catch (...) {
         // A damaged stream keeps what was read before the damage.
+        LoadDamaged = true;
     }
 }
 

@@ -292,6 +292,8 @@ public:
     QString FileName;
     // Unsaved changes.
     bool Modified = false;
+    // The last LoadFromStream met a damaged stream (what came before stays).
+    bool LoadDamaged = false;
 
     // Never raises: a damaged stream keeps what was read before the damage and
     // then skips Loaded.

@@ -44,6 +44,23 @@ inline constexpr qint64 kMaxGUnzipSize = 52428800;
 void ParseProxyServer(const QString &protocol, const QString &value, QString &host,
                       QString &port);
 
+// A proxy as the system names it, with its kind in the numbering of the
+// proxy-type settings (g_HTTPProxyType).
+struct ProxyAddress
+{
+    enum Type { None = 0, Http = 1, Socks4 = 2, Socks4a = 3, Socks5 = 4 };
+    int type = None;
+    QString host, port, user, password;
+};
+// Reads "host:port" or "scheme://user:password@host:port/" (schemes http,
+// https, socks4, socks4a, socks5, socks5h; user and password percent-decoded,
+// an IPv6 host in brackets). No scheme means an HTTP proxy. type is None and
+// host empty for an empty value or an unknown scheme.
+ProxyAddress parseProxyAddress(const QString &value);
+// The system's proxy for protocol ("http", "ftp"): the environment variable
+// "<protocol>_proxy" in lower, else upper case.
+ProxyAddress systemProxy(const QString &protocol);
+
 } // namespace vx
 
 // The checker's findings file of RunHTMLTidy, in TempFolder.

@@ -23,7 +23,6 @@
 #include "shell/ztAboutVantrix.h"
 #include "core/ztHelp.h"
 #include "shell/ztHelp.h"
-#include "shell/ztProjectSession.h"
 #include "shell/ztStatusPanels.h"
 #include "web/ztSiteMapThread.h"
 

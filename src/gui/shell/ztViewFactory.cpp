@@ -1,6 +1,7 @@
 #include "shell/ztViewFactory.h"
 
 #include "shell/ztNotAvailableView.h"
+#include "ranking/ztRanking.h"
 
 TViewFactory::TViewFactory()
 {
@@ -15,7 +16,7 @@ TViewFactory::TViewFactory()
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
-        {5, {}, {}},           // TfrmRanking
+        {5, {0, 1}, ViewOf(frmRanking)}, // TfrmRanking
         {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView

@@ -11,11 +11,11 @@
 #include "core/ztUnattendedLog.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/Settings.h"
+#include "support/ProgramRun.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,6 @@ using vx::test::HttpRequest;
 using vx::test::HttpTestServer;
 
 namespace {
-
-const QString kProgram = QStringLiteral(VX_BINARY_DIR "/bin/vantrix11");
 
 // Ten results a page; the project's pages stand at the positions given.
 QByteArray resultPage(const HttpRequest &r)
@@ -47,20 +45,9 @@ QByteArray resultPage(const HttpRequest &r)
 
 int runHeadless(const QStringList &args)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(kProgram, args);
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    return vx::test::runHeadless(vx::test::mainProgram(), args, extra, 240000);
 }
 
 // The log's lines joined by " | ", for readable failures.
@@ -81,7 +68,7 @@ std::string lines(const QStringList &ALines)
 
 TEST(RankingRun, HeadlessRunAgainstALoopbackEngineWritesTheHistory)
 {
-    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    ASSERT_TRUE(QFile::exists(vx::test::mainProgram()));
     vx::test::TestEnv env;
     RestoreDefaultGlobalSettings();
     ReinitializeGlobals(); // the folders of this home
@@ -150,10 +137,7 @@ TEST(RankingRun, HeadlessRunAgainstALoopbackEngineWritesTheHistory)
     };
 
     const auto [site, history] = makeProject(QStringLiteral("site"), {"coffee", "tea", "cocoa"});
-    const int rc = runHeadless({QStringLiteral("-ranking"), site, QStringLiteral("1")});
-    if (rc == 1 && !QFile::exists(site + QStringLiteral("1.log")))
-        GTEST_SKIP() << "this build of the program has no unattended run driver";
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(runHeadless({QStringLiteral("-ranking"), site, QStringLiteral("1")}), 0);
     EXPECT_EQ(logOf(site + QStringLiteral("1.log")), lines({site, vx::noErrorText(), "", "0"}));
     const auto coffee = TRankingData::ReadRecords(history, QStringLiteral("coffee"), engineName);
     ASSERT_EQ(coffee.size(), 1);

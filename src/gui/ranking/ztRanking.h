@@ -224,7 +224,7 @@ private:
     QMenu *pmReportExport = nullptr;
 
     bool FLoading = false;
-    TEngineQueryItems *FCurrentQueryItems = nullptr;
+    QPointer<TEngineQueryItems> FCurrentQueryItems; // the project's, which may go first
     TDateTime FQueryDateTime = 0;
     QString m_shownReport;
     QString m_findText;

@@ -528,7 +528,12 @@ TQueryDetailsModel::TQueryDetailsModel(QObject *parent) : QAbstractItemModel(par
 void TQueryDetailsModel::SetQueries(const TEngineQueryItems *AQueries)
 {
     beginResetModel();
+    if (m_queries)
+        disconnect(m_queries, nullptr, this, nullptr);
     m_queries = AQueries;
+    // The queries belong to the project, which may go first.
+    if (AQueries)
+        connect(AQueries, &QObject::destroyed, this, [this] { SetQueries(nullptr); });
     m_children.clear();
     for (int i = 0; AQueries && i < AQueries->Count(); ++i)
         m_children << AQueries->Items(i)->URLs()->Count();

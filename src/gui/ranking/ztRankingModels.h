@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QImage>
+#include <QPointer>
 #include <QList>
 #include <QStringList>
 
@@ -187,7 +188,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const TEngineQueryItems *m_queries = nullptr;
+    QPointer<const TEngineQueryItems> m_queries;
     QList<int> m_children; // child rows shown per query
     QStringList m_captions;
 };

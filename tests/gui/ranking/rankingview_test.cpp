@@ -354,6 +354,13 @@ TEST_F(RankingView, ARunFillsHistoryTableChartAndReport)
     view->Attach(0);
     QApplication::processEvents();
     vx::test::saveScreenshot(view, QStringLiteral("ranking_query"));
+
+    // The project's runs may go before the view lets go of them.
+    project.RankHistoryItems()->Clear();
+    EXPECT_EQ(details->rowCount(), 0);
+    view->Attach(1);
+    view->vtQueryDetails->doItemsLayout();
+    view->UpdateActions();
 }
 
 TEST_F(RankingView, UnattendedJobWithNothingToQueryFails)

@@ -105,20 +105,21 @@ int main(int argc, char **argv)
         std::printf(" %.0f", u);
     std::printf(")\n");
 
-    std::vector<double> summaries;
+    std::vector<double> summaries, reads;
     int urls = 0;
     for (int i = 0; i < 21; ++i) {
         const int k = (i * 97) % kKeywords, e = i % kEngines;
         QElapsedTimer t;
         t.start();
         const TRankingRecords records = TRankingData::ReadRecords(file, keyword(k), engine(e));
+        reads.push_back(t.nsecsElapsed() / 1e6);
         TURLRankingItems items;
         BuildURLRankingSummary(RecordsOfWebsite(records, QStringLiteral("http://www.site.example/")), &items);
         summaries.push_back(t.nsecsElapsed() / 1e6);
         urls = items.Count();
     }
-    std::printf("URL ranking summary of one keyword and engine: %.1f ms (target 20 ms; %d URLs)\n",
-                median(summaries), urls);
+    std::printf("URL ranking summary of one keyword and engine: %.1f ms, of which reading %.1f ms (target 20 ms; %d URLs)\n",
+                median(summaries), median(reads), urls);
 
     // The view over a project whose data folder holds that history: what
     // showing it does (lists, filters, table and chart).

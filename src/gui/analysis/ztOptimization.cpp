@@ -1,5 +1,6 @@
 #include "analysis/ztOptimization.h"
 
+#include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztFilterBlock.h"
 #include "analysis/ztNoFixEditor.h"
 #include "analysis/ztOptimizationModels.h"

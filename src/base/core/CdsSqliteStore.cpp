@@ -18,8 +18,8 @@ namespace vx {
 namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
-const QString kMetaTable = QStringLiteral("cds_meta");
-const QString kRowTable = QStringLiteral("cds_rows");
+const QString &kMetaTable = CdsSqliteStore::MetaTable;
+const QString &kRowTable = CdsSqliteStore::RowTable;
 const QString kPacketKey = QStringLiteral("packet");
 
 QString quoted(const QString &name)
@@ -27,57 +27,6 @@ QString quoted(const QString &name)
     QString n = name;
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-// One connection of its own for the duration of a load or save.
-class Connection
-{
-public:
-    Connection(const QString &fileName, bool readOnly)
-    {
-        static std::atomic<int> counter{0};
-        m_name = QStringLiteral("vx_cds_sqlite_%1").arg(++counter);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
-            db.setDatabaseName(fileName);
-            db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
-                                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            if (!db.open())
-                m_error = db.lastError().text();
-        }
-        if (!m_error.isEmpty()) {
-            QSqlDatabase::removeDatabase(m_name);
-            throw Error(QStringLiteral("Cannot open the data file \"%1\": %2").arg(fileName, m_error));
-        }
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    QString m_error;
-};
-
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw Error(q.lastError().text());
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw Error(q.lastError().text());
-    return q;
 }
 
 QVariant toSql(const CdsValue &v)
@@ -126,7 +75,7 @@ QByteArray metadataOf(const CdsPacket &packet, bool withParams)
 
 bool hasTable(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+    QSqlQuery q = sqliteExec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
                       {name});
     return q.next();
 }
@@ -157,6 +106,64 @@ QVariantList rowValues(const CdsRow &row, int fieldCount)
 
 } // namespace
 
+SqliteConnection::SqliteConnection(const QString &fileName, bool readOnly)
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("vx_cds_sqlite_%1").arg(++counter);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, m_name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            error = db.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(QStringLiteral("Cannot open the data file \"%1\": %2").arg(fileName, error));
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase SqliteConnection::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery sqliteExec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw Error(q.lastError().text());
+    return q;
+}
+
+const QString CdsSqliteStore::RowTable = QStringLiteral("cds_rows");
+const QString CdsSqliteStore::MetaTable = QStringLiteral("cds_meta");
+
+CdsPacket CdsSqliteStore::storedFields(const QSqlDatabase &db)
+{
+    QSqlQuery meta = sqliteExec(db, QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(kMetaTable), {kPacketKey});
+    if (!meta.next())
+        throw Error(QStringLiteral("its field definitions are missing"));
+    CdsPacket packet = cdsReadXmlPacket(meta.value(0).toByteArray());
+    packet.rows.clear();
+    return packet;
+}
+
 CdsSqliteStore::CdsSqliteStore(QString fileName) : m_fileName(std::move(fileName)) {}
 
 bool CdsSqliteStore::driverAvailable()
@@ -172,20 +179,15 @@ CdsPacket CdsSqliteStore::load()
         throw Error(QStringLiteral("The SQLite driver of Qt is not installed (Debian package libqt6sql6-sqlite)."));
     if (!exists())
         throw Error(QStringLiteral("The data file \"%1\" does not exist.").arg(m_fileName));
-    Connection connection(m_fileName, true);
+    SqliteConnection connection(m_fileName, true);
     CdsPacket packet;
     QHash<quint64, qint64> rowOf;
     try {
         const QSqlDatabase db = connection.db();
-        QSqlQuery meta = run(db, QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(kMetaTable),
-                             {kPacketKey});
-        if (!meta.next())
-            throw Error(QStringLiteral("its field definitions are missing"));
-        packet = cdsReadXmlPacket(meta.value(0).toByteArray());
-        packet.rows.clear();
+        packet = storedFields(db);
         packet.storeRowIds = true;
         const int width = int(packet.fields.size());
-        QSqlQuery rows = run(db, QStringLiteral("SELECT rowid%1%2 FROM %3 ORDER BY rowid")
+        QSqlQuery rows = sqliteExec(db, QStringLiteral("SELECT rowid%1%2 FROM %3 ORDER BY rowid")
                                      .arg(width ? QStringLiteral(", ") : QString(), columnList(packet), kRowTable));
         while (rows.next()) {
             auto row = std::make_unique<CdsRow>();
@@ -208,7 +210,7 @@ void CdsSqliteStore::save(const CdsPacket &packet, const std::vector<CdsChange> 
 {
     if (!driverAvailable())
         throw Error(QStringLiteral("The SQLite driver of Qt is not installed (Debian package libqt6sql6-sqlite)."));
-    Connection connection(m_fileName, false);
+    SqliteConnection connection(m_fileName, false);
     QSqlDatabase db = connection.db();
     QHash<quint64, qint64> rowOf = m_rowOf;
     const int width = int(packet.fields.size());
@@ -219,7 +221,7 @@ void CdsSqliteStore::save(const CdsPacket &packet, const std::vector<CdsChange> 
     try {
         bool whole = true;
         if (hasTable(db, kMetaTable) && hasTable(db, kRowTable)) {
-            QSqlQuery meta = run(db, QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(kMetaTable),
+            QSqlQuery meta = sqliteExec(db, QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(kMetaTable),
                                  {kPacketKey});
             if (meta.next()) {
                 const CdsPacket stored = cdsReadXmlPacket(meta.value(0).toByteArray());
@@ -227,9 +229,9 @@ void CdsSqliteStore::save(const CdsPacket &packet, const std::vector<CdsChange> 
             }
         }
         if (whole) {
-            run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kRowTable));
-            run(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(kRowTable, columnList(packet)));
-            run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, value BLOB)").arg(kMetaTable));
+            sqliteExec(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kRowTable));
+            sqliteExec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(kRowTable, columnList(packet)));
+            sqliteExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, value BLOB)").arg(kMetaTable));
             const QString insertWithId = QStringLiteral("INSERT INTO %1 (rowid%2%3) VALUES (?%4%5)")
                                              .arg(kRowTable, width ? QStringLiteral(", ") : QString(), columnList(packet),
                                                   width ? QStringLiteral(", ") : QString(), placeholders(width));
@@ -237,7 +239,7 @@ void CdsSqliteStore::save(const CdsPacket &packet, const std::vector<CdsChange> 
             for (const auto &row : packet.rows) {
                 QVariantList values{QVariant(qlonglong(row->id))};
                 values << rowValues(*row, width);
-                run(db, insertWithId, values);
+                sqliteExec(db, insertWithId, values);
                 rowOf.insert(row->id, qint64(row->id));
             }
         } else {
@@ -259,18 +261,18 @@ void CdsSqliteStore::save(const CdsPacket &packet, const std::vector<CdsChange> 
                 const bool known = rowOf.contains(change.rowId);
                 if (it == present.end()) {
                     if (known)
-                        run(db, deleteSql, {QVariant(qlonglong(rowOf.take(change.rowId)))});
+                        sqliteExec(db, deleteSql, {QVariant(qlonglong(rowOf.take(change.rowId)))});
                 } else if (known) {
                     QVariantList values = rowValues(*it->second, width);
                     values << QVariant(qlonglong(rowOf.value(change.rowId)));
-                    run(db, updateSql, values);
+                    sqliteExec(db, updateSql, values);
                 } else {
-                    QSqlQuery q = run(db, insertSql, rowValues(*it->second, width));
+                    QSqlQuery q = sqliteExec(db, insertSql, rowValues(*it->second, width));
                     rowOf.insert(change.rowId, q.lastInsertId().toLongLong());
                 }
             }
         }
-        run(db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, value) VALUES (?, ?)").arg(kMetaTable),
+        sqliteExec(db, QStringLiteral("INSERT OR REPLACE INTO %1 (name, value) VALUES (?, ?)").arg(kMetaTable),
             {kPacketKey, metadataOf(packet, true)});
         if (!db.commit())
             throw Error(db.lastError().text());

@@ -17,9 +17,33 @@
 #include "core/CdsStore.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+class QSqlDatabase;
 
 namespace vx {
+
+// A connection of its own to one database file for as long as the object
+// lives. vx::Error when the file cannot be opened.
+class SqliteConnection
+{
+public:
+    SqliteConnection(const QString &fileName, bool readOnly);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    QSqlDatabase db() const;
+
+private:
+    QString m_name;
+};
+
+// Prepares sql, binds the values in order and runs it; vx::Error with the
+// driver's text when that fails.
+QSqlQuery sqliteExec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 class CdsSqliteStore final : public CdsStore
 {
@@ -38,6 +62,13 @@ public:
 
     // Whether Qt's SQLite driver is installed.
     static bool driverAvailable();
+
+    // The tables of a file: the rows, one column per field named like it,
+    // and the packet's field definitions and parameters.
+    static const QString RowTable;  // "cds_rows"
+    static const QString MetaTable; // "cds_meta"
+    // The field definitions kept in MetaTable; vx::Error when there are none.
+    static CdsPacket storedFields(const QSqlDatabase &db);
 
 private:
     QString m_fileName;

@@ -182,20 +182,29 @@ void GetIEProxy(const QString &Protocol, QString &Host, QString &Port)
 
 void SetBrowserEmulation() {}
 
+bool ParseProxyAddress(const QString &Proxy, QString &Host, quint16 &Port)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = form.match(Proxy.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const uint port = m.captured(2).toUInt();
+    if (port == 0 || port > 65535)
+        return false;
+    QString host = m.captured(1);
+    if (host.startsWith(QLatin1Char('[')))
+        host = host.mid(1, host.size() - 2);
+    Host = host;
+    Port = quint16(port);
+    return true;
+}
+
 bool SetBrowserProxy(const QString &Proxy)
 {
-    const QString text = Proxy.trimmed();
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    const QString host = colon < 0 ? text : text.left(colon);
-    quint16 port = 80;
-    if (colon >= 0) {
-        bool ok = false;
-        const uint p = text.mid(colon + 1).toUInt(&ok);
-        if (!ok || p == 0 || p > 65535)
-            return false;
-        port = quint16(p);
-    }
-    if (host.isEmpty())
+    QString host;
+    quint16 port = 0;
+    if (!ParseProxyAddress(Proxy, host, port))
         return false;
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));

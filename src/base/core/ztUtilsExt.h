@@ -78,8 +78,12 @@ void GetIEProxy(const QString &Protocol, QString &Host, QString &Port);
 // such control here, so nothing is written.
 void SetBrowserEmulation();
 
+// A proxy line as the proxy list holds it: "host:port" and nothing else (a
+// name or IPv4 address, or an IPv6 address in brackets; port 1..65535).
+bool ParseProxyAddress(const QString &Proxy, QString &Host, quint16 &Port);
+
 // Routes the embedded browser (and Qt's own network access) through the proxy
-// "host:port"; false when Proxy has no host or a bad port. The embedded
+// "host:port"; false when Proxy is not such an address (ParseProxyAddress). The embedded
 // browser takes only host and port from it, so local addresses are not
 // exempted. ClearBrowserProxy returns to the system's proxy configuration.
 bool SetBrowserProxy(const QString &Proxy);

@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "ranking/ztRanking.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 
@@ -19,7 +20,7 @@ TViewFactory::TViewFactory()
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
-        {5, {}, {}},           // TfrmRanking
+        {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView

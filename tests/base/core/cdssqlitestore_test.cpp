@@ -213,7 +213,7 @@ TEST_F(SqliteStore, RankingRowsKeepTheFieldSizes)
     TRankingData data;
     data.Begin(file);
     const QString longURL = QStringLiteral("https://site.example/") + QString(200, QLatin1Char('x'));
-    ASSERT_TRUE(data.UpdateURL(2, longURL, QStringLiteral("site.example"), QStringLiteral("Google"),
+    ASSERT_TRUE(data.Update(2, longURL, QStringLiteral("site.example"), QStringLiteral("Google"),
                                QStringLiteral("k")));
     ASSERT_TRUE(data.End());
     ClientDataSet ds;

@@ -132,7 +132,8 @@ TEST(UnattendedRun, RealProgramHeadless)
          {QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(env.path("nolist.txt")), "", "-1"}},
         {{"-Ranking", p1, "3"},
          p1 + "3.log",
-         {p1, "The ranking query cannot run unattended in this version of the program.", "", "-1"}},
+         // A project with nothing to query fails the ranking job.
+         {p1, "No keyword is chosen for the ranking query.", "", "-1"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(runHeadless(kProgram, c.args), 0) << c.args.join(' ').toStdString();

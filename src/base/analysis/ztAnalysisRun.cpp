@@ -258,11 +258,11 @@ void TAnalysisRun::loadCurrentProject()
 void TAnalysisRun::prepareGroup(TsviValueItem *AGroup)
 {
     const int id = AGroup->ID;
-    if (id == 1536 || id == 1792) {
-        if (FTop10Analized)
-            return;
+    // The competitor pages are loaded for both groups: the ranking group's
+    // check may replace the list that the home-page group then compares.
+    // Marked as done also when an error ends the preparation early.
+    if (id == 1536 || id == 1792)
         FTop10Analized = true;
-    }
     if (const TGroupPreparation prepare = GroupPreparations().value(id))
         prepare(*this, AGroup);
 }

@@ -198,3 +198,10 @@ QString LoadBrowserPage(TAnalysisRun &ARun, const QString &AURL)
     ARun.Fetcher->LoadPage(AURL, g_Timeout, wait);
     return ARun.Fetcher->GetBrowserSource(wait).trimmed();
 }
+
+QString NotAResultPageText(const QString &ASource, const QString &AEngineName)
+{
+    const bool captcha = ASource.contains(QLatin1String("captcha"), Qt::CaseInsensitive);
+    return CheckText(QString::fromLatin1(captcha ? "IDS_ResultPageCaptcha" : "IDS_ResultPageNotRecognised"),
+                     {AEngineName});
+}

@@ -79,3 +79,6 @@ bool CheckAddress(TAnalysisRun &ARun, const QString &AURL);
 // Loads AURL in the run's browser (the page-fetcher) and gives the page's
 // HTML, trimmed. vx::Error on a time-out or when there is no browser.
 QString LoadBrowserPage(TAnalysisRun &ARun, const QString &AURL);
+// Why a page an engine sent is no result page: a captcha page or a page
+// without the engine's result markers (AEngineName names the engine).
+QString NotAResultPageText(const QString &ASource, const QString &AEngineName);

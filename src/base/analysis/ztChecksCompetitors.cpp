@@ -177,9 +177,7 @@ QStringList QueryResults(TAnalysisRun &ARun, const TEngineInfo *AEngine, const Q
             // hit so far the query tells nothing.
             if (FindRankingHit(found, ARun.Project()->URL).Index >= 0)
                 break;
-            const bool captcha = source.contains(QLatin1String("captcha"), Qt::CaseInsensitive);
-            throw TCheckFailed(CheckText(QString::fromLatin1(captcha ? "IDS_ResultPageCaptcha" : "IDS_ResultPageNotRecognised"),
-                                         {AEngine->Text}));
+            throw TCheckFailed(NotAResultPageText(source, AEngine->Text));
         }
         more = ExtractResultURLs(source, AEngine, &results, counter, ALimit);
         if (more) {

@@ -15,6 +15,7 @@
 #include "web/ztRankThread.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -46,7 +47,7 @@ bool engineFindsSite(TAnalysisRun &ARun, const TEngineInfo *AEngine, const QStri
 {
     const QString source = LoadBrowserPage(ARun, BuildQueryURL(AEngine, AKeyword));
     if (!IsResultPage(source, AEngine))
-        throw vx::Error(CheckText(QStringLiteral("IDS_ResultPageNotRecognised"), {AEngine->Text}));
+        throw vx::Error(NotAResultPageText(source, AEngine->Text));
     TStrings results;
     ExtractTop10URLs(source, AEngine, &results);
     for (int i = 0; i < results.Count(); ++i)
@@ -200,6 +201,7 @@ void CheckEnginePresence(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem
         for (int i = 0; i < AItem->SubItems()->Count(); ++i)
             subs << AItem->SubItems()->Items(i);
 
+    QHash<TsviValueItem *, QString> failures;
     for (TsviValueItem *sub : subs) {
         ARun.WaitStep();
         sub->Status = visActive;
@@ -224,13 +226,18 @@ void CheckEnginePresence(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem
         }
         record->RankReady = true;
         SetEngineIndexStatusItem(sub, record);
-        if (!failure.isEmpty()) {
-            sub->Status = visFailed;
-            sub->Data = failure;
-        }
+        if (!failure.isEmpty())
+            failures.insert(sub, failure);
         ARun.RepaintItem(sub);
     }
     UpdateSubmissionStatus(AItem);
+    // The status refresh above rates every engine by its stored status; the
+    // engines whose query failed say so.
+    for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
+        it.key()->Status = visFailed;
+        it.key()->Data = it.value();
+        ARun.RepaintItem(it.key());
+    }
 }
 
 void CheckSiteAge(TAnalysisRun &ARun, TAnalysisNode *, TsviValueItem *AItem)

@@ -271,6 +271,7 @@ void CheckPageSpeed(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AIt
         order = ruleResults.keys();
 
     ARun.ClearSubItems(ANode, AItem);
+    int attention = 0;
     for (const QString &key : order) {
         ARun.WaitStep();
         TsviValueItem *sub = NewSubItem(ARun, ANode, AItem, key);
@@ -290,7 +291,12 @@ void CheckPageSpeed(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AIt
             // One rule that cannot be read costs only itself.
         }
         FinishSubItem(ARun, sub, AItem);
-        if (sub->OptimizationStatus == osNotoptimized)
+        if (sub->OptimizationStatus == osNotoptimized) {
             ARun.CountRating(sub->Value());
+            ++attention;
+        }
     }
+    // A rated item does not go on saying that it has no data.
+    AItem->Data = CheckText(QStringLiteral("IDS_PageSpeedRules"),
+                            {QString::number(order.size()), QString::number(attention)});
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/ztChecksCommon.h"
 
+#include <QHash>
 #include <QList>
 
 namespace vx::test {
@@ -35,6 +36,41 @@ public:
     };
     QList<Change> changes;
     bool open = false;
+};
+
+// A browser that shows a page per address (the default page for others)
+// and remembers what it was asked to load.
+class MapFetcher : public TPageFetcher
+{
+public:
+    void LoadPage(const QString &AURL, int, const TWaitStep &AWaitStep) override
+    {
+        AWaitStep();
+        loaded << AURL;
+        if (failing.contains(AURL))
+            throw vx::Error(QStringLiteral("Timeout"));
+        location = AURL;
+    }
+    QString GetBrowserSource(const TWaitStep &) override { return pages.value(location, defaultPage); }
+    QString LocationURL() const override { return location; }
+    bool IsHTMLDocument() const override { return true; }
+    bool Busy() const override { return false; }
+    void Stop() override {}
+    QImage PageImage(int AWidth, int AHeight, const TWaitStep &) override
+    {
+        if (!drawPages)
+            return {};
+        QImage image(AWidth, AHeight, QImage::Format_ARGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    }
+
+    QHash<QString, QString> pages;
+    bool drawPages = false;
+    QString defaultPage;
+    QStringList failing;
+    QStringList loaded;
+    QString location;
 };
 
 class ChecksFixture : public ::testing::Test

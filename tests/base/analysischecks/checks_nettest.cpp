@@ -3,6 +3,7 @@
 // the link-metrics and page-speed APIs, result pages with next pages and
 // competitor pages; and a whole analysis of a small site.
 #include "ChecksTestSupport.h"
+#include "FixtureSite.h"
 
 #include "analysis/ztChecksCompetitors.h"
 #include "analysis/ztChecksEngines.h"
@@ -21,38 +22,15 @@
 
 #include <QFile>
 
-#include <zlib.h>
-
 using vx::test::ChecksFixture;
 using vx::test::HttpReply;
 using vx::test::HttpRequest;
 using vx::test::HttpTestServer;
+using vx::test::ServiceSettings;
+using vx::test::gzipped;
+using vx::test::urlset;
 
 namespace {
-
-QByteArray gzipped(const QByteArray &AData)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&zs, uLong(AData.size()))) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
-    zs.avail_in = uInt(AData.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(int(zs.total_out));
-    deflateEnd(&zs);
-    return out;
-}
-
-QByteArray urlset(const QStringList &ALocs)
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">";
-    for (const QString &loc : ALocs)
-        xml += "<url><loc>" + loc.toUtf8() + "</loc></url>";
-    return xml + "</urlset>";
-}
 
 // The browser as a plain HTTP client: enough for result and competitor pages.
 class HttpFetcher : public TPageFetcher
@@ -83,40 +61,6 @@ public:
 
 private:
     QString m_source, m_location;
-};
-
-// The outside services the checks ask, all pointed at one server.
-class ServiceSettings
-{
-public:
-    explicit ServiceSettings(const QString &AServer)
-        : m_archive(g_WebArchiveURL), m_rank(g_TrafficRankURL), m_metrics(g_LinkMetricsAPIURL),
-          m_speed(g_PageSpeedAPIURL), m_key(g_PageSpeedKey), m_min(g_MinDelayQuery), m_max(g_MaxDelayQuery),
-          m_timeout(g_Timeout), m_random(QueryPauseRandom())
-    {
-        g_WebArchiveURL = g_TrafficRankURL = g_LinkMetricsAPIURL = g_PageSpeedAPIURL = AServer;
-        g_PageSpeedKey = QStringLiteral("s3cret-Key");
-        g_MinDelayQuery = g_MaxDelayQuery = 0;
-        g_Timeout = 10;
-        QueryPauseRandom() = [](int) { return 0; };
-    }
-    ~ServiceSettings()
-    {
-        g_WebArchiveURL = m_archive;
-        g_TrafficRankURL = m_rank;
-        g_LinkMetricsAPIURL = m_metrics;
-        g_PageSpeedAPIURL = m_speed;
-        g_PageSpeedKey = m_key;
-        g_MinDelayQuery = m_min;
-        g_MaxDelayQuery = m_max;
-        g_Timeout = m_timeout;
-        QueryPauseRandom() = m_random;
-    }
-
-private:
-    QString m_archive, m_rank, m_metrics, m_speed, m_key;
-    int m_min, m_max, m_timeout;
-    std::function<int(int)> m_random;
 };
 
 class LoopbackChecks : public ChecksFixture
@@ -369,7 +313,7 @@ TEST_F(LoopbackChecks, PageSpeedRulesInReplyOrder)
     EXPECT_EQ(rules->Items(2)->Value(), 38);
     EXPECT_EQ(rules->Items(2)->Data, QStringLiteral("Not available"));
     EXPECT_EQ(node(2148)->Children.size(), 3u);
-    EXPECT_EQ(item(2148)->Data, QStringLiteral("3 rules rated, 2 of them need attention"));
+    EXPECT_EQ(item(2148)->Data, QStringLiteral("Rules rated: 3, of them needing attention: 2"));
 
     const HttpRequest request = srv.lastRequest();
     EXPECT_EQ(request.query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), project.URL);
@@ -415,32 +359,8 @@ protected:
     void SetUp() override
     {
         LoopbackChecks::SetUp();
-        TEnginesCollection *engines = DM->RankEngines->Engines();
-        google = engines->Items(engines->Find(QStringLiteral("Google")));
-        google->URL = srv.url(QStringLiteral("/search?q=$SEARCHTERM"));
-        google->URLNext = srv.url(QStringLiteral("/search?q=$SEARCHTERM&start=$PERPAGE"));
-        google->TitleBegin = QStringLiteral("<li class=\"r\">");
-        google->MatchesStart = QStringLiteral("<ol>");
-        google->MatchesEnd = QStringLiteral("</ol>");
-        google->NumberStart = QStringLiteral("<p id=\"count\">");
-        google->TitleEnd.clear();
-        google->ResultsPerPage = 10;
-        google->StartNextMatches = 1;
-        google->Params()->Clear();
-        srv.route(QStringLiteral("/search"), [this](const HttpRequest &r) {
-            const int start = r.query.queryItemValue(QStringLiteral("start")).toInt();
-            QByteArray page = "<html><p id=\"count\">50 results</p><ol>";
-            for (int i = start + 1; start < 50 && i <= start + 10; ++i) {
-                const QString url = i == hitAt ? srv.url(QStringLiteral("/")) + QStringLiteral("shop.html")
-                                               : QStringLiteral("http://localhost:%1/c%2.html").arg(srv.port()).arg(i);
-                page += "<li class=\"r\"><a href=\"" + url.toUtf8() + "\">r</a></li>";
-            }
-            return HttpReply::html(page + "</ol></html>");
-        });
-        srv.routePrefix(QStringLiteral("/c"), [](const HttpRequest &r) {
-            return HttpReply::html("<html><head><title>Competitor " + r.path.toUtf8() + "</title></head><body>"
-                                   "<h1>coffee beans</h1></body></html>");
-        });
+        google = vx::test::PointEngineAt(QStringLiteral("Google"), srv);
+        vx::test::RouteResultPages(srv, &hitAt);
         project.PrimaryEngines = QStringLiteral("Google");
         project.SetPrimaryKeyword(QStringLiteral("coffee beans"));
         project.InitTop10();
@@ -534,55 +454,8 @@ protected:
     void SetUp() override
     {
         LoopbackRanking::SetUp();
-        const QByteArray base = srv.url(QStringLiteral("/")).toUtf8();
-        srv.route(QStringLiteral("/"),
-                  HttpReply::html("<html><head><title>Coffee beans roasted fresh every day in our shop</title>"
-                                  "<meta name=\"description\" content=\"Coffee beans from small farms, roasted fresh "
-                                  "every day and sent to you within two days. Espresso, filter and decaf coffee "
-                                  "beans.\"><meta name=\"keywords\" content=\"coffee beans, espresso, roastery, "
-                                  "fresh\"><link rel=\"alternate\" hreflang=\"de\" href=\"" + base + "de.html\">"
-                                  "</head><body><h1>Fresh coffee beans</h1><h2>Espresso</h2><p>Our coffee beans are "
-                                  "roasted every day. <b>coffee beans</b> for espresso and filter.</p>"
-                                  "<img src=\"cup.png\" alt=\"coffee beans in a cup\" width=\"10\" height=\"10\">"
-                                  "<a href=\"about.html\">about our coffee beans</a> <a href=\"missing.html\">old"
-                                  "</a><!-- coffee beans shop --></body></html>"));
-        srv.route(QStringLiteral("/about.html"),
-                  HttpReply::html("<html><head><title>About</title></head><body><p>About us.</p></body></html>"));
-        srv.route(QStringLiteral("/de.html"),
-                  HttpReply::html("<html><head><title>Kaffee</title></head><body><p>Kaffee.</p></body></html>"));
-        srv.route(QStringLiteral("/cup.png"), HttpReply::text(QByteArray(2048, 'x')).header("Content-Type", "image/png"));
-        srv.route(QStringLiteral("/robots.txt"), HttpReply::text("User-agent: *\nDisallow: /cart\nSitemap: " + base
-                                                                 + "sitemap.xml.gz\n"));
-        srv.route(QStringLiteral("/sitemap.xml.gz"),
-                  HttpReply::text(gzipped(urlset({srv.url(QStringLiteral("/")), srv.url(QStringLiteral("/about.html"))}))));
-        srv.route(QStringLiteral("/web/*/127.0.0.1"),
-                  HttpReply::html("<div id=\"wbMeta\"><a href=\"/web/20120304050607/x\">first</a></div>"));
-        srv.route(QStringLiteral("/siteinfo/127.0.0.1"), HttpReply::html("<div class=\"metrics-data align-vmiddle\">250,000</div>"));
-        srv.routePrefix(QStringLiteral("/linkscape/url-metrics/"),
-                        [](const HttpRequest &) { return HttpReply::json(R"({"fmrp":3.5,"pda":27})"); });
-        srv.route(QStringLiteral("/pagespeedonline/v2/runPagespeed"),
-                  HttpReply::json(R"({"formattedResults":{"ruleResults":{"MinifyHTML":{"localizedRuleName":"Minify HTML",
-                      "ruleImpact":4,"summary":{"format":"Small."}}}}})"));
-        // The shipped database has no "Ask.com": the test adds one.
-        DM->RankEngines->Engines()->Add()->Text = QStringLiteral("Ask.com");
-        for (const char *name : {"Yahoo", "Bing", "Ask.com"}) {
-            TEngineInfo *e = DM->RankEngines->Engines()->Items(DM->RankEngines->Engines()->Find(QLatin1String(name)));
-            e->URL = google->URL;
-            e->URLNext = google->URLNext;
-            e->TitleBegin = google->TitleBegin;
-            e->MatchesStart = google->MatchesStart;
-            e->MatchesEnd = google->MatchesEnd;
-            e->NumberStart = google->NumberStart;
-            e->TitleEnd.clear();
-            e->ResultsPerPage = 10;
-            e->StartNextMatches = 1;
-            e->Params()->Clear();
-        }
-        project.Keywords()->Add(QStringLiteral("coffee beans"));
-        project.Keywords()->Add(QStringLiteral("espresso"));
-        project.SetMaxScanLevel(2);
-        DM->LoadEnginesToSubmission(&project, project.EngineSubmissionItems());
-        project.EngineSubmissionItems()->FindItem(google->DBID)->IndexStatus = isNotFound;
+        vx::test::RouteShop(srv);
+        vx::test::SetUpShopProject(project, srv);
         CurrentProject = &project;
         tree.Build(project.AnalysisItem(), {&project, false, nullptr});
         tree.CheckAll(true);

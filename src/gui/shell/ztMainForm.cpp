@@ -964,7 +964,8 @@ void TfrmMain::CreateLongLivedViews()
 
 void TfrmMain::NewProject()
 {
-    // The new-project wizard and the project browser's add come with their features.
+    // Until the new-project wizard is part of the program; it will hand its
+    // project to the browser's AddNewProject, which saves and opens it.
     notAvailable();
     UpdateStatus();
 }

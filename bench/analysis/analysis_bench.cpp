@@ -91,6 +91,13 @@ int writeProject(const QString &AURL, int AThreads, const QString &AFileName, bo
             TsviValueItem *item = group->SubItems()->Items(i);
             item->Checked = AValidation || item->ID != 257;
         }
+        // What asks hosts other than the site (web archive, link metrics,
+        // search engines, page-speed service) is no part of the measure.
+        if (group->ID == 512 || group->ID == 1024 || group->ID == 1536 || group->ID == 2048) {
+            group->Checked = false;
+            for (int i = 0; i < group->SubItems()->Count(); ++i)
+                group->SubItems()->Items(i)->Checked = false;
+        }
     }
     project.SaveToFile(AFileName);
     return 0;

@@ -2,6 +2,13 @@
 
 #include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztAnalysisRun.h"
+#include "analysis/ztChecksCompetitors.h"
+#include "analysis/ztChecksCrawl.h"
+#include "analysis/ztChecksEngines.h"
+#include "analysis/ztChecksKeywords.h"
+#include "analysis/ztChecksPageSpeed.h"
+#include "analysis/ztChecksRobots.h"
+#include "analysis/ztChecksStructure.h"
 #include "analysis/ztTechnicalData.h"
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
@@ -31,38 +38,29 @@ void prepareTechnicalData(TAnalysisRun &ARun, TsviValueItem *)
     ARun.Progress(scanning, QString());
 }
 
-// The checks by item ID. An empty entry fails its item with a clear text
-// until its check is part of the program.
-struct TCheckEntry
-{
-    int ID;
-    TAnalysisCheck Check;
-};
-
+// The checks by item ID.
 QHash<int, TAnalysisCheck> defaultChecks()
 {
-    const TCheckEntry entries[] = {
+    QHash<int, TAnalysisCheck> table = {
         // Crawl-based technical checks.
-        {257, {}}, {258, {}}, {259, {}}, {263, {}}, {264, {}},
+        {257, CheckHTMLValidation}, {258, CheckBrokenLinks}, {259, CheckLoadTime},
+        {263, CheckHrefLang}, {264, CheckHttpsUse},
         // robots.txt and sitemaps.
-        {260, {}}, {261, {}}, {262, {}},
+        {260, CheckRobotsFile}, {261, CheckSitemapFiles}, {262, CheckSitemapContent},
         // Site rank and search-engine presence.
-        {516, {}}, {517, {}}, {518, {}}, {519, {}}, {1025, {}},
+        {516, CheckSiteAge}, {517, CheckMozRank}, {518, CheckDomainAuthority}, {519, CheckTrafficRank},
+        {1025, CheckEnginePresence},
         // Ranking.
-        {1537, {}}, {1538, {}}, {1539, {}}, {1540, {}}, {1541, {}},
-        // Home page.
-        {1793, {}}, {1794, {}}, {1795, {}}, {1796, {}}, {1798, {}}, {1799, {}}, {1800, {}},
-        {1801, {}}, {1808, {}}, {1809, {}}, {1813, {}}, {1814, {}}, {1815, {}}, {1816, {}},
-        {1817, {}}, {1824, {}}, {1826, {}}, {1827, {}}, {1829, {}}, {1831, {}}, {1832, {}},
-        {1833, {}}, {1840, {}}, {1843, {}}, {1846, {}}, {1847, {}}, {1856, {}}, {1857, {}},
-        {1858, {}}, {1859, {}}, {1860, {}}, {1861, {}}, {1862, {}}, {1863, {}}, {1864, {}},
-        {1865, {}}, {1872, {}}, {1873, {}}, {1874, {}}, {1875, {}}, {1876, {}}, {1877, {}},
+        {1537, CheckPrimaryRanking}, {1538, CheckEngineRanking}, {1539, CheckEngineRanking},
+        {1540, CheckEngineRanking}, {1541, CheckEngineRanking},
         // Page speed.
-        {2148, {}}, {2248, {}},
+        {2148, CheckPageSpeed}, {2248, CheckPageSpeed},
     };
-    QHash<int, TAnalysisCheck> table;
-    for (const TCheckEntry &e : entries)
-        table.insert(e.ID, e.Check);
+    // Home page.
+    for (const int id : KeywordCheckIDs())
+        table.insert(id, CheckKeywordUsage);
+    for (const int id : StructureCheckIDs())
+        table.insert(id, CheckPageStructure);
     return table;
 }
 
@@ -70,9 +68,9 @@ QHash<int, TGroupPreparation> defaultPreparations()
 {
     return {
         {256, prepareTechnicalData},
-        // The competitor pages for groups 1536 and 1792 come with the ranking checks.
-        {1536, {}},
-        {1792, {}},
+        // The competitor pages, once per analysis for both groups.
+        {1536, PrepareTop10Pages},
+        {1792, PrepareTop10Pages},
     };
 }
 

@@ -17,12 +17,21 @@ class TsviValueItem;
 using TAnalysisCheck = std::function<void(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AItem)>;
 using TGroupPreparation = std::function<void(TAnalysisRun &ARun, TsviValueItem *AGroup)>;
 
-// Raised for an item whose check is not part of this version: the item ends
-// failed with this text as its data, never with a value of its own.
-class TCheckNotAvailable : public vx::Error
+// Raised by a check whose query failed (a service unreachable, a page not
+// recognised): the item ends failed with this text as its data and keeps the
+// value it had; a failure is never stored as a result.
+class TCheckFailed : public vx::Error
 {
 public:
     using vx::Error::Error;
+};
+
+// Raised for an item whose check is not part of this version: the item ends
+// failed with this text as its data, never with a value of its own.
+class TCheckNotAvailable : public TCheckFailed
+{
+public:
+    using TCheckFailed::TCheckFailed;
 };
 
 // Every dispatched item ID with its check; an empty entry is a check not yet

@@ -75,6 +75,12 @@ TZTProject *TAnalysisRun::Project() const
     return m_project;
 }
 
+void TAnalysisRun::SetProject(TZTProject *AProject)
+{
+    if (!m_inRun)
+        m_project = AProject;
+}
+
 bool TAnalysisRun::LocalProject() const
 {
     return m_project && m_project->IsLocal();
@@ -183,7 +189,10 @@ void TAnalysisRun::run()
 {
     TSiteAnalysisItem *analysis = m_project->AnalysisItem();
     FItemsCount = FErrorsCount = FWarningsCount = 0;
-    const QList<TAnalysisNode *> nodes = Tree->Nodes();
+    // Groups and checks only: the checks replace the sub-item nodes below
+    // them while the run walks this list.
+    QList<TAnalysisNode *> nodes = Tree->Nodes();
+    nodes.removeIf([](const TAnalysisNode *node) { return node->Level() > 1; });
     int total = 0;
     for (TAnalysisNode *node : nodes)
         if (node->Level() == 1 && node->IsChecked()) {
@@ -249,11 +258,11 @@ void TAnalysisRun::loadCurrentProject()
 void TAnalysisRun::prepareGroup(TsviValueItem *AGroup)
 {
     const int id = AGroup->ID;
-    if (id == 1536 || id == 1792) {
-        if (FTop10Analized)
-            return;
+    // The competitor pages are loaded for both groups: the ranking group's
+    // check may replace the list that the home-page group then compares.
+    // Marked as done also when an error ends the preparation early.
+    if (id == 1536 || id == 1792)
         FTop10Analized = true;
-    }
     if (const TGroupPreparation prepare = GroupPreparations().value(id))
         prepare(*this, AGroup);
 }
@@ -305,7 +314,7 @@ void TAnalysisRun::AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem)
         } else {
             AItem->OptimizationStatus = osOptimized;
         }
-    } catch (const TCheckNotAvailable &e) {
+    } catch (const TCheckFailed &e) {
         fail(e.message(), e.message());
     } catch (const vx::Error &e) {
         fail(QString(), e.message());
@@ -318,6 +327,43 @@ void TAnalysisRun::AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem)
         throw vx::SilentAbort();
     ++FItemsCount;
     m_host->RepaintItem(AItem);
+}
+
+void TAnalysisRun::ClearSubItems(TAnalysisNode *ANode, TsviValueItem *AItem)
+{
+    if (ANode && !ANode->Children.empty()) {
+        const int last = int(ANode->Children.size()) - 1;
+        m_host->BeginSubNodes(ANode, 0, last, false);
+        ANode->Children.clear();
+        m_host->EndSubNodes(false);
+    }
+    AItem->SubItems()->Clear();
+}
+
+TsviValueItem *TAnalysisRun::AddSubItem(TAnalysisNode *ANode, TsviValueItem *AItem)
+{
+    TsviValueItem *sub = AItem->SubItems()->Add();
+    if (ANode) {
+        const int row = int(ANode->Children.size());
+        m_host->BeginSubNodes(ANode, row, row, true);
+        auto node = std::make_unique<TAnalysisNode>();
+        node->Item = sub;
+        node->Parent = ANode;
+        node->HasCheckBox = false;
+        ANode->Children.push_back(std::move(node));
+        m_host->EndSubNodes(true);
+    }
+    return sub;
+}
+
+void TAnalysisRun::CountRating(int AValue)
+{
+    if (AValue >= 75)
+        return;
+    if (AValue >= 50)
+        ++FWarningsCount;
+    else
+        ++FErrorsCount;
 }
 
 void TAnalysisRun::Stop()

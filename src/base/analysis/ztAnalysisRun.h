@@ -47,6 +47,17 @@ public:
     virtual void GenerateReport() = 0;
     // The summary dialog with the instruction text, after a normal end.
     virtual void ShowSummary(const QString &AInstruction) = 0;
+    // A check replaces the sub-item nodes below ANode while the run is on:
+    // rows AFirst..ALast are removed (AInsert false) or inserted between
+    // these two calls.
+    virtual void BeginSubNodes(TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert)
+    {
+        Q_UNUSED(ANode);
+        Q_UNUSED(AFirst);
+        Q_UNUSED(ALast);
+        Q_UNUSED(AInsert);
+    }
+    virtual void EndSubNodes(bool AInsert) { Q_UNUSED(AInsert); }
 };
 
 class TAnalysisRun : public QObject
@@ -106,6 +117,9 @@ public:
     TAnalysisNode *ActiveNode() const { return FActiveNode; }
     TsviValueItem *ActiveItem() const { return FActiveItem; }
     TZTProject *Project() const;
+    // The project a check works on when it runs on its own, outside Start
+    // (a run in progress keeps its own).
+    void SetProject(TZTProject *AProject);
     // The project's "Analysis/" folder of the current run.
     QString DataFolderPath() const { return m_dataFolder; }
     // The project's site lies on the local disk.
@@ -117,6 +131,19 @@ public:
 
     // The dispatcher: presets, the check of the item's ID, the status rules.
     void AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem);
+
+    // The sub-items of a check with their nodes (ANode: the check's node,
+    // nullptr when the tree does not show it): all removed, or one appended
+    // with a node without a box.
+    void ClearSubItems(TAnalysisNode *ANode, TsviValueItem *AItem);
+    TsviValueItem *AddSubItem(TAnalysisNode *ANode, TsviValueItem *AItem);
+    // A sub-item rated like a check counts as a warning (50 to 74) or an
+    // error (below 50) of the run.
+    void CountRating(int AValue);
+    // Tells the view that an item's texts or state changed.
+    void RepaintItem(TsviValueItem *AItem) { m_host->RepaintItem(AItem); }
+    // The competitor pages have been prepared in this run.
+    bool Top10Analized() const { return FTop10Analized; }
 
     // The text of a check that is not part of this version.
     static QString CheckNotAvailableText();

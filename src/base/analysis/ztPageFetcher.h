@@ -3,6 +3,7 @@
 // supplies one over QtWebEngine, tests a fake. All calls run on the GUI
 // thread; waits go through the caller's wait step, which raises the silent
 // abort on a stop request.
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -27,4 +28,13 @@ public:
     virtual bool IsHTMLDocument() const = 0;
     virtual bool Busy() const = 0;
     virtual void Stop() = 0;
+    // The loaded page as the browser draws it in a window of AWidth x
+    // AHeight pixels; a null picture when the browser cannot draw it.
+    virtual QImage PageImage(int AWidth, int AHeight, const TWaitStep &AWaitStep)
+    {
+        Q_UNUSED(AWidth);
+        Q_UNUSED(AHeight);
+        Q_UNUSED(AWaitStep);
+        return {};
+    }
 };

@@ -566,6 +566,16 @@ void TfrmAnalysis::ShowResultColumns(bool AReady)
     vtAnalysis->setColumnHidden(colStatus, AReady);
 }
 
+void TfrmAnalysis::BeginSubNodes(TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert)
+{
+    m_model->BeginChildRows(ANode, AFirst, ALast, AInsert);
+}
+
+void TfrmAnalysis::EndSubNodes(bool AInsert)
+{
+    m_model->EndChildRows(AInsert);
+}
+
 void TfrmAnalysis::RepaintItem(TsviValueItem *AItem)
 {
     m_model->ItemChanged(AItem);

@@ -107,6 +107,8 @@ private:
     void ReloadHistory() override { LoadHistory(); }
     void GenerateReport() override;
     void ShowSummary(const QString &AInstruction) override;
+    void BeginSubNodes(TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert) override;
+    void EndSubNodes(bool AInsert) override;
 
     void createActions();
     void createWidgets();

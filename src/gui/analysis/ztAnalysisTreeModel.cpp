@@ -263,6 +263,23 @@ void TAnalysisTreeModel::nodeChanged(const TAnalysisNode *ANode)
                          {Qt::CheckStateRole});
 }
 
+void TAnalysisTreeModel::BeginChildRows(const TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert)
+{
+    const QModelIndex parent = IndexOf(ANode, 0);
+    if (AInsert)
+        beginInsertRows(parent, AFirst, ALast);
+    else
+        beginRemoveRows(parent, AFirst, ALast);
+}
+
+void TAnalysisTreeModel::EndChildRows(bool AInsert)
+{
+    if (AInsert)
+        endInsertRows();
+    else
+        endRemoveRows();
+}
+
 void TAnalysisTreeModel::RefreshAll()
 {
     const auto &roots = m_tree->Roots();

@@ -26,6 +26,10 @@ public:
     void ItemChanged(const TsviValueItem *AItem);
     // Everything may have changed (a run ended, the language switched).
     void RefreshAll();
+    // Around a change of the rows below ANode (a check replaces its
+    // sub-items): rows AFirst..ALast are removed or inserted.
+    void BeginChildRows(const TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert);
+    void EndChildRows(bool AInsert);
 
     TAnalysisNode *NodeOf(const QModelIndex &AIndex) const;
     QModelIndex IndexOf(const TAnalysisNode *ANode, int AColumn = 0) const;

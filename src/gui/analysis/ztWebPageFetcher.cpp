@@ -5,6 +5,7 @@
 #include "web/WebBrowser2.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr int kAnswerWaitMs = 5000; // for the browser's answer to a question about its document
+constexpr int kPaintWaitMs = 500;    // for the browser to paint a page it shows
 }
 
 TWebPageFetcher::TWebPageFetcher(QWidget *AOwner) : QObject(AOwner), m_owner(AOwner) {}
@@ -182,4 +184,27 @@ void TWebPageFetcher::Stop()
     if (m_browser)
         m_browser->stop();
     m_loading = false;
+}
+
+QImage TWebPageFetcher::PageImage(int AWidth, int AHeight, const TWaitStep &AWaitStep)
+{
+    if (!m_browser)
+        return {};
+    // The browser draws only while it is shown: it is shown where no screen
+    // has it, in the size asked for, until it has painted the page.
+    const QRect before = m_browser->geometry();
+    const bool hidden = m_browser->isHidden();
+    const auto restore = qScopeGuard([this, before, hidden] {
+        if (hidden)
+            m_browser->hide();
+        m_browser->setGeometry(before);
+    });
+    m_browser->setAttribute(Qt::WA_DontShowOnScreen, true);
+    m_browser->resize(AWidth, AHeight);
+    m_browser->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kPaintWaitMs)
+        AWaitStep();
+    return m_browser->grab().toImage();
 }

@@ -28,6 +28,7 @@ public:
     bool IsHTMLDocument() const override;
     bool Busy() const override { return m_loading; }
     void Stop() override;
+    QImage PageImage(int AWidth, int AHeight, const TWaitStep &AWaitStep) override;
 
     // Whether the hidden browser may go to that address.
     static bool NavigationAllowed(const QUrl &AURL);

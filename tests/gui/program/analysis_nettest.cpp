@@ -24,9 +24,11 @@ using namespace vx::test;
 
 namespace {
 
-// The item the project excludes: it counts with 100, so the rating shows
-// that the run rated the site (the other checks end failed for now).
+// The item the project excludes: it counts with 100 without being checked.
 constexpr int kExcludedItem = 1793;
+// The groups whose checks ask hosts other than the site (the web archive,
+// link metrics, search engines, the page-speed service) stay unticked.
+constexpr int kOutsideGroups[] = {512, 1024, 1536, 2048};
 
 class UnattendedAnalysis : public ::testing::Test
 {
@@ -54,6 +56,12 @@ protected:
         project.SetPrimaryKeyword(QStringLiteral("coffee"));
         project.AnalysisItem()->Initialize();
         project.AnalysisItem()->FindItem(kExcludedItem)->OptimizationStatus = osExcluded;
+        for (const int id : kOutsideGroups) {
+            TsviValueItem *group = project.AnalysisItem()->FindItem(id);
+            group->Checked = false;
+            for (int i = 0; i < group->SubItems()->Count(); ++i)
+                group->SubItems()->Items(i)->Checked = false;
+        }
         projectFile = env.path(QStringLiteral("Documents/Vantrix 11/coffee.sit"));
         QDir().mkpath(QFileInfo(projectFile).absolutePath());
         project.SaveToFile(projectFile);
@@ -85,12 +93,23 @@ TEST_F(UnattendedAnalysis, RunsHeadlessAndKeepsTheRatingAndItsHistory)
     TZTProject project;
     project.LoadFromFile(projectFile);
     TSiteAnalysisItem *analysis = project.AnalysisItem();
-    EXPECT_EQ(analysis->Status, visCompleted);
+    // Every ticked check ended; the unticked ones are still to do.
+    EXPECT_EQ(analysis->Status, visPending);
+    for (int g = 0; g < analysis->Items()->Count(); ++g) {
+        const TsviValueItems *checks = analysis->Items()->Items(g)->SubItems();
+        for (int i = 0; i < checks->Count(); ++i) {
+            const TsviValueItem *check = checks->Items(i);
+            if (check->Checked && !check->Disabled)
+                EXPECT_EQ(check->Status, visCompleted) << check->ID << ": " << check->Data.toStdString();
+        }
+    }
     EXPECT_EQ(analysis->FindItem(kExcludedItem)->Value(), 100);
     EXPECT_EQ(analysis->FindItem(kExcludedItem)->Status, visCompleted);
-    // A check that is not part of the program yet fails its item, no value of its own.
-    EXPECT_EQ(analysis->FindItem(1794)->Status, visFailed);
-    EXPECT_EQ(analysis->FindItem(1794)->Value(), 0);
+    // The checks rated the home page and the crawl; the unticked ones waited.
+    EXPECT_EQ(analysis->FindItem(1794)->Status, visCompleted);
+    EXPECT_EQ(analysis->FindItem(258)->Status, visCompleted);
+    EXPECT_EQ(analysis->FindItem(258)->Data, QStringLiteral("1 broken links found"));
+    EXPECT_EQ(analysis->FindItem(1537)->Status, visPending);
     EXPECT_GT(analysis->Rating, 0);
     EXPECT_LT(analysis->Rating, 100);
 

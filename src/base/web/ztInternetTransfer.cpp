@@ -8,32 +8,32 @@
 
 namespace {
 
-// The one transfer client lives only as long as the call, also when a hook raises.
-struct FtpSession
-{
-    FtpSession() = default;
-    FtpSession(const FtpSession &) = delete;
-    FtpSession &operator=(const FtpSession &) = delete;
-    ~FtpSession() { FinalizeFTP(); }
-};
-
 bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hooks, QString &ErrorText)
 {
-    const auto connect = [&Project] {
-        return InitializeFTP(Project.FTPProtocol(), Project.HostName,
-                             QString::number(Project.HostPort), Project.Passive,
-                             Project.Password(), Project.FTPUserName);
+    return ConnectFTPAsking(Project.FTPProtocol(), Project.HostName, Project.HostPort, Project.Passive,
+                            Project.Password(), Project.FTPUserName, Hooks.AcceptUnknownHostKey, ErrorText);
+}
+
+} // namespace
+
+bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText)
+{
+    const auto connect = [&] {
+        return InitializeFTP(Protocol, Host, QString::number(Port), Passive, Password, UserName);
     };
     if (connect())
         return true;
     const TSSHHostKey key = FTPUnknownHostKey();
     // A changed key may mean someone sits between us and the server: never asked.
-    if (key.isNull() || key.Changed || !Hooks.AcceptUnknownHostKey) {
+    if (key.isNull() || key.Changed || !AcceptUnknownHostKey) {
         ErrorText = FTPLastError();
         return false;
     }
     const QString refused = FTPLastError();
-    if (!Hooks.AcceptUnknownHostKey(key)) {
+    if (!AcceptUnknownHostKey(key)) {
         ErrorText = refused;
         return false;
     }
@@ -48,14 +48,12 @@ bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hook
     return false;
 }
 
-} // namespace
-
 bool TransferProjectFile(const TZTProject &Project, bool Upload, const QString &RemoteFile,
                          const QString &LocalFile, QString &ErrorText,
                          const TProjectTransferHooks &Hooks)
 {
     ErrorText.clear();
-    FtpSession session;
+    FTPSessionGuard session;
     try {
         if (!connectProject(Project, Hooks, ErrorText))
             return false;

@@ -1,5 +1,6 @@
 #include "shell/ztMainForm.h"
 
+#include "analysis/ztAnalysis.h"
 #include "core/AppInfo.h"
 #include "core/FormPlacement.h"
 #include "core/ztBaseForm.h"
@@ -22,8 +23,11 @@
 #include "platform/StringLists.h"
 #include "shell/ztAboutVantrix.h"
 #include "core/ztHelp.h"
+#include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztHelp.h"
-#include "shell/ztProjectSession.h"
+#include "shell/ztNewProjectWizard.h"
+#include "shell/ztProjectProperties.h"
+#include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
 #include "web/ztSiteMapThread.h"
 
@@ -328,8 +332,12 @@ void TfrmMain::createActions()
     connect(Action(QStringLiteral("acExit")), &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     connect(Action(QStringLiteral("acOptions")), &QAction::triggered, this, &TfrmMain::actionOptions);
-    for (const char *name : {"acImportOld", "acBulkProjects", "acProjectProperties", "acHTMLEditor",
-                             "acTestConnect", "acEngineWizard", "acExportEngines"})
+    connect(Action(QStringLiteral("acProjectProperties")), &QAction::triggered, this, &TfrmMain::actionProperties);
+    connect(Action(QStringLiteral("acBulkProjects")), &QAction::triggered, this, &TfrmMain::actionBulkProjects);
+    TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
+        return ShowProjectProperties(AProject, AFileName, this);
+    };
+    for (const char *name : {"acImportOld", "acHTMLEditor", "acTestConnect", "acEngineWizard", "acExportEngines"})
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
     const auto help = [this] {
         const int language = DM ? DM->siLangDispatcher1->ActiveLanguage() : g_Language;
@@ -958,9 +966,29 @@ void TfrmMain::InitializeProject()
 
 void TfrmMain::NewProject()
 {
-    // The new-project wizard and the project browser's add come with their features.
-    notAvailable();
+    auto *browser = qobject_cast<TfrmProjects *>(GetView(0, 0));
+    auto project = std::make_unique<TZTProject>();
+    project->URL = NewProjectURL;
+    bool startAnalysis = false;
+    QString name;
+    if (!browser || !ShowNewProjectWizard(project.get(), startAnalysis, name, browser->NewProjectFolder(), this)) {
+        UpdateStatus();
+        return;
+    }
+    TZTProject *added = project.get();
+    try {
+        browser->AddNewProject(added, name);
+    } catch (...) {
+        // Once it is the current project, closing it frees it.
+        if (CurrentProject == added)
+            project.release();
+        throw;
+    }
+    project.release();
     UpdateStatus();
+    updateActions();
+    if (startAnalysis)
+        PostWindowMessage(this, WM_ANALYSISCONTROL, 0);
 }
 
 void TfrmMain::OpenProjectChain(const QString &AFileName)
@@ -1079,6 +1107,25 @@ void TfrmMain::actionNewProject()
         warning(Tr(QStringLiteral("IDS_4"), QStringLiteral("Could not create new project.")) + QLatin1Char('\n') +
                 Tr(QStringLiteral("IDS_3"), QStringLiteral("Error:")) + QLatin1Char(' ') + messageOf(e));
     }
+}
+
+void TfrmMain::actionProperties()
+{
+    if (!CurrentProject)
+        return;
+    if (ShowProjectProperties(CurrentProject, CurrentProjectFileName, this)) {
+        if (frmAnalysis)
+            frmAnalysis->InitProject(CurrentProject);
+        updateActions();
+    }
+}
+
+void TfrmMain::actionBulkProjects()
+{
+    if (!ShowBulkProjectsWizard(QString(), this))
+        return;
+    if (frmProjects)
+        frmProjects->Refresh();
 }
 
 void TfrmMain::actionOpenProject()

@@ -140,6 +140,8 @@ private:
     void warning(const QString &AText, const QString &ATitle = {});
     void actionNewProject();
     void actionOpenProject();
+    void actionProperties();
+    void actionBulkProjects();
     void actionSaveProject();
     void actionCloseProject();
     void actionOptions();

@@ -1,5 +1,6 @@
 #include "shell/ztViewFactory.h"
 
+#include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 
 TViewFactory::TViewFactory()
@@ -8,7 +9,7 @@ TViewFactory::TViewFactory()
     // the empty creator with ViewOf(its global).
     m_rows = {
         {0, {0}, {}},          // TfrmProjects
-        {0, {1}, {}},          // TfrmTemplates
+        {0, {1}, ViewOf(frmTemplates)}, // TfrmTemplates
         {1, {0}, {}},          // TfrmAnalysis
         {1, {1}, {}},          // TfrmOptimization
         {1, {2}, {}},          // TfrmRating

@@ -5,7 +5,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "shell/ztMainForm.h"
-#include "shell/ztProjectSession.h"
+#include "core/ztProjectLock.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 

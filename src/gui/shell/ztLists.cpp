@@ -204,6 +204,7 @@ TTemplateListView::TTemplateListView(TTemplateListModel *AModel, QWidget *parent
     FDetails->setUniformRowHeights(true);
     FDetails->setAllColumnsShowFocus(true);
     FDetails->header()->setStretchLastSection(true);
+    FDetails->header()->setDefaultSectionSize(200);
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(FList), static_cast<QAbstractItemView *>(FDetails)}) {
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -138,11 +138,11 @@ TfrmAnalysis::~TfrmAnalysis()
 void TfrmAnalysis::createActions()
 {
     acStartAnalysis = newAction(this, "acStartAnalysis", QStringLiteral("Start Analysis"));
-    acStartAnalysis->setShortcut(QKeySequence(Qt::Key_F9));
+    acStartAnalysis->setShortcut(QKeySequence(Qt::Key_F5)); // F9 is the main window's Properties
     acStopAnalysis = newAction(this, "acStopAnalysis", QStringLiteral("Stop Analysis"));
     acStopAnalysis->setVisible(ScheduledMode);
     acStartNewAnalysis = newAction(this, "acStartNewAnalysis", QStringLiteral("New Analysis"));
-    acStartNewAnalysis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    acStartNewAnalysis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
     acAnalysisSettings = newAction(this, "acAnalysisSettings", QStringLiteral("Analysis Settings"));
     acAnalysisSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     acCheckAll = newAction(this, "acCheckAll", QStringLiteral("Check All"));

@@ -1,16 +1,18 @@
 #include "shell/ztViewFactory.h"
 
-#include "shell/ztLists.h"
+#include "analysis/ztAnalysis.h"
 #include "shell/ztNotAvailableView.h"
+#include "shell/ztLists.h"
+#include "shell/ztProjects.h"
 
 TViewFactory::TViewFactory()
 {
     // Rows without a creator are tools still to come; their feature replaces
     // the empty creator with ViewOf(its global).
     m_rows = {
-        {0, {0}, {}},          // TfrmProjects
-        {0, {1}, ViewOf(frmTemplates)}, // TfrmTemplates
-        {1, {0}, {}},          // TfrmAnalysis
+        {0, {0}, ViewOf(frmProjects)},
+        {0, {1}, ViewOf(frmTemplates)},
+        {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, {}},          // TfrmOptimization
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2

@@ -1,8 +1,9 @@
 #include "shell/ztViewFactory.h"
 
 #include "analysis/ztAnalysis.h"
-#include "shell/ztNotAvailableView.h"
+#include "analysis/ztOptimization.h"
 #include "shell/ztLists.h"
+#include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 
 TViewFactory::TViewFactory()
@@ -13,7 +14,7 @@ TViewFactory::TViewFactory()
         {0, {0}, ViewOf(frmProjects)},
         {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
-        {1, {1}, {}},          // TfrmOptimization
+        {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager

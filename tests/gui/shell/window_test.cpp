@@ -96,7 +96,8 @@ TEST_F(Window, StatusBarPanelsShowWhatViewsReport)
     form->SetStatusText(1, QStringLiteral("one"));
     form->SetStatusText(4, QStringLiteral("four"));
     EXPECT_EQ(form->StatusPanel4->text(), QStringLiteral("four"));
-    clickNav(1, 1); // a tool still to come: it needs no project
+    addView(1, 1, QStringLiteral("A"));
+    clickNav(1, 1);
     EXPECT_TRUE(form->StatusPanel0->text().isEmpty());
     EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
     EXPECT_EQ(form->Progress(), 0);

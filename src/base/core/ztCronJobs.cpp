@@ -93,7 +93,7 @@ QString quoteWord(const QString &word)
 
 // The five time fields and the command of a schedule line; false for
 // comments, blank lines and environment settings.
-bool splitScheduleLine(const QString &line, QString &spec, QString &command)
+bool splitScheduleLine(const QString &line, QString &times, QString &command)
 {
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('@')))
@@ -116,7 +116,7 @@ bool splitScheduleLine(const QString &line, QString &spec, QString &command)
         ++pos;
     if (pos >= t.size())
         return false;
-    spec = fields.join(QLatin1Char(' '));
+    times = fields.join(QLatin1Char(' '));
     command = t.mid(pos);
     return true;
 }
@@ -155,7 +155,7 @@ std::unique_ptr<CrontabIO> &currentIO()
 
 // ---------------------------------------------------------------- triggers
 
-QString Trigger::CronSpec() const
+QString Trigger::CronTimes() const
 {
     const QString time = QString::number(Minute) + QLatin1Char(' ') + QString::number(Hour);
     switch (Kind) {
@@ -167,17 +167,17 @@ QString Trigger::CronSpec() const
         return time + QLatin1Char(' ') + joinInts(MonthDays) + QLatin1Char(' ')
                + (Months.isEmpty() ? QStringLiteral("*") : joinInts(Months)) + QStringLiteral(" *");
     case TriggerKind::Custom:
-        return Spec;
+        return Times;
     }
-    return Spec;
+    return Times;
 }
 
-Trigger Trigger::FromCronSpec(const QString &spec)
+Trigger Trigger::FromCronTimes(const QString &times)
 {
-    const QStringList f = spec.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList f = times.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     Trigger t;
     t.Kind = TriggerKind::Custom;
-    t.Spec = f.join(QLatin1Char(' '));
+    t.Times = f.join(QLatin1Char(' '));
     if (f.size() != 5)
         return t;
     const int minute = fieldNumber(f.at(0), 0, 59), hour = fieldNumber(f.at(1), 0, 23);
@@ -218,9 +218,9 @@ Trigger Trigger::FromCronSpec(const QString &spec)
 QString Trigger::Problem() const
 {
     if (Kind == TriggerKind::Custom) {
-        if (Spec.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != 5
-            || Spec.contains(QLatin1Char('%')) || Spec.contains(QLatin1Char('\n')))
-            return QStringLiteral("The schedule \"%1\" is not a valid crontab time.").arg(Spec);
+        if (Times.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != 5
+            || Times.contains(QLatin1Char('%')) || Times.contains(QLatin1Char('\n')))
+            return QStringLiteral("The schedule \"%1\" is not a valid crontab time.").arg(Times);
         return QString();
     }
     if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59)
@@ -247,7 +247,7 @@ QString Trigger::Problem() const
 
 bool operator==(const Trigger &a, const Trigger &b)
 {
-    return a.CronSpec() == b.CronSpec();
+    return a.CronTimes() == b.CronTimes();
 }
 
 QString DescribeTrigger(const Trigger &t)
@@ -268,7 +268,7 @@ QString DescribeTrigger(const Trigger &t)
                + QStringLiteral(" of ")
                + (names.isEmpty() ? QStringLiteral("every month") : names.join(QStringLiteral(", ")));
     case TriggerKind::Custom:
-        return QStringLiteral("Crontab time \"%1\"").arg(t.Spec);
+        return QStringLiteral("Crontab time \"%1\"").arg(t.Times);
     }
     return QString();
 }
@@ -420,8 +420,8 @@ QList<Crontab::Block> Crontab::blocks() const
         b.job.ProjectID = f.at(2);
         int j = i + 1;
         for (; j < m_lines.size(); ++j) {
-            QString spec, command;
-            if (!splitScheduleLine(m_lines.at(j), spec, command))
+            QString times, command;
+            if (!splitScheduleLine(m_lines.at(j), times, command))
                 break;
             const auto words = ParseCronCommand(command);
             if (!words || words->size() != 3 || words->at(1) != JobSwitch(*kind))
@@ -430,7 +430,7 @@ QList<Crontab::Block> Crontab::blocks() const
                 b.job.Program = words->at(0);
                 b.job.ProjectFile = words->at(2);
             }
-            b.job.Triggers << Trigger::FromCronSpec(spec);
+            b.job.Triggers << Trigger::FromCronTimes(times);
         }
         b.Count = j - i;
         result << b;
@@ -486,7 +486,7 @@ void Crontab::SetJob(const Job &job)
         const QString problem = t.Problem();
         if (!problem.isEmpty())
             throw vx::Error(problem);
-        const QString line = t.CronSpec() + QLatin1Char(' ') + command;
+        const QString line = t.CronTimes() + QLatin1Char(' ') + command;
         if (line.toUtf8().size() > kMaxLineLength)
             throw vx::Error(QStringLiteral("The path of the project file is too long for a crontab line."));
         lines << line;

@@ -23,7 +23,7 @@ enum class TriggerKind { Daily, Weekly, Monthly, Custom };
 
 // One schedule: at Hour:Minute every day, on some days of the week, or on
 // some days of the month (in some months). A line we did not write keeps
-// its five time fields in Spec (Custom) and is written back unchanged.
+// its five time fields in Times (Custom) and is written back unchanged.
 struct Trigger
 {
     TriggerKind Kind = TriggerKind::Daily;
@@ -32,12 +32,12 @@ struct Trigger
     QList<int> WeekDays;  // Weekly: 0 Sunday ... 6 Saturday, ascending, each once
     QList<int> MonthDays; // Monthly: 1 ... 31, ascending, each once
     QList<int> Months;    // Monthly: 1 ... 12; empty: every month
-    QString Spec;         // Custom: the five time fields
+    QString Times;         // Custom: the five time fields
 
     // The five time fields ("30 3 * * 1,5").
-    QString CronSpec() const;
+    QString CronTimes() const;
     // The trigger of five time fields: one of our own forms, else Custom.
-    static Trigger FromCronSpec(const QString &spec);
+    static Trigger FromCronTimes(const QString &times);
     // Empty when the trigger can be written; else why not.
     QString Problem() const;
 

@@ -128,7 +128,7 @@ void TfrmTaskTrigger::UpdateControls()
         ui->lblCronLine->clear();
     else
         ui->lblCronLine->setText(vx::formatMessage(FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Crontab time: %s")),
-                                                   {FTriggers.at(FCurrent).CronSpec()}));
+                                                   {FTriggers.at(FCurrent).CronTimes()}));
     if (custom)
         ui->gbTrigger->setEnabled(false);
 }

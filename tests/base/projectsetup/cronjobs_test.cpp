@@ -80,7 +80,7 @@ TEST(CronTrigger, OurFormsRoundTripThroughTheTimeFields)
 {
     const struct {
         Trigger trigger;
-        const char *spec;
+        const char *times;
         const char *text;
     } cases[] = {
         {daily(3, 30), "30 3 * * *", "At 03:30 every day"},
@@ -89,10 +89,10 @@ TEST(CronTrigger, OurFormsRoundTripThroughTheTimeFields)
         {monthly(6, 45, {31}, {1, 7}), "45 6 31 1,7 *", "At 06:45 on day 31 of Jan, Jul"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(c.trigger.CronSpec(), QString::fromLatin1(c.spec));
+        SCOPED_TRACE(c.times);
+        EXPECT_EQ(c.trigger.CronTimes(), QString::fromLatin1(c.times));
         EXPECT_EQ(DescribeTrigger(c.trigger), QString::fromLatin1(c.text));
-        const Trigger back = Trigger::FromCronSpec(QString::fromLatin1(c.spec));
+        const Trigger back = Trigger::FromCronTimes(QString::fromLatin1(c.times));
         EXPECT_EQ(back.Kind, c.trigger.Kind);
         EXPECT_EQ(back, c.trigger);
         EXPECT_TRUE(back.Problem().isEmpty());
@@ -101,14 +101,14 @@ TEST(CronTrigger, OurFormsRoundTripThroughTheTimeFields)
 
 TEST(CronTrigger, OtherTimesAreKeptAsWritten)
 {
-    for (const char *spec : {"*/5 * * * *", "0 3 1-5 * *", "0 3 * * mon", "0 3 1 * 1", "60 3 * * *"}) {
-        SCOPED_TRACE(spec);
-        const Trigger t = Trigger::FromCronSpec(QString::fromLatin1(spec));
+    for (const char *times : {"*/5 * * * *", "0 3 1-5 * *", "0 3 * * mon", "0 3 1 * 1", "60 3 * * *"}) {
+        SCOPED_TRACE(times);
+        const Trigger t = Trigger::FromCronTimes(QString::fromLatin1(times));
         EXPECT_EQ(t.Kind, TriggerKind::Custom);
-        EXPECT_EQ(t.CronSpec(), QString::fromLatin1(spec));
+        EXPECT_EQ(t.CronTimes(), QString::fromLatin1(times));
     }
     // Sunday written as 7 is Sunday.
-    EXPECT_EQ(Trigger::FromCronSpec(QStringLiteral("0 1 * * 7,0")).WeekDays, QList<int>{0});
+    EXPECT_EQ(Trigger::FromCronTimes(QStringLiteral("0 1 * * 7,0")).WeekDays, QList<int>{0});
 }
 
 TEST(CronTrigger, IncompleteSchedulesAreRefused)
@@ -120,7 +120,7 @@ TEST(CronTrigger, IncompleteSchedulesAreRefused)
     EXPECT_FALSE(daily(24, 0).Problem().isEmpty());
     Trigger custom;
     custom.Kind = TriggerKind::Custom;
-    custom.Spec = QStringLiteral("0 3 * *");
+    custom.Times = QStringLiteral("0 3 * *");
     EXPECT_FALSE(custom.Problem().isEmpty());
 }
 

@@ -113,7 +113,7 @@ TEST_F(LoopbackSite, CreateEditAndScheduleAProject)
         auto *dialog = qobject_cast<TfrmProjectProperties *>(w);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(child<QLineEdit>(dialog->Pages()->Website, "edtTitle")->text(), QStringLiteral("Loopback Shop"));
-        dialog->Jobs().Ranking().Triggers << vx::cron::Trigger::FromCronSpec(QStringLiteral("30 3 * * *"));
+        dialog->Jobs().Ranking().Triggers << vx::cron::Trigger::FromCronTimes(QStringLiteral("30 3 * * *"));
         QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
     });
     ASSERT_TRUE(ShowProjectProperties(&reread, file));

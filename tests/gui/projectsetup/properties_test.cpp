@@ -201,7 +201,7 @@ TEST_F(Properties, AJobThatCannotBeWrittenIsReportedAndTheEditsStay)
     old.ProjectID = project.ProjectID();
     old.Program = QStringLiteral("/usr/bin/vantrix11");
     old.ProjectFile = file;
-    old.Triggers << vx::cron::Trigger::FromCronSpec(QStringLiteral("0 2 * * *"));
+    old.Triggers << vx::cron::Trigger::FromCronTimes(QStringLiteral("0 2 * * *"));
     vx::cron::Crontab tab;
     tab.SetJob(old);
     crontab = tab.Text();

@@ -14,7 +14,8 @@ QString RemoteDefaultFile(const QString &path, const QString &name)
 }
 
 TLocationTestResult TestLocation(const TLocationSettings &s,
-                                 const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey)
+                                 const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                                 const std::atomic_bool *Cancel)
 {
     TLocationTestResult r;
     const QString defaultFile = s.DefaultFile.trimmed();
@@ -33,14 +34,20 @@ TLocationTestResult TestLocation(const TLocationSettings &s,
         return {TLocationFailure::NoHost, {}, {}};
     if (path.isEmpty())
         return {TLocationFailure::NoPath, {}, {}};
-    FTPSessionGuard session;
+    TKDFTPClient client(s.Type == tlSFTP ? ftpstSFTP : ftpstFTP);
+    client.SetCancelFlag(Cancel);
+    // Whatever failed after Cancel failed because of it.
+    const auto failure = [Cancel](TLocationFailure f, const QString &arg, const QString &detail) {
+        if (Cancel && Cancel->load())
+            return TLocationTestResult{TLocationFailure::Cancelled, {}, detail};
+        return TLocationTestResult{f, arg, detail};
+    };
     QString error;
-    if (!ConnectFTPAsking(s.Type == tlSFTP ? ftpstSFTP : ftpstFTP, host, s.Port, s.Passive, s.Password,
-                          s.UserName, AcceptUnknownHostKey, error))
-        return {TLocationFailure::ConnectFailed, {}, error};
-    if (!FTPChangeDir(path))
-        return {TLocationFailure::FolderMissing, path, FTPLastError()};
-    if (!defaultFile.isEmpty() && !FTPFileExists(RemoteDefaultFile(path, defaultFile)))
-        return {TLocationFailure::DefaultFileMissing, defaultFile, FTPLastError()};
+    if (!ConnectFTPAsking(client, host, s.Port, s.Passive, s.Password, s.UserName, AcceptUnknownHostKey, error))
+        return failure(TLocationFailure::ConnectFailed, {}, error);
+    if (!client.ChangeDir(path))
+        return failure(TLocationFailure::FolderMissing, path, client.LastError());
+    if (!defaultFile.isEmpty() && !client.FileExists(RemoteDefaultFile(path, defaultFile)))
+        return failure(TLocationFailure::DefaultFileMissing, defaultFile, client.LastError());
     return r;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 struct TLocationSettings
@@ -32,6 +33,7 @@ enum class TLocationFailure {
     NoPath,
     ConnectFailed,      // Detail: the client's error text
     FolderMissing,      // Arg: the server folder
+    Cancelled,          // the cancel flag was set
 };
 
 struct TLocationTestResult
@@ -46,8 +48,11 @@ struct TLocationTestResult
 // made one "/".
 QString RemoteDefaultFile(const QString &path, const QString &name);
 
-// Runs the test. AcceptUnknownHostKey is asked about an SFTP host key that
-// is not recorded yet (not set: such a server fails). Blocks while it talks
-// to the server.
+// Runs the test with a transfer client of its own, so any thread may run
+// it. AcceptUnknownHostKey is asked about an SFTP host key that is not
+// recorded yet (not set: such a server fails); it runs on the calling
+// thread. Blocks while it talks to the server; setting *Cancel (from any
+// thread) ends the test within about a second as Cancelled.
 TLocationTestResult TestLocation(const TLocationSettings &settings,
-                                 const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey);
+                                 const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                                 const std::atomic_bool *Cancel = nullptr);

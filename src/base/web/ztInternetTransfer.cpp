@@ -16,23 +16,24 @@ bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hook
 
 } // namespace
 
-bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bool Passive,
-                      const QString &Password, const QString &UserName,
-                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
-                      QString &ErrorText)
+namespace {
+
+// Connects; a host key not recorded yet is put to the user once, and on
+// consent recorded and the connection made again.
+bool connectAsking(const std::function<bool()> &connect, const std::function<TSSHHostKey()> &unknownKey,
+                   const std::function<QString()> &lastError,
+                   const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                   QString &ErrorText)
 {
-    const auto connect = [&] {
-        return InitializeFTP(Protocol, Host, QString::number(Port), Passive, Password, UserName);
-    };
     if (connect())
         return true;
-    const TSSHHostKey key = FTPUnknownHostKey();
+    const TSSHHostKey key = unknownKey();
     // A changed key may mean someone sits between us and the server: never asked.
     if (key.isNull() || key.Changed || !AcceptUnknownHostKey) {
-        ErrorText = FTPLastError();
+        ErrorText = lastError();
         return false;
     }
-    const QString refused = FTPLastError();
+    const QString refused = lastError();
     if (!AcceptUnknownHostKey(key)) {
         ErrorText = refused;
         return false;
@@ -44,8 +45,30 @@ bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bo
     }
     if (connect())
         return true;
-    ErrorText = FTPLastError();
+    ErrorText = lastError();
     return false;
+}
+
+} // namespace
+
+bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText)
+{
+    return connectAsking(
+        [&] { return InitializeFTP(Protocol, Host, QString::number(Port), Passive, Password, UserName); },
+        [] { return FTPUnknownHostKey(); }, [] { return FTPLastError(); }, AcceptUnknownHostKey, ErrorText);
+}
+
+bool ConnectFTPAsking(TKDFTPClient &Client, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText)
+{
+    return connectAsking([&] { return Client.Connect(Host, QString::number(Port), Passive, Password, UserName); },
+                         [&] { return Client.UnknownHostKey(); }, [&] { return Client.LastError(); },
+                         AcceptUnknownHostKey, ErrorText);
 }
 
 bool TransferProjectFile(const TZTProject &Project, bool Upload, const QString &RemoteFile,

@@ -46,6 +46,12 @@ bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bo
                       const QString &Password, const QString &UserName,
                       const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
                       QString &ErrorText);
+// The same with a client of the caller's own, for a thread other than the
+// main one (each thread its own client).
+bool ConnectFTPAsking(TKDFTPClient &Client, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText);
 
 // Downloads RemoteFile from the project's server into LocalFile (Upload
 // false) or uploads LocalFile as RemoteFile (Upload true), over the protocol

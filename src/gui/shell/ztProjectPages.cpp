@@ -9,6 +9,7 @@
 #include "core/ztUtilsExt.h"
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
+#include "platform/HandOver.h"
 #include "shell/ShellPrompts.h"
 #include "shell/ztEditorHelpers.h"
 #include "shell/ztKeywordServices.h"
@@ -29,6 +30,7 @@
 #include <QGroupBox>
 #include <QStyle>
 #include <QTextBlock>
+#include <QThread>
 #include <QUrl>
 
 #define VX_PROJECT_PAGE_IMPL(Name)                                                                 \
@@ -88,6 +90,16 @@ void setPlainTextKeepingCursor(QPlainTextEdit *edit, const QString &text)
 
 } // namespace
 
+// What the worker and the page share; it outlives both.
+struct TProjectPages::TConnectionTest
+{
+    TLocationSettings Settings;
+    std::atomic_bool Cancel = false;
+    TLocationTestResult Result;
+    int AccessEdits = 0;
+    QThread *Thread = nullptr;
+};
+
 TProjectPages::TProjectPages(bool AWizard, QWidget *AOwner)
     : QObject(AOwner), Website(new TfraWebsitePage(AOwner)), Keywords(new TfraKeywordsPage(AOwner)),
       Submission(new TfraSubmissionPage(AOwner)), Access(new TfraAccessPage(AOwner)),
@@ -115,9 +127,18 @@ TProjectPages::TProjectPages(bool AWizard, QWidget *AOwner)
     UpdateLocationGroups();
     CompetitorModeChanged();
     ShowLocationState();
+    ShowConnectionTestBusy(false);
 }
 
-TProjectPages::~TProjectPages() = default;
+TProjectPages::~TProjectPages()
+{
+    // A test still running ends within about a second once cancelled.
+    if (FTest) {
+        FTest->Cancel = true;
+        FTest->Thread->wait();
+        delete FTest->Thread;
+    }
+}
 
 QWidget *TProjectPages::Page(int APage) const
 {
@@ -196,6 +217,7 @@ void TProjectPages::Connect()
     connect(a.chkNoAccess, &QCheckBox::toggled, this, &TProjectPages::NoAccessChanged);
     connect(a.btnBrowseFolder, &QPushButton::clicked, this, &TProjectPages::BrowseLocalFolder);
     connect(a.btnTestConnect, &QPushButton::clicked, this, &TProjectPages::TestConnection);
+    connect(a.btnCancelTest, &QPushButton::clicked, this, &TProjectPages::CancelConnectionTest);
 
     Ui::TfraAdvancedPage &d = *Advanced->ui;
     connect(d.chkLimitMaxScan, &QCheckBox::toggled, d.seMaxScanLevel, &QWidget::setEnabled);
@@ -399,6 +421,7 @@ void TProjectPages::LocationTypeChanged()
 
 void TProjectPages::AccessChanged()
 {
+    ++FAccessEdits;
     if (!FLoading)
         SetLocationVerified(0);
 }
@@ -439,10 +462,13 @@ void TProjectPages::ShowLocationState()
 
 // ---------------------------------------------------------------- connection test
 
-bool TProjectPages::TestConnection()
+void TProjectPages::TestConnection()
 {
+    if (FTest)
+        return;
     const Ui::TfraAccessPage &a = *Access->ui;
-    TLocationSettings s;
+    auto test = std::make_shared<TConnectionTest>();
+    TLocationSettings &s = test->Settings;
     s.Type = TLocationType(qBound(0, a.cbLocationType->currentIndex(), 2));
     s.LocalFolder = a.edtLocalFolder->text();
     s.Host = a.edtHost->text();
@@ -452,28 +478,80 @@ bool TProjectPages::TestConnection()
     s.Password = a.edtPassword->text();
     s.Passive = a.chkPasvMode->isChecked();
     s.DefaultFile = a.cbDefFileName->currentText();
+    test->AccessEdits = FAccessEdits;
 
-    QWidget *window = Access->window();
+    // A new host key is the user's call: asked on this thread while the
+    // worker waits. A cancelled test (or a page going away) stops waiting.
+    const auto ask = [this, test](const TSSHHostKey &key) {
+        bool yes = false;
+        vx::callAndWait(
+            this, [this, key, &yes] { yes = AskUnknownHostKey(Access->window(), key); },
+            [test] { return test->Cancel.load(); });
+        return yes && !test->Cancel.load();
+    };
+    test->Thread = QThread::create([test, ask] {
+        try {
+            test->Result = TestLocation(test->Settings, ask, &test->Cancel);
+        } catch (const std::exception &e) {
+            test->Result = {TLocationFailure::ConnectFailed, {}, QString::fromLocal8Bit(e.what())};
+        } catch (...) {
+            test->Result = {TLocationFailure::ConnectFailed, {}, QStringLiteral("Unexpected error")};
+        }
+    });
+    connect(test->Thread, &QThread::finished, this, &TProjectPages::ConnectionTestEnded);
+    FTest = test;
+    ShowConnectionTestBusy(true);
     a.lblConnectionVerified->setText(Tr(QStringLiteral("IDS_3"), QStringLiteral("Please wait...")));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    TLocationTestResult r;
-    try {
-        r = TestLocation(s, [window](const TSSHHostKey &key) {
-            QApplication::restoreOverrideCursor();
-            const bool yes = AskUnknownHostKey(window, key);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            return yes;
-        });
-    } catch (const std::exception &e) {
-        r.Failure = TLocationFailure::ConnectFailed;
-        r.Detail = QString::fromLocal8Bit(e.what());
-    }
-    QApplication::restoreOverrideCursor();
+    test->Thread->start();
+}
 
+void TProjectPages::CancelConnectionTest()
+{
+    if (FTest)
+        FTest->Cancel = true;
+}
+
+// Only Cancel stays usable while the test runs: the test is of the data
+// that was there when it started.
+void TProjectPages::ShowConnectionTestBusy(bool ABusy)
+{
+    Ui::TfraAccessPage &a = *Access->ui;
+    for (QWidget *w : {static_cast<QWidget *>(a.cbLocationType), static_cast<QWidget *>(a.gbLocal),
+                       static_cast<QWidget *>(a.gbServer), static_cast<QWidget *>(a.cbDefFileName),
+                       static_cast<QWidget *>(a.chkNoAccess), static_cast<QWidget *>(a.btnTestConnect)})
+        w->setEnabled(!ABusy);
+    a.btnCancelTest->setVisible(ABusy);
+    a.pbConnectionTest->setVisible(ABusy);
+    a.Image1->setVisible(!ABusy);
+    if (ABusy)
+        a.btnCancelTest->setFocus();
+    else
+        NoAccessChanged();
+}
+
+void TProjectPages::ConnectionTestEnded()
+{
+    const std::shared_ptr<TConnectionTest> test = std::move(FTest);
+    if (!test)
+        return;
+    test->Thread->wait();
+    delete test->Thread;
+    test->Thread = nullptr;
+    ShowConnectionTestBusy(false);
+    const Ui::TfraAccessPage &a = *Access->ui;
+    const TLocationTestResult &r = test->Result;
+    if (r.Failure == TLocationFailure::Cancelled || test->Cancel) {
+        ShowLocationState();
+        a.lblConnectionVerified->setText(
+            Tr(QStringLiteral("IDS_17"), QStringLiteral("The connection test was cancelled.")));
+        a.btnTestConnect->setFocus();
+        return;
+    }
+    QWidget *window = Access->window();
     QString reason;
     switch (r.Failure) {
     case TLocationFailure::None:
+    case TLocationFailure::Cancelled:
         break;
     case TLocationFailure::NoLocalFolder:
         reason = Tr(QStringLiteral("IDS_4"), QStringLiteral("Local folder name is not specified."));
@@ -497,15 +575,19 @@ bool TProjectPages::TestConnection()
         reason = vx::formatMessage(Tr(QStringLiteral("IDS_9"), QStringLiteral("FTP directory \"%s\" not found.")), {r.Arg});
         break;
     }
+    if (test->AccessEdits != FAccessEdits) {
+        // The data changed meanwhile (a template loaded): the outcome is not theirs.
+        ShowLocationState();
+        return;
+    }
     if (r.ok()) {
         SetLocationVerified(1);
         vx::gui::showInformation(window, Tr(QStringLiteral("IDS_11"), QStringLiteral("Connection successful!")));
-        return true;
+        return;
     }
     SetLocationVerified(2);
     vx::gui::showError(window, Tr(QStringLiteral("IDS_12"), QStringLiteral("Connection failed.")) + QLatin1Char('\n')
                                    + Tr(QStringLiteral("IDS_13"), QStringLiteral("Error:")) + QLatin1Char(' ') + reason);
-    return false;
 }
 
 // ---------------------------------------------------------------- buttons

@@ -88,9 +88,13 @@ public:
     void SetLocationVerified(int AState);
     // Runs with every change of the connection state.
     std::function<void(int AState)> OnLocationVerified;
-    // Tests the access data of the page, tells the user the outcome and
-    // keeps it as the connection state (1 verified, 2 wrong). True on success.
-    bool TestConnection();
+    // Starts the test of the page's access data on a worker thread; the
+    // page shows it as busy with Cancel meanwhile. The outcome is told to
+    // the user and kept as the connection state (1 verified, 2 wrong); a
+    // cancelled test leaves the state as it was.
+    void TestConnection();
+    bool ConnectionTestRunning() const { return bool(FTest); }
+    void CancelConnectionTest();
 
     QStringList KeywordLines() const;
     QStringList CompetitorLines() const;
@@ -144,6 +148,12 @@ private:
     void SetKeywordLines(const QStringList &ALines);
     static void KeepLines(QPlainTextEdit *AEdit, int AMax);
 
+    struct TConnectionTest;
+    void ConnectionTestEnded();
+    void ShowConnectionTestBusy(bool ABusy);
+
+    std::shared_ptr<TConnectionTest> FTest;
+    int FAccessEdits = 0; // changes of the access data, to spot one during a test
     bool FWizard;
     bool FLoading = false;
     int FLocationVerified = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A home of its own with the data module, the shared template stores, an
 // in-memory crontab and answered prompts, for the project setup windows.
+#include "core/ztClasses.h"
 #include "core/ztCronJobs.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
@@ -84,6 +85,19 @@ protected:
         vx::cron::setCrontabIO(nullptr);
         FreeSharedStores();
         dm.reset();
+    }
+
+    // A project whose required boxes are filled, so the properties dialog
+    // takes OK.
+    static void fillRequired(TZTProject &project)
+    {
+        project.SetProjectID(CreateProjectID());
+        project.URL = QStringLiteral("http://127.0.0.1:8080/");
+        project.Title = QStringLiteral("Site");
+        project.DescriptionShort = QStringLiteral("A site");
+        project.Language = 1;
+        project.Country = 1;
+        project.NoAccess = false;
     }
 
     // Runs step on the next modal window once it is shown (the caller then

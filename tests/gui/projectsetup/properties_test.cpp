@@ -32,13 +32,7 @@ protected:
     {
         SetupFixture::SetUp();
         file = docs + QStringLiteral("/site.sit");
-        project.SetProjectID(CreateProjectID());
-        project.URL = QStringLiteral("http://127.0.0.1:8080/");
-        project.Title = QStringLiteral("Site");
-        project.DescriptionShort = QStringLiteral("A site");
-        project.Language = 1;
-        project.Country = 1;
-        project.NoAccess = false;
+        fillRequired(project);
     }
 
     // Moves a combo box to an entry with the arrow keys, as a user does; each

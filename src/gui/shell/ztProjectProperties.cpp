@@ -90,7 +90,7 @@ TfrmProjectProperties::TfrmProjectProperties(TZTProject *AProject, const QString
     for (int p = 0; p < TProjectPages::PageCount; ++p)
         tabs[p]->layout()->addWidget(FPages->Page(p));
     ui->PageControl->setCurrentIndex(0);
-    setWindowTitle(vx::formatMessage(windowTitle(), {QFileInfo(AFileName).fileName()}));
+    setWindowTitle(vx::formatMessage(FLang->Tr(QStringLiteral("IDS_Caption"), windowTitle()), {QFileInfo(AFileName).fileName()}));
 
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmProjectProperties::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);

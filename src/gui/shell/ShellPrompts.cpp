@@ -28,6 +28,7 @@ decltype(ShellPrompts::Ask) ShellPrompts::Ask;
 decltype(ShellPrompts::Show) ShellPrompts::Show;
 decltype(ShellPrompts::OpenFiles) ShellPrompts::OpenFiles;
 decltype(ShellPrompts::SaveFile) ShellPrompts::SaveFile;
+decltype(ShellPrompts::PickFolder) ShellPrompts::PickFolder;
 
 QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
@@ -97,6 +98,15 @@ QString pickSaveFile(QWidget *parent, const QString &caption, const QString &fil
     if (ScheduledMode)
         return {};
     return QFileDialog::getSaveFileName(parent, caption, file, dialogFilter(filter));
+}
+
+QString pickFolder(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (ShellPrompts::PickFolder)
+        return ShellPrompts::PickFolder(parent, caption, dir);
+    if (ScheduledMode)
+        return {};
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
 QString dialogFilter(const QString &pipeFilter)

@@ -32,6 +32,8 @@ struct ShellPrompts
     static std::function<QString(QWidget *parent, const QString &caption, const QString &file,
                                  const QString &filter)>
         SaveFile;
+    // A folder picker; an empty result means cancelled.
+    static std::function<QString(QWidget *parent, const QString &caption, const QString &dir)> PickFolder;
 };
 
 // buttonTexts gives buttons texts of the window's own (the save question's
@@ -47,6 +49,7 @@ void showInformation(QWidget *parent, const QString &text, const QString &title 
 QStringList pickOpenFiles(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                           bool multiple);
 QString pickSaveFile(QWidget *parent, const QString &caption, const QString &file, const QString &filter);
+QString pickFolder(QWidget *parent, const QString &caption, const QString &dir);
 
 // A filter of the key tables ("Text (*.x)|*.x|All Files (*.*)|*.*") as a
 // file dialog takes it ("Text (*.x);;All Files (*)").

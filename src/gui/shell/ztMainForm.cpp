@@ -24,9 +24,12 @@
 #include "core/ztHelp.h"
 #include "shell/ShellPrompts.h"
 #include "shell/ztAboutVantrix.h"
+#include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztConnectTest.h"
 #include "shell/ztHelp.h"
 #include "shell/ztImportProjects.h"
+#include "shell/ztNewProjectWizard.h"
+#include "shell/ztProjectProperties.h"
 #include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
 #include "shell/ztUnattended.h"
@@ -60,6 +63,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+
+#include <memory>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -315,8 +320,12 @@ void TfrmMain::createActions()
     connect(Action(QStringLiteral("acOptions")), &QAction::triggered, this, &TfrmMain::actionOptions);
     connect(Action(QStringLiteral("acImportOld")), &QAction::triggered, this, [this] { ImportOldProjects(this); });
     connect(Action(QStringLiteral("acTestConnect")), &QAction::triggered, this, [this] { ShowConnectTest(this); });
-    for (const char *name : {"acBulkProjects", "acProjectProperties", "acHTMLEditor", "acEngineWizard",
-                             "acExportEngines"})
+    connect(Action(QStringLiteral("acProjectProperties")), &QAction::triggered, this, &TfrmMain::actionProperties);
+    connect(Action(QStringLiteral("acBulkProjects")), &QAction::triggered, this, &TfrmMain::actionBulkProjects);
+    TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
+        return ShowProjectProperties(AProject, AFileName, this);
+    };
+    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"})
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
     // Every help request, by topic or for the contents, opens the help pages
     // of the interface language (they have no pages per topic).
@@ -973,10 +982,29 @@ void TfrmMain::CreateLongLivedViews()
 
 void TfrmMain::NewProject()
 {
-    // Until the new-project wizard is part of the program; it will hand its
-    // project to the browser's AddNewProject, which saves and opens it.
-    notAvailable();
+    auto *browser = qobject_cast<TfrmProjects *>(GetView(0, 0));
+    auto project = std::make_unique<TZTProject>();
+    project->URL = NewProjectURL;
+    bool startAnalysis = false;
+    QString name;
+    if (!browser || !ShowNewProjectWizard(project.get(), startAnalysis, name, browser->NewProjectFolder(), this)) {
+        UpdateStatus();
+        return;
+    }
+    TZTProject *added = project.get();
+    try {
+        browser->AddNewProject(added, name);
+    } catch (...) {
+        // Once it is the current project, closing it frees it.
+        if (CurrentProject == added)
+            project.release();
+        throw;
+    }
+    project.release();
     UpdateStatus();
+    updateActions();
+    if (startAnalysis)
+        PostWindowMessage(this, WM_ANALYSISCONTROL, 0);
 }
 
 void TfrmMain::OpenProjectChain(const QString &AFileName)
@@ -1097,6 +1125,25 @@ void TfrmMain::actionNewProject()
         warning(Tr(QStringLiteral("IDS_4"), QStringLiteral("Could not create new project.")) + QLatin1Char('\n') +
                 Tr(QStringLiteral("IDS_3"), QStringLiteral("Error:")) + QLatin1Char(' ') + messageOf(e));
     }
+}
+
+void TfrmMain::actionProperties()
+{
+    if (!CurrentProject)
+        return;
+    if (ShowProjectProperties(CurrentProject, CurrentProjectFileName, this)) {
+        if (frmAnalysis)
+            frmAnalysis->InitProject(CurrentProject);
+        updateActions();
+    }
+}
+
+void TfrmMain::actionBulkProjects()
+{
+    if (!ShowBulkProjectsWizard(frmProjects ? frmProjects->NewProjectFolder() : QString(), this))
+        return;
+    if (frmProjects)
+        frmProjects->Refresh();
 }
 
 void TfrmMain::actionOpenProject()

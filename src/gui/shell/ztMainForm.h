@@ -136,6 +136,8 @@ private:
     QString projectFilter() const;
     void actionNewProject();
     void actionOpenProject();
+    void actionProperties();
+    void actionBulkProjects();
     void actionSaveProject();
     void actionCloseProject();
     void actionOptions();

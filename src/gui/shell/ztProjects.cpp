@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "core/ztClasses.h"
+#include "core/ztCronJobs.h"
 #include "core/ztDataModule.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztFormLang.h"
@@ -929,6 +930,22 @@ void TfrmProjects::InitProject(TZTProject *)
         FCheckList->OpenProjectZT(CurrentProjectFileName);
 }
 
+void TfrmProjects::FollowWithJobs(const QString &AFrom, const QString &ATo)
+{
+    // The scheduled jobs run the project file by its path.
+    try {
+        vx::cron::FollowMovedProjects(QFileInfo(AFrom).absoluteFilePath(), QFileInfo(ATo).absoluteFilePath());
+    } catch (const vx::Error &e) {
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_JobsNotMoved"), QStringLiteral("The scheduled jobs still name the old file."))
+                                       + QLatin1Char('\n') + e.message());
+    }
+}
+
+QString TfrmProjects::NewProjectFolder() const
+{
+    return FOpenDir.isEmpty() ? cleanPath(g_DocumentsPath) : FOpenDir;
+}
+
 void TfrmProjects::AddNewProject(TZTProject *AProject, const QString &AFileName)
 {
     QString name = QFileInfo(AFileName).fileName();
@@ -936,7 +953,7 @@ void TfrmProjects::AddNewProject(TZTProject *AProject, const QString &AFileName)
         name.chop(4);
     if (!vx::isPlainName(name))
         throw vx::Error(QStringLiteral("\"%1\" is not a valid project name.").arg(AFileName));
-    const QString folder = FOpenDir.isEmpty() ? cleanPath(g_DocumentsPath) : FOpenDir;
+    const QString folder = NewProjectFolder();
     const QString file = vx::firstFreeName(folder, [&name](int n) {
         return (n == 1 ? name : vx::formatMessage(QStringLiteral("%s (%d)"), {name, QString::number(n)}))
                + QStringLiteral(".sit");
@@ -1243,8 +1260,8 @@ bool TfrmProjects::RenameItem(TZTLocalItem *item, const QString &newName)
         error = vx::formatMessage(Tr(QStringLiteral("IDS_0b"), QStringLiteral("The folder \"%s\" holds a project that is open here or in another program.")), {item->Name});
     else if (!vx::isPlainName(name))
         error = QStringLiteral("\"%1\" is not a valid name.").arg(name);
-    else
-        vx::moveNoReplace(item->Name, target, error);
+    else if (vx::moveNoReplace(item->Name, target, error))
+        FollowWithJobs(item->Name, target);
     if (!error.isEmpty()) {
         vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_100"), QStringLiteral("Error renaming file object.")));
         return false;
@@ -1267,8 +1284,8 @@ void TfrmProjects::RenameFolderNode(QStandardItem *node)
         error = vx::formatMessage(Tr(QStringLiteral("IDS_0b"), QStringLiteral("The folder \"%s\" holds a project that is open here or in another program.")), {oldPath});
     else if (!vx::isPlainName(name))
         error = QStringLiteral("\"%1\" is not a valid name.").arg(name);
-    else
-        vx::moveNoReplace(oldPath, target, error);
+    else if (vx::moveNoReplace(oldPath, target, error))
+        FollowWithJobs(oldPath, target);
     if (!error.isEmpty()) {
         FUpdatingTree = true;
         node->setText(oldName);
@@ -1349,10 +1366,12 @@ void TfrmProjects::MoveInto(const QStringList &paths, const QString &folder, boo
             continue;
         }
         QString error;
-        if (!vx::moveNoReplace(path, cleanPath(folder) + QLatin1Char('/') + QFileInfo(cleanPath(path)).fileName(), error)) {
+        const QString target = cleanPath(folder) + QLatin1Char('/') + QFileInfo(cleanPath(path)).fileName();
+        if (!vx::moveNoReplace(path, target, error)) {
             vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_3a"), QStringLiteral("Error moving items")));
             break;
         }
+        FollowWithJobs(path, target);
     }
     if (fromTreeDrop)
         FSelectedFolder = cleanPath(folder);

@@ -144,6 +144,10 @@ public:
     QTabWidget *BottomPane() const { return pcBottom; }
     QWebEngineView *SummaryBrowser() const { return wbSummary; }
     const QString &OpenDir() const { return FOpenDir; }
+    // Moves the scheduled jobs of the projects at AFrom (a file or a folder) along.
+    void FollowWithJobs(const QString &AFrom, const QString &ATo);
+    // The folder AddNewProject saves into: the open folder, else the documents folder.
+    QString NewProjectFolder() const;
     QString SummaryFileName() const;
     TFormLang *Lang() const { return FLang; }
     QAction *Action(const QString &name) const;

@@ -4,6 +4,7 @@
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
 #include "ranking/ztRanking.h"
+#include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 
@@ -13,7 +14,7 @@ TViewFactory::TViewFactory()
     // the empty creator with ViewOf(its global).
     m_rows = {
         {0, {0}, ViewOf(frmProjects)},
-        {0, {1}, {}},          // TfrmTemplates
+        {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating

@@ -255,10 +255,16 @@ TEST_F(Program, NoViewKeyIsTakenByAMainWindowCommand)
     // F9 in the analysis view is the main window's Properties.
     clickNav(1, 0);
     frmAnalysis->vtAnalysis->setFocus();
-    messages.clear();
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        vx::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        }
+    });
     press(QKeySequence(Qt::Key_F9));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().endsWith(QStringLiteral("This tool is not available yet.")));
+    EXPECT_EQ(opened, QStringLiteral("TfrmProjectProperties"));
     EXPECT_FALSE(frmAnalysis->Run()->Running());
 }
 

@@ -287,7 +287,7 @@ TEST_F(Window, NavigationBarWidthAndVisibilityAreRemembered)
 TEST_F(Window, ToolsNotBuiltYetSayWhatTheyAre)
 {
     createForm();
-    for (const char *name : {"acBulkProjects", "acHTMLEditor", "acEngineWizard", "acExportEngines"}) {
+    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"}) {
         messages.clear();
         form->Action(QString::fromLatin1(name))->trigger();
         ASSERT_EQ(messages.size(), 1) << name;

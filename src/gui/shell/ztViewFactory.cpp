@@ -1,6 +1,7 @@
 #include "shell/ztViewFactory.h"
 
 #include "shell/ztNotAvailableView.h"
+#include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
 {
@@ -23,7 +24,7 @@ TViewFactory::TViewFactory()
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, {}},          // TfrmRobotsEditor
         {6, {9}, {}},          // TfrmMetaTagGenerator
-        {6, {10, 11}, {}},     // TfrmSubmission
+        {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks
         {7, {}, {}},           // TfrmGeneralReport

@@ -4,6 +4,10 @@
 // "analysis" runs every check of the catalogue as an unattended run does,
 // with the home page read by a plain download instead of the browser; the
 // last mode leaves out the HTML validation, whose checker runs on every page.
+//   analysis_bench project|project-without-validation <start URL> <threads> <file.sit>
+// writes a project with every check ticked (or all but the validation) and
+// the thread count into the settings of the current HOME, for the real
+// program's unattended run ("vantrix11 -analysis file.sit").
 #include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztAnalysisRun.h"
 #include "analysis/ztAnalysisTree.h"
@@ -11,6 +15,7 @@
 #include "analysis/ztTechnicalData.h"
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
+#include "core/ztOptions.h"
 #include "platform/Wait.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
@@ -19,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,16 +73,46 @@ public:
     void ShowSummary(const QString &) override {}
 };
 
+// The project and the settings for the real program's run.
+int writeProject(const QString &AURL, int AThreads, const QString &AFileName, bool AValidation)
+{
+    LoadGlobalSettings();
+    g_MaxThreads = AThreads;
+    SaveGlobalSettings();
+    TZTProject project;
+    project.SetProjectID(CreateProjectID());
+    project.URL = AURL;
+    project.SetPrimaryKeyword(QStringLiteral("python tutorial"));
+    TSiteAnalysisItem *analysis = project.AnalysisItem();
+    analysis->Initialize();
+    for (int g = 0; g < analysis->Items()->Count(); ++g) {
+        TsviValueItem *group = analysis->Items()->Items(g);
+        for (int i = 0; i < group->SubItems()->Count(); ++i) {
+            TsviValueItem *item = group->SubItems()->Items(i);
+            item->Checked = AValidation || item->ID != 257;
+        }
+    }
+    project.SaveToFile(AFileName);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString mode = QString::fromLocal8Bit(argc > 1 ? argv[1] : "");
+    if (argc == 5 && (mode == QLatin1String("project") || mode == QLatin1String("project-without-validation")))
+        return writeProject(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                            QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath(),
+                            mode == QLatin1String("project"));
     const QStringList modes = {QStringLiteral("crawl"), QStringLiteral("analysis"),
                                QStringLiteral("analysis-without-validation")};
     if (argc != 4 || !modes.contains(mode)) {
-        std::fprintf(stderr, "usage: %s crawl|analysis|analysis-without-validation <start URL> <threads>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s crawl|analysis|analysis-without-validation <start URL> <threads>\n"
+                     "       %s project|project-without-validation <start URL> <threads> <file.sit>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     QTemporaryDir home;

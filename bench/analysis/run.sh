@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cost of the website analysis over the crawl it makes: a whole unattended
-# analysis of Python's HTML documentation with about 1% of its pages removed,
-# served by nginx on 127.0.0.1 (the crawl benchmark's site), against a bare
-# crawl of the same site with the same crawl settings, in the same run.
+# analysis ("vantrix11 -analysis", headless, the real program) of Python's
+# HTML documentation with about 1% of its pages removed, served by nginx on
+# 127.0.0.1 (the crawl benchmark's site), against a bare crawl of the same
+# site with the same crawl settings, in the same run.
 #   bench/analysis/run.sh
 # Targets: the analysis takes at most 1.5 times the crawl's time and at most
 # twice its peak memory. The analysis is also measured without the HTML
@@ -20,7 +21,7 @@ if [ ! -f "$root/bench/crawl/common.sh" ]; then
 fi
 . "$root/bench/crawl/common.sh"
 bench_prepare
-cmake --build "$build" --parallel "${VX_JOBS:-3}" --target analysis_bench
+cmake --build "$build" --parallel "${VX_JOBS:-3}" --target analysis_bench vantrix11
 
 cp -rL "$site" "$work/damaged"
 python3 - "$work/damaged" <<'PY'
@@ -34,10 +35,20 @@ PY
 serve_start "location /damaged/ { alias $work/damaged/; }"
 base="http://127.0.0.1:$port/damaged/index.html"
 
-for mode in crawl analysis analysis-without-validation; do
-  /usr/bin/time -f "%e %M" -o "$work/$mode.time" "$build/bench/analysis/analysis_bench" "$mode" "$base" "$threads" \
-    > "$work/$mode.out"
-  cat "$work/$mode.out"
+/usr/bin/time -f "%e %M" -o "$work/crawl.time" "$build/bench/analysis/analysis_bench" crawl "$base" "$threads" \
+  > "$work/crawl.out"
+cat "$work/crawl.out"
+# The real program as the task planner starts it: its own home, no display.
+for mode in analysis analysis-without-validation; do
+  home="$work/home-$mode"
+  mkdir -p "$home"
+  project="$home/site.sit"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    "$build/bench/analysis/analysis_bench" "project${mode#analysis}" "$base" "$threads" "$project"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    /usr/bin/time -f "%e %M" -o "$work/$mode.time" "$build/bin/vantrix11" -analysis "$project"
+  echo "mode=$mode log: $(tr '\r\n' '  ' < "$project.log")"
 done
 python3 - "$work" <<'PY'
 import sys

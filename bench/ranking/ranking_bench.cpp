@@ -11,6 +11,9 @@
 #include "platform/DateTime.h"
 #include "ranking/ztRankingHistory.h"
 #include "core/ztClasses.h"
+#include "core/ztGlobals.h"
+#include "ranking/ztRanking.h"
+#include "ranking/ztRankingModels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,20 +105,55 @@ int main(int argc, char **argv)
         std::printf(" %.0f", u);
     std::printf(")\n");
 
-    std::vector<double> summaries;
+    std::vector<double> summaries, reads;
     int urls = 0;
     for (int i = 0; i < 21; ++i) {
         const int k = (i * 97) % kKeywords, e = i % kEngines;
         QElapsedTimer t;
         t.start();
         const TRankingRecords records = TRankingData::ReadRecords(file, keyword(k), engine(e));
+        reads.push_back(t.nsecsElapsed() / 1e6);
         TURLRankingItems items;
         BuildURLRankingSummary(RecordsOfWebsite(records, QStringLiteral("http://www.site.example/")), &items);
         summaries.push_back(t.nsecsElapsed() / 1e6);
         urls = items.Count();
     }
-    std::printf("URL ranking summary of one keyword and engine: %.1f ms (target 20 ms; %d URLs)\n",
-                median(summaries), urls);
+    std::printf("URL ranking summary of one keyword and engine: %.1f ms, of which reading %.1f ms (target 20 ms; %d URLs)\n",
+                median(summaries), median(reads), urls);
+
+    // The view over a project whose data folder holds that history: what
+    // showing it does (lists, filters, table and chart).
+    TZTProject project;
+    project.SetProjectID(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+    project.URL = QStringLiteral("http://www.site.example/");
+    AppDataFolder = folder + QStringLiteral("/AppData/");
+    const QString projectFolder = AppDataFolder + QStringLiteral("Projects/") + project.ProjectID() + QLatin1Char('/');
+    QDir().mkpath(projectFolder);
+    if (!QFileInfo::exists(projectFolder + QStringLiteral("Analysis")))
+        QFile::link(folder + QStringLiteral("/Analysis"), projectFolder + QStringLiteral("Analysis"));
+    CurrentProject = &project;
+    auto *view = new TfrmRanking;
+    view->resize(1200, 760);
+    std::vector<double> opens;
+    int rows = 0;
+    for (int i = 0; i < 11; ++i) {
+        const int k = (i * 131) % kKeywords, e = (i * 3) % kEngines;
+        project.SetPrimaryKeyword(keyword(k));
+        project.Keywords()->SetList({keyword(k)});
+        project.SelectedKeywords()->SetList({keyword(k)});
+        project.SelectedEngines()->SetList({engine(e)});
+        project.PrimaryEngines = engine(e);
+        QElapsedTimer t;
+        t.start();
+        view->LoadFromProject();
+        QCoreApplication::processEvents();
+        opens.push_back(t.nsecsElapsed() / 1e6);
+        rows = view->RankStatusModel()->rowCount();
+    }
+    std::printf("opening the rank status table (lists, filters, table, chart): %.1f ms (target 300 ms; %d rows)\n",
+                median(opens), rows);
+    delete view;
+    CurrentProject = nullptr;
     vx::resetClock();
     return 0;
 }

@@ -82,6 +82,9 @@ public:
     // Neither is owned; both must outlive the run.
     TRankingQueryRun(TRankingBrowser *ABrowser, TRankingData *AHistory);
 
+    // Another browser for the next run (not while one is going).
+    void SetBrowser(TRankingBrowser *ABrowser) { m_browser = ABrowser; }
+
     Events Hooks;
     // Random(n): 0..n-1 (pauses, proxy order). Tests fix it.
     std::function<int(int)> Random;

@@ -122,9 +122,9 @@ QString BuildRankingTable(const TRankingReportInput &AInput)
                 anyEngine = true;
             }
             lines << QStringLiteral("<table class=\"datatbl\">") << QStringLiteral("<thead><tr>");
-            lines << QStringLiteral("<td class=\"title-cell\" width=\"75%\">%1</td>").arg(esc(captions.value(0)));
+            lines << QStringLiteral("<td class=\"title-cell\" width=\"60%\">%1</td>").arg(esc(captions.value(0)));
             for (qsizetype c = 1; c < captions.size(); ++c)
-                lines << QStringLiteral("<td class=\"title-cell\" width=\"5%\" align=\"center\">%1</td>")
+                lines << QStringLiteral("<td class=\"title-cell\" width=\"8%\" align=\"center\" nowrap>%1</td>")
                              .arg(esc(captions.at(c)));
             lines << QStringLiteral("</tr></thead><tbody>");
             const TRankingRecords records = TRankingData::ReadRecords(AInput.HistoryFile, q->Keyword, q->Engine);

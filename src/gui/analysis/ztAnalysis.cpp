@@ -138,11 +138,11 @@ TfrmAnalysis::~TfrmAnalysis()
 void TfrmAnalysis::createActions()
 {
     acStartAnalysis = newAction(this, "acStartAnalysis", QStringLiteral("Start Analysis"));
-    acStartAnalysis->setShortcut(QKeySequence(Qt::Key_F9));
+    acStartAnalysis->setShortcut(QKeySequence(Qt::Key_F5)); // F9 is the main window's Properties
     acStopAnalysis = newAction(this, "acStopAnalysis", QStringLiteral("Stop Analysis"));
     acStopAnalysis->setVisible(ScheduledMode);
     acStartNewAnalysis = newAction(this, "acStartNewAnalysis", QStringLiteral("New Analysis"));
-    acStartNewAnalysis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    acStartNewAnalysis->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
     acAnalysisSettings = newAction(this, "acAnalysisSettings", QStringLiteral("Analysis Settings"));
     acAnalysisSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     acCheckAll = newAction(this, "acCheckAll", QStringLiteral("Check All"));
@@ -284,9 +284,6 @@ void TfrmAnalysis::createWidgets()
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     layout->addWidget(m_splitter, 1);
-
-    for (int i = 0; i < kColumns; ++i)
-        vtAnalysis->setColumnWidth(i, kDefaultWidths[i]);
     setFocusProxy(vtAnalysis);
 }
 
@@ -296,7 +293,13 @@ void TfrmAnalysis::applyTexts()
     const char *const english[kColumns] = {"Element", "Description", "Details", "Status", "Importance", "Rating"};
     for (int i = 0; i < kColumns; ++i)
         captions << m_lang->Tr(QStringLiteral("vtAnalysis.Col%1").arg(i), QString::fromLatin1(english[i]));
+    const bool firstCaptions = m_model->columnCount() < kColumns;
     m_model->SetColumnCaptions(captions);
+    // The columns exist from their first captions on; the stored widths
+    // (LoadSettings) come after these.
+    if (firstCaptions)
+        for (int i = 0; i < kColumns; ++i)
+            vtAnalysis->setColumnWidth(i, kDefaultWidths[i]);
     m_history->Caption = m_lang->Tr(QStringLiteral("lvHistory.Col0"), QStringLiteral("Date"));
     pnlHistory->setTabText(0, m_lang->Tr(QStringLiteral("tsHistory"), QStringLiteral("History")));
     const QString caption = m_lang->Tr(QStringLiteral("Caption"));

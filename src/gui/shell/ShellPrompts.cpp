@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "core/ztGlobals.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 
 #include <cstdio>
@@ -30,7 +31,8 @@ decltype(ShellPrompts::SaveFile) ShellPrompts::SaveFile;
 
 QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon)
+                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                    const QMap<QMessageBox::StandardButton, QString> &buttonTexts)
 {
     if (ShellPrompts::Ask)
         return ShellPrompts::Ask(parent, titleOr(title), text, buttons, defaultButton, icon);
@@ -40,6 +42,9 @@ QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const
     }
     QMessageBox box(icon, titleOr(title), text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it)
+        if (QAbstractButton *button = box.button(it.key()))
+            button->setText(it.value());
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -3,6 +3,7 @@
 // through a replaceable function so tests can answer them. In an unattended
 // run nothing is shown: questions get their default answer and messages are
 // written to standard error.
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -33,10 +34,13 @@ struct ShellPrompts
         SaveFile;
 };
 
+// buttonTexts gives buttons texts of the window's own (the save question's
+// "Do not save"); the answer is still the standard button.
 QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::StandardButton defaultButton = QMessageBox::No,
-                                    QMessageBox::Icon icon = QMessageBox::Question);
+                                    QMessageBox::Icon icon = QMessageBox::Question,
+                                    const QMap<QMessageBox::StandardButton, QString> &buttonTexts = {});
 void showWarning(QWidget *parent, const QString &text, const QString &title = QString());
 void showError(QWidget *parent, const QString &text, const QString &title = QString());
 void showInformation(QWidget *parent, const QString &text, const QString &title = QString());

@@ -399,10 +399,7 @@ TfrmProjects::TfrmProjects(QWidget *parent)
 
     // 3. An unattended run hands over to its driver and opens nothing here.
     if (ScheduledMode) {
-        QWidget *main = frmMain ? frmMain->Window() : nullptr;
-        if (main)
-            main->hide();
-        StartScheduledRun(main);
+        StartScheduledRun(frmMain ? frmMain->Window() : nullptr);
         return;
     }
     if (!frmMain)
@@ -667,6 +664,11 @@ void TfrmProjects::showEvent(QShowEvent *event)
         const int bottom = FBottomHeight > 0 ? FBottomHeight : total * 55 / 100;
         splRight->setSizes({qMax(100, total - bottom), qMax(kMinBottomHeight, bottom)});
     }
+    ShowProjectsFolder();
+}
+
+void TfrmProjects::ShowProjectsFolder()
+{
     FSelectedFile = CurrentProjectFileName;
     FLocalStorage->SetProjectsDir(g_DocumentsPath);
     BuildTree();

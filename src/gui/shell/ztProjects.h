@@ -126,6 +126,9 @@ public:
     // Rescans the projects folder and rebuilds tree and list, keeping the
     // selection.
     void Refresh();
+    // What showing the view does: the projects folder of the settings (read
+    // again only when it changed), the tree, the summary and the status.
+    void ShowProjectsFolder();
 
     void CloseProject() override;
     void InitProject(TZTProject *AProject) override;

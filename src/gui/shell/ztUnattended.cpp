@@ -2,26 +2,17 @@
 
 #include "core/ztBaseForm.h"
 #include "core/ztClasses.h"
-#include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
-#include "core/ztLocalization.h"
 #include "core/ztMainFormIntf.h"
-#include "core/ztOptions.h"
-#include "core/ztProjectLock.h"
 #include "core/ztScheduledJobs.h"
 #include "core/ztUnattendedLog.h"
-#include "core/ztUtilsText.h"
-#include "platform/Errors.h"
 #include "platform/Wait.h"
+#include "shell/ztMainForm.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QTimer>
 
-#include <optional>
-#include <QWidget>
-
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -44,86 +35,6 @@ std::optional<JobView> jobViewOf(vx::UnattendedJob job)
     return std::nullopt;
 }
 
-// The message texts of the run come from the project browser's table.
-QString browserText(const QString &key, const QString &english)
-{
-    TsiLang table;
-    try {
-        table.LoadFromFile(QStringLiteral(":/lang/TfrmProjects.tsv"));
-    } catch (const vx::Error &) {
-        return english;
-    }
-    if (DM)
-        table.SetDispatcher(DM->siLangDispatcher1);
-    const QString text = table.GetText(key);
-    return text.isEmpty() ? english : text;
-}
-
-// What the run needs of a main window while the program has none: the
-// current project's opening and closing as the main window does them.
-class TUnattendedHost : public TfrmMainBase
-{
-public:
-    QWidget *Window() override { return &m_window; }
-
-    void OpenProject(const QString &AFileName) override
-    {
-        CurrentProject = new TZTProject;
-        try {
-            CurrentProject->LoadFromFile(AFileName);
-            CurrentProjectFileName = AFileName;
-            CurrentProjectLock = CreateLockFile(AFileName);
-            g_LastProject = AFileName;
-            InitializeProject();
-        } catch (const vx::Error &e) {
-            ReleaseCurrentProject();
-            throw vx::Error(vx::formatMessage(browserText(QStringLiteral("IDS_6"),
-                                                          QStringLiteral("Could not load project \"%s\".")),
-                                              {AFileName})
-                            + QLatin1Char('\n') + e.message());
-        }
-    }
-    bool CanOpenProject(const QString &) override { return true; }
-    bool CanCloseProject() override { return true; }
-    void CloseProject() override
-    {
-        for (TZTCustomForm *view : TZTCustomForm::AllViews())
-            view->CloseProject();
-        if (CurrentProject || CurrentProjectLock)
-            ReleaseCurrentProject();
-    }
-    void SaveProject() override
-    {
-        if (CurrentProject)
-            CurrentProject->SaveToFile(CurrentProjectFileName);
-    }
-    void NewProject() override {}
-    void InitializeProject() override
-    {
-        if (!CurrentProject)
-            return;
-        for (TZTCustomForm *view : TZTCustomForm::AllViews())
-            view->InitProject(CurrentProject);
-    }
-    void SelectNavItem(int, int) override {}
-    TZTCustomForm *GetView(int, int) override { return nullptr; }
-    TZTCustomForm *AttachedForm() override { return nullptr; }
-    void UpdateStatus() override {}
-    void SetStatusText(int, const QString &) override {}
-    int Progress() const override { return 0; }
-    int ProgressMax() const override { return 0; }
-    void SetProgress(int) override {}
-    void SetProgressMax(int) override {}
-    bool Filtered() const override { return false; }
-    void SetFiltered(bool) override {}
-    void SetTaskbarProgress(int, int) override {}
-    void LoadReportTempates(QMenu *) override {}
-    QMenu *EditPopupMenu() override { return nullptr; }
-
-private:
-    QWidget m_window;
-};
-
 bool noDisplay()
 {
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -145,28 +56,21 @@ bool prepareUnattendedStart(int argc, char **argv)
     return true;
 }
 
-int runUnattended(const QStringList &args)
-{
-    InitializeGlobals();
-    LoadGlobalSettings();
-    TDM dataModule;
-    TUnattendedHost host;
-    TfrmMainBase *previous = frmMain;
-    frmMain = &host;
-    StartScheduledRun(nullptr, args);
-    const int code = QApplication::exec();
-    host.CloseProject();
-    frmMain = previous;
-    return code;
-}
-
 } // namespace vx::gui
 
-void StartScheduledRun(QWidget *AMainWindow, const QStringList &args)
+void StartScheduledRun(QWidget *AMainWindow)
 {
-    if (AMainWindow)
-        AMainWindow->move(AMainWindow->x() - 5000, AMainWindow->y());
-    QTimer::singleShot(1000, QCoreApplication::instance(), [args] { RunScheduledJobs(args); });
+    auto *main = qobject_cast<TfrmMain *>(AMainWindow);
+    if (!main) {
+        // Nothing to drive the run: end without a log, the planner sees a failure.
+        std::fprintf(stderr, "vantrix11: an unattended run needs the main window; nothing was run.\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    main->move(main->x() - 5000, main->y());
+    // Not from inside the window's own show handler, which is where this is called.
+    QMetaObject::invokeMethod(main, &QWidget::hide, Qt::QueuedConnection);
+    main->TimerSchedule->start();
 }
 
 void RunScheduledJobs(const QStringList &args)
@@ -184,7 +88,8 @@ void RunScheduledJobs(const QStringList &args)
     host.closeProject = [] { frmMain->CloseProject(); };
     host.pump = [](int ms) { vx::pumpFor(ms); };
     host.runJob = [jobView](QString &error) {
-        // Showing the job's view creates it, and with it registers its runner.
+        // The job's view shows first, as its navigation command shows it; a
+        // view whose job runs unattended registered its runner when it was made.
         frmMain->SelectNavItem(jobView->group, jobView->view);
         const TScheduledJobRunner runner = ScheduledJobRunner(jobView->job);
         if (!runner) {

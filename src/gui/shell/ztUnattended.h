@@ -1,10 +1,11 @@
 #pragma once
 // The unattended run of the main program, started by the task planner:
 //   vantrix11 -analysis|-ranking|-submit <project.sit | list file> [task number]
-// The project browser, created in an unattended run, starts the driver; the
-// driver opens each listed project through the main window, runs the job's
-// runner (core/ztScheduledJobs.h) on it, writes the log (base
-// core/ztUnattendedLog.h) and ends the program.
+// The program starts as usual (data module, main window, the views that live
+// for the whole run); the project browser, created when the main window is
+// shown, hands over to the driver, which opens each listed project through
+// the main window, runs the job's runner (core/ztScheduledJobs.h) on it,
+// writes the log (base core/ztUnattendedLog.h) and ends the program.
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -19,18 +20,12 @@ namespace vx::gui {
 // sandbox refuses to start as root, so it is switched off for root only).
 bool prepareUnattendedStart(int argc, char **argv);
 
-// The whole unattended run for a program without a main window: loads the
-// settings, creates the data module and a plain host for the current
-// project, runs the driver on the command line args (the program first) and
-// returns the exit code (0).
-int runUnattended(const QStringList &args);
-
 } // namespace vx::gui
 
 // Called by the project browser when it is created in an unattended run:
-// moves the main window (when given) 5000 pixels to the left of the screen
-// and runs the driver about one second later, once.
-void StartScheduledRun(QWidget *AMainWindow, const QStringList &args = QCoreApplication::arguments());
+// hides the main window, moves it 5000 pixels to the left and enables its
+// TimerSchedule, whose first tick runs the driver once.
+void StartScheduledRun(QWidget *AMainWindow);
 
 // The driver: the job of the command line (args, the program first) over its
 // projects through frmMain, the log, then the end of the application. Does

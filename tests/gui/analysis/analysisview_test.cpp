@@ -182,6 +182,7 @@ TEST_F(AnalysisView, ColumnWidthsOutsideTheirRangeOpenAt200)
     EXPECT_EQ(other->vtAnalysis->columnWidth(1), 420);
     EXPECT_EQ(other->vtAnalysis->columnWidth(4), 200);
     EXPECT_EQ(other->vtAnalysis->columnWidth(0), 250) << "missing values keep the form's";
+    EXPECT_EQ(other->vtAnalysis->columnWidth(5), 120) << "missing values keep the form's";
     EXPECT_TRUE(other->acHistory->isChecked());
     other->vtAnalysis->setColumnWidth(0, 333);
     TZTCustomForm::FreeView(other);

@@ -1,7 +1,9 @@
 // The unattended run as the task planner starts it: the real vantrix11
 // program without a display, and this test program started once more as a
-// stand-in that registers jobs of its own (the real jobs come with their
-// views), both writing the log the planner reads.
+// stand-in that runs the program's own start-up but replaces the analysis
+// job with one that does what the project's title says; both write the log
+// the planner reads.
+#include "analysis/ztAnalysis.h"
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
@@ -9,37 +11,30 @@
 #include "core/ztUnattendedLog.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
-#include "shell/ztUnattended.h"
+#include "shell/ztStartup.h"
 
+#include "support/ProgramRun.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+using vx::test::crlfLines;
+using vx::test::readFile;
+using vx::test::runHeadless;
 using vx::test::TestEnv;
 
 namespace {
 
-const QString kProgram = QStringLiteral(VX_BINARY_DIR "/bin/vantrix11");
-const char *const kStandInArgs = "VX_UNATTENDED_ARGS";
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no log>");
-}
-
-QByteArray lines(const QStringList &list)
-{
-    return list.join(QStringLiteral("\r\n")).toUtf8();
-}
+const QString kProgram = vx::test::mainProgram();
 
 QString project(TestEnv &env, const QString &name, const QString &title)
 {
@@ -51,36 +46,14 @@ QString project(TestEnv &env, const QString &name, const QString &title)
     return file;
 }
 
-// Runs a program the way the planner does, without a display or a chosen
-// platform; returns its exit code (-1 when it did not end in time).
-int runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &extra = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    for (const QString &key : extra.keys())
-        environment.insert(key, extra.value(key));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, args);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-// The stand-in: this program with only the stand-in test, which runs the
-// driver on the arguments given.
+// The stand-in: this program with only the stand-in test and the program's
+// own arguments after it (args: the program first).
 int runStandIn(const QStringList &args)
 {
     QProcessEnvironment extra;
-    extra.insert(QString::fromLatin1(kStandInArgs), args.join(QChar(0x1f)));
     extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    return runProgram(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=UnattendedStandIn.Run")}, extra);
+    return runHeadless(QCoreApplication::applicationFilePath(),
+                      QStringList{QStringLiteral("--gtest_filter=UnattendedStandIn.Run")} + args.mid(1), extra);
 }
 
 void setTimeLimit(int seconds)
@@ -93,33 +66,45 @@ void setTimeLimit(int seconds)
 
 } // namespace
 
-// Run only as the stand-in: jobs that do what their project's title says.
+// Run only as the stand-in: the program's start-up with jobs that do what
+// their project's title says.
 TEST(UnattendedStandIn, Run)
 {
-    if (!qEnvironmentVariableIsSet(kStandInArgs))
+    if (vx::unattendedJobOf(QCoreApplication::arguments().value(1)) == vx::UnattendedJob::None)
         GTEST_SKIP() << "only run as the stand-in program of the unattended tests";
-    RegisterScheduledJob(TScheduledJob::Analysis, [](QString &error) {
-        const QString title = CurrentProject ? CurrentProject->Title : QString();
-        if (title == QLatin1String("fails")) {
-            error = QStringLiteral("The site could not be reached.");
-            return false;
-        }
-        if (title == QLatin1String("throws"))
-            throw vx::Error(QStringLiteral("The analysis broke off."));
-        if (title == QLatin1String("hangs"))
-            std::this_thread::sleep_for(std::chrono::seconds(60)); // not even the event loop runs
-        return true;
+    // The analysis view registers the real job when the start-up makes it,
+    // before the window shows; the driver runs a second after that.
+    QTimer replace;
+    replace.setInterval(0);
+    QObject::connect(&replace, &QTimer::timeout, [&replace] {
+        if (!frmAnalysis)
+            return;
+        replace.stop();
+        RegisterScheduledJob(TScheduledJob::Analysis, [](QString &error) {
+            const QString title = CurrentProject ? CurrentProject->Title : QString();
+            if (title == QLatin1String("fails")) {
+                error = QStringLiteral("The site could not be reached.");
+                return false;
+            }
+            if (title == QLatin1String("throws"))
+                throw vx::Error(QStringLiteral("The analysis broke off."));
+            if (title == QLatin1String("hangs"))
+                std::this_thread::sleep_for(std::chrono::seconds(60)); // not even the event loop runs
+            return true;
+        });
     });
+    replace.start();
     ScheduledMode = true;
-    const QStringList args = qEnvironmentVariable(kStandInArgs).split(QChar(0x1f));
-    EXPECT_EQ(vx::gui::runUnattended(args), 0);
+    EXPECT_EQ(RunMainProgram(), 0);
 }
 
 TEST(UnattendedRun, RealProgramHeadless)
 {
     ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
     TestEnv env;
-    const QString noJob = QStringLiteral("The website analysis cannot run unattended in this version of the program.");
+    // The real analysis reports the unreachable site as its failure.
+    const QString noJob = QStringLiteral("The application cannot validate the given URL \"http://127.0.0.1:1/\". "
+                                         "Please check whether you have entered a correct URL in the project properties.");
     const QString site = project(env, QStringLiteral("Site.SIT"), QStringLiteral("ok"));
     const QString p1 = project(env, QStringLiteral("one.sit"), QStringLiteral("ok"));
     const QString p3 = project(env, QStringLiteral("three.sit"), QStringLiteral("ok"));
@@ -147,11 +132,13 @@ TEST(UnattendedRun, RealProgramHeadless)
          {QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(env.path("nolist.txt")), "", "-1"}},
         {{"-Ranking", p1, "3"},
          p1 + "3.log",
-         {p1, "The ranking query cannot run unattended in this version of the program.", "", "-1"}},
+         // A project with nothing to query fails the ranking job.
+         {p1, "No keyword is chosen for the ranking query.", "", "-1"}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(runProgram(kProgram, c.args), 0) << c.args.join(' ').toStdString();
-        EXPECT_EQ(readAll(c.log), lines(c.expected)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(runHeadless(kProgram, c.args), 0) << c.args.join(' ').toStdString();
+        EXPECT_EQ(readFile(c.log), crlfLines(c.expected)) << c.args.join(' ').toStdString() << "\n"
+                                                          << readFile(c.log).constData();
     }
 }
 
@@ -160,8 +147,8 @@ TEST(UnattendedRun, LockedProjectIsNotOpened)
     TestEnv env;
     const QString file = project(env, QStringLiteral("held.sit"), QStringLiteral("ok"));
     TLockFileStream lock = CreateLockFile(file); // another program has it open
-    EXPECT_EQ(runProgram(kProgram, {"-submit", file}), 0);
-    const QByteArray log = readAll(file + ".log");
+    EXPECT_EQ(runHeadless(kProgram, {"-submit", file}), 0);
+    const QByteArray log = readFile(file + ".log");
     EXPECT_TRUE(log.startsWith((file + "\r\nCould not load project \"" + file + "\".\r\n").toUtf8())) << log.constData();
     EXPECT_TRUE(log.endsWith("\r\n\r\n-1")) << log.constData();
     ReleaseLockFile(lock);
@@ -179,12 +166,12 @@ TEST(UnattendedRun, JobsThatSucceedFailOrRaise)
 
     env.writeFile(QStringLiteral("good.txt"), (ok1 + "\n" + ok2).toUtf8());
     EXPECT_EQ(runStandIn({"vantrix11", "-analysis", env.path("good.txt"), "1"}), 0);
-    EXPECT_EQ(readAll(env.path("good.txt1.log")), lines({ok1, ok, ok2, ok, "", "0"}));
+    EXPECT_EQ(readFile(env.path("good.txt1.log")), crlfLines({ok1, ok, ok2, ok, "", "0"}));
 
     env.writeFile(QStringLiteral("mixed.txt"), (ok1 + "\n" + missing + "\n" + fails + "\n" + throws + "\n" + ok2).toUtf8());
     EXPECT_EQ(runStandIn({"vantrix11", "-Analysis", env.path("mixed.txt"), "9"}), 0);
-    EXPECT_EQ(readAll(env.path("mixed.txt9.log")),
-              lines({ok1, ok, missing, QStringLiteral("Could not load project \"%1\".").arg(missing),
+    EXPECT_EQ(readFile(env.path("mixed.txt9.log")),
+              crlfLines({ok1, ok, missing, QStringLiteral("Could not load project \"%1\".").arg(missing),
                      QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing), fails,
                      "The site could not be reached.", throws, "The analysis broke off.", ok2, ok, "", "-1"}));
     // No project stays held after the run.
@@ -202,6 +189,6 @@ TEST(UnattendedRun, AHungJobEndsTheRunWithAFailedLog)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NE(runStandIn({"vantrix11", "-analysis", env.path("list.txt"), "4"}), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
-    EXPECT_EQ(readAll(env.path("list.txt4.log")),
-              lines({hangs, "The job did not finish within 2 seconds and was stopped.", "", "-1"}));
+    EXPECT_EQ(readFile(env.path("list.txt4.log")),
+              crlfLines({hangs, "The job did not finish within 2 seconds and was stopped.", "", "-1"}));
 }

@@ -4,6 +4,7 @@
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "shell/ShellPrompts.h"
 #include "shell/ztMainForm.h"
 #include "core/ztProjectLock.h"
 #include "support/QtPrinters.h"
@@ -64,6 +65,10 @@ protected:
     void TearDown() override
     {
         form.reset();
+        vx::gui::ShellPrompts::Ask = nullptr;
+        vx::gui::ShellPrompts::Show = nullptr;
+        vx::gui::ShellPrompts::OpenFiles = nullptr;
+        vx::gui::ShellPrompts::SaveFile = nullptr;
         ReleaseCurrentProject();
         TfrmMain::UpdaterProgram.clear();
         RestoreDefaultGlobalSettings();
@@ -74,16 +79,24 @@ protected:
     // Creates and shows the window; the scripted views take their pairs first.
     void createForm()
     {
-        form = std::make_unique<TfrmMain>();
-        form->AskSaveChanges = [this] {
+        using vx::gui::ShellPrompts;
+        ShellPrompts::Ask = [this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton, QMessageBox::Icon) {
             ++questions;
             return answer;
         };
-        form->ShowMessage = [this](QMessageBox::Icon, const QString &title, const QString &text) {
+        ShellPrompts::Show = [this](QWidget *, const QString &title, const QString &text, QMessageBox::Icon) {
             messages << title + QStringLiteral(": ") + text;
         };
-        form->AskOpenFileName = [this](const QString &) { return openName; };
-        form->AskSaveFileName = [this](const QString &, const QString &) { return saveName; };
+        ShellPrompts::OpenFiles = [this](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return openName.isEmpty() ? QStringList() : QStringList{openName};
+        };
+        ShellPrompts::SaveFile = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return saveName;
+        };
+        form = std::make_unique<TfrmMain>();
+        if (longLivedViews)
+            form->CreateLongLivedViews(); // as the program's start-up does
         form->resize(1200, 800);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -161,7 +174,9 @@ protected:
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TfrmMain> form;
-    TfrmMain::TSaveAnswer answer = TfrmMain::TSaveAnswer::Cancel;
+    bool longLivedViews = false;
+    // The answer to the save question: Save, Discard ("Do not save") or Cancel.
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int questions = 0;
     QStringList messages;
     QString openName, saveName;

@@ -46,6 +46,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -209,6 +212,12 @@ void TfrmSubmission::createActions()
         connect(menu, &QMenu::triggered, this, [this] { QTimer::singleShot(0, this, &TfrmSubmission::showReport); });
         connect(acTemplate, &QAction::triggered, menu, [menu] { menu->popup(QCursor::pos()); });
     }
+    make(acPrintPreview, "acPrintPreview", "Print Preview");
+    make(acPrint, "acPrint", "Print");
+    acPrint->setShortcut(QKeySequence::Print);
+    acPrint->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(acPrintPreview, &QAction::triggered, this, [this] { printReport(true); });
+    connect(acPrint, &QAction::triggered, this, [this] { printReport(false); });
     make(acOpenHistory, "acOpenHistory", "Display");
     make(acDeleteHistory, "acDeleteHistory", "Delete");
     acDeleteHistory->setShortcut(QKeySequence::Delete);
@@ -492,7 +501,7 @@ void TfrmSubmission::buildWidgets()
     tbReport = new QToolBar(tsReport);
     tbReport->setObjectName(QStringLiteral("tbReport"));
     tbReport->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbReport->addActions({acNewReport, acTemplate, acOpenHistory, acDeleteHistory, acViewHistory});
+    tbReport->addActions({acNewReport, acTemplate, acPrintPreview, acPrint, acOpenHistory, acDeleteHistory, acViewHistory});
     tbReport->addSeparator();
     tbReport->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
     repLayout->addWidget(tbReport);
@@ -1100,6 +1109,31 @@ void TfrmSubmission::showReport()
         warn(this, e.message());
     }
     loadHistory();
+}
+
+void TfrmSubmission::printReport(bool APreview)
+{
+    if (!wbReport->url().isLocalFile())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QWidget *parent = frmMain ? frmMain->Window() : this;
+    // The browser prints in the background; the dialogs wait for it.
+    auto printTo = [this](QPrinter *APrinter) {
+        bool done = false;
+        const QMetaObject::Connection c = connect(wbReport, &QWebEngineView::printFinished, this, [&done] { done = true; });
+        wbReport->print(APrinter);
+        vx::waitUntil([&done] { return done; }, 60000);
+        disconnect(c);
+    };
+    if (APreview) {
+        QPrintPreviewDialog preview(&printer, parent);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, printTo);
+        preview.exec();
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() == QDialog::Accepted)
+            printTo(&printer);
+    }
 }
 
 void TfrmSubmission::loadHistory()

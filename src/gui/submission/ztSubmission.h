@@ -92,7 +92,7 @@ public:
     QAction *acSubmit, *acCheckAll, *acUncheckAll, *acCheckRecommended, *acShowSelection, *acViewReplyPage;
     QAction *acNavigate, *acBack, *acForward, *acStop, *acRefresh, *acFillForm, *acClearForm;
     QAction *acMarkSubmitted, *acMarkUnsubmitted, *acNewTemplate, *acEditTemplate;
-    QAction *acNewReport, *acTemplate, *acOpenHistory, *acDeleteHistory, *acViewHistory;
+    QAction *acNewReport, *acTemplate, *acPrintPreview, *acPrint, *acOpenHistory, *acDeleteHistory, *acViewHistory;
     QAction *acExportHTML, *acExportPDF, *acExportCSV, *acExportExcel, *acExportWord;
 
     TSubmissionEngineModel *AutomaticModel() const { return m_autoModel; }
@@ -127,6 +127,7 @@ private:
     void templateAction(bool ANew);
     void showReport();
     void loadHistory();
+    void printReport(bool APreview);
     QString reportsFolder() const;
     void exportReport(QAction *AAction);
     void dropOnBrowser(int ARow, const QString &AValue, const QPointF &APos);

@@ -268,6 +268,7 @@ TEST(SubmitUnattended, HeadlessRunSubmitsToTheStubAndLogsSuccess)
     vx::test::TestEnv env;
     RestoreDefaultGlobalSettings();
     ReinitializeGlobals();
+    CreateAppDataFolder();
     vx::test::HttpTestServer stub;
     ASSERT_TRUE(stub.start()) << stub.errorString().toStdString();
     stub.route(QStringLiteral("/indexnow"), HttpReply::html("<p>Accepted</p>", 202));
@@ -304,7 +305,11 @@ TEST(SubmitUnattended, HeadlessRunSubmitsToTheStubAndLogsSuccess)
     const QByteArray log = vx::test::readFile(projectFile + "4.log");
     EXPECT_EQ(log, (QStringList{projectFile, vx::noErrorText(), "", "0"}.join("\r\n")).toUtf8()) << log.constData();
     ASSERT_EQ(stub.requestCount(QStringLiteral("/indexnow")), 1);
-    EXPECT_EQ(stub.lastRequest().query.queryItemValue("url", QUrl::FullyDecoded), "https://www.site.example/");
+    for (const HttpRequest &r : stub.requests())
+        if (r.path == QLatin1String("/indexnow")) {
+            EXPECT_EQ(r.method, "GET");
+            EXPECT_EQ(r.query.queryItemValue("url", QUrl::FullyDecoded), "https://www.site.example/") << r.target.constData();
+        }
     EXPECT_TRUE(vx::test::readFile(replyFile).contains("Accepted")) << replyFile.toStdString();
     TZTProject saved;
     saved.LoadFromFile(projectFile);

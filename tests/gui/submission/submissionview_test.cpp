@@ -226,7 +226,16 @@ TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
                       view->pcSubmission->tabBar()->tabRect(1).center());
     EXPECT_EQ(view->pcSubmission->currentIndex(), 1);
     EXPECT_EQ(view->lvHistory->model()->rowCount(), 1);
-    vx::waitUntil([this] { return view->wbReport->url().isLocalFile() && !view->wbReport->title().isEmpty(); }, 8000);
+    // The report browser shows the file just written.
+    auto shown = std::make_shared<QString>();
+    vx::waitUntil([&] {
+        if (!view->wbReport->url().isLocalFile() || view->wbReport->page()->isLoading())
+            return false;
+        view->wbReport->page()->toHtml([shown](const QString &html) { *shown = html; });
+        vx::pumpFor(100);
+        return shown->contains(QLatin1String("Alpha Ping"));
+    }, 15000);
+    EXPECT_TRUE(shown->contains(QLatin1String("Alpha Ping"))) << shown->toStdString();
     vx::test::saveScreenshot(view, QStringLiteral("submission_report"));
     const QString file = view->lvHistory->model()->index(0, 0).data(Qt::UserRole).toString();
     const QByteArray html = vx::test::readFile(file);

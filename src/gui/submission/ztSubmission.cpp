@@ -1070,7 +1070,7 @@ void TfrmSubmission::templateAction(bool ANew)
                 chosen = item->Name;
                 SubmissionTemplates->SaveToFile();
             } else {
-                delete item;
+                SubmissionTemplates->Templates()->Delete(item->Index());
             }
         } else if (TSubmissionTemplateItem *item = chosenTemplate()) {
             if (EditTemplateEditor && EditTemplateEditor(item, parent)) {

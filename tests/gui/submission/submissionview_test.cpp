@@ -10,6 +10,9 @@
 #include "web/WebBrowser2.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
 #include <QFile>
 #include <QListView>
 #include <QPushButton>
@@ -241,4 +244,50 @@ TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
     const QByteArray html = vx::test::readFile(file);
     EXPECT_TRUE(html.contains("Alpha Ping"));
     EXPECT_FALSE(html.contains("Beta Ping")); // never submitted
+}
+
+TEST_F(SubmissionView, TemplatesAreChangedUnderTheStoresLock)
+{
+    templates->FileName = env.path(QStringLiteral("Submission.template"));
+    bool lockHeld = false;
+    bool accept = false;
+    auto editor = [&](TBaseTemplateItem *item, QWidget *) {
+        lockHeld = QFile::exists(templates->LockFileName());
+        static_cast<TSubmissionTemplateItem *>(item)->Name = QStringLiteral("Second");
+        return accept;
+    };
+    TfrmSubmission::NewTemplateEditor = editor;
+    TfrmSubmission::EditTemplateEditor = editor;
+    // The actions follow the editor hooks, which the fixture's view did not see yet.
+    view->InitProject(CurrentProject);
+
+    // Cancelled: the new item goes again, nothing is written.
+    view->acNewTemplate->trigger();
+    EXPECT_TRUE(lockHeld);
+    EXPECT_EQ(templates->Templates()->Count(), 1);
+    EXPECT_FALSE(QFile::exists(templates->FileName));
+    EXPECT_FALSE(QFile::exists(templates->LockFileName()));
+
+    accept = true;
+    view->acNewTemplate->trigger();
+    EXPECT_EQ(templates->Templates()->Count(), 2);
+    EXPECT_TRUE(QFile::exists(templates->FileName));
+    EXPECT_FALSE(QFile::exists(templates->LockFileName()));
+    EXPECT_EQ(view->cbTemplate->currentText(), "Second");
+    EXPECT_EQ(project->SubmissionTemplate, "Second");
+
+    // A store held by another program is not changed.
+    TSubmissionTemplatesStorage other;
+    other.FileName = templates->FileName;
+    other.Lock();
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    lockHeld = false;
+    view->acEditTemplate->trigger();
+    EXPECT_FALSE(lockHeld); // the editor never opened
+    other.UnLock();
+    TfrmSubmission::NewTemplateEditor = nullptr;
+    TfrmSubmission::EditTemplateEditor = nullptr;
 }

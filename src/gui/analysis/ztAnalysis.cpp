@@ -6,6 +6,7 @@
 #include "analysis/ztAnalysisSettings.h"
 #include "analysis/ztAnalysisTreeModel.h"
 #include "analysis/ztItemAnalysis.h"
+#include "analysis/ztOptimizationData.h"
 #include "analysis/ztTechnicalData.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "core/ztAnalysProgress.h"
@@ -122,6 +123,21 @@ TfrmAnalysis::TfrmAnalysis(QWidget *parent) : TZTCustomForm(parent)
     connect(m_lang, &TFormLang::LanguageApplied, this, &TfrmAnalysis::applyTexts);
     frmAnalysis = this;
     registerUnattendedJob();
+    // What the optimisation view takes from the analysis: the catalogue, the
+    // last crawl and the history.
+    TOptimizationHooks &hooks = OptimizationHooks();
+    hooks.InitializeItem = [](TsviValueItem *AItem) {
+        if (frmAnalysis)
+            frmAnalysis->InitializeItem(AItem);
+    };
+    hooks.CategoryCaption = ::GroupIndexToCategory;
+    hooks.CrawlSource = []() -> TLinkCheckManager * {
+        return frmAnalysis ? frmAnalysis->Run()->LinkCheckManager() : nullptr;
+    };
+    hooks.ReloadAnalysisHistory = [] {
+        if (frmAnalysis)
+            frmAnalysis->LoadHistory();
+    };
     UpdateActions();
 }
 

@@ -697,15 +697,37 @@ QChart *TfrmRanking::Chart() const
     return chRanking ? chRanking->chart() : nullptr;
 }
 
+// Messages go through the data module's prompts when the program or a test
+// set them, else into boxes; an unattended run shows none.
 void TfrmRanking::warn(const QString &AText)
+{
+    message(AText, QMessageBox::Warning);
+}
+
+void TfrmRanking::inform(const QString &AText)
+{
+    message(AText, QMessageBox::Information);
+}
+
+void TfrmRanking::message(const QString &AText, int AIcon)
 {
     if (ScheduledMode)
         return;
-    QMessageBox::warning(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(), AText);
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox box(QMessageBox::Icon(AIcon), QApplication::applicationDisplayName(), AText, QMessageBox::Ok,
+                    frmMain ? frmMain->Window() : this);
+    box.exec();
 }
 
 bool TfrmRanking::confirm(const QString &AText)
 {
+    if (vx::DMUserPrompts::Confirm)
+        return vx::DMUserPrompts::Confirm(AText);
+    if (ScheduledMode)
+        return false;
     return QMessageBox::warning(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(), AText,
                                 QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
@@ -983,10 +1005,7 @@ bool TfrmRanking::CanAddKeyword(const QString &AKeyword, bool ASilent)
         return true;
     if (ASilent)
         return false;
-    if (!ScheduledMode)
-        QMessageBox::information(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                                 vx::formatMessage(text("IDS_23", "Cannot add more than %d keywords."),
-                                                   {QString::number(MaxKeywords)}));
+    inform(vx::formatMessage(text("IDS_23", "Cannot add more than %d keywords."), {QString::number(MaxKeywords)}));
     throw vx::SilentAbort();
 }
 
@@ -1134,10 +1153,7 @@ void TfrmRanking::deleteURLs()
     for (const QModelIndex &row : rows) {
         const QString url = urls.at(row.row());
         if (url.compare(own, Qt::CaseInsensitive) == 0) {
-            if (!ScheduledMode)
-                QMessageBox::information(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                                         vx::formatMessage(text("IDS_16", "The URL %s of active project cannot be deleted."),
-                                                           {url}));
+            inform(vx::formatMessage(text("IDS_16", "The URL %s of active project cannot be deleted."), {url}));
             continue;
         }
         urls.removeAt(row.row());
@@ -1286,10 +1302,7 @@ void TfrmRanking::deleteHistory()
     QModelIndexList rows = lvQueryHistory->selectionModel()->selectedRows();
     if (!project || rows.isEmpty() || m_run->Running())
         return;
-    if (QMessageBox::question(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                              text("IDS_7", "Are you sure you want to delete the selected history item(s)?"),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!confirm(text("IDS_7", "Are you sure you want to delete the selected history item(s)?")))
         return;
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
     m_queryDetails->SetQueries(nullptr);
@@ -1361,7 +1374,7 @@ void TfrmRanking::UpdateMainView()
     m_rankStatus->SetItems(m_urlRankingItems);
 
     auto *xAxis = new QDateTimeAxis;
-    xAxis->setFormat(QStringLiteral("yyyy-MM-dd"));
+    xAxis->setFormat(QStringLiteral("dd.MM.yy"));
     xAxis->setTitleText(text("IDS_29", "Query Date"));
     auto *yAxis = new QValueAxis;
     yAxis->setTitleText(text("IDS_28", "Top Position"));
@@ -1394,16 +1407,18 @@ void TfrmRanking::UpdateMainView()
         series->attachAxis(yAxis);
     }
     if (any) {
-        const qreal day = 86400000.0;
-        xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(minX - day)),
-                        QDateTime::fromMSecsSinceEpoch(qint64(maxX + day)));
+        // Whole days around the points, a tick on each day while they fit.
+        const QDate first = QDateTime::fromMSecsSinceEpoch(qint64(minX)).date().addDays(-1);
+        const QDate last = QDateTime::fromMSecsSinceEpoch(qint64(maxX)).date().addDays(1);
+        xAxis->setRange(first.startOfDay(), last.startOfDay());
+        const qint64 days = first.daysTo(last);
+        xAxis->setTickCount(days <= 6 ? int(days) + 1 : 5);
     }
     // Whole positions only, 1 at the top.
     yAxis->setRange(0, maxY + 1);
     yAxis->setTickType(QValueAxis::TicksDynamic);
     yAxis->setTickAnchor(0);
     yAxis->setTickInterval(std::max(1, (maxY + 1) / 10));
-    xAxis->setTickCount(5);
 }
 
 void TfrmRanking::queryRowChosen(const QModelIndex &AIndex)
@@ -1457,9 +1472,7 @@ void TfrmRanking::findURL()
             return;
         }
     }
-    if (!ScheduledMode)
-        QMessageBox::information(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                                 vx::formatMessage(text("IDS_TextNotFound", "Could not find \"%s\"."), {find}));
+    inform(vx::formatMessage(text("IDS_TextNotFound", "Could not find \"%s\"."), {find}));
 }
 
 void TfrmRanking::fillOpenWith()
@@ -1579,10 +1592,7 @@ void TfrmRanking::deleteReportHistory()
     QModelIndexList rows = lvReportHistory->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    if (QMessageBox::question(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                              text("IDS_7", "Are you sure you want to delete the selected history item(s)?"),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!confirm(text("IDS_7", "Are you sure you want to delete the selected history item(s)?")))
         return;
     for (const QModelIndex &row : rows) {
         const QString name = m_reportHistory.at(row.row()).FileName;

@@ -153,6 +153,8 @@ private:
     void applyTexts();
     QString text(const char *key, const char *english) const;
     void warn(const QString &AText);
+    void inform(const QString &AText);
+    void message(const QString &AText, int AIcon);
     bool confirm(const QString &AText);
 
     // page 0

@@ -245,8 +245,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), TimerSchedule(new QTi
 TfrmMain::~TfrmMain()
 {
     FIdleTimer->stop();
+    // The views let go of the project before it goes (an unattended run ends
+    // with its last project open): a view's tree points into it.
+    for (TZTCustomForm *view : TZTCustomForm::AllViews()) {
+        try {
+            view->CloseProject();
+        } catch (...) {
+        }
+    }
     try {
-        ReleaseCurrentProject();
+        if (CurrentProject || CurrentProjectLock)
+            ReleaseCurrentProject();
     } catch (...) {
     }
     if (!ScheduledMode) {

@@ -8,6 +8,7 @@
 #include "analysis/ztAnalysisChecks.h"
 #include "analysis/ztAnalysisRun.h"
 #include "analysis/ztAnalysisTreeModel.h"
+#include "analysis/ztOptimizationData.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "base/analysis/RunTestSupport.h"
 #include "core/ztHelp.h"
@@ -116,7 +117,7 @@ TEST_F(Program, TheBrowserAndTheAnalysisServeTheirPairs)
         int group, view;
         TZTCustomForm *expected; // nullptr: a tool still to come
     };
-    const Case cases[] = {{0, 0, frmProjects}, {1, 0, frmAnalysis}, {1, 1, nullptr}, {0, 1, nullptr}};
+    const Case cases[] = {{0, 0, frmProjects}, {1, 0, frmAnalysis}, {1, 2, nullptr}, {0, 1, nullptr}};
     for (const Case &c : cases) {
         TZTCustomForm *view = form->GetView(c.group, c.view);
         ASSERT_NE(view, nullptr) << c.group << "," << c.view;
@@ -145,6 +146,22 @@ TEST_F(Program, OpeningAndClosingReachTheBrowserAndTheAnalysis)
     EXPECT_EQ(frmAnalysis->TreeModel()->rowCount(), 0);
     EXPECT_EQ(form->AttachedForm(), frmProjects);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The optimisation view shows the analysis catalogue's captions and the
+// analysis run's crawl, which it reaches through the analysis view.
+TEST_F(Program, TheOptimisationViewSeesTheAnalysisCatalogueAndCrawl)
+{
+    openByMenu(saveProject(QStringLiteral("both")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    clickNav(1, 1);
+    TsviValueItem *item = CurrentProject->AnalysisItem()->FindItem(1793);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GroupIndex, 0);
+    EXPECT_EQ(AnalysisCellText(item, acElement, false),
+              GroupIndexToCategory(item->GroupIndex) + QStringLiteral(": ") + item->Title);
+    ASSERT_TRUE(OptimizationHooks().CrawlSource);
+    EXPECT_EQ(OptimizationHooks().CrawlSource(), frmAnalysis->Run()->LinkCheckManager());
 }
 
 // What the new-project wizard posts when its start-analysis box is ticked.

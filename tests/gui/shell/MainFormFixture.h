@@ -2,6 +2,7 @@
 // A main window in a home of its own, with the questions it asks answered by
 // the test and its messages recorded instead of shown.
 #include "core/ztClasses.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "shell/ShellPrompts.h"
@@ -67,6 +68,8 @@ protected:
         form.reset();
         vx::gui::ShellPrompts::Ask = nullptr;
         vx::gui::ShellPrompts::Show = nullptr;
+        vx::DMUserPrompts::Confirm = nullptr;
+        vx::DMUserPrompts::Warning = nullptr;
         vx::gui::ShellPrompts::OpenFiles = nullptr;
         vx::gui::ShellPrompts::SaveFile = nullptr;
         ReleaseCurrentProject();
@@ -94,6 +97,12 @@ protected:
         ShellPrompts::SaveFile = [this](QWidget *, const QString &, const QString &, const QString &) {
             return saveName;
         };
+        // The feature views' messages, too.
+        vx::DMUserPrompts::Confirm = [this](const QString &) {
+            ++questions;
+            return answer == QMessageBox::Yes;
+        };
+        vx::DMUserPrompts::Warning = [this](const QString &text) { messages << text; };
         form = std::make_unique<TfrmMain>();
         if (longLivedViews)
             form->CreateLongLivedViews(); // as the program's start-up does

@@ -89,6 +89,9 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
+    // Ranking refuses to dock without a project; these stand in for it.
+    addView(5, 0, QStringLiteral("E"));
+    addView(5, 1, QStringLiteral("F"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))

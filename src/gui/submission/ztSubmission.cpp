@@ -104,12 +104,27 @@ public:
     }
 };
 
+// Messages and questions go through the program's prompts when it set them.
 void warn(QWidget *AOwner, const QString &AText)
 {
     if (ScheduledMode)
         return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
     QWidget *parent = frmMain ? frmMain->Window() : AOwner;
     QMessageBox::warning(parent, QApplication::applicationDisplayName(), AText);
+}
+
+bool confirm(QWidget *AOwner, const QString &AText)
+{
+    if (vx::DMUserPrompts::Confirm)
+        return vx::DMUserPrompts::Confirm(AText);
+    if (ScheduledMode)
+        return false;
+    QWidget *parent = frmMain ? frmMain->Window() : AOwner;
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), AText) == QMessageBox::Yes;
 }
 
 QString tr_(const char *key, const char *fallback)
@@ -287,9 +302,7 @@ void TfrmSubmission::createActions()
         const QModelIndex i = lvHistory->currentIndex();
         if (!i.isValid())
             return;
-        if (QMessageBox::question(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(),
-                                  tr_("IDS_1", "Are you sure you want to delete the selected report(s)?"))
-            != QMessageBox::Yes)
+        if (!confirm(this, tr_("IDS_1", "Are you sure you want to delete the selected report(s)?")))
             return;
         if (QFile::remove(i.data(Qt::UserRole).toString()))
             m_historyModel->removeRow(i.row());

@@ -158,32 +158,6 @@ QString BuildRankingTable(const TRankingReportInput &AInput)
     }
 }
 
-void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
-                          const QByteArray &AContentTag, const std::function<QString()> &ABody)
-{
-    const TReportTemplateItem *tpl = CurrentReportTemplate();
-    TReporter reporter;
-    reporter.SetResName(AResName);
-    reporter.SetResTypeName(QStringLiteral("HTML"));
-    reporter.SetOutFileName(AFileName);
-    reporter.SetOnTag([&](TReporter *, const QByteArray &tag, QByteArray &answer) {
-        const QByteArray name = tag.trimmed().toUpper();
-        if (name == "TEMPLATECSS")
-            answer = esc(GetCSSString(tpl)).toUtf8();
-        else if (name == "TITLE")
-            answer = esc(ATitle).toUtf8();
-        else if (name == "LOGO")
-            answer = GetLogoString(tpl).toUtf8();
-        else if (name == "REPORTDESC")
-            answer = GetHeaderString(tpl, strSReportDescA).toUtf8();
-        else if (name == AContentTag)
-            answer = ABody().toUtf8();
-        else if (name == "FOOTER")
-            answer = GetFooterString(tpl, strSReportFooter).toUtf8();
-    });
-    reporter.Generate();
-}
-
 QString GenerateRankingReport2(const TRankingReportInput &AInput, const QString &AReportsFolder,
                                TDateTime AQueryDate)
 {

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The captions of the Rank Status table, in column order.
 QStringList RankStatusCaptions();
 
@@ -46,13 +44,6 @@ struct TRankingReportInput
 // every completed query with a position, the URL ranking summary of each of
 // the project's URLs. Any failure becomes the body text.
 QString BuildRankingTable(const TRankingReportInput &AInput);
-
-// Fills AResName, a report body in the shared frame, into AFileName: the
-// current report template's style sheet, logo, header and footer, ATitle,
-// and the body tag AContentTag ("RANKINGCONTENT", ...) answered by ABody.
-// vx::Error when it cannot be written.
-void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
-                          const QByteArray &AContentTag, const std::function<QString()> &ABody);
 
 // Writes the report of the run dated AQueryDate into AReportsFolder (with
 // the style sheets and pictures it refers to) and returns its file name. An

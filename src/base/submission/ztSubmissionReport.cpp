@@ -8,7 +8,6 @@
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
-#include "ranking/ztRankingReport.h"
 #include "submission/ztSubmissionTexts.h"
 #include "web/ThisAndThat.h"
 

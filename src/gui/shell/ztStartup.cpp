@@ -1,4 +1,5 @@
 #include "shell/ztStartup.h"
+#include "analysis/ztReports.h"
 
 #include "core/AppInfo.h"
 #include "core/ztDataModule.h"
@@ -151,6 +152,8 @@ int RunMainProgram()
     // from there, and its job is registered when the view is made.
     auto mainForm = std::make_unique<TfrmMain>();
     mainForm->CreateLongLivedViews();
+    // The report form the report views share, never shown.
+    CreateReportForm(mainForm.get());
     splash.reset();
     // Showing the window makes the project browser, which opens the start
     // project or hands an unattended run over to its driver.

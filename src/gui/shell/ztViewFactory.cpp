@@ -1,6 +1,7 @@
 #include "shell/ztViewFactory.h"
 
 #include "analysis/ztAnalysis.h"
+#include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztNotAvailableView.h"
@@ -31,7 +32,7 @@ TViewFactory::TViewFactory()
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks
-        {7, {}, {}},           // TfrmGeneralReport
+        {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);
 }

@@ -51,7 +51,7 @@ QStringList SubmissionRowValues(const TEngineSubmissionItem &E)
     return {success, E.Name, E.CountryName, date, QString::number(E.StatusCode)};
 }
 
-QString BuildSubmissionTable(const TZTProject &AProject)
+QString SubmissionReportBody(const TZTProject &AProject)
 {
     QStringList lines;
     lines << QStringLiteral("<h1>%1</h1>").arg(esc(reportTitle()));
@@ -95,7 +95,7 @@ QString GenerateSubmissionReport(const TZTProject &AProject, const QString &ARep
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         throw vx::Error(QStringLiteral("Cannot replace the report \"%1\".").arg(fileName));
     GenerateFramedReport(QStringLiteral("SUBMISSION_REPORT"), fileName, reportTitle(), "SUBMISSIONCONTENT",
-                         [&AProject] { return BuildSubmissionTable(AProject); });
+                         [&AProject] { return SubmissionReportBody(AProject); });
     return fileName;
 }
 

@@ -26,7 +26,7 @@ QStringList SubmissionColumnTitles();
 QStringList SubmissionRowValues(const TEngineSubmissionItem &AEngine);
 
 // The "<#SUBMISSIONCONTENT>" body; outside text escaped, no placeholder left in it.
-QString BuildSubmissionTable(const TZTProject &AProject);
+QString SubmissionReportBody(const TZTProject &AProject);
 
 // AReportsFolder + "submission_<n>.html" for ANow.
 QString SubmissionReportFileName(const QString &AReportsFolder, TDateTime ANow);

@@ -480,7 +480,7 @@ TEST_F(SubmissionRun, ReportEscapesOutsideTextAndTheSameMinuteReplacesIt)
     TEngineSubmissionItem *never = engine(3, QStringLiteral("Never"));
     never->LastSubmitted = 0;
 
-    const QString body = BuildSubmissionTable(project);
+    const QString body = SubmissionReportBody(project);
     EXPECT_TRUE(body.contains("&lt;b&gt;Bold&lt;/b&gt; &lt;#FOOTER&gt;")) << body.toStdString();
     EXPECT_FALSE(body.contains("<#"));
     EXPECT_TRUE(body.contains("Only failed"));

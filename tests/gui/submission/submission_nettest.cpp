@@ -68,6 +68,15 @@ protected:
             return r;
         });
     }
+    // The last request to APath (the browser may ask for a favicon after it).
+    HttpRequest lastTo(const QString &APath) const
+    {
+        HttpRequest found;
+        for (const HttpRequest &r : srv.requests())
+            if (r.path == APath)
+                found = r;
+        return found;
+    }
     TSubmissionReply send(const QString &method, const QString &url, const QByteArray &body = {}, int timeout = 10)
     {
         return browser.Send({method, url, body}, timeout, [] {});
@@ -86,16 +95,17 @@ TEST_F(SubmissionBrowser, StatusOfTheReplyDecides)
     const TSubmissionReply ok = send("GET", srv.url("/submit?url=http%3a%2f%2fa.example%2f&x=A%26B"));
     EXPECT_EQ(ok.StatusCode, 200);
     EXPECT_TRUE(ok.Html.contains("Thanks"));
-    const HttpRequest get = srv.lastRequest();
+    const HttpRequest get = lastTo(QStringLiteral("/submit"));
     EXPECT_EQ(get.method, "GET");
     EXPECT_EQ(get.query.queryItemValue("x", QUrl::FullyDecoded), "A&B");
     EXPECT_EQ(get.header("User-Agent"), "VantrixTest/1.0");
 
     const TSubmissionReply post = send("POST", srv.url("/submit"), "title=My%20Site&pw=s");
     EXPECT_EQ(post.StatusCode, 200);
-    EXPECT_EQ(srv.lastRequest().method, "POST");
-    EXPECT_EQ(srv.lastRequest().body, "title=My%20Site&pw=s");
-    EXPECT_EQ(srv.lastRequest().header("Content-Type"), "application/x-www-form-urlencoded");
+    const HttpRequest sent = lastTo(QStringLiteral("/submit"));
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.body, "title=My%20Site&pw=s");
+    EXPECT_EQ(sent.header("Content-Type"), "application/x-www-form-urlencoded");
 
     struct Case
     {

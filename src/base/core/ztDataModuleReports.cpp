@@ -2,6 +2,7 @@
 
 #include "core/ClientDataSet.h"
 #include "core/ztDataModule.h"
+#include "core/rprtr.h"
 #include "core/ztDataModuleLookups.h"
 #include "core/ztGlobals.h"
 #include "core/ztPDFWriter.h"
@@ -650,4 +651,30 @@ void TDMReports::LoadEnginesToSubmission(const TZTProject *AProject,
     ::LoadEnginesToSubmission({m.cdSearchEngine, m.cdAcceptedLanguages, m.cdAcceptedCountries,
                                m.cdLanguages, m.cdCountries, m.cdDBStatus},
                               AProject, ASubmissionItems);
+}
+
+void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
+                          const QByteArray &AContentTag, const std::function<QString()> &ABody)
+{
+    const TReportTemplateItem *tpl = CurrentReportTemplate();
+    TReporter reporter;
+    reporter.SetResName(AResName);
+    reporter.SetResTypeName(QStringLiteral("HTML"));
+    reporter.SetOutFileName(AFileName);
+    reporter.SetOnTag([&](TReporter *, const QByteArray &tag, QByteArray &answer) {
+        const QByteArray name = tag.trimmed().toUpper();
+        if (name == "TEMPLATECSS")
+            answer = EscapeHTML(GetCSSString(tpl)).toUtf8();
+        else if (name == "TITLE")
+            answer = EscapeHTML(ATitle).toUtf8();
+        else if (name == "LOGO")
+            answer = GetLogoString(tpl).toUtf8();
+        else if (name == "REPORTDESC")
+            answer = GetHeaderString(tpl, strSReportDescA).toUtf8();
+        else if (name == AContentTag)
+            answer = ABody().toUtf8();
+        else if (name == "FOOTER")
+            answer = GetFooterString(tpl, strSReportFooter).toUtf8();
+    });
+    reporter.Generate();
 }

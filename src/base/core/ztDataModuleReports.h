@@ -78,6 +78,13 @@ QString GetSiteMapCSS(const QString &ACSSFile, const QString &ATempFolder);
 // replaced. vx::Error when a file cannot be read or written.
 void PrepareReportFiles(const QString &ADirectory, const TReportTemplateItem *ATemplate);
 
+// Fills AResName, a report body in the shared frame, into AFileName: the
+// current report template's style sheet, logo, header and footer, ATitle,
+// and the body tag AContentTag ("RANKINGCONTENT", ...) answered by ABody.
+// vx::Error when it cannot be written.
+void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
+                          const QByteArray &AContentTag, const std::function<QString()> &ABody);
+
 // Converts the report AInputFile into the PDF AOutputFile and opens it. Every
 // failure is shown as a warning (DMUserPrompts::Warning); nothing is raised.
 // Returns whether the PDF was written.

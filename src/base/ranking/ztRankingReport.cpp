@@ -167,26 +167,8 @@ QString GenerateRankingReport2(const TRankingReportInput &AInput, const QString 
     const bool hasQueries = AInput.Queries && AInput.Queries->Count() > 0;
     if (QFileInfo::exists(fileName) && !hasQueries)
         return fileName;
-    TReporter reporter;
-    reporter.SetResName(QStringLiteral("RANKING_REPORT"));
-    reporter.SetResTypeName(QStringLiteral("HTML"));
-    reporter.SetOutFileName(fileName);
-    reporter.SetOnTag([&](TReporter *, const QByteArray &tag, QByteArray &answer) {
-        const QByteArray name = tag.trimmed().toUpper();
-        if (name == "TEMPLATECSS")
-            answer = esc(GetCSSString(tpl)).toUtf8();
-        else if (name == "TITLE")
-            answer = esc(text("IDS_45")).toUtf8();
-        else if (name == "LOGO")
-            answer = GetLogoString(tpl).toUtf8();
-        else if (name == "REPORTDESC")
-            answer = GetHeaderString(tpl, strSReportDescA).toUtf8();
-        else if (name == "RANKINGCONTENT")
-            answer = BuildRankingTable(AInput).toUtf8();
-        else if (name == "FOOTER")
-            answer = GetFooterString(tpl, strSReportFooter).toUtf8();
-    });
-    reporter.Generate();
+    GenerateFramedReport(QStringLiteral("RANKING_REPORT"), fileName, text("IDS_45"), "RANKINGCONTENT",
+                         [&AInput] { return BuildRankingTable(AInput); });
     return fileName;
 }
 

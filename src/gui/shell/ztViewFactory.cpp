@@ -7,6 +7,7 @@
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
+#include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
 {
@@ -29,7 +30,7 @@ TViewFactory::TViewFactory()
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, {}},          // TfrmRobotsEditor
         {6, {9}, {}},          // TfrmMetaTagGenerator
-        {6, {10, 11}, {}},     // TfrmSubmission
+        {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks
         {7, {}, ViewOf(frmGeneralReport)},

@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
 #include "analysis/ztAnalysis.h"
+#include "submission/ztSubmission.h"
 #include "core/ztHelp.h"
 #include "shell/ShellPrompts.h"
 #include "shell/ztAboutVantrix.h"
@@ -32,6 +33,7 @@
 #include "shell/ztProjectProperties.h"
 #include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
+#include "shell/ztTemplateProperties.h"
 #include "shell/ztUnattended.h"
 #include "web/ztSiteMapThread.h"
 
@@ -325,6 +327,9 @@ void TfrmMain::createActions()
     TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
         return ShowProjectProperties(AProject, AFileName, this);
     };
+    // The submission view edits its contact templates with the shell's editor.
+    TfrmSubmission::NewTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
+    TfrmSubmission::EditTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
     for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"})
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
     // Every help request, by topic or for the contents, opens the help pages

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for the given number of seconds (default 60) on its
 # seeds, in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer
-# (configured in build-san/, or $VX_SAN_BUILD_DIR, when missing).
+# (build-san/, or $VX_SAN_BUILD_DIR, configured by scripts/sanitize.sh).
 #   tests/fuzz/run.sh [seconds] [target...]
 # Corpora grow in <build>/fuzz-corpus/<target>; a finding is kept as
 # <build>/fuzz-findings/<target>-crash-... and makes the run fail.
@@ -13,10 +13,7 @@ seconds=${1:-60}
 shift || true
 jobs=${VX_JOBS:-$(nproc)}
 
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-    -DVX_SANITIZE=address,undefined -DVX_BUILD_BENCH=OFF
-fi
+VX_SAN_BUILD_DIR=$build "$root/scripts/sanitize.sh" configure
 cmake --build "$build" --parallel "$jobs" --target fuzz_targets
 
 targets=("$@")

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 #include "core/ztGlobals.h"
 #include "generalutils/muClasses.h"
 #include "platform/Errors.h"
@@ -56,8 +56,12 @@ QString difference(const QByteArray &a, const QByteArray &b)
                 c = '.';
         return QString::fromLatin1(part);
     };
-    return QStringLiteral("sizes %1 and %2, first difference at %3:\n  %4\n  %5")
-        .arg(a.size()).arg(b.size()).arg(at).arg(around(a), around(b));
+    const auto bytesAt = [&](const QByteArray &s) {
+        return QString::fromLatin1(s.mid(qMax<qsizetype>(0, at - 8), 24).toHex(' '));
+    };
+    return QStringLiteral("sizes %1 and %2, first difference at %3:\n  %4\n  %5\n  %6\n  %7")
+        .arg(a.size()).arg(b.size()).arg(at)
+        .arg(around(a), around(b), bytesAt(a), bytesAt(b));
 }
 
 QByteArray savedStream(const TBaseComponentStorage &object)

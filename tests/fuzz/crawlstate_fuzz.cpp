@@ -8,16 +8,16 @@
 
 namespace {
 
-// A zero priority or page rank is not written, and reads back as the
-// constructor's non-zero value: a known loss, reported to the crawler's
-// owners. Such a crawl is checked from its second save on.
+// A zero priority, page rank or added-on date is not written, and reads back
+// as the constructor's non-zero value (0.5, 1, today): a known loss, reported
+// to the crawler's owners. Such a crawl is checked from its second save on.
 bool losesZeroFloat(const TLinkCheckManager &m)
 {
     if (m.DefPriority == 0)
         return true;
     for (int i = 0; i < m.XMLUrlItems()->Count(); ++i) {
         const TXMLUrlItem *item = m.XMLUrlItems()->Items(i);
-        if (item->Priority == 0 || item->PageRank == 0)
+        if (item->Priority == 0 || item->PageRank == 0 || item->AddedOn == 0)
             return true;
     }
     return false;

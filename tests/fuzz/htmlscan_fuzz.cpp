@@ -3,7 +3,7 @@
 // first), and what they report is what the parser's tree holds.
 #include "FuzzSupport.h"
 
-#include "HtmlScanCheck.h"
+#include "support/HtmlScanCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

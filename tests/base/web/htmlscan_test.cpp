@@ -1,7 +1,7 @@
 // The crawler reads pages with THTMLParser::Scan and no tree; what it takes
 // from a page (tag texts, titles, link texts) must be what the tree of Parse
 // holds for the same text.
-#include "HtmlScanCheck.h"
+#include "support/HtmlScanCheck.h"
 #include "web/HTMLParser.h"
 #include "web/htmlmisc.h"
 

@@ -8,12 +8,13 @@
 
 namespace {
 
-// A zero priority, page rank or added-on date is not written, and reads back
-// as the constructor's non-zero value (0.5, 1, today): a known loss, reported
-// to the crawler's owners. Such a crawl is checked from its second save on.
-bool losesZeroFloat(const TLinkCheckManager &m)
+// A zero priority, page rank or added-on date and an empty list of page
+// extensions are not written, and read back as the constructor's values
+// (0.5, 1, today, the usual extensions): a known loss, reported to the
+// crawler's owners. Such a crawl is checked from its second save on.
+bool losesEmptyValue(const TLinkCheckManager &m)
 {
-    if (m.DefPriority == 0)
+    if (m.DefPriority == 0 || m.ValidHTMLExtensions()->Count() == 0)
         return true;
     for (int i = 0; i < m.XMLUrlItems()->Count(); ++i) {
         const TXMLUrlItem *item = m.XMLUrlItems()->Items(i);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     bool lossy = false;
     QByteArray first = vx::fuzz::resaved<TLinkCheckManager>(
-        input, [&](TLinkCheckManager &m) { lossy = losesZeroFloat(m); });
+        input, [&](TLinkCheckManager &m) { lossy = losesEmptyValue(m); });
     if (lossy)
         first = vx::fuzz::resaved<TLinkCheckManager>(first);
     const QByteArray second = vx::fuzz::resaved<TLinkCheckManager>(first);

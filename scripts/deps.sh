@@ -22,7 +22,7 @@ test_pkgs=(
 )
 bench_pkgs=(
   libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx python3-scipy
-  python3.11-doc time
+  python3.11-doc time chromium
 )
 
 want=("${build_pkgs[@]}")

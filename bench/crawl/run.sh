@@ -4,23 +4,16 @@
 # served by nginx on 127.0.0.1, with about 1% of its pages removed.
 #   bench/crawl/run.sh
 # Prints pages, broken links, seconds and peak memory of each crawler and
-# compares the broken internal links with linkchecker's.
+# compares the broken internal links with linkchecker's. Its twin
+# bench/crawl/scale.sh measures crawls of many copies of the site.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}
 site=${VX_CRAWL_SITE:-/usr/share/doc/python3.11/html}
 threads=10
 
-"$root/scripts/deps.sh" bench
-"$root/bench/build_targets.sh" crawl_bench
-
-work=$(mktemp -d)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/bench/crawl/common.sh"
+bench_prepare
 # linkchecker drops root's rights to nobody; it only talks HTTP, but keep its
 # output folder reachable.
 chmod 0755 "$work"
@@ -42,38 +35,8 @@ for p in sorted(rng.sample(pages, max(1, round(len(pages) / 100)))):
 PY
 echo "removed $(wc -l < "$work/removed.txt") of $(find "$site" -name '*.html' | wc -l) pages"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/logs" "$work/nginx/tmp"
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user root;"
-cat > "$work/nginx/nginx.conf" <<CONF
-$user_line
-worker_processes 2;
-error_log $work/nginx/logs/error.log warn;
-pid $work/nginx/nginx.pid;
-events { worker_connections 1024; }
-http {
-  include /etc/nginx/mime.types;
-  access_log off;
-  client_body_temp_path $work/nginx/tmp/body;
-  proxy_temp_path $work/nginx/tmp/proxy;
-  fastcgi_temp_path $work/nginx/tmp/fastcgi;
-  uwsgi_temp_path $work/nginx/tmp/uwsgi;
-  scgi_temp_path $work/nginx/tmp/scgi;
-  keepalive_requests 100000;
-  server {
-    listen 127.0.0.1:$port;
-    location /intact/ { alias $work/intact/; }
-    location /damaged/ { alias $work/damaged/; }
-  }
-}
-CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
-nginx_pid=$!
-for _ in $(seq 50); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/intact/index.html" && break
-  sleep 0.1
-done
+serve_start "location /intact/ { alias $work/intact/; }
+    location /damaged/ { alias $work/damaged/; }"
 base="http://127.0.0.1:$port/damaged/index.html"
 measure() { /usr/bin/time -f "%e %M" -o "$work/$1.time" "${@:2}"; }
 

@@ -5,12 +5,12 @@
 #include "generalutils/muClasses.h"
 
 #include <QList>
-#include <QMultiHash>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ztTypes {
@@ -113,15 +113,84 @@ struct TLinkRefRec
     bool IsNofollow() const;
 };
 
-// The distinct links of a page. A crawl holds hundreds of thousands of them,
-// so they are kept compact until someone asks for an item object (Items, Add,
-// FindByURL, ForceAdd): then every item of this collection becomes one. The
-// ...Of accessors read and change either form without that step.
+// The texts of a crawl's links (URLs, anchor texts, tag names, attributes),
+// each kept once, and the distinct lists of references made of them. Link
+// lists that share a table hold numbers into it: a crawl of thousands of pages
+// links millions of times to a few thousand URLs with the same few texts.
+// Texts and lists stay until the table goes. Like the objects that use it, a
+// table is used by one thread at a time.
+class TLinkTable
+{
+public:
+    using Id = quint32;
+    static constexpr Id None = ~Id(0);
+    struct RefIds
+    {
+        Id Tag = 0, Ancor = 0, Attr = 0;
+    };
+
+    TLinkTable();
+    ~TLinkTable();
+    TLinkTable(const TLinkTable &) = delete;
+    TLinkTable &operator=(const TLinkTable &) = delete;
+
+    // The text's number, added when new; the empty text is 0.
+    Id Text(const QString &text);
+    const QString &TextOf(Id text) const { return m_texts[text]; }
+    int TextCount() const { return int(m_texts.size()); }
+    // A URL's number: Text, and the URL can then be found ignoring case.
+    Id URL(const QString &url);
+    // URLs equal ignoring letter case share a case class (the number of the
+    // first such URL). CaseClassOf makes text a URL when it was not one yet.
+    Id CaseClassOf(Id text);
+    // The case class of a URL the table holds, else None.
+    Id FindCaseClass(const QString &url) const;
+
+    // The number of a list of references; the empty list is 0.
+    Id RefList(const RefIds *refs, int count);
+    Id RefList(const QList<TLinkRefRec> &refs);
+    int RefCount(Id list) const { return int(m_refData[m_refStart[list]] & kCountMask); }
+    const RefIds *Refs(Id list) const
+    {
+        return reinterpret_cast<const RefIds *>(m_refData.data() + m_refStart[list] + 1);
+    }
+    QList<TLinkRefRec> RefRecs(Id list) const;
+    // Any of its references is nofollow.
+    bool IsNofollow(Id list) const { return m_refData[m_refStart[list]] & kNofollow; }
+    int RefListCount() const { return int(m_refStart.size()); }
+    // The same list in this table.
+    Id ImportRefList(const TLinkTable &from, Id list);
+    // Bytes held, for measurements.
+    qint64 MemoryUse() const;
+    // Lets go of what reading and writing streams of the lists kept to
+    // speed up repeats (texts and lists already met, as stream bytes).
+    void DropStreamCache();
+
+private:
+    friend class TLinkItems;
+    struct StreamCache;
+    StreamCache &streamCache();
+    std::unique_ptr<StreamCache> m_streamCache;
+    static constexpr quint32 kNofollow = 0x80000000u, kCountMask = 0x7fffffffu;
+    class IdSet;
+    std::vector<QString> m_texts;
+    std::vector<Id> m_caseClass; // per text; None while it is no URL
+    std::vector<Id> m_refData;   // per list: count (and the nofollow bit), then its references
+    std::vector<quint32> m_refStart;
+    std::unique_ptr<IdSet> m_textSet, m_classSet, m_listSet;
+};
+
+// The distinct links of a page. A crawl holds millions of them, so they are
+// kept as numbers into a TLinkTable (the crawl's, or one of the list's own)
+// until someone asks for an item object (Items, Add, FindByURL, ForceAdd):
+// then every item of this collection becomes one. The ...Of accessors read
+// and change either form without that step.
 class TLinkItems : public TCollection
 {
     Q_OBJECT
 public:
-    explicit TLinkItems(QObject *parent = nullptr) : TCollection(itemClass<TLinkItem>(), parent) {}
+    explicit TLinkItems(QObject *parent = nullptr);
+    ~TLinkItems() override;
     TLinkItem *Add() { return static_cast<TLinkItem *>(TCollection::Add()); }
     TLinkItem *Items(int i) const { return static_cast<TLinkItem *>(TCollection::Items(i)); }
     // The first item whose URL equals aURL ignoring letter case, or nullptr.
@@ -135,6 +204,8 @@ public:
     void Clear() override;
     void Assign(const TPersistent *source) override;
     void ForEachStoredItem(const std::function<void(const TCollectionItem *)> &fn) const override;
+    bool WriteStoredItems(vx::stored::StreamWriter &w) const override;
+    bool ReadStoredItems(vx::stored::StreamReader &r) override;
 
     // Index of the first item whose URL equals aURL ignoring letter case, or -1.
     int IndexOfURL(const QString &aURL) const;
@@ -150,24 +221,48 @@ public:
     void SetRefsOf(int i, QList<TLinkRefRec> refs);
     bool IsNofollowOf(int i) const;
 
+    // The table the numbers below refer to. Setting another one carries the
+    // links over.
+    TLinkTable *Table() const;
+    std::shared_ptr<TLinkTable> SharedTable() const;
+    void SetTable(std::shared_ptr<TLinkTable> table);
+    TLinkTable::Id URLIdOf(int i) const;
+    TLinkTable::Id RefListOf(int i) const;
+    void SetRefListOf(int i, TLinkTable::Id list);
+    int AddLinkIds(TLinkTable::Id url, bool embedded, TLinkTable::Id refs);
+    // Index of the first item whose URL is in the case class, or -1.
+    int IndexOfCaseClass(TLinkTable::Id caseClass) const;
+    // Appends a link the caller knows to be new to this list, URL ignoring
+    // case; while every link came so, DistinctByCaller stays true and the
+    // caller may skip look-ups it can answer itself.
+    int AppendDistinctLink(TLinkTable::Id url, bool embedded, TLinkTable::Id refs, void *data);
+    bool DistinctByCaller() const { return !m_objects && m_distinctByCaller; }
+    // Gives back the spare room of a list that has stopped growing.
+    void Squeeze();
+
 protected:
     void EnsureItems() const override;
 
 private:
     struct Rec
     {
-        QString URL;
-        bool Embedded = false;
-        void *Data = nullptr;
-        QList<TLinkRefRec> Refs;
+        quint32 URL;  // text number, kEmbedded bit for an embedded resource
+        quint32 Refs; // reference list number
     };
-    void indexURL(int i) const;
+    static constexpr quint32 kEmbedded = 0x80000000u;
+    TLinkTable *table() const;
+    quint32 caseClassAt(int i) const;
+    void dropIndex() const;
+    void indexAppended(int i) const;
 
     // Either m_recs holds the items or, once m_objects is set, the objects do.
     mutable std::vector<Rec> m_recs;
+    mutable std::vector<void *> m_data; // empty until some Data is set
+    mutable std::shared_ptr<TLinkTable> m_table;
     mutable bool m_objects = false;
-    // URL look-ups of a large collection: case-free hash -> indexes; built
-    // on the first look-up, dropped when the items become objects.
-    mutable QMultiHash<size_t, int> m_byURL;
-    mutable bool m_indexed = false;
+    bool m_distinctByCaller = true;
+    // URL look-ups of a long list: positions by case class, built on the
+    // first look-up.
+    mutable std::vector<quint32> m_index;
+    mutable int m_indexed = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,35 +191,88 @@ void doubleToExtended(double v, unsigned char b[10])
 
 // --- StreamReader ---
 
+namespace {
+// Read-ahead of a reader on a device.
+constexpr qsizetype ReadBlock = 1 << 20;
+} // namespace
+
+StreamReader::StreamReader(QIODevice *device) : m_device(device)
+{
+    // Asked once: a file's size costs a system call.
+    if (!device->isSequential())
+        m_deviceLeft = std::max<qint64>(0, device->size() - device->pos());
+}
+
+bool StreamReader::fill(qsizetype n)
+{
+    if (n <= m_data.size() - m_pos)
+        return true;
+    if (!m_device || n < 0)
+        return false;
+    // Drop what was read and is not marked, then read at least a block.
+    const qsizetype keep = m_mark >= 0 ? std::min(m_mark, m_pos) : m_pos;
+    if (keep > 0) {
+        m_data.remove(0, keep);
+        m_pos -= keep;
+        if (m_mark >= 0)
+            m_mark -= keep;
+    }
+    while (m_data.size() - m_pos < n) {
+        const qsizetype want = std::max(ReadBlock, n - (m_data.size() - m_pos));
+        const qsizetype had = m_data.size();
+        m_data.resize(had + want);
+        const qint64 got = m_device->read(m_data.data() + had, want);
+        m_data.resize(had + std::max<qint64>(0, got));
+        if (got <= 0)
+            return false;
+        if (m_deviceLeft >= 0)
+            m_deviceLeft = std::max<qint64>(0, m_deviceLeft - got);
+    }
+    return true;
+}
+
+void StreamReader::needMore(qsizetype n)
+{
+    if (n < 0 || !fill(n))
+        throw StreamError{QStringLiteral("unexpected end of stream")};
+}
+
+bool StreamReader::atEnd()
+{
+    return !fill(1);
+}
+
+qsizetype StreamReader::remaining() const
+{
+    qsizetype left = m_data.size() - m_pos;
+    if (m_device)
+        left += m_deviceLeft >= 0 ? m_deviceLeft : m_device->bytesAvailable();
+    return left;
+}
+
 QByteArray StreamReader::take(qsizetype n)
 {
-    if (n < 0 || n > remaining())
+    if (n < 0 || (n > m_data.size() - m_pos && n > remaining()))
         throw StreamError{QStringLiteral("unexpected end of stream")};
+    need(n);
     QByteArray r = m_data.mid(m_pos, n);
     m_pos += n;
     return r;
 }
 
-quint8 StreamReader::peekByte() const
+void StreamReader::setMark()
 {
-    if (atEnd())
-        throw StreamError{QStringLiteral("unexpected end of stream")};
-    return quint8(m_data.at(m_pos));
-}
-
-quint8 StreamReader::readByte()
-{
-    const quint8 b = peekByte();
-    ++m_pos;
-    return b;
+    m_mark = m_pos;
 }
 
 qint64 StreamReader::readIntLE(int size)
 {
-    const QByteArray bytes = take(size);
+    need(size);
+    const char *bytes = m_data.constData() + m_pos;
+    m_pos += size;
     quint64 v = 0;
     for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | quint8(bytes.at(i));
+        v = (v << 8) | quint8(bytes[i]);
     // sign-extend
     if (size < 8 && (v & (quint64(1) << (size * 8 - 1))))
         v |= ~quint64(0) << (size * 8);
@@ -238,18 +293,19 @@ void StreamReader::readSignature()
         throw StreamError{QStringLiteral("not a component stream")};
 }
 
-bool StreamReader::endOfList()
-{
-    if (peekByte() != 0)
-        return false;
-    ++m_pos;
-    return true;
-}
-
 QString StreamReader::readShortString()
 {
     const int n = readByte();
     return vx::fromSystemCodePage(take(n));
+}
+
+QByteArrayView StreamReader::readShortBytes()
+{
+    const int n = readByte();
+    need(n);
+    const QByteArrayView bytes = QByteArrayView(m_data).sliced(m_pos, n);
+    m_pos += n;
+    return bytes;
 }
 
 StreamValue StreamReader::readValue()
@@ -343,16 +399,10 @@ StreamValue StreamReader::readValue(int depth)
         }
         break;
     case ValueType::Collection:
-        while (!endOfList()) {
+        for (std::optional<qint64> order; nextCollectionItem(&order);) {
             StreamCollectionItem item;
-            const quint8 next = peekByte();
-            if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16)
-                || next == quint8(ValueType::Int32)) {
-                item.hasOrder = true;
-                item.order = readValue(depth + 1).integer;
-            }
-            if (readByte() != quint8(ValueType::List))
-                throw StreamError{QStringLiteral("collection item without its list")};
+            item.hasOrder = order.has_value();
+            item.order = order.value_or(0);
             item.properties = readProperties(depth + 1);
             v.items.push_back(std::move(item));
         }
@@ -361,7 +411,172 @@ StreamValue StreamReader::readValue(int depth)
     return v;
 }
 
+qsizetype StreamReader::bufferedExtent(qsizetype at, int depth) const
+{
+    const qsizetype end = m_data.size();
+    const auto *d = reinterpret_cast<const quint8 *>(m_data.constData());
+    const auto le32 = [&](qsizetype i) {
+        return qint64(d[i]) | qint64(d[i + 1]) << 8 | qint64(d[i + 2]) << 16 | qint64(qint8(d[i + 3])) << 24;
+    };
+    if (depth > MaxDepth || at >= end)
+        return -1;
+    qsizetype i = at + 1;
+    // Values of a fixed size after the tag; -1 for those with a length or inside.
+    static constexpr qint8 fixed[] = {0, -1, 1, 2, 4, 10, -1, -1, 0, 0, -1, -1, -1, 0, -1, 4, 8, 8, -1, 8, -1, 8};
+    const quint8 tag = d[at];
+    if (tag >= sizeof fixed)
+        return -1;
+    if (fixed[tag] >= 0) {
+        i += fixed[tag];
+        return i <= end ? i - at : -1;
+    }
+    switch (ValueType(tag)) {
+    case ValueType::String: case ValueType::Ident:
+        if (i >= end)
+            return -1;
+        i += 1 + d[i];
+        break;
+    case ValueType::LString: case ValueType::UTF8String: case ValueType::Binary: case ValueType::WString: {
+        if (i + 4 > end)
+            return -1;
+        const qint64 n = le32(i) * (tag == quint8(ValueType::WString) ? 2 : 1);
+        if (n < 0)
+            return -1;
+        i += 4 + n;
+        break;
+    }
+    case ValueType::List:
+        while (i < end && d[i] != 0) {
+            const qsizetype n = bufferedExtent(i, depth + 1);
+            if (n < 0)
+                return -1;
+            i += n;
+        }
+        ++i;
+        break;
+    case ValueType::Set:
+        while (i < end && d[i] != 0)
+            i += 1 + d[i];
+        ++i;
+        break;
+    case ValueType::Collection:
+        while (i < end && d[i] != 0) {
+            const quint8 t = d[i];
+            if (t == quint8(ValueType::Int8) || t == quint8(ValueType::Int16) || t == quint8(ValueType::Int32))
+                i += 1 + fixed[t];
+            if (i >= end || d[i] != quint8(ValueType::List))
+                return -1;
+            ++i;
+            while (i < end && d[i] != 0) {
+                i += 1 + d[i]; // the property's name
+                if (i + 1 < end && d[i] == quint8(ValueType::String)) { // most values: at once
+                    i += 2 + d[i + 1];
+                    continue;
+                }
+                const qsizetype n = bufferedExtent(i, depth + 2);
+                if (n < 0)
+                    return -1;
+                i += n;
+            }
+            ++i;
+        }
+        ++i;
+        break;
+    default:
+        return -1;
+    }
+    return i <= end ? i - at : -1;
+}
+
+QByteArrayView StreamReader::peekValueBytes()
+{
+    constexpr qsizetype kAtMost = 1 << 16;
+    qsizetype n = bufferedExtent(m_pos, 0);
+    if (n < 0 && fill(std::min<qsizetype>(kAtMost, std::max<qsizetype>(1, remaining()))))
+        n = bufferedExtent(m_pos, 0);
+    return n < 0 ? QByteArrayView() : QByteArrayView(m_data).sliced(m_pos, n);
+}
+
+bool StreamReader::nextCollectionItem(std::optional<qint64> *order)
+{
+    if (order)
+        order->reset();
+    if (endOfList())
+        return false;
+    const quint8 next = peekByte();
+    if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16) || next == quint8(ValueType::Int32)) {
+        const qint64 v = readValue(1).integer;
+        if (order)
+            *order = v;
+    }
+    if (readByte() != quint8(ValueType::List))
+        throw StreamError{QStringLiteral("collection item without its list")};
+    return true;
+}
+
+void StreamReader::skipValue()
+{
+    skipValue(0);
+}
+
+// Walks the value as readValue does, building nothing.
+void StreamReader::skipValue(int depth)
+{
+    if (depth > MaxDepth)
+        throw StreamError{QStringLiteral("values nested too deeply")};
+    const quint8 tag = readByte();
+    if (tag > quint8(ValueType::Double))
+        throw StreamError{QStringLiteral("unknown value type %1").arg(tag)};
+    const auto skip = [this](qsizetype n) {
+        if (n > m_data.size() - m_pos && n > remaining())
+            throw StreamError{QStringLiteral("unexpected end of stream")};
+        need(n);
+        m_pos += n;
+    };
+    switch (ValueType(tag)) {
+    case ValueType::Null: case ValueType::Nil: case ValueType::False: case ValueType::True:
+        break;
+    case ValueType::List:
+        while (!endOfList())
+            skipValue(depth + 1);
+        break;
+    case ValueType::Int8: skip(1); break;
+    case ValueType::Int16: skip(2); break;
+    case ValueType::Int32: case ValueType::Single: skip(4); break;
+    case ValueType::Int64: case ValueType::Currency: case ValueType::Double: case ValueType::Date:
+        skip(8);
+        break;
+    case ValueType::Extended: skip(10); break;
+    case ValueType::String: case ValueType::Ident: skip(readByte()); break;
+    case ValueType::LString: case ValueType::UTF8String: case ValueType::Binary:
+        skip(readLength(1));
+        break;
+    case ValueType::WString: skip(qsizetype(readLength(2)) * 2); break;
+    case ValueType::Set:
+        while (const int n = readByte())
+            skip(n);
+        break;
+    case ValueType::Collection:
+        while (nextCollectionItem()) {
+            while (!endOfList()) {
+                skip(readByte()); // the property's name
+                skipValue(depth + 2);
+            }
+        }
+        break;
+    }
+}
+
 // --- StreamWriter ---
+
+void StreamWriter::flush()
+{
+    if (!m_sink || m_data.isEmpty())
+        return;
+    if (m_sink->write(m_data) != m_data.size())
+        throw StreamError{QStringLiteral("Cannot write the data. %1").arg(m_sink->errorString())};
+    m_data.resize(0); // keeps the block for the next round
+}
 
 void StreamWriter::writeSignature()
 {

@@ -2,6 +2,7 @@
 
 #include "generalutils/muClasses.h"
 
+#include <QHash>
 #include <QMetaClassInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -19,6 +20,8 @@ struct ClassMeta
 {
     QList<PropInfo> properties;
     QStringList declarationErrors;
+    QHash<QString, int> byLowerName; // a reader looks up every name it meets
+    std::vector<QByteArray> lowerLatin1; // per property, for names read as bytes
 };
 
 QMutex &metaMutex()
@@ -170,6 +173,13 @@ ClassMeta buildMeta(const QMetaObject *mo)
         }
         if (p.kind == PropKind::Unsupported)
             meta.declarationErrors.append(p.name + QStringLiteral(": type not storable"));
+        try {
+            StreamWriter name;
+            name.writeShortString(p.name);
+            p.streamName = name.data();
+        } catch (const StreamError &) {
+            // too long for the stream: written (and refused) by name
+        }
         meta.properties.append(p);
     }
 
@@ -196,6 +206,10 @@ ClassMeta buildMeta(const QMetaObject *mo)
     }
     for (const QString &e : meta.declarationErrors)
         qWarning("%s: %s", mo->className(), qPrintable(e));
+    for (int i = int(meta.properties.size()); i-- > 0;)
+        meta.byLowerName.insert(meta.properties[i].name.toLower(), i);
+    for (const PropInfo &p : meta.properties)
+        meta.lowerLatin1.push_back(p.name.toLower().toLatin1());
     return meta;
 }
 
@@ -235,15 +249,50 @@ const QList<PropInfo> &classProperties(const QMetaObject *mo)
 
 const PropInfo *findProperty(const QMetaObject *mo, const QString &name)
 {
-    for (const PropInfo &p : classProperties(mo))
+    const ClassMeta &meta = classMeta(mo);
+    const int at = meta.byLowerName.value(name.toLower(), -1);
+    if (at >= 0 && meta.properties[at].name.compare(name, Qt::CaseInsensitive) == 0)
+        return &meta.properties[at];
+    for (const PropInfo &p : meta.properties) // letters whose case rules differ
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
 }
 
+const PropInfo *findPropertyAscii(const QMetaObject *mo, QByteArrayView name, int *from)
+{
+    for (const char c : name)
+        if (quint8(c) >= 0x80 || c == '.')
+            return nullptr;
+    const ClassMeta &meta = classMeta(mo);
+    const int n = int(meta.properties.size());
+    const auto same = [&](int i) {
+        const QByteArray &want = meta.lowerLatin1[std::size_t(i)];
+        if (want.size() != name.size())
+            return false;
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char c = name[k];
+            if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != want[k])
+                return false;
+        }
+        return true;
+    };
+    for (int k = 0, i = std::clamp(*from, 0, std::max(0, n - 1)); k < n; ++k, i = (i + 1) % n) {
+        if (same(i)) {
+            *from = i + 1;
+            return &meta.properties[i];
+        }
+    }
+    return nullptr;
+}
+
 qint64 readOrdinal(const QObject *obj, const PropInfo &p)
 {
-    const QVariant v = p.property.read(obj);
+    return ordinalOf(p.property.read(obj), p);
+}
+
+qint64 ordinalOf(const QVariant &v, const PropInfo &p)
+{
     switch (p.kind) {
     case PropKind::Boolean:
         return v.toBool() ? 1 : 0;
@@ -334,6 +383,9 @@ TPersistent *readObject(const QObject *obj, const PropInfo &p)
 
 qint64 enumValue(const QMetaEnum &e, const QString &name)
 {
+    for (int i = 0; i < e.keyCount(); ++i) // stored names mostly match exactly
+        if (name == QLatin1String(e.key(i)))
+            return e.value(i);
     for (int i = 0; i < e.keyCount(); ++i)
         if (name.compare(QLatin1String(e.key(i)), Qt::CaseInsensitive) == 0)
             return e.value(i);
@@ -386,14 +438,25 @@ bool shouldStore(const QObject *obj, const PropInfo &p)
             return !pic->IsEmpty();
         return true;
     }
+    default:
+        return shouldStoreValue(p.property.read(obj), p);
+    }
+}
+
+bool shouldStoreValue(const QVariant &v, const PropInfo &p)
+{
+    switch (p.kind) {
+    case PropKind::Unsupported:
+    case PropKind::Object:
+        return false;
     case PropKind::Float:
     case PropKind::Single:
     case PropKind::Date:
-        return readFloat(obj, p) != 0.0;
+        return v.toDouble() != 0.0;
     case PropKind::String:
-        return !readString(obj, p).isEmpty();
+        return !v.toString().isEmpty();
     default:
-        return !p.hasDefault || readOrdinal(obj, p) != p.defaultValue;
+        return !p.hasDefault || ordinalOf(v, p) != p.defaultValue;
     }
 }
 

@@ -40,14 +40,21 @@ struct PropInfo
     qint64 defaultValue = 0;  // ordinal, Boolean 0/1, or set bits
     QString typeName;         // as the XML form names it
     int typeKind = 0;         // XML "kind" number
+    QByteArray streamName;    // the name as the binary stream writes it
 };
 
 // Properties of a class in file order (inherited first), QObject's own left out.
 const QList<PropInfo> &classProperties(const QMetaObject *mo);
 const PropInfo *findProperty(const QMetaObject *mo, const QString &name); // ignoring case
+// The same for a plain ASCII name as the stream holds it, searched from
+// property *from on (set past the match): streams keep the declared order.
+// nullptr also for a dotted or non-ASCII name, which findProperty answers.
+const PropInfo *findPropertyAscii(const QMetaObject *mo, QByteArrayView name, int *from);
 
-// Ordinal values of Integer/Int64/Boolean/Enum/Set properties (set: bits).
+// Ordinal values of Integer/Int64/Boolean/Enum/Set properties (set: bits),
+// read from the object or from a value already read.
 qint64 readOrdinal(const QObject *obj, const PropInfo &p);
+qint64 ordinalOf(const QVariant &v, const PropInfo &p);
 bool writeOrdinal(QObject *obj, const PropInfo &p, qint64 value);
 // Float/Single/Date
 double readFloat(const QObject *obj, const PropInfo &p);
@@ -67,6 +74,9 @@ QStringList setNames(const QMetaEnum &e, quint64 bits);
 // writable, or equal to its declared default; strings when not empty, floating
 // point values when not zero, string lists when not empty.
 bool shouldStore(const QObject *obj, const PropInfo &p);
+// The same for a value of a scalar property already read (without the checks
+// that need the object).
+bool shouldStoreValue(const QVariant &v, const PropInfo &p);
 
 // The properties of a freshly created object whose value differs from the
 // class's declared default, and declared defaults that name no property or do

@@ -3,6 +3,7 @@
 #include "generalutils/ComponentStream.h"
 #include "generalutils/ComponentXml.h"
 #include "generalutils/StoredProperties.h"
+#include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 
@@ -190,6 +191,7 @@ void TCollectionItem::SetCollection(TCollection *collection)
     }
     setParent(collection);
     collection->m_items.append(this);
+    collection->ItemAdded(this);
 }
 
 void TCollectionItem::SetIndex(int i)
@@ -215,6 +217,7 @@ TCollectionItem *TCollection::Add()
     TCollectionItem *item = m_factory();
     item->setParent(this);
     m_items.append(item);
+    ItemAdded(item);
     return item;
 }
 
@@ -331,25 +334,25 @@ namespace {
 
 constexpr int MaxComponentDepth = 64;
 
-StreamValue scalarValue(const TPersistent *obj, const PropInfo &p)
+StreamValue scalarValue(const QVariant &v, const PropInfo &p)
 {
     switch (p.kind) {
     case PropKind::Integer:
     case PropKind::Int64:
-        return StreamValue::fromInteger(readOrdinal(obj, p));
+        return StreamValue::fromInteger(ordinalOf(v, p));
     case PropKind::Boolean:
-        return StreamValue::fromBool(readOrdinal(obj, p) != 0);
+        return StreamValue::fromBool(ordinalOf(v, p) != 0);
     case PropKind::Enum:
-        return StreamValue::fromIdent(enumName(p.enumerator, readOrdinal(obj, p)));
+        return StreamValue::fromIdent(enumName(p.enumerator, ordinalOf(v, p)));
     case PropKind::Set:
-        return StreamValue::fromSet(setNames(p.enumerator, quint64(readOrdinal(obj, p))));
+        return StreamValue::fromSet(setNames(p.enumerator, quint64(ordinalOf(v, p))));
     case PropKind::Float:
     case PropKind::Single:
-        return StreamValue::fromExtended(readFloat(obj, p));
+        return StreamValue::fromExtended(v.toDouble());
     case PropKind::Date:
-        return StreamValue::fromDate(readFloat(obj, p));
+        return StreamValue::fromDate(v.toDouble());
     default:
-        return StreamValue::fromString(readString(obj, p));
+        return StreamValue::fromString(v.toString());
     }
 }
 
@@ -358,13 +361,24 @@ void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &pre
     if (depth > MaxComponentDepth)
         throw StreamError{QStringLiteral("objects nested too deeply")};
     for (const PropInfo &p : classProperties(obj->metaObject())) {
+        if (p.kind != PropKind::Object) {
+            // Each value is read once, to decide and to write.
+            if (!p.stored || !p.writable || p.kind == PropKind::Unsupported)
+                continue;
+            const QVariant v = p.property.read(obj);
+            if (!shouldStoreValue(v, p))
+                continue;
+            if (prefix.isEmpty() && !p.streamName.isEmpty()) {
+                w.writeRaw(p.streamName);
+                w.writeValue(scalarValue(v, p));
+            } else {
+                w.writeProperty(prefix + p.name, scalarValue(v, p));
+            }
+            continue;
+        }
         if (!shouldStore(obj, p))
             continue;
         const QString name = prefix + p.name;
-        if (p.kind != PropKind::Object) {
-            w.writeProperty(name, scalarValue(obj, p));
-            continue;
-        }
         const TPersistent *o = readObject(obj, p);
         if (auto ref = qobject_cast<const TComponent *>(o)) {
             // a reference to a component: its name
@@ -372,11 +386,12 @@ void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &pre
         } else if (auto c = qobject_cast<const TCollection *>(o)) {
             w.writeShortString(name);
             w.writeByte(quint8(ValueType::Collection));
-            c->ForEachStoredItem([&](const TCollectionItem *item) {
-                w.writeByte(quint8(ValueType::List));
-                writeProperties(w, item, QString(), depth + 1);
-                w.writeEndOfList();
-            });
+            if (!c->WriteStoredItems(w))
+                c->ForEachStoredItem([&](const TCollectionItem *item) {
+                    w.writeByte(quint8(ValueType::List));
+                    writeProperties(w, item, QString(), depth + 1);
+                    w.writeEndOfList();
+                });
             w.writeEndOfList();
         } else {
             writeProperties(w, o, name + QLatin1Char('.'), depth + 1);
@@ -447,6 +462,7 @@ void applyValue(TPersistent *obj, const PropInfo &p, const StreamValue &value)
 }
 
 void readProperty(StreamReader &r, TPersistent *obj, const QString &path, int depth);
+void readNamedProperty(StreamReader &r, TPersistent *obj, int depth, int &hint);
 
 void readCollection(StreamReader &r, TCollection *c, int depth)
 {
@@ -454,19 +470,40 @@ void readCollection(StreamReader &r, TCollection *c, int depth)
         throw StreamError{QStringLiteral("collections nested too deeply")};
     r.readByte(); // the collection tag
     c->Clear();
-    while (!r.endOfList()) {
-        const quint8 next = r.peekByte();
-        if (next == quint8(ValueType::Int8) || next == quint8(ValueType::Int16)
-            || next == quint8(ValueType::Int32))
-            r.readValue(); // the item's order, which plays no part here
-        if (r.readByte() != quint8(ValueType::List))
-            throw StreamError{QStringLiteral("collection item without its list")};
+    if (c->ReadStoredItems(r))
+        return;
+    while (r.nextCollectionItem()) { // the item's order plays no part here
         TCollectionItem *item = c->Add();
-        while (!r.endOfList()) {
-            const QString name = r.readShortString();
-            readProperty(r, item, name, depth + 1);
+        int hint = 0;
+        while (!r.endOfList())
+            readNamedProperty(r, item, depth + 1, hint);
+    }
+}
+
+// Sets property p of target from the value at the reader.
+void readPropertyValue(StreamReader &r, TPersistent *target, const PropInfo &p, int depth)
+{
+    if (p.kind == PropKind::Object && r.peekByte() == quint8(ValueType::Collection)) {
+        if (auto c = qobject_cast<TCollection *>(readObject(target, p))) {
+            readCollection(r, c, depth);
+            return;
         }
     }
+    const StreamValue value = r.readValue();
+    if (p.writable)
+        applyValue(target, p, value);
+}
+
+// Reads a property's name and value. A plain name is matched as its bytes;
+// anything else takes the path of readProperty.
+void readNamedProperty(StreamReader &r, TPersistent *obj, int depth, int &hint)
+{
+    const QByteArrayView name = r.readShortBytes();
+    if (const PropInfo *p = findPropertyAscii(obj->metaObject(), name, &hint)) {
+        readPropertyValue(r, obj, *p, depth);
+        return;
+    }
+    readProperty(r, obj, vx::fromSystemCodePage(name.toByteArray()), depth);
 }
 
 // Reads the value of the property at a dotted path and sets it; the value of
@@ -480,19 +517,13 @@ void readProperty(StreamReader &r, TPersistent *obj, const QString &path, int de
         target = p && p->kind == PropKind::Object ? readObject(target, *p) : nullptr;
     }
     const PropInfo *p = target ? findProperty(target->metaObject(), last.toString()) : nullptr;
-    if (p && p->kind == PropKind::Object && r.peekByte() == quint8(ValueType::Collection)) {
-        if (auto c = qobject_cast<TCollection *>(readObject(target, *p))) {
-            readCollection(r, c, depth);
-            return;
-        }
+    if (p) {
+        readPropertyValue(r, target, *p, depth);
+        return;
     }
     const StreamValue value = r.readValue();
-    if (!target)
-        return;
-    if (!p)
+    if (target)
         target->ReadDefinedProperty(last.toString(), value);
-    else if (p->writable)
-        applyValue(target, *p, value);
 }
 
 void skipChildPosPrefix(StreamReader &r)
@@ -509,10 +540,9 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
 {
     if (depth > MaxComponentDepth)
         throw StreamError{QStringLiteral("components nested too deeply")};
-    while (!r.endOfList()) {
-        const QString name = r.readShortString();
-        readProperty(r, c, name, 0);
-    }
+    int hint = 0;
+    while (!r.endOfList())
+        readNamedProperty(r, c, 0, hint);
     while (!r.endOfList()) {
         skipChildPosPrefix(r);
         const QString className = r.readShortString();
@@ -533,7 +563,7 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
 void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 {
     try {
-        StreamReader r(stream.readAll());
+        StreamReader r(&stream);
         r.readSignature();
         skipChildPosPrefix(r);
         r.readShortString(); // the stored class name plays no part
@@ -550,15 +580,15 @@ void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 
 void TBaseComponentStorage::SaveToStream(QIODevice &stream) const
 {
-    StreamWriter w;
+    // Written as it is encoded: a large crawl is never held twice.
+    StreamWriter w(&stream);
     try {
         w.writeSignature();
         writeComponent(w, this, 0);
+        w.finish();
     } catch (const StreamError &e) {
         throw vx::Error(e.message);
     }
-    if (stream.write(w.data()) != w.data().size())
-        throw vx::Error(QStringLiteral("Cannot write the data. %1").arg(stream.errorString()));
 }
 
 void TBaseComponentStorage::LoadFromFile(const QString &fileName)

@@ -205,11 +205,22 @@ public:
     // rather than turn every item into an object.
     virtual void ForEachStoredItem(const std::function<void(const TCollectionItem *)> &fn) const;
 
+    // The binary stream of the items, for a collection with a compact form
+    // that can do without item objects: WriteStoredItems writes the items
+    // (each as its list of properties, byte for byte what its item objects
+    // would give) and ReadStoredItems reads them, up to and including the
+    // collection's end-of-list marker, after Clear. Both return false to
+    // leave the work to the item objects.
+    virtual bool WriteStoredItems(vx::stored::StreamWriter &) const { return false; }
+    virtual bool ReadStoredItems(vx::stored::StreamReader &) { return false; }
+
 protected:
     // A collection that keeps its items in a compact form of its own turns
     // them into item objects here (through Add); every access to the item
     // objects calls it first.
     virtual void EnsureItems() const {}
+    // An item has just joined this collection (Add, a read, SetCollection).
+    virtual void ItemAdded(TCollectionItem *) {}
 
 private:
     friend class TCollectionItem;

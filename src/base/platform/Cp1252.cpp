@@ -32,10 +32,12 @@ int systemCodePageByte(QChar c)
 
 QString fromSystemCodePage(const QByteArray &bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = systemCodePageChar(static_cast<unsigned char>(bytes[i]));
+    // Latin-1 all at once (pages run to megabytes), then 0x80..0x9F mended.
+    QString out = QString::fromLatin1(bytes);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (d[i] >= 0x80 && d[i] < 0xA0)
+            d[i] = kHigh[d[i] - 0x80];
     return out;
 }
 

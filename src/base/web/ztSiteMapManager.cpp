@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -16,8 +17,6 @@ QString folderOf(const QString &path)
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return slash >= 0 ? path.left(slash + 1) : QString();
 }
-
-QString keyOf(const QString &url) { return url.toLower(); }
 
 } // namespace
 
@@ -64,6 +63,18 @@ void TLinkCheckManager::SetBaseURL(const QString &value)
     }
 }
 
+void TLinkCheckManager::LoadFromStream(QIODevice &stream)
+{
+    TBaseComponentStorage::LoadFromStream(stream);
+    m_items->LinkTable()->DropStreamCache();
+}
+
+void TLinkCheckManager::SaveToStream(QIODevice &stream) const
+{
+    const auto drop = qScopeGuard([this] { m_items->LinkTable()->DropStreamCache(); });
+    TBaseComponentStorage::SaveToStream(stream);
+}
+
 void TLinkCheckManager::SetPaused(bool value)
 {
     if (value == m_paused)
@@ -76,13 +87,13 @@ void TLinkCheckManager::SetPaused(bool value)
 
 void TLinkCheckManager::rebuildIndex()
 {
-    m_byKey.clear();
+    m_byClass.clear();
     m_keys.clear();
     m_seq.clear();
+    m_indexTable = m_items->LinkTable();
     for (int i = 0; i < m_items->Count(); ++i) {
         TXMLUrlItem *it = m_items->Items(i);
         m_seq.insert(it, i);
-        m_keys.insert(it, {});
         indexKeys(it);
     }
     m_nextSeq = m_items->Count();
@@ -91,22 +102,40 @@ void TLinkCheckManager::rebuildIndex()
 
 void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
 {
-    const auto old = m_keys.value(item);
-    if (m_keys.contains(item) && old.first == item->Loc && old.second == item->OriginalURL)
+    TLinkTable *table = m_items->LinkTable();
+    const auto old = m_keys.value(item, {TLinkTable::None, TLinkTable::None});
+    const auto same = [table](TLinkTable::Id id, const QString &url) {
+        return id == TLinkTable::None ? url.isEmpty() : table->TextOf(id) == url;
+    };
+    if (m_keys.contains(item) && same(old.first, item->Loc) && same(old.second, item->OriginalURL))
         return;
-    for (const QString &url : {old.first, old.second})
-        if (!url.isEmpty())
-            m_byKey.remove(keyOf(url), item);
-    for (const QString &url : {item->Loc, item->OriginalURL})
-        if (!url.isEmpty() && !m_byKey.contains(keyOf(url), item))
-            m_byKey.insert(keyOf(url), item);
-    m_keys.insert(item, {item->Loc, item->OriginalURL});
+    for (const TLinkTable::Id id : {old.first, old.second})
+        if (id != TLinkTable::None)
+            m_byClass.remove(table->CaseClassOf(id), item);
+    QPair<TLinkTable::Id, TLinkTable::Id> keys{TLinkTable::None, TLinkTable::None};
+    // The item keeps the table's copy of its URLs: each text is held once.
+    if (!item->Loc.isEmpty()) {
+        keys.first = table->URL(item->Loc);
+        item->Loc = table->TextOf(keys.first);
+    }
+    if (!item->OriginalURL.isEmpty()) {
+        keys.second = table->URL(item->OriginalURL);
+        item->OriginalURL = table->TextOf(keys.second);
+    }
+    for (const TLinkTable::Id id : {keys.first, keys.second}) {
+        if (id == TLinkTable::None)
+            continue;
+        const TLinkTable::Id cls = table->CaseClassOf(id);
+        if (!m_byClass.contains(cls, item))
+            m_byClass.insert(cls, item);
+    }
+    m_keys.insert(item, keys);
 }
 
 void TLinkCheckManager::ensureIndex()
 {
     // The list may have been changed from outside (loaded, edited).
-    if (m_seq.size() != m_items->Count())
+    if (m_seq.size() != m_items->Count() || m_indexTable != m_items->LinkTable())
         rebuildIndex();
 }
 
@@ -116,12 +145,11 @@ int TLinkCheckManager::IndexOfURL(const QString &URL)
     return item ? m_items->IndexOf(item) : -1;
 }
 
-TXMLUrlItem *TLinkCheckManager::FindItemByURL(const QString &URL)
+TXMLUrlItem *TLinkCheckManager::findByCaseClass(TLinkTable::Id caseClass) const
 {
-    ensureIndex();
     TXMLUrlItem *first = nullptr;
     qint64 firstSeq = 0;
-    for (auto it = m_byKey.constFind(keyOf(URL)); it != m_byKey.cend() && it.key() == keyOf(URL); ++it) {
+    for (auto it = m_byClass.constFind(caseClass); it != m_byClass.cend() && it.key() == caseClass; ++it) {
         const qint64 seq = m_seq.value(it.value());
         if (!first || seq < firstSeq) {
             first = it.value();
@@ -129,6 +157,24 @@ TXMLUrlItem *TLinkCheckManager::FindItemByURL(const QString &URL)
         }
     }
     return first;
+}
+
+TXMLUrlItem *TLinkCheckManager::FindItemByURL(const QString &URL)
+{
+    ensureIndex();
+    const TLinkTable::Id cls = m_items->LinkTable()->FindCaseClass(URL);
+    return cls == TLinkTable::None ? nullptr : findByCaseClass(cls);
+}
+
+TXMLUrlItem *TLinkCheckManager::findByURLId(TLinkTable::Id url)
+{
+    TLinkTable *table = m_items->LinkTable();
+    const QString &text = table->TextOf(url);
+    // Look-ups take the URL trimmed; a link's own text rarely needs it.
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        return FindItemByURL(text.trimmed());
+    ensureIndex();
+    return findByCaseClass(table->CaseClassOf(url));
 }
 
 TXMLUrlItem *TLinkCheckManager::appendItem(const QString &URL)
@@ -145,10 +191,10 @@ TXMLUrlItem *TLinkCheckManager::appendItem(const QString &URL)
 void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
 {
     m_active.remove(item);
-    const auto old = m_keys.value(item);
-    for (const QString &url : {old.first, old.second})
-        if (!url.isEmpty())
-            m_byKey.remove(keyOf(url), item);
+    const auto old = m_keys.value(item, {TLinkTable::None, TLinkTable::None});
+    for (const TLinkTable::Id id : {old.first, old.second})
+        if (id != TLinkTable::None)
+            m_byClass.remove(m_items->LinkTable()->CaseClassOf(id), item);
     m_seq.remove(item);
     m_keys.remove(item);
     if (RootItem == item)
@@ -196,9 +242,11 @@ void TLinkCheckManager::ClearList()
     // Running workers find their item gone at the hand-over and drop the result.
     m_active.clear();
     m_items->Clear();
-    m_byKey.clear();
+    m_byClass.clear();
     m_seq.clear();
     m_keys.clear();
+    m_indexTable = m_items->LinkTable();
+    m_queuedClasses.clear();
     m_nextSeq = 0;
     m_scanFrom = 0;
     RootItem = nullptr;
@@ -386,14 +434,32 @@ void TLinkCheckManager::handleEvent(const TLinkCheckEvent &e)
         Scanning = false;
 }
 
-void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItems *out, int link)
+void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, TLinkTable::Id fromURL,
+                                  TLinkTable::Id fromClass, bool fresh, const TLinkItems *out, int link)
 {
     TLinkItems *in = target->InLinks();
-    int entry = in->IndexOfURL(from->Loc);
-    if (entry < 0)
-        entry = in->AddLink(from->Loc, false, out->RefsOf(link));
-    else
-        in->SetRefsOf(entry, out->RefsOf(link));
+    if (in->Table() != out->Table()) { // an item not of this crawl's list
+        const int entry = in->IndexOfURL(from->Loc);
+        in->SetDataOf(entry < 0 ? in->AddLink(from->Loc, false, out->RefsOf(link)) : entry, from);
+        if (entry >= 0)
+            in->SetRefsOf(entry, out->RefsOf(link));
+        return;
+    }
+    int entry;
+    if (fresh && in->DistinctByCaller()) {
+        // No page of from's class had its links queued before this one, and
+        // every entry here came through this loop: only a link of this same
+        // page, the last entry, can have from's URL.
+        const int last = in->Count() - 1;
+        entry = last >= 0 && in->Table()->CaseClassOf(in->URLIdOf(last)) == fromClass ? last : -1;
+    } else {
+        entry = in->IndexOfCaseClass(fromClass);
+    }
+    if (entry < 0) {
+        in->AppendDistinctLink(fromURL, false, out->RefListOf(link), from);
+        return;
+    }
+    in->SetRefListOf(entry, out->RefListOf(link));
     in->SetDataOf(entry, from);
 }
 
@@ -414,8 +480,9 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
 {
     // A page that redirected to a URL another item already has is dropped.
     if (P->WasRedirected) {
-        const QString key = keyOf(P->Loc);
-        for (auto it = m_byKey.constFind(key); it != m_byKey.cend() && it.key() == key; ++it) {
+        const TLinkTable::Id cls = m_items->LinkTable()->FindCaseClass(P->Loc);
+        for (auto it = m_byClass.constFind(cls); cls != TLinkTable::None && it != m_byClass.cend() && it.key() == cls;
+             ++it) {
             if (it.value() != P && it.value()->Loc == P->Loc) {
                 const int index = m_items->IndexOf(P);
                 forgetItem(P);
@@ -428,16 +495,18 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
     }
     P->IsLinkInternal = IsInternalURL(P->Loc);
     if (!Stopped && P->Level < MaxScanLevel) {
+        TLinkTable *table = m_items->LinkTable();
+        const TLinkTable::Id fromURL = table->URL(P->Loc);
+        const TLinkTable::Id fromClass = table->CaseClassOf(fromURL);
+        const bool fresh = !m_queuedClasses.contains(fromClass);
         TLinkItems *out = P->OutLinks();
         for (int i = 0; i < out->Count(); ++i) {
-            const QString url = out->URLOf(i);
-            if (TXMLUrlItem *known = FindItemByURL(url.trimmed())) {
-                // The same text is kept once for every page that links there.
-                if (known->Loc == url)
-                    out->SetURLOf(i, known->Loc);
-                addInLink(known, P, out, i);
+            const TLinkTable::Id urlId = out->URLIdOf(i);
+            if (TXMLUrlItem *known = findByURLId(urlId)) {
+                addInLink(known, P, fromURL, fromClass, fresh, out, i);
                 continue;
             }
+            const QString url = out->URLOf(i);
             TXMLUrlItem *item = nullptr;
             if (BackLinksChecker) {
                 if (!out->IsLinkEmbeddedOf(i) || !IsValidHTMLExtension(url))
@@ -456,8 +525,9 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
                     item->Status = tsSkipExternal;
             }
             item->Level = P->Level + 1;
-            addInLink(item, P, out, i);
+            addInLink(item, P, fromURL, fromClass, fresh, out, i);
         }
+        m_queuedClasses.insert(fromClass);
     }
     ++m_completed;
 }
@@ -501,6 +571,7 @@ int TLinkCheckManager::Progress() const
 
 void TLinkCheckManager::PrepareStatistics()
 {
+    ensureIndex();
     TotalLinks = std::max(1, m_items->Count());
     BrokenLinks.clear();
     ValidLinks.clear();
@@ -510,27 +581,28 @@ void TLinkCheckManager::PrepareStatistics()
     ExternalDomains.clear();
     LinksCount = 0;
     ExternalLinksCount = 0;
-    const vx::UrlParts base = [this] {
-        vx::UrlParts p;
-        vx::crackUrl(m_baseURL, p, true);
-        return p;
-    }();
     const auto add = [](TLinkList &list, const QString &line, TXMLUrlItem *item) {
         if (!list.contains(line))
             list.insert(line, item);
     };
+    TLinkTable *table = m_items->LinkTable();
+    // Whether a URL of the table is on another host, decided once per URL.
+    std::vector<qint8> outside;
     for (int i = 0; i < m_items->Count(); ++i) {
         TXMLUrlItem *item = m_items->Items(i);
         TLinkItems *out = item->OutLinks();
         LinksCount += out->Count();
         for (int k = 0; k < out->Count(); ++k) {
-            const QString url = out->URLOf(k);
-            if (!SameHost(url, m_baseURL)) {
+            const TLinkTable::Id id = out->Table() == table ? out->URLIdOf(k) : table->URL(out->URLOf(k));
+            if (outside.size() <= id)
+                outside.resize(std::max<std::size_t>(id + 1, std::size_t(table->TextCount())), -1);
+            if (outside[id] < 0)
+                outside[id] = !SameHost(table->TextOf(id), m_baseURL);
+            if (outside[id]) {
                 ++ExternalLinksCount;
-                add(ExternalDomains, ExtractHostName(url), item);
+                add(ExternalDomains, ExtractHostName(table->TextOf(id)), item);
             }
         }
-        (void)base;
         const TThreadStatus status = item->Status;
         if (status == tsSkipExternal) {
             add(ExternalLinks, item->Loc, item);
@@ -571,8 +643,9 @@ TPageRankGraph TLinkCheckManager::BuildLinkGraph()
         TXMLUrlItem *x = m_items->Items(i);
         from.clear();
         TLinkItems *in = x->InLinks();
+        const bool shared = in->Table() == m_items->LinkTable();
         for (int k = 0; k < in->Count(); ++k)
-            if (TXMLUrlItem *y = FindItemByURL(in->URLOf(k).trimmed()))
+            if (TXMLUrlItem *y = shared ? findByURLId(in->URLIdOf(k)) : FindItemByURL(in->URLOf(k).trimmed()))
                 from.push_back(position.value(y));
         g.AddPage(x->OutLinks()->Count(), from);
     }

@@ -119,6 +119,11 @@ public:
     TPageRankGraph BuildLinkGraph();
     void CalculatePageRanks(double ADamping);
 
+    // The stream of the crawl; what the link lists kept to speed up the
+    // stream is let go afterwards.
+    void LoadFromStream(QIODevice &stream) override;
+    void SaveToStream(QIODevice &stream) const override;
+
     // The manager's hidden window (tests and the views post nothing to it).
     TLinkCheckWindow *Window() const { return m_window; }
 
@@ -131,13 +136,19 @@ signals:
 private:
     void handleEvent(const TLinkCheckEvent &e);
     void pageDone(TXMLUrlItem *P);
-    // Records on target that from links to it with the references of out's item link.
-    void addInLink(TXMLUrlItem *target, TXMLUrlItem *from, const TLinkItems *out, int link);
+    // Records on target that from links to it with the references of out's
+    // link; fresh: no page of from's case class has had its links queued.
+    void addInLink(TXMLUrlItem *target, TXMLUrlItem *from, TLinkTable::Id fromURL, TLinkTable::Id fromClass,
+                   bool fresh, const TLinkItems *out, int link);
     TXMLUrlItem *appendItem(const QString &URL);
     void forgetItem(TXMLUrlItem *item);
     void indexKeys(TXMLUrlItem *item);
     void rebuildIndex();
     void ensureIndex();
+    // The first item (in list order) whose Loc or OriginalURL is in the case class.
+    TXMLUrlItem *findByCaseClass(TLinkTable::Id caseClass) const;
+    // The item a link of the crawl's table leads to.
+    TXMLUrlItem *findByURLId(TLinkTable::Id url);
     bool isLive(TXMLUrlItem *item) const { return m_seq.contains(item); }
 
     QString m_baseURL, m_baseDomain, m_basePath;
@@ -148,12 +159,16 @@ private:
     TXMLUrlItems *m_items = nullptr;
     TLinkCheckWindow *m_window = nullptr;
 
-    // URL index: lower-case Loc and OriginalURL -> items; a look-up takes the
-    // one created first, which is the first in list order.
-    QMultiHash<QString, TXMLUrlItem *> m_byKey;
+    // URL index: the case classes of Loc and OriginalURL in the pages' link
+    // table -> items; a look-up takes the one created first, which is the
+    // first in list order.
+    QMultiHash<TLinkTable::Id, TXMLUrlItem *> m_byClass;
     QHash<TXMLUrlItem *, qint64> m_seq; // live items and their creation order
-    QHash<TXMLUrlItem *, QPair<QString, QString>> m_keys; // keys indexed per item
+    QHash<TXMLUrlItem *, QPair<TLinkTable::Id, TLinkTable::Id>> m_keys; // URLs indexed per item
+    const TLinkTable *m_indexTable = nullptr;
     qint64 m_nextSeq = 0;
+    // Case classes of the pages whose links were queued since the list was cleared.
+    QSet<TLinkTable::Id> m_queuedClasses;
     int m_scanFrom = 0;           // no pending item stands before this index
     QSet<TXMLUrlItem *> m_active; // items this manager started
 };

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/HandOver.h"
+#include "platform/LockFile.h"
 #include "platform/TempFiles.h"
 #include "web/HTMLParser.h"
 #include "web/htmlmisc.h"
@@ -21,6 +22,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
+#include <QSet>
 
 #include <curl/curl.h>
 #ifdef __GLIBC__
@@ -118,14 +121,88 @@ bool TLinkCheckWindow::event(QEvent *e)
 
 // ------------------------------------------------------------------ helpers
 
+namespace {
+
+// This process's page cache: a folder of its own in the data folder's
+// "Cache/", named by the process ID and held by the lock file beside it for as
+// long as the process runs. A folder whose lock nobody holds was left by a
+// process that is gone.
+struct ProcessCache
+{
+    QMutex mutex;
+    QString root;   // the "Cache/" it lies in
+    QString folder; // root + ID + "/"
+    std::unique_ptr<vx::LockFile> lock;
+    std::atomic<quint64> serial{0};
+
+    ~ProcessCache() { release(); }
+
+    void release()
+    {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+        lock.reset(); // unlocks and removes the lock file
+        folder.clear();
+        root.clear();
+    }
+
+    // Removes what processes that are gone left in root: their folders and
+    // lock files, and pages that earlier versions kept in root itself.
+    static void sweep(const QString &root)
+    {
+        const QFileInfoList entries =
+            QDir(root).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        QSet<QString> names;
+        for (const QFileInfo &e : entries) {
+            const QString name = e.fileName();
+            if (e.isDir() && !e.isSymLink())
+                names.insert(name);
+            else if (name.endsWith(QLatin1String(".lock")))
+                names.insert(name.chopped(5));
+            else
+                QFile::remove(e.filePath());
+        }
+        for (const QString &name : names) {
+            vx::LockFile probe(root + name + QStringLiteral(".lock"));
+            if (!probe.tryLock())
+                continue; // its process runs
+            QDir(root + name).removeRecursively();
+        } // each probe removes its lock file as it goes
+    }
+};
+
+ProcessCache &processCache()
+{
+    static ProcessCache cache;
+    return cache;
+}
+
+} // namespace
+
 QString CacheFolder()
 {
-    return DataFolder + QStringLiteral("Cache/");
+    ProcessCache &c = processCache();
+    QMutexLocker lock(&c.mutex);
+    const QString root = DataFolder + QStringLiteral("Cache/");
+    if (c.root != root) {
+        c.release();
+        QDir().mkpath(root);
+        ProcessCache::sweep(root);
+        const QString name = QString::number(QCoreApplication::applicationPid());
+        c.lock = std::make_unique<vx::LockFile>(root + name + QStringLiteral(".lock"));
+        c.lock->tryLock();
+        c.root = root;
+        c.folder = root + name + QLatin1Char('/');
+    }
+    QDir().mkpath(c.folder);
+    return c.folder;
 }
 
 QString CacheFileName(const QString &URL)
 {
-    return CacheFolder() + QStringLiteral("%1").arg(StringCRC32(URL), 8, 16, QLatin1Char('0')).toUpper();
+    const quint64 serial = ++processCache().serial;
+    return CacheFolder()
+           + QStringLiteral("%1-%2").arg(StringCRC32(URL), 8, 16, QLatin1Char('0')).toUpper().arg(serial);
 }
 
 QString StripSessionIDs(const QString &URL, const QStringList &Names)
@@ -187,6 +264,7 @@ struct THTTPThread::Result
     double pageAuthority = 0, mozRank = 0, mozTrust = 0, domainAuthority = 0;
     bool pageRankRead = false;
     int pageRank = 0, alexaRank = 0;
+    bool alexaRankRead = false;
     bool validationDone = false;
     bool fileEmpty = false;
     bool validatorRan = false;
@@ -417,6 +495,7 @@ void THTTPThread::fetchHttp()
     // The body of an internal HTML page that passes the status check goes to
     // a file of this thread, renamed over the cache file when complete.
     QFile part;
+    QString cache; // the page's name in the cache, the same for every try
     QByteArray bytes;
     bool redirectPhase = true;
     f.wantBody = [&](int code, const QByteArray &contentType) {
@@ -426,8 +505,9 @@ void THTTPThread::fetchHttp()
             return false; // a redirect's own body
         if (!IsHTTPSuccess(code) || !m_internal || !contentType.toLower().contains("text/html"))
             return false;
-        QDir().mkpath(CacheFolder());
-        part.setFileName(CacheFileName(r->url) + QStringLiteral(".%1.part").arg(quintptr(this), 0, 16));
+        if (cache.isEmpty())
+            cache = CacheFileName(r->url);
+        part.setFileName(cache + QStringLiteral(".part"));
         if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         f.out = &part;
@@ -531,7 +611,6 @@ void THTTPThread::fetchHttp()
     if (!part.isOpen())
         return; // not an internal HTML page: nothing more to read
     part.close();
-    const QString cache = CacheFileName(r->url);
     QFile::remove(cache);
     if (!part.rename(cache)) {
         part.remove();
@@ -595,7 +674,6 @@ void THTTPThread::fetchFile()
     r->contentType = QStringLiteral("text/html");
     if (m_compress) {
         const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(bytes)));
-        QDir().mkpath(CacheFolder());
         QFile cmp(CacheFileName(m_url) + QStringLiteral(".cmp"));
         if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
             r->compressedFile = cmp.fileName();
@@ -743,11 +821,13 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         parser.Scan(text, scan);
     }
     checkAbort();
-    // Most values are plain ASCII without escapes or entities: nothing to decode.
+    // One rule for every value: escapes and entities are decoded, UTF-8 is
+    // undone on a UTF-8 page, and a "+" stays a "+" (in a URL it is no blank).
+    // A value of plain ASCII without "%" or "&" is what it says.
     const auto decode = [utf8](const QString &s) {
         for (const QChar c : s)
             if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
-                return URLDecodeText(s, utf8);
+                return URLDecodeText(QString(s).replace(QLatin1Char('+'), QLatin1String("%2B")), utf8);
         return s;
     };
     r->frames = scan.frames;
@@ -783,7 +863,10 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
-    const bool pageIsFile = baseURL.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    // Whether the page is on this computer is the page's own address's
+    // answer: a base element may point anywhere.
+    vx::UrlParts own;
+    const bool pageIsFile = vx::crackUrl(r->url, own, true) && own.isFile();
     const QString pageDomain = ExtractDomainName(r->host, m_scanSubDomains);
     const bool robotsNoFollow = r->robots.contains(QLatin1String("NOFOLLOW"), Qt::CaseInsensitive);
 
@@ -794,7 +877,8 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         const TTagAttrib &ta = LinkTagAttribs[k];
         for (const int index : scan.byKind[k]) {
             const PageScan::Tag &node = scan.tags[std::size_t(index)];
-            const QString value = decode(node.param(ta.Attrib));
+            const QString raw = node.param(ta.Attrib);
+            const QString value = decode(raw);
             if (value.isEmpty())
                 continue;
             checkAbort();
@@ -802,7 +886,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
             if (m_skipNoFollow
                 && (rel.compare(QLatin1String("nofollow"), Qt::CaseInsensitive) == 0 || robotsNoFollow))
                 continue;
-            if (node.param(u"href").contains(QLatin1Char('?')))
+            if ((ta.Attrib == u"HREF" ? raw : node.param(u"href")).contains(QLatin1Char('?')))
                 ++r->sessionIDLinks;
             if (value.startsWith(QLatin1Char('#')))
                 continue;
@@ -810,8 +894,9 @@ void THTTPThread::parsePage(const QByteArray &bytes)
             vx::UrlParts lp;
             if (link.isEmpty() || !vx::crackUrl(link, lp, true))
                 continue;
-            // Addresses on this computer are never taken from a web page.
-            if (lp.scheme == u"file" ? !pageIsFile : (lp.scheme != u"http" && lp.scheme != u"https"))
+            // Addresses on this computer are never taken from a web page,
+            // whatever its base element says.
+            if (lp.isFile() ? !pageIsFile : (lp.scheme != u"http" && lp.scheme != u"https"))
                 continue;
             const bool sameSite =
                 m_showExternal
@@ -889,8 +974,11 @@ void THTTPThread::readLinkMetrics()
         r->pageRankRead = true;
         r->pageRank = GetToolbarPageRank(r->url);
     }
-    if (m_needAlexaRank)
+    if (m_needAlexaRank) {
+        // A rank that could not be read leaves the item's as it was.
         r->alexaRank = FetchAlexaRank(r->url);
+        r->alexaRankRead = r->alexaRank > 0;
+    }
 }
 
 void THTTPThread::validate()
@@ -1026,7 +1114,8 @@ void THTTPThread::syncToItem()
         out->Clear();
         for (TFoundLink &l : res->links)
             out->AddLink(l.URL, l.Embedded, std::move(l.Refs));
-        it->HREFLangs()->SetText(res->hrefLangs.join(QLatin1Char('\n')));
+        out->Squeeze(); // a page's links are all there
+        it->SetHREFLangs(res->hrefLangs);
         if (res->validationDone) {
             auto *info = new TValidationInfo;
             info->Filename = res->url;
@@ -1047,7 +1136,7 @@ void THTTPThread::syncToItem()
         }
         if (res->pageRankRead)
             it->PageRank = res->pageRank;
-        if (it->NeedAlexaRank)
+        if (res->alexaRankRead)
             it->AlexaRank = res->alexaRank;
         // Then the blocking "send" of the page's message.
         if (QObject *w = window.data()) {
@@ -1083,6 +1172,10 @@ void EnsureLinkCheckWorker()
         // thread a heap arena of its own that keeps the high-water mark of
         // the largest page it parsed; a few shared arenas serve just as fast.
         mallopt(M_ARENA_MAX, 2);
+        // Page texts are read and parsed in blocks of a few hundred KB; kept
+        // out of the heap, they go back to the system when freed instead of
+        // leaving holes that the crawl's growing lists never fill.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
         SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
         if (QCoreApplication *app = QCoreApplication::instance()) {

@@ -134,9 +134,12 @@ private:
 // Registers THTTPThread as the crawl worker of TXMLUrlItem::Start (once).
 void EnsureLinkCheckWorker();
 
-// The cache file of a page: "Cache/" in the data folder, named by the eight
-// hexadecimal digits of StringCRC32 of the URL.
+// The page cache of this process: a folder of its own in the data folder's
+// "Cache/", removed when the process ends. The first call (and the first after
+// DataFolder changed) removes the folders of processes that are gone.
 QString CacheFolder();
+// A new cache file name for a page of URL: the eight hexadecimal digits of
+// StringCRC32 of the URL and a number no other name of this process has.
 QString CacheFileName(const QString &URL);
 
 // Removes every session-ID parameter (Names, one per entry) from URL.

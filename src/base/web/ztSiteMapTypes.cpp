@@ -112,10 +112,35 @@ void TXMLUrlItem::Abort()
                                     new TLinkCheckEvent(WM_LINKCHECK_ABORTED, this, TreeNode));
 }
 
+void TXMLUrlItem::SetLinkTable(const std::shared_ptr<TLinkTable> &table)
+{
+    m_inLinks->SetTable(table);
+    m_outLinks->SetTable(table);
+}
+
+void TXMLUrlItem::SetHREFLangs(const QStringList &lines)
+{
+    if (!lines.isEmpty() || m_hrefLangs)
+        HREFLangs()->SetText(lines.join(QLatin1Char('\n')));
+}
+
+void TXMLUrlItems::Clear()
+{
+    TCollection::Clear();
+    m_table = std::make_shared<TLinkTable>();
+}
+
+void TXMLUrlItems::ItemAdded(TCollectionItem *item)
+{
+    static_cast<TXMLUrlItem *>(item)->SetLinkTable(m_table);
+}
+
 void TXMLUrlItem::Clear()
 {
-    m_childLinks->Clear();
-    m_referencedFrom->Clear();
+    if (m_childLinks)
+        m_childLinks->Clear();
+    if (m_referencedFrom)
+        m_referencedFrom->Clear();
     m_inLinks->Clear();
     m_outLinks->Clear();
     ValidHTMLExtensions.clear();

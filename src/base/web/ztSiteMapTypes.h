@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // A failed fetch inside a crawl worker; the message is the HTTP status text or
 // the system or internet error text.
@@ -188,11 +189,18 @@ public:
     int NoFollowCount = 0;
     int LinksCount = 0;
 
-    TKeyList *ChildLinks() const { return m_childLinks; }
-    TKeyList *ReferencedFrom() const { return m_referencedFrom; }
+    // The table the link lists keep their texts in; a crawl's pages share one.
+    void SetLinkTable(const std::shared_ptr<TLinkTable> &table);
+
+    // The lists the crawl leaves empty are made when first asked for: a crawl
+    // holds thousands of items.
+    TKeyList *ChildLinks() const { return made(m_childLinks); }
+    TKeyList *ReferencedFrom() const { return made(m_referencedFrom); }
     TLinkItems *InLinks() const { return m_inLinks; }
     TLinkItems *OutLinks() const { return m_outLinks; }
-    TStrings *HREFLangs() const { return m_hrefLangs; }
+    TStrings *HREFLangs() const { return made(m_hrefLangs); }
+    // Replaces the alternate-language lines.
+    void SetHREFLangs(const QStringList &lines);
 
     // Owned; setting a new one frees the old one (for example a TValidationInfo).
     QObject *ExtraData() const { return m_extraData; }
@@ -249,16 +257,25 @@ public:
     QString DecodedContent() const;
 
 private:
-    TKeyList *m_childLinks = new TKeyList(this);
-    TKeyList *m_referencedFrom = new TKeyList(this);
+    template <class T>
+    T *made(T *&list) const
+    {
+        if (!list)
+            list = new T(const_cast<TXMLUrlItem *>(this));
+        return list;
+    }
+    mutable TKeyList *m_childLinks = nullptr;
+    mutable TKeyList *m_referencedFrom = nullptr;
     TLinkItems *m_inLinks = new TLinkItems(this);
     TLinkItems *m_outLinks = new TLinkItems(this);
-    TStrings *m_hrefLangs = new TStrings(this);
+    mutable TStrings *m_hrefLangs = nullptr;
     QObject *m_extraData = nullptr;
 };
 
 using TXMLUrlItemsArray = QList<TXMLUrlItem *>;
 
+// The pages of a crawl. Their links keep their texts in one table of the
+// collection, renewed when the collection is cleared.
 class TXMLUrlItems : public TCollection
 {
     Q_OBJECT
@@ -268,4 +285,12 @@ public:
     TXMLUrlItem *Items(int i) const { return static_cast<TXMLUrlItem *>(TCollection::Items(i)); }
     // Replaces item i's values with those of value.
     void SetItems(int i, const TXMLUrlItem *value) { Items(i)->Assign(value); }
+    void Clear() override;
+    TLinkTable *LinkTable() const { return m_table.get(); }
+
+protected:
+    void ItemAdded(TCollectionItem *item) override;
+
+private:
+    std::shared_ptr<TLinkTable> m_table = std::make_shared<TLinkTable>();
 };

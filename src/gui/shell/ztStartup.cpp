@@ -1,4 +1,5 @@
 #include "shell/ztStartup.h"
+#include "analysis/ztReports.h"
 
 #include "core/AppInfo.h"
 #include "core/ztDataModule.h"
@@ -173,6 +174,8 @@ int RunVantrix11(int argc, char **argv)
         return 1;
 
     auto mainForm = std::make_unique<TfrmMain>();
+    // The report form the report views share, never shown.
+    CreateReportForm(mainForm.get());
     mainForm->show();
     splash.reset();
 

@@ -1,5 +1,7 @@
 #include "shell/ztViewFactory.h"
 
+#include "analysis/ztGeneralReport.h"
+#include "analysis/ztOptimization.h"
 #include "shell/ztNotAvailableView.h"
 
 TViewFactory::TViewFactory()
@@ -10,7 +12,7 @@ TViewFactory::TViewFactory()
         {0, {0}, {}},          // TfrmProjects
         {0, {1}, {}},          // TfrmTemplates
         {1, {0}, {}},          // TfrmAnalysis
-        {1, {1}, {}},          // TfrmOptimization
+        {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
@@ -26,7 +28,7 @@ TViewFactory::TViewFactory()
         {6, {10, 11}, {}},     // TfrmSubmission
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks
-        {7, {}, {}},           // TfrmGeneralReport
+        {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);
 }

@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -289,6 +292,237 @@ TEST(ztTypes, LinkLookUpsKeepTheFirstMatch)
         EXPECT_EQ(links.Count(), 0);
         EXPECT_EQ(links.IndexOfURL("http://h.com/dup"), -1);
     }
+}
+
+// The crawl's table keeps each text once and groups URLs that differ only in
+// letter case; equal lists of references are one list.
+TEST(ztTypes, LinkTableKeepsEachTextAndListOnce)
+{
+    TLinkTable t;
+    EXPECT_EQ(t.Text(QString()), 0u);
+    const TLinkTable::Id a = t.URL("http://h.com/A.html");
+    EXPECT_EQ(t.Text("http://h.com/A.html"), a);
+    EXPECT_EQ(t.TextOf(a), "http://h.com/A.html");
+    const TLinkTable::Id b = t.URL("HTTP://H.COM/a.HTML");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(t.CaseClassOf(b), t.CaseClassOf(a));
+    EXPECT_EQ(t.FindCaseClass("http://H.com/a.html"), t.CaseClassOf(a));
+    const TLinkTable::Id kelvin = t.URL("http://h.com/\u212Aelvin"); // KELVIN SIGN folds to "k"
+    EXPECT_EQ(t.FindCaseClass("http://h.com/kelvin"), t.CaseClassOf(kelvin));
+    EXPECT_EQ(t.FindCaseClass("http://h.com/b.html"), TLinkTable::None);
+    EXPECT_EQ(t.FindCaseClass("Next"), TLinkTable::None) << "a text that is no URL is not looked up";
+    t.Text("Next");
+    EXPECT_EQ(t.FindCaseClass("next"), TLinkTable::None);
+
+    const QList<TLinkRefRec> refs{{"a", "Next", ""}, {"A", "Top", "rel=NoFollow"}};
+    const TLinkTable::Id list = t.RefList(refs);
+    EXPECT_EQ(t.RefList(QList<TLinkRefRec>(refs)), list);
+    EXPECT_NE(t.RefList({refs[1], refs[0]}), list) << "order counts";
+    EXPECT_EQ(t.RefList({}), 0u);
+    EXPECT_EQ(t.RefCount(list), 2);
+    EXPECT_TRUE(t.IsNofollow(list));
+    EXPECT_FALSE(t.IsNofollow(t.RefList({refs[0]})));
+    EXPECT_EQ(t.RefRecs(list).at(1).Ancor, "Top");
+
+    TLinkTable other;
+    other.Text("something else first");
+    const TLinkTable::Id copied = other.ImportRefList(t, list);
+    EXPECT_EQ(other.RefRecs(copied).at(1).Attr, "rel=NoFollow");
+    EXPECT_EQ(other.RefRecs(copied).at(0).Tag, "a");
+}
+
+// A list moved to another table (an item joining a crawl) or copied from a
+// list of another table keeps its links.
+TEST(ztTypes, LinksCarriedToAnotherTable)
+{
+    TLinkItems links;
+    int owner = 0;
+    fillCompact(&links);
+    links.SetDataOf(0, &owner);
+    auto crawl = std::make_shared<TLinkTable>();
+    crawl->Text("a text the crawl had before");
+    links.SetTable(crawl);
+    EXPECT_EQ(links.Table(), crawl.get());
+    ASSERT_EQ(links.Count(), 2);
+    EXPECT_EQ(links.URLOf(0), "http://example.com/a");
+    EXPECT_EQ(crawl->TextOf(links.URLIdOf(0)), "http://example.com/a");
+    EXPECT_TRUE(links.IsLinkEmbeddedOf(0));
+    EXPECT_EQ(links.DataOf(0), &owner);
+    EXPECT_EQ(links.RefsOf(0).at(1).Attr, "rel=nofollow");
+    EXPECT_EQ(links.IndexOfURL("HTTP://EXAMPLE.COM/B"), 1);
+
+    TLinkItems copy; // in a table of another crawl
+    auto otherCrawl = std::make_shared<TLinkTable>();
+    copy.SetTable(otherCrawl);
+    copy.AddLink("http://example.com/old", false, {});
+    copy.Assign(&links);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.Table(), otherCrawl.get());
+    EXPECT_EQ(copy.URLOf(1), "http://example.com/b");
+    EXPECT_EQ(copy.RefsOf(0).at(1).Ancor, "go");
+    EXPECT_EQ(copy.DataOf(0), nullptr);
+}
+
+namespace {
+
+// The same list as item objects, read and written by the item objects alone.
+class TPlainLinks : public TCollection
+{
+    Q_OBJECT
+public:
+    TPlainLinks() : TCollection(itemClass<TLinkItem>()) {}
+    TLinkItem *Items(int i) const { return static_cast<TLinkItem *>(TCollection::Items(i)); }
+};
+
+class TPlainLinkDoc : public TBaseComponentStorage
+{
+    Q_OBJECT
+    Q_PROPERTY(TPlainLinks *Links READ Links)
+public:
+    TPlainLinks *Links() const { return m_links; }
+
+private:
+    TPlainLinks *m_links = new TPlainLinks;
+};
+
+QStringList linesOf(const TLinkItems *links)
+{
+    QStringList lines;
+    for (int i = 0; i < links->Count(); ++i) {
+        QString line = links->URLOf(i) + " |";
+        for (const TLinkRefRec &r : links->RefsOf(i))
+            line += " " + r.Tag + "/" + r.Ancor + "/" + r.Attr;
+        lines << line;
+    }
+    return lines;
+}
+
+QStringList linesOf(const TPlainLinks *links)
+{
+    QStringList lines;
+    for (int i = 0; i < links->Count(); ++i) {
+        QString line = links->Items(i)->URL + " |";
+        for (int k = 0; k < links->Items(i)->LinkRefs()->Count(); ++k) {
+            const TLinkRef *r = links->Items(i)->LinkRefs()->Items(k);
+            line += " " + r->Tag + "/" + r->Ancor + "/" + r->Attr;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Texts of every stored kind (short, longer than 255 characters, beyond
+// Latin-1, empty) give the same bytes from the compact form as from item
+// objects, also when lists repeat, and read back the same.
+TEST(ztTypes, CompactLinksStoreEveryKindOfTextAsObjectsDo)
+{
+    const QString longText(300, QLatin1Char('w'));
+    const QString accented = QStringLiteral("Gr\u00fc\u00dfe \u20ac \U0001F600");
+    const QList<TLinkRefRec> lists[] = {
+        {{"a", "plain", ""}},
+        {{"IMG", longText, "rel=nofollow"}, {"a", accented, longText}},
+        {{"", "", ""}, {"a", "", "x"}},
+        {},
+    };
+    const QString urls[] = {"http://example.com/", accented, longText, QString()};
+    TLinkDoc compact;
+    TPlainLinkDoc objects;
+    for (int round = 0; round < 2; ++round) // the second round repeats every URL and list
+        for (int i = 0; i < 4; ++i) {
+            compact.Links()->AddLink(urls[i], i == 1, lists[(i + round) % 4]);
+            auto *item = static_cast<TLinkItem *>(objects.Links()->Add());
+            item->URL = urls[i];
+            for (const TLinkRefRec &r : lists[(i + round) % 4]) {
+                TLinkRef *ref = item->LinkRefs()->Add();
+                ref->Tag = r.Tag;
+                ref->Ancor = r.Ancor;
+                ref->Attr = r.Attr;
+            }
+        }
+    // The documents' class names differ; their properties must not.
+    const auto properties = [](const QByteArray &stream) { return stream.mid(stream.indexOf("\x05Links")); };
+    const QByteArray bytes = vx::test::streamOf(objects);
+    EXPECT_EQ(properties(vx::test::streamOf(compact)), properties(bytes));
+    EXPECT_EQ(properties(vx::test::streamOf(compact)), properties(bytes)) << "the second time, from what the first kept";
+
+    TLinkDoc back;
+    vx::test::loadStream(back, bytes);
+    EXPECT_EQ(linesOf(back.Links()), linesOf(objects.Links()));
+    EXPECT_EQ(properties(vx::test::streamOf(back)), properties(bytes));
+}
+
+// Whatever a stream holds (an item's order, properties it does not know,
+// values of the wrong kind) and wherever it is cut off, the compact form reads
+// what the item objects read.
+TEST(ztTypes, CompactLinksReadWhatObjectsRead)
+{
+    using namespace vx::stored;
+    StreamWriter w;
+    w.writeSignature();
+    w.writeShortString("TPlainLinkDoc");
+    w.writeShortString("");
+    w.writeShortString("Links");
+    w.writeByte(quint8(ValueType::Collection));
+    const auto item = [&](const std::function<void()> &body) {
+        w.writeByte(quint8(ValueType::List));
+        body();
+        w.writeEndOfList();
+    };
+    const auto refs = [&](const std::function<void()> &body) {
+        w.writeShortString("LinkRefs");
+        w.writeByte(quint8(ValueType::Collection));
+        body();
+        w.writeEndOfList();
+    };
+    item([&] {
+        w.writeProperty("URL", StreamValue::fromString("http://example.com/a"));
+        refs([&] {
+            item([&] {
+                w.writeProperty("Tag", StreamValue::fromString("a"));
+                w.writeProperty("Ancor", StreamValue::fromString("Start"));
+            });
+        });
+    });
+    w.writeValue(StreamValue::fromInteger(7)); // an item's order
+    item([&] {
+        w.writeProperty("Extra", StreamValue::fromInteger(300));
+        w.writeProperty("url", StreamValue::fromString("http://example.com/B"));
+        w.writeProperty("IsLinkEmbedded", StreamValue::fromBool(true));
+        refs([&] {
+            w.writeValue(StreamValue::fromInteger(1));
+            item([&] {
+                w.writeProperty("TAG", StreamValue::fromString("img"));
+                w.writeProperty("Attr", StreamValue::fromInteger(5)); // not a text: left empty
+                w.writeProperty("Unknown", StreamValue::fromList({StreamValue::fromString("x")}));
+            });
+            item([] {});
+        });
+    });
+    item([&] {
+        w.writeProperty("URL", StreamValue::fromIdent("NotText"));
+        w.writeProperty("LinkRefs", StreamValue::fromInteger(1)); // not a collection: passed over
+        w.writeProperty("URL", StreamValue::fromString("http://example.com/last wins"));
+    });
+    item([&] { refs([&] { item([&] { w.writeProperty("Ancor", StreamValue::fromString(QString(280, 'z'))); }); }); });
+    w.writeEndOfList();
+    w.writeEndOfList(); // the document's properties
+    w.writeEndOfList(); // and its children
+    const QByteArray whole = w.data();
+
+    for (qsizetype cut = 4; cut <= whole.size(); ++cut) {
+        const QByteArray bytes = whole.left(cut);
+        TLinkDoc compact;
+        TPlainLinkDoc objects;
+        vx::test::loadStream(compact, bytes);
+        vx::test::loadStream(objects, bytes);
+        ASSERT_EQ(linesOf(compact.Links()), linesOf(objects.Links())) << "cut at " << cut;
+    }
+    TLinkDoc compact;
+    vx::test::loadStream(compact, whole);
+    EXPECT_EQ(compact.Links()->Count(), 4);
+    EXPECT_EQ(compact.Links()->URLOf(2), "http://example.com/last wins");
 }
 
 #include "zttypes_test.moc"

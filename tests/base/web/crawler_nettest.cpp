@@ -5,10 +5,17 @@
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "support/TestEnv.h"
+#include "web/ThisAndThatRank.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +146,172 @@ TEST_F(Crawler, CollectsLinksAndQueuesThem)
     // a.html links back: the root gets an in-link, no new item.
     EXPECT_EQ(root->InLinks()->Count(), 1);
     EXPECT_EQ(srv.requestCount(QStringLiteral("/etc/passwd")), 0);
-    // The cached copy is named by the URL's checksum.
-    EXPECT_EQ(a->CachedFile, CacheFileName(a->Loc));
+    // The cached copy is named by the URL's checksum, in this process's folder.
+    const QString crc = QStringLiteral("%1-").arg(StringCRC32(a->Loc), 8, 16, QLatin1Char('0')).toUpper();
+    EXPECT_TRUE(QFileInfo(a->CachedFile).fileName().startsWith(crc)) << a->CachedFile.toStdString();
     EXPECT_TRUE(QFile::exists(a->CachedFile));
-    EXPECT_TRUE(a->CachedFile.startsWith(DataFolder + QLatin1String("Cache/")));
+    EXPECT_TRUE(a->CachedFile.startsWith(CacheFolder()));
+    EXPECT_TRUE(CacheFolder().startsWith(DataFolder + QLatin1String("Cache/")));
+}
+
+// A page's base element never makes it a local page: nothing on this
+// computer is queued or read through it, even with outside links checked.
+TEST_F(Crawler, BaseElementNeverMakesAPageLocal)
+{
+    const QString local = env.path(QStringLiteral("local/"));
+    env.writeFile(QStringLiteral("local/secret.html"), "<html><a href=\"more.html\">more</a></html>");
+    const QByteArray base = "<base href=\"file://" + local.toUtf8() + "\">";
+    srv.route("/", HttpReply::html(page({"secret.html", "file://" + local.toUtf8() + "secret.html",
+                                         "file:///etc/hostname", "http://127.0.0.1/elsewhere.html"},
+                                        base)));
+    TLinkCheckManager m;
+    m.CheckExternalLinks = true;
+    crawl(m, "/");
+    for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+        EXPECT_FALSE(m.XMLUrlItems()->Items(i)->Loc.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            << m.XMLUrlItems()->Items(i)->Loc.toStdString();
+    TLinkItems *out = m.RootItem->OutLinks();
+    ASSERT_EQ(out->Count(), 1);
+    EXPECT_EQ(out->URLOf(0), QStringLiteral("http://127.0.0.1/elsewhere.html"));
+}
+
+// Attribute values and texts follow one decoding rule: escapes and entities
+// are decoded, and a "+" stays a "+" whatever else the value holds.
+TEST_F(Crawler, ValuesKeepTheirPlus)
+{
+    QByteArray body = "<html><head><meta charset=\"utf-8\"><title>C++ &amp; more</title></head><body>";
+    for (const char *href : {"a+b.html", "c+d%41.html", "e+f&amp;g.html", "h+%C3%A9.html"})
+        body += QByteArray("<a href=\"") + href + "\">x</a>";
+    srv.route("/", HttpReply::html(body + "</body></html>"));
+    TLinkCheckManager m;
+    m.MaxScanLevel = 0;
+    crawl(m, "/");
+    EXPECT_EQ(m.RootItem->Title, QStringLiteral("C++ & more"));
+    const QStringList want{srv.url("/a+b.html"), srv.url("/c+dA.html"), srv.url("/e+f&g.html"),
+                           srv.url("/h+\u00e9.html")};
+    QStringList got;
+    for (int i = 0; i < m.RootItem->OutLinks()->Count(); ++i)
+        got << m.RootItem->OutLinks()->URLOf(i);
+    EXPECT_EQ(got, want);
+}
+
+// A traffic rank the fetch did not read leaves the item's as it was.
+TEST_F(Crawler, TrafficRankNotReadIsKept)
+{
+    srv.route("/", HttpReply::html(page({})));
+    TLinkCheckManager m;
+    crawl(m, "/");
+    TXMLUrlItem *root = m.RootItem;
+    root->NeedAlexaRank = true; // asked for, but only a back-link crawl reads it
+    root->AlexaRank = 1234;
+    m.RescanItem(root);
+    EXPECT_EQ(root->Status, tsCompleted);
+    EXPECT_EQ(root->AlexaRank, 1234);
+}
+
+namespace {
+
+// The child side of TwoProcessesShareADataFolder, run as this program with the
+// environment below: crawls, prints its cached files, then waits for a line
+// (or the end) of its input before it ends.
+constexpr char kChildURL[] = "VX_CRAWL_CHILD_URL";
+constexpr char kChildData[] = "VX_CRAWL_CHILD_DATA";
+
+} // namespace
+
+TEST(CrawlerChildProcess, CrawlsAndWaits)
+{
+    if (!qEnvironmentVariableIsSet(kChildURL))
+        GTEST_SKIP() << "run by Crawler.TwoProcessesShareADataFolder";
+    DataFolder = qEnvironmentVariable(kChildData);
+    TLinkCheckManager m;
+    m.SetBaseURL(qEnvironmentVariable(kChildURL));
+    m.Start();
+    ASSERT_TRUE(vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; }, 20000));
+    for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+        std::printf("CACHED %s\n", qPrintable(m.XMLUrlItems()->Items(i)->CachedFile));
+    std::printf("FOLDER %s\nREADY\n", qPrintable(CacheFolder()));
+    std::fflush(stdout);
+    char line[16];
+    (void)std::fgets(line, sizeof line, stdin);
+}
+
+// Two crawler processes on one data folder keep their caches apart; each
+// clears its own at exit, and the cache a killed one left is removed by the
+// next process to use the folder.
+TEST_F(Crawler, TwoProcessesShareADataFolder)
+{
+    srv.route("/", HttpReply::html(page({"a.html"})));
+    srv.route("/a.html", HttpReply::html(page({"/"})));
+    const QString data = env.path(QStringLiteral("shared/"));
+    // Left by a process that is gone: a folder with its lock file, and a page
+    // of the old shared cache.
+    env.writeFile(QStringLiteral("shared/Cache/999999/0123ABCD-1"), "old");
+    env.writeFile(QStringLiteral("shared/Cache/999999.lock"), "");
+    env.writeFile(QStringLiteral("shared/Cache/0123ABCD"), "old");
+
+    struct Child
+    {
+        QProcess process;
+        QStringList cached;
+        QString folder;
+    };
+    Child children[2];
+    for (Child &c : children) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QString::fromLatin1(kChildURL), srv.url("/"));
+        e.insert(QString::fromLatin1(kChildData), data);
+        c.process.setProcessEnvironment(e);
+        c.process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=CrawlerChildProcess.CrawlsAndWaits")});
+    }
+    for (Child &c : children) {
+        ASSERT_TRUE(vx::waitUntil(
+            [&] {
+                while (c.process.canReadLine()) {
+                    const QString line = QString::fromLocal8Bit(c.process.readLine()).trimmed();
+                    if (line.startsWith(QLatin1String("CACHED ")))
+                        c.cached << line.mid(7);
+                    else if (line.startsWith(QLatin1String("FOLDER ")))
+                        c.folder = line.mid(7);
+                    else if (line == u"READY")
+                        return true;
+                }
+                return c.process.state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_EQ(c.cached.size(), 2) << c.process.readAllStandardError().toStdString();
+        for (const QString &f : c.cached) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            EXPECT_TRUE(file.readAll().startsWith("<html>"));
+            EXPECT_TRUE(f.startsWith(c.folder));
+        }
+    }
+    EXPECT_NE(children[0].folder, children[1].folder);
+    for (const QString &f : children[0].cached)
+        EXPECT_FALSE(children[1].cached.contains(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data + QLatin1String("Cache/999999")));
+    EXPECT_FALSE(QFileInfo::exists(data + QLatin1String("Cache/999999.lock")));
+    EXPECT_FALSE(QFileInfo::exists(data + QLatin1String("Cache/0123ABCD")));
+
+    // The first ends as it should: its cache goes, the other's stays.
+    children[0].process.closeWriteChannel();
+    ASSERT_TRUE(children[0].process.waitForFinished(20000));
+    EXPECT_FALSE(QFileInfo::exists(children[0].folder));
+    for (const QString &f : children[1].cached)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+
+    // The second is killed: its cache stays until a process takes the folder.
+    children[1].process.kill();
+    ASSERT_TRUE(children[1].process.waitForFinished(20000));
+    EXPECT_TRUE(QFileInfo::exists(children[1].folder));
+    DataFolder = data;
+    const QString mine = CacheFolder();
+    EXPECT_FALSE(QFileInfo::exists(children[1].folder));
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_EQ(QDir(data + QLatin1String("Cache/")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2)
+        << "this process's folder and its lock file";
 }
 
 TEST_F(Crawler, LooseHeadersDoNotFailThePage)
@@ -278,6 +447,49 @@ TEST_F(Crawler, CrawlStateRoundTripAndPageRank)
     EXPECT_EQ(copy.IndexOfURL(srv.url("/b.html") + QLatin1String("  ")), 1);
     copy.PrepareStatistics();
     EXPECT_EQ(copy.ValidLinks.size(), 2);
+}
+
+// A page keeps one in-link entry per page linking to it, also when that page
+// links to it under both its queued and its final URL, and when the linking
+// page is fetched again.
+TEST_F(Crawler, OneInLinkEntryPerLinkingPage)
+{
+    srv.route("/", HttpReply::html(page({"b.html"})));
+    srv.route("/b.html", HttpReply::redirect(301, "/c.html"));
+    srv.route("/c.html", HttpReply::html(page({"q.html"})));
+    srv.route("/q.html", HttpReply::html(page({"b.html", "c.html"})));
+    TLinkCheckManager m;
+    m.MaxThreadsCount = 1;
+    crawl(m, "/");
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 3);
+    TXMLUrlItem *c = item(m, srv.url("/c.html")), *q = item(m, srv.url("/q.html"));
+    ASSERT_TRUE(c && q);
+    EXPECT_EQ(item(m, srv.url("/b.html")), c);
+    const auto entries = [&] {
+        QStringList list;
+        for (int i = 0; i < c->InLinks()->Count(); ++i)
+            list << c->InLinks()->URLOf(i) + (c->InLinks()->DataOf(i) == m.FindItemByURL(c->InLinks()->URLOf(i)) ? "" : " (wrong item)");
+        return list;
+    };
+    const QStringList want{srv.url("/"), srv.url("/q.html")};
+    EXPECT_EQ(entries(), want);
+    // The later link's references stand.
+    EXPECT_EQ(c->InLinks()->RefCountOf(1), 1);
+    m.RescanItem(q);
+    m.RescanItem(m.RootItem);
+    EXPECT_EQ(entries(), want);
+
+    // A stored crawl goes on the same way.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    m.SaveToStream(buffer);
+    buffer.seek(0);
+    TLinkCheckManager loaded;
+    loaded.LoadFromStream(buffer);
+    TXMLUrlItem *q2 = loaded.FindItemByURL(srv.url("/q.html"));
+    ASSERT_TRUE(q2);
+    loaded.RescanItem(q2);
+    EXPECT_EQ(loaded.FindItemByURL(srv.url("/c.html"))->InLinks()->Count(), 2);
 }
 
 TEST_F(Crawler, PageRedirectingToAKnownPageIsDropped)

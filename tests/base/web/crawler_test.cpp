@@ -1,8 +1,12 @@
 // Crawl manager and worker helpers that need no network: session-ID
 // stripping, HTML extensions, URL look-ups and the link statistics.
 #include "core/ztGlobals.h"
+#include "support/StreamHelpers.h"
 #include "support/TestEnv.h"
 #include "web/ztSiteMapManager.h"
+#include "web/ztSiteMapThread.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,22 @@ TEST(CrawlerHelpers, StripSessionIDs)
     };
     for (const auto &c : cases)
         EXPECT_EQ(StripSessionIDs(QString::fromLatin1(c.in), names), QString::fromLatin1(c.out)) << c.in;
+}
+
+// Two pages of one URL (or of URLs with one checksum) never share a cache
+// file, and the files lie in this process's own folder under the data folder.
+TEST(CrawlerHelpers, CacheNamesAreUniquePerPage)
+{
+    vx::test::TestEnv env;
+    DataFolder = env.path(QStringLiteral("data/"));
+    const QString url = QStringLiteral("http://example.com/a.html");
+    const QString first = CacheFileName(url), second = CacheFileName(url);
+    EXPECT_NE(first, second);
+    for (const QString &name : {first, second}) {
+        EXPECT_TRUE(name.startsWith(CacheFolder())) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(DataFolder + QLatin1String("Cache/"))) << name.toStdString();
+    }
+    EXPECT_NE(CacheFolder(), DataFolder + QLatin1String("Cache/")) << "a folder of this process, not the shared one";
 }
 
 TEST(CrawlerHelpers, ValidHTMLExtension)
@@ -111,4 +131,148 @@ TEST(CrawlerHelpers, Statistics)
     EXPECT_EQ(m.ExternalDomains.keys(), QStringList({QStringLiteral("x.org"), QStringLiteral("y.org")}));
     ASSERT_EQ(m.BrokenPages.size(), 1);
     EXPECT_EQ(m.BrokenPages.first(), root);
+}
+
+namespace {
+
+// A crawl state with what its stored form has to carry: settings away from
+// their defaults, pages with every kind of text (empty, plain, accented, longer
+// than 255 characters), links with several references, nofollow and empty
+// parts, in-links that mirror out-links, and an outside page.
+void fillCrawlState(TLinkCheckManager &m)
+{
+    m.SetBaseURL(QStringLiteral("http://127.0.0.1/site/"));
+    m.MaxThreadsCount = 4;
+    m.CheckExternalLinks = true;
+    m.ReportLinks = {ltA, ltIMG, ltLINK};
+    m.LastmodCustom = 45000.5;
+    m.SessionID = QStringLiteral("sid;PHPSESSID");
+    m.ValidHTMLExtensions()->SetList({QStringLiteral(".html"), QStringLiteral(".php")});
+    const QString longText = QString(300, QLatin1Char('x'));
+    const QString accented = QStringLiteral("Gr\u00fc\u00dfe \u20ac caf\u00e9");
+    const char *urls[] = {"http://127.0.0.1/site/", "http://127.0.0.1/site/a.html", "http://elsewhere.invalid/x"};
+    for (int i = 0; i < 3; ++i) {
+        TXMLUrlItem *it = m.XMLUrlItems()->Add();
+        it->Loc = QString::fromLatin1(urls[i]);
+        it->AddedOn = 45001;
+        it->Lastmod = 45000.25 + i;
+        it->Level = i;
+        it->Status = i == 2 ? tsSkipExternal : tsCompleted;
+        it->StatusCode = i == 2 ? 0 : 200;
+        it->StatusDesc = QStringLiteral("OK");
+        it->ContentType = QStringLiteral("text/html; charset=utf-8");
+        it->PageRank = 0.15 + i;
+        it->DocSize = 10000000000LL + i;
+        it->LinksCount = 3 - i;
+    }
+    TXMLUrlItem *root = m.XMLUrlItems()->Items(0), *a = m.XMLUrlItems()->Items(1), *x = m.XMLUrlItems()->Items(2);
+    root->Title = accented;
+    root->Description = longText;
+    a->Title = QStringLiteral("A + B");
+    a->Robots = QStringLiteral("noindex, follow");
+    TLinkItems *out = root->OutLinks();
+    out->AddLink(a->Loc, false, {{QStringLiteral("a"), QStringLiteral("Next"), QString()},
+                                 {QStringLiteral("A"), accented, QStringLiteral("nofollow")},
+                                 {QStringLiteral("a"), QString(), QString()}});
+    out->AddLink(x->Loc, true, {{QStringLiteral("img"), longText, QStringLiteral("external")}});
+    out->AddLink(QStringLiteral("http://127.0.0.1/site/style.css"), true, {{QStringLiteral("link"), QString(), QStringLiteral("stylesheet")}});
+    out->AddLink(QString(), false, {});
+    a->OutLinks()->AddLink(root->Loc, false, {{QStringLiteral("a"), QStringLiteral("Home"), QString()}});
+    // In-links carry the references of the out-link they mirror.
+    for (int k = 0; k < 2; ++k) {
+        TXMLUrlItem *target = k == 0 ? a : x;
+        const int e = target->InLinks()->AddLink(root->Loc, false, out->RefsOf(k));
+        target->InLinks()->SetDataOf(e, root);
+    }
+    root->InLinks()->AddLink(a->Loc, false, a->OutLinks()->RefsOf(0));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Turns every link list of the crawl into item objects.
+void makeLinkObjects(TLinkCheckManager &m)
+{
+    for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+        for (TLinkItems *links : {m.XMLUrlItems()->Items(i)->InLinks(), m.XMLUrlItems()->Items(i)->OutLinks()})
+            if (links->Count() > 0)
+                links->Items(0);
+}
+
+} // namespace
+
+// The crawl state's stored forms, byte for byte as the crawler has always
+// written them (the file comes from the crawler as it was before its links
+// went into one table of the crawl), from compact links and link objects alike.
+TEST(CrawlState, StoredFormsAreUnchanged)
+{
+    vx::test::TestEnv env;
+    const QByteArray stored = fileBytes(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data/crawlstate.dat"));
+    ASSERT_FALSE(stored.isEmpty());
+    TLinkCheckManager built;
+    fillCrawlState(built);
+    EXPECT_EQ(vx::test::streamOf(built), stored);
+    built.ExportToXML(env.path(QStringLiteral("compact.xml")));
+
+    TLinkCheckManager loaded;
+    vx::test::loadStream(loaded, stored);
+    EXPECT_EQ(vx::test::streamOf(loaded), stored);
+    ASSERT_EQ(loaded.XMLUrlItems()->Count(), 3);
+    EXPECT_EQ(loaded.XMLUrlItems()->Items(1)->InLinks()->RefsOf(0).at(1).Ancor,
+              QStringLiteral("Gr\u00fc\u00dfe \u20ac caf\u00e9"));
+
+    makeLinkObjects(loaded);
+    EXPECT_EQ(vx::test::streamOf(loaded), stored);
+    makeLinkObjects(built);
+    built.ExportToXML(env.path(QStringLiteral("objects.xml")));
+    EXPECT_EQ(fileBytes(env.path(QStringLiteral("compact.xml"))), fileBytes(env.path(QStringLiteral("objects.xml"))));
+}
+
+// A crawl state of several megabytes, so that the file is read in more than
+// one block and values lie across the blocks' ends: saved to a file, loaded
+// and saved again it gives the same bytes, and the same as its link objects.
+TEST(CrawlState, LargeStateRoundTripsThroughAFile)
+{
+    vx::test::TestEnv env;
+    TLinkCheckManager built;
+    built.SetBaseURL(QStringLiteral("http://127.0.0.1/site/"));
+    constexpr int pages = 3000;
+    const auto urlOf = [](int i) { return QStringLiteral("http://127.0.0.1/site/p%1.html").arg(i); };
+    for (int i = 0; i < pages; ++i) {
+        TXMLUrlItem *it = built.XMLUrlItems()->Add();
+        it->Loc = urlOf(i);
+        it->Title = QStringLiteral("Page %1 \u20ac").arg(i);
+        it->Status = tsCompleted;
+        it->StatusCode = 200;
+    }
+    for (int i = 0; i < pages; ++i) {
+        TXMLUrlItem *it = built.XMLUrlItems()->Items(i);
+        for (int k = 0; k < 12; ++k) {
+            const int to = (i * 7 + k * 13) % pages;
+            // Texts shared by many links, some of them longer than 255 characters.
+            const QString anchor = k % 5 == 0 ? QString(260 + k, QLatin1Char('a' + k)) : QStringLiteral("to %1").arg(to);
+            const QList<TLinkRefRec> refs{{QStringLiteral("a"), anchor, k % 3 ? QString() : QStringLiteral("nofollow")}};
+            it->OutLinks()->AddLink(urlOf(to), k == 11, refs);
+            TXMLUrlItem *target = built.XMLUrlItems()->Items(to);
+            if (target->InLinks()->IndexOfURL(it->Loc) < 0)
+                target->InLinks()->SetDataOf(target->InLinks()->AddLink(it->Loc, false, refs), it);
+        }
+    }
+    const QString first = env.path(QStringLiteral("technical.dat")), second = env.path(QStringLiteral("again.dat"));
+    built.SaveToFile(first);
+    const QByteArray stored = fileBytes(first);
+    ASSERT_GT(stored.size(), 3 << 20);
+
+    TLinkCheckManager loaded;
+    loaded.LoadFromFile(first);
+    ASSERT_EQ(loaded.XMLUrlItems()->Count(), pages);
+    EXPECT_EQ(loaded.XMLUrlItems()->Items(pages - 1)->OutLinks()->Count(), 12);
+    loaded.SaveToFile(second);
+    EXPECT_EQ(fileBytes(second), stored);
+
+    makeLinkObjects(loaded);
+    EXPECT_EQ(vx::test::streamOf(loaded), stored);
 }

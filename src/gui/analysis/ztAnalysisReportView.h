@@ -1,0 +1,88 @@
+#pragma once
+// The analysis report of the current project as the optimisation view shows
+// it on its "Report" page: the report in a browser, the reports written
+// before as a history list, and the report commands (generate, template,
+// print, preview, export to HTML and PDF, display and delete a stored one).
+#include "analysis/ztAnalysisReport.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QTreeView;
+class TFormLang;
+class TReportBrowser;
+class TReportCommands;
+
+// The stored analysis reports of a folder, oldest first; one column "Date".
+class TReportHistoryModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetReports(const QList<TStoredReport> &reports);
+    const QList<TStoredReport> &Reports() const { return m_reports; }
+    void RemoveReport(int row);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    QString DateTitle = QStringLiteral("Date");
+
+private:
+    QList<TStoredReport> m_reports;
+};
+
+class TAnalysisReportView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TAnalysisReportView(QWidget *parent = nullptr);
+
+    // Writes a new report of the current project and shows it (the old one
+    // is taken off the browser first), then reloads the history. A failure
+    // is shown in a warning box; returns the report file or empty.
+    QString GenerateAnalysisReport();
+    // Refills the history from the current project's report folder.
+    void LoadHistory();
+    // The report last written.
+    QString ReportFileName() const { return FReportFileName; }
+
+    // Commands of the report bar and the history list.
+    void OpenHistory();   // shows the selected stored report
+    void DeleteHistory(); // asks, then deletes the selected report's file
+    void ExportPDF();
+
+    // Asked before a stored report is deleted (tests replace it).
+    std::function<bool(const QString &question)> Confirm;
+
+    TReportBrowser *Browser() const { return wbReport; }
+    QTreeView *History() const { return lvHistory; }
+    TReportHistoryModel *HistoryModel() const { return m_history; }
+    // The report bar (Generate, Template, Print Preview, Print, Export).
+    TReportCommands *Commands() const { return m_commands; }
+
+    QAction *acViewHistory;
+    QAction *acOpenHistory;
+    QAction *acDeleteHistory;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void updateActions();
+
+    TFormLang *m_lang;
+    QSplitter *m_splitter;
+    QTreeView *lvHistory;
+    TReportHistoryModel *m_history;
+    TReportBrowser *wbReport;
+    TReportCommands *m_commands;
+    QString FReportFileName;
+};

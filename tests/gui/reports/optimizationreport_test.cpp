@@ -1,0 +1,78 @@
+// The optimisation view's report page works through the report form: its
+// Generate writes the analysis report with its chart, and its Report
+// Settings command opens the report settings dialog.
+#include "ReportViewTest.h"
+
+#include "analysis/ztAnalysisReport.h"
+#include "analysis/ztOptimization.h"
+#include "analysis/ztReportSettings.h"
+#include "analysis/ztReports.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OptimizationReport : public vx::test::ReportViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportViewTest::SetUp();
+        markAnalysed();
+        CreateReportForm();
+        view = TZTCustomForm::CreateView<TfrmOptimization>();
+        view->resize(1200, 800);
+        view->show();
+        ASSERT_TRUE(view->Attach(1));
+    }
+    void TearDown() override
+    {
+        delete view;
+        ReportViewTest::TearDown();
+    }
+
+    TfrmOptimization *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(OptimizationReport, GenerateWritesTheReportWithItsChart)
+{
+    ASSERT_TRUE(view->acNewReport->isEnabled());
+    view->acNewReport->trigger();
+    const QString file = folder + QStringLiteral("analysis_%1.html")
+                                      .arg(vx::reportMinuteNumber(project->AnalysisItem()->Date));
+    EXPECT_EQ(view->ReportFileName(), file);
+    const QString html = QString::fromUtf8(vx::test::readFile(file));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Analysis Report</title>")));
+    EXPECT_TRUE(QFile::exists(AnalysisReportChartFile(file)));
+}
+
+TEST_F(OptimizationReport, ReportSettingsOpensTheDialog)
+{
+    project->IncludeTOC = false;
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = qobject_cast<TfrmReportSettings *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = true;
+        QTest::mouseClick(dialog->findChild<QCheckBox *>(QStringLiteral("chkIncludeTOC")), Qt::LeftButton, {},
+                          QPoint(6, 6));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    view->acReportSettings->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(project->IncludeTOC);
+    EXPECT_TRUE(project->Modified);
+    // Confirmed settings give a new report.
+    EXPECT_TRUE(QFile::exists(view->ReportFileName()));
+}

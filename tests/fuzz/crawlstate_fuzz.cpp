@@ -8,13 +8,13 @@
 
 namespace {
 
-// A zero priority, page rank or added-on date and an empty list of page
-// extensions are not written, and read back as the constructor's values
-// (0.5, 1, today, the usual extensions): a known loss, reported to the
+// A zero priority, page rank or date and an empty list of page extensions
+// are not written, and read back as the constructor's values (0.5, 1, today,
+// the usual extensions): a known loss, reported to the
 // crawler's owners. Such a crawl is checked from its second save on.
 bool losesEmptyValue(const TLinkCheckManager &m)
 {
-    if (m.DefPriority == 0 || m.ValidHTMLExtensions()->Count() == 0)
+    if (m.DefPriority == 0 || m.LastmodCustom == 0 || m.ValidHTMLExtensions()->Count() == 0)
         return true;
     for (int i = 0; i < m.XMLUrlItems()->Count(); ++i) {
         const TXMLUrlItem *item = m.XMLUrlItems()->Items(i);

@@ -1,6 +1,6 @@
 # Everything here comes from Debian's packages (scripts/deps.sh).
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Network Xml Concurrent PrintSupport Widgets Svg Charts
+  Core Gui Network Xml Concurrent PrintSupport Widgets Svg Charts DBus
   WebEngineCore WebEngineWidgets)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -9,6 +9,8 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+# The ranking history's database file goes through Qt SQL's SQLite driver.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Sql)
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)

@@ -9,10 +9,11 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  libqt6sql6-sqlite
   qt6-charts-dev qt6-svg-dev qt6-l10n-tools libqscintilla2-qt6-dev libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
   libjpeg-dev libcanberra-dev libidn2-dev tidy fonts-dejavu-core shared-mime-info
-  iso-codes famfamfam-flag-png
+  iso-codes famfamfam-flag-png xdg-utils
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils

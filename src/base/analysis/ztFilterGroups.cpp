@@ -1,5 +1,6 @@
 #include "analysis/ztFilterGroups.h"
 
+#include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztIniFile.h"
 #include "analysis/ztOptimizationData.h"
 #include "core/ztClasses.h"

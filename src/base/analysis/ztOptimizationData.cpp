@@ -1,5 +1,6 @@
 #include "analysis/ztOptimizationData.h"
 
+#include "analysis/ztAnalysisCatalogue.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztUtilsText.h"
@@ -40,16 +41,6 @@ TOptimizationHooks &OptimizationHooks()
 }
 
 // ---- texts -----------------------------------------------------------------------------
-
-QString ImportanceName(int AImportance)
-{
-    switch (AImportance) {
-    case 0: return strsLessImportant;
-    case 1: return strsImportant;
-    case 2: return strsVeryImportant;
-    default: return strsUnknown;
-    }
-}
 
 QString OptimizationStatusText(TOptimizationStatus AStatus)
 {

@@ -33,12 +33,10 @@ TOptimizationHooks &OptimizationHooks();
 
 // ---- texts -----------------------------------------------------------------
 
-// "Less Important", "Important", "Very Important" for 0, 1, 2; else "Unknown".
-QString ImportanceName(int AImportance);
 QString OptimizationStatusText(TOptimizationStatus AStatus);
 
 // Columns of the check tree, the problem list and the page tree.
-enum TAnalysisColumn { acElement, acDescription, acImportance, acStatus, acValue, acAnalysisColumns };
+enum TCheckTreeColumn { acElement, acDescription, acImportance, acStatus, acValue, acAnalysisColumns };
 enum TProblemColumn { pcProblem, pcCategory, pcDocument, pcImportance, pcProblemColumns };
 enum TPageColumn { pgURL, pgHTMLValidator, pgLinkValidator, pgTotalSize, pgPageColumns };
 

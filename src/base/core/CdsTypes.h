@@ -88,6 +88,7 @@ struct CdsPacket
     std::vector<std::unique_ptr<CdsRow>> rows;
     QList<QPair<QString, QString>> params; // PARAMS attributes, AUTOINCVALUE excepted
     qint64 autoIncValue = 0;               // next value; 0 = none stored
+    bool storeRowIds = false;              // rows carry the ids their store knows them by
 
     int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
 };

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <limits>
 
@@ -420,8 +421,18 @@ void ClientDataSet::installPacket(CdsPacket &&packet)
     for (int i = 0; i < m_table.fields.size(); ++i)
         if (m_table.fields[i].type == CdsFieldType::AutoInc)
             autoCols.push_back(i);
+    // Rows of a store that writes row by row keep the ids it knows them by;
+    // rows without one (or with one met before) get a new id.
+    std::unordered_set<quint64> ids;
     for (auto &row : m_table.rows) {
-        row->id = m_nextRowId++;
+        if (!m_table.storeRowIds || (row->id != 0 && !ids.insert(row->id).second))
+            row->id = 0;
+        m_nextRowId = std::max(m_nextRowId, row->id + 1);
+    }
+    m_table.storeRowIds = false;
+    for (auto &row : m_table.rows) {
+        if (row->id == 0)
+            row->id = m_nextRowId++;
         row->values.resize(width);
         for (int c : autoCols)
             if (const auto *v = std::get_if<qint64>(&row->values[size_t(c)]))

@@ -5,6 +5,7 @@
 #include "platform/Rounding.h"
 #include "web/ThisAndThat.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -647,7 +648,11 @@ QString TZTProject::AnalysisFileName(const QString &ADirectory, TDateTime AWhen)
 
 QString TZTProject::SaveCurrentAnalysis(const QString &ADirectory)
 {
-    const QString fileName = AnalysisFileName(ADirectory, vx::Now());
+    // A second analysis of the same minute gets a name of its own.
+    const QString first = AnalysisFileName(ADirectory, vx::Now());
+    QString fileName = first;
+    for (int n = 2; QFileInfo::exists(fileName); ++n)
+        fileName = first.chopped(4) + QStringLiteral("_%1.adb").arg(n);
     m_analysis->SaveToFile(fileName);
     return fileName;
 }

@@ -727,7 +727,8 @@ public:
     // Replaces the current analysis by a new, initialised and rated one.
     void StartNewAnalysis();
     // Saves the current analysis as ADirectory/yyyymmddhhnn.adb (local time
-    // now); returns the file name.
+    // now; "_2", "_3" ... before ".adb" when that file exists); returns the
+    // file name.
     QString SaveCurrentAnalysis(const QString &ADirectory);
     // The ".adb" name of an analysis saved at AWhen.
     static QString AnalysisFileName(const QString &ADirectory, TDateTime AWhen);

@@ -138,6 +138,9 @@ QString g_TrafficRankURL;
 QString g_PageRankURL;
 QString g_LinkMetricsSignupURL;
 QString g_ProxyProviderURL;
+QString g_ConnectionCheckURL;
+QString g_SupportEmail;
+int g_UnattendedTimeLimit = 43200;
 QString g_SiteValueCheckText;
 int g_MaxDownloadSize = 50;
 

@@ -139,6 +139,12 @@ extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
 extern QString g_LinkMetricsSignupURL; // sign-up page of the link-metrics service
 extern QString g_ProxyProviderURL;    // a proxy provider's page (options dialog)
+extern QString g_ConnectionCheckURL;  // connection test: the address it requests (full URL)
+extern QString g_SupportEmail;        // the support address the connection test mails its log to
+
+// The longest one project's job of an unattended run may take, in seconds
+// (0: no limit); a job still running then is stopped and fails.
+extern int g_UnattendedTimeLimit;
 
 // The publisher's Ed25519 public key (Base64 or hex of its 32 bytes) that
 // every update file must be signed with; a deployment value, none built in.

@@ -122,6 +122,9 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_PageRankURL),
         VX_SETTING(String, g_LinkMetricsSignupURL),
         VX_SETTING(String, g_ProxyProviderURL),
+        VX_SETTING(String, g_ConnectionCheckURL),
+        VX_SETTING(String, g_SupportEmail),
+        VX_SETTING(Int, g_UnattendedTimeLimit),
         VX_SETTING(Secret, g_SiteValueCheckText),
         VX_SETTING(Int, g_MaxDownloadSize),
     };

@@ -53,6 +53,21 @@ QString ownerOfThisSession()
 
 } // namespace
 
+TLockFileStream CurrentProjectLock;
+
+void ReleaseCurrentProject()
+{
+    TZTProject *project = CurrentProject;
+    CurrentProject = nullptr;
+    delete project;
+    try {
+        ReleaseLockFile(CurrentProjectLock);
+    } catch (...) {
+        CurrentProjectLock.reset();
+    }
+    CurrentProjectFileName.clear();
+}
+
 QByteArray TLockFileRec::toBytes() const
 {
     QByteArray out(Size, '\0');

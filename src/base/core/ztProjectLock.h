@@ -38,6 +38,12 @@ struct TLockFileRec
 // The open lock of a project; the project is held while this lives.
 using TLockFileStream = std::unique_ptr<vx::LockFile>;
 
+// The lock of the current project (CurrentProject, CurrentProjectFileName).
+extern TLockFileStream CurrentProjectLock;
+// Frees CurrentProject, releases and deletes its lock file and clears
+// CurrentProjectFileName. Errors are ignored: the project is gone afterwards.
+void ReleaseCurrentProject();
+
 // FileName + ".~lock".
 QString GetLockFileName(const QString &FileName);
 // The short host name; empty on failure.

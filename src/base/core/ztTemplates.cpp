@@ -3,7 +3,10 @@
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -147,15 +150,71 @@ TBaseTemplatesStorage::~TBaseTemplatesStorage()
 void TBaseTemplatesStorage::LoadFromFile()
 {
     m_templates->Clear();
+    m_fileStamp.clear();
     TBaseComponentStorage::LoadFromFile();
     LastChange = vx::Now();
+}
+
+QByteArray TBaseTemplatesStorage::stampOf(const QByteArray &content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+void TBaseTemplatesStorage::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vx::Error(QStringLiteral("Cannot open file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    // One read: the stamp is that of exactly what was loaded.
+    QByteArray content = file.readAll();
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStream(buffer);
+    FileName = fileName;
+    Modified = false;
+    m_fileStamp = stampOf(content);
 }
 
 void TBaseTemplatesStorage::SaveToFile()
 {
     LastChange = vx::Now();
-    TBaseComponentStorage::SaveToFile();
+    SaveToFile(FileName);
     LastChange = vx::Now();
+}
+
+void TBaseTemplatesStorage::SaveToFile(const QString &fileName)
+{
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    vx::saveFileSafely(fileName, [&content](QIODevice &device) {
+        if (device.write(content) != content.size())
+            throw vx::Error(device.errorString());
+    });
+    Modified = false;
+    if (fileName == FileName)
+        m_fileStamp = stampOf(content);
+}
+
+bool TBaseTemplatesStorage::FileChangedSinceRead() const
+{
+    QFile file(FileName);
+    if (FileName.isEmpty() || !file.exists())
+        return !m_fileStamp.isEmpty();
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return stampOf(file.readAll()) != m_fileStamp;
+}
+
+bool TBaseTemplatesStorage::LockForChange()
+{
+    Lock();
+    if (!FileChangedSinceRead())
+        return false;
+    LoadFromFile();
+    return true;
 }
 
 void TBaseTemplatesStorage::SaveToStream(QIODevice &stream) const
@@ -204,7 +263,7 @@ void TBaseTemplatesStorage::UnLock()
 
 void TBaseTemplatesStorage::ChangeLocked(const std::function<void()> &change)
 {
-    Lock();
+    LockForChange();
     try {
         change();
         SaveToFile();

@@ -249,9 +249,10 @@ public:
     // Empties the store and loads FileName when it exists; errors are
     // swallowed (what could be read stays).
     void LoadFromFile() override;
-    using TBaseComponentStorage::LoadFromFile;
+    // Both record what the file held (its content stamp).
+    void LoadFromFile(const QString &fileName) override;
     void SaveToFile() override;
-    using TBaseComponentStorage::SaveToFile;
+    void SaveToFile(const QString &fileName) override;
     void SaveToStream(QIODevice &stream) const override;
     void ExportToXML(const QString &fileName) const override;
 
@@ -264,8 +265,18 @@ public:
     void UnLock();
     bool IsLocked() const { return m_lock && m_lock->isLocked(); }
 
-    // The changing protocol: Lock (vx::Error when the templates are in use,
-    // nothing changed), change, SaveToFile, UnLock also when those fail.
+    // Whether FileName holds something else than this store last read or
+    // wrote there (another program saved it since); a file that cannot be
+    // read counts as unchanged.
+    bool FileChangedSinceRead() const;
+    // Lock, then reload the store when its file changed since it was read,
+    // so a change never saves over another program's save. True when it
+    // reloaded: templates held before are gone, look them up again.
+    // vx::Error (nothing changed) when the templates are in use.
+    bool LockForChange();
+
+    // The changing protocol: LockForChange (vx::Error when the templates are
+    // in use, nothing changed), change, SaveToFile, UnLock also when those fail.
     void ChangeLocked(const std::function<void()> &change);
 
 protected:
@@ -273,8 +284,11 @@ protected:
     TBaseTemplatesStorage(TBaseTemplates *templates, QObject *parent);
 
 private:
+    // A digest of the file's content as last read or written; empty for none.
+    static QByteArray stampOf(const QByteArray &content);
     TBaseTemplates *m_templates;
     std::unique_ptr<vx::LockFile> m_lock;
+    QByteArray m_fileStamp;
 };
 
 // A store of one kind: its collection made by CreateTemplates, typed access.

@@ -112,6 +112,59 @@ void ParseProxyServer(const QString &protocol, const QString &value, QString &ho
     port = s.section(QLatin1Char(';'), 0, 0);
 }
 
+ProxyAddress parseProxyAddress(const QString &value)
+{
+    ProxyAddress proxy;
+    QString rest = value.trimmed();
+    if (rest.isEmpty())
+        return proxy;
+    proxy.type = ProxyAddress::Http;
+    if (const qsizetype scheme = rest.indexOf(QLatin1String("://")); scheme >= 0) {
+        const QString name = rest.left(scheme).toLower();
+        if (name == QLatin1String("http") || name == QLatin1String("https"))
+            proxy.type = ProxyAddress::Http;
+        else if (name == QLatin1String("socks4"))
+            proxy.type = ProxyAddress::Socks4;
+        else if (name == QLatin1String("socks4a"))
+            proxy.type = ProxyAddress::Socks4a;
+        else if (name == QLatin1String("socks5") || name == QLatin1String("socks5h")
+                 || name == QLatin1String("socks"))
+            proxy.type = ProxyAddress::Socks5;
+        else
+            return {};
+        rest = rest.mid(scheme + 3);
+    }
+    rest = rest.section(QLatin1Char('/'), 0, 0);
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString userInfo = rest.left(at);
+        rest = rest.mid(at + 1);
+        const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+        proxy.user = QUrl::fromPercentEncoding(userInfo.left(colon < 0 ? userInfo.size() : colon).toUtf8());
+        if (colon >= 0)
+            proxy.password = QUrl::fromPercentEncoding(userInfo.mid(colon + 1).toUtf8());
+    }
+    if (rest.startsWith(QLatin1Char('['))) { // [IPv6]:port
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        proxy.host = rest.mid(1, close < 0 ? -1 : close - 1);
+        if (close >= 0 && rest.mid(close + 1).startsWith(QLatin1Char(':')))
+            proxy.port = rest.mid(close + 2);
+    } else {
+        ParseProxyServer(QString(), rest, proxy.host, proxy.port);
+    }
+    if (proxy.host.isEmpty())
+        return {};
+    return proxy;
+}
+
+ProxyAddress systemProxy(const QString &protocol)
+{
+    const QByteArray name = protocol.toLower().toLatin1() + "_proxy";
+    QString value = qEnvironmentVariable(name.constData()).trimmed();
+    if (value.isEmpty())
+        value = qEnvironmentVariable(name.toUpper().constData()).trimmed();
+    return parseProxyAddress(value);
+}
+
 } // namespace vx
 
 quint32 RunHTMLTidy(const QString &FileName, const QString & /*Reserved*/, const QString &Encoding)
@@ -122,42 +175,36 @@ quint32 RunHTMLTidy(const QString &FileName, const QString & /*Reserved*/, const
 
 void GetIEProxy(const QString &Protocol, QString &Host, QString &Port)
 {
-    Host.clear();
-    Port.clear();
-    const QByteArray name = Protocol.toLower().toLatin1() + "_proxy";
-    QString value = qEnvironmentVariable(name.constData()).trimmed();
-    if (value.isEmpty())
-        value = qEnvironmentVariable(name.toUpper().constData()).trimmed();
-    if (value.isEmpty())
-        return;
-    // "scheme://user:password@host:port/": only host and port are wanted.
-    const qsizetype scheme = value.indexOf(QLatin1String("://"));
-    if (scheme >= 0)
-        value = value.mid(scheme + 3);
-    value = value.section(QLatin1Char('/'), 0, 0);
-    const qsizetype userInfo = value.lastIndexOf(QLatin1Char('@'));
-    if (userInfo >= 0)
-        value = value.mid(userInfo + 1);
-    // The variable is per protocol already: no "<protocol>=" part to look for.
-    vx::ParseProxyServer(QString(), value, Host, Port);
+    const vx::ProxyAddress proxy = vx::systemProxy(Protocol);
+    Host = proxy.host;
+    Port = proxy.port;
 }
 
 void SetBrowserEmulation() {}
 
+bool ParseProxyAddress(const QString &Proxy, QString &Host, quint16 &Port)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = form.match(Proxy.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const uint port = m.captured(2).toUInt();
+    if (port == 0 || port > 65535)
+        return false;
+    QString host = m.captured(1);
+    if (host.startsWith(QLatin1Char('[')))
+        host = host.mid(1, host.size() - 2);
+    Host = host;
+    Port = quint16(port);
+    return true;
+}
+
 bool SetBrowserProxy(const QString &Proxy)
 {
-    const QString text = Proxy.trimmed();
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    const QString host = colon < 0 ? text : text.left(colon);
-    quint16 port = 80;
-    if (colon >= 0) {
-        bool ok = false;
-        const uint p = text.mid(colon + 1).toUInt(&ok);
-        if (!ok || p == 0 || p > 65535)
-            return false;
-        port = quint16(p);
-    }
-    if (host.isEmpty())
+    QString host;
+    quint16 port = 0;
+    if (!ParseProxyAddress(Proxy, host, port))
         return false;
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));

@@ -44,6 +44,23 @@ inline constexpr qint64 kMaxGUnzipSize = 52428800;
 void ParseProxyServer(const QString &protocol, const QString &value, QString &host,
                       QString &port);
 
+// A proxy as the system names it, with its kind in the numbering of the
+// proxy-type settings (g_HTTPProxyType).
+struct ProxyAddress
+{
+    enum Type { None = 0, Http = 1, Socks4 = 2, Socks4a = 3, Socks5 = 4 };
+    int type = None;
+    QString host, port, user, password;
+};
+// Reads "host:port" or "scheme://user:password@host:port/" (schemes http,
+// https, socks4, socks4a, socks5, socks5h; user and password percent-decoded,
+// an IPv6 host in brackets). No scheme means an HTTP proxy. type is None and
+// host empty for an empty value or an unknown scheme.
+ProxyAddress parseProxyAddress(const QString &value);
+// The system's proxy for protocol ("http", "ftp"): the environment variable
+// "<protocol>_proxy" in lower, else upper case.
+ProxyAddress systemProxy(const QString &protocol);
+
 } // namespace vx
 
 // The checker's findings file of RunHTMLTidy, in TempFolder.
@@ -61,8 +78,12 @@ void GetIEProxy(const QString &Protocol, QString &Host, QString &Port);
 // such control here, so nothing is written.
 void SetBrowserEmulation();
 
+// A proxy line as the proxy list holds it: "host:port" and nothing else (a
+// name or IPv4 address, or an IPv6 address in brackets; port 1..65535).
+bool ParseProxyAddress(const QString &Proxy, QString &Host, quint16 &Port);
+
 // Routes the embedded browser (and Qt's own network access) through the proxy
-// "host:port"; false when Proxy has no host or a bad port. The embedded
+// "host:port"; false when Proxy is not such an address (ParseProxyAddress). The embedded
 // browser takes only host and port from it, so local addresses are not
 // exempted. ClearBrowserProxy returns to the system's proxy configuration.
 bool SetBrowserProxy(const QString &Proxy);

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <QStringList>
 
 class TsviValueItem;
 class TXMLUrlItem;
@@ -102,5 +103,10 @@ namespace vx {
 // always written, '#' digits only when not zero; ',' groups thousands. The
 // user's decimal and group separators are used.
 QString formatFloat(const QString &picture, double value);
+
+// A message text of the key tables with its "%s" and "%d" markers replaced by
+// values, in order, in one pass (a value is never scanned for markers), and
+// "%%" by "%". Markers without a value stay as written.
+QString formatMessage(const QString &format, const QStringList &values);
 
 } // namespace vx

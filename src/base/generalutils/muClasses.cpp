@@ -558,10 +558,34 @@ void readComponentBody(StreamReader &r, TComponent *c, QList<TComponent *> &crea
 
 } // namespace
 
+namespace vx::stored {
+
+void readLeadingProperties(const QByteArray &data,
+                           const std::function<bool(const QString &name, const StreamValue &value)> &visit)
+{
+    try {
+        StreamReader r(data);
+        r.readSignature();
+        skipChildPosPrefix(r);
+        r.readShortString(); // class name
+        r.readShortString(); // object name
+        while (!r.endOfList()) {
+            const QString name = r.readShortString();
+            if (!visit(name, r.readValue()))
+                return;
+        }
+    } catch (...) {
+        // the start of a damaged or cut file: what was read counts
+    }
+}
+
+} // namespace vx::stored
+
 // --- TBaseComponentStorage ---
 
 void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
 {
+    LoadDamaged = false;
     try {
         StreamReader r(&stream);
         r.readSignature();
@@ -575,6 +599,7 @@ void TBaseComponentStorage::LoadFromStream(QIODevice &stream)
             c->Loaded();
     } catch (...) {
         // A damaged stream keeps what was read before the damage.
+        LoadDamaged = true;
     }
 }
 

@@ -276,6 +276,15 @@ void registerComponentClass(const char *className, ComponentFactory factory);
 TComponent *createComponent(const QString &className, QObject *owner); // nullptr when unknown
 }
 
+namespace vx::stored {
+// Reads the first stored properties of a stored object's stream from data
+// (which may hold only the file's start), in file order, handing each to
+// visit until it returns false, the object's own properties end, or the data
+// ends or is damaged. Reads nothing when data is no component stream.
+void readLeadingProperties(const QByteArray &data,
+                           const std::function<bool(const QString &name, const StreamValue &value)> &visit);
+}
+
 template <class T>
 void RegisterClass()
 {
@@ -294,6 +303,8 @@ public:
     QString FileName;
     // Unsaved changes.
     bool Modified = false;
+    // The last LoadFromStream met a damaged stream (what came before stays).
+    bool LoadDamaged = false;
 
     // Never raises: a damaged stream keeps what was read before the damage and
     // then skips Loaded.

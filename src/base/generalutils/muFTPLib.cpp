@@ -30,6 +30,7 @@ std::unique_ptr<TKDFTPClient> &current()
 }
 
 const char *const kNoClient = "Call InitializeFTP first";
+const char *const kCancelled = "The transfer was cancelled";
 
 // The key type is the first string of the SSH key blob.
 QByteArray keyTypeOf(const QByteArray &blob)
@@ -165,8 +166,15 @@ struct TKDFTPClient::Private
         }
     }
 
+    bool cancelled() const { return q->FCancel && q->FCancel->load(); }
+
     bool perform(const QByteArray &url)
     {
+        if (cancelled()) {
+            lastCode = CURLE_ABORTED_BY_CALLBACK;
+            q->FLastError = QString::fromLatin1(kCancelled);
+            return false;
+        }
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         const CURLcode rc = curl_easy_perform(curl);
         lastCode = rc;
@@ -176,7 +184,7 @@ struct TKDFTPClient::Private
         if (text.isEmpty())
             text = QString::fromUtf8(curl_easy_strerror(rc));
         if (rc == CURLE_ABORTED_BY_CALLBACK)
-            text = QStringLiteral("The transfer was cancelled");
+            text = QString::fromLatin1(kCancelled);
         else if (rc == CURLE_PEER_FAILED_VERIFICATION && !q->FHostKey.isNull())
             text = q->FHostKey.Changed
                        ? QStringLiteral("The server's host key has changed (%1). The connection "
@@ -264,6 +272,9 @@ struct TKDFTPClient::Private
     {
         auto *p = static_cast<Private *>(self);
         TKDFTPClient *q = p->q;
+        // libcurl calls this also while it waits for a silent server.
+        if (p->cancelled())
+            return 1;
         if (!q->FFTPProgressEvent || (!p->upload && !p->download))
             return 0;
         const qint64 done = p->upload ? qint64(ulnow) : qint64(dlnow);

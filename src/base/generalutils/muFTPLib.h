@@ -4,7 +4,8 @@
 //
 // Calling order: InitializeFTP, any number of transfers and tests,
 // FTPLastError after a failure, FinalizeFTP (also after a failed connect).
-// Main thread only; the progress handler runs on it.
+// Those routines share one client: main thread only. A TKDFTPClient of its
+// own may run on any thread; its progress handler runs on that thread.
 //
 // SFTP host keys are checked against our own known_hosts file. A key that is
 // not in it makes InitializeFTP fail; FTPUnknownHostKey() then describes it, so
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,11 @@ public:
 
     TFTPServerType Protocol() const { return FProtocol; }
 
+    // While *Flag is true every operation of this client, the log-on too,
+    // ends within about a second as cancelled. Another thread may set the
+    // flag; it must outlive the client's operations.
+    void SetCancelFlag(const std::atomic_bool *Flag) { FCancel = Flag; }
+
     bool Connect(const QString &Host, const QString &Port, bool Passive,
                  const QString &Password, const QString &UserName);
     // LocalFile is replaced only by a complete download; a file larger than
@@ -84,6 +91,7 @@ private:
     QString FLastError;
     QString FServerReply;   // last reply line of an FTP server in this operation
     TSSHHostKey FHostKey;   // the refused key of the last connect
+    const std::atomic_bool *FCancel = nullptr;
     std::unique_ptr<Private> d;
 };
 

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -26,5 +27,12 @@ void postCall(QObject *context, F &&fn)
         },
         Qt::QueuedConnection);
 }
+
+// Runs fn on context's thread and waits until it has run: the blocking
+// queued call of a worker thread. False when fn never ran: context was
+// deleted first, or stop() (checked every 10 ms while fn is still queued)
+// turned true, so a GUI thread that waits for the worker cannot deadlock
+// with it. Never call it on context's own thread.
+bool callAndWait(QObject *context, const std::function<void()> &fn, const std::function<bool()> &stop);
 
 } // namespace vx

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -20,7 +22,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs,
     QTimer tick;
     const bool withLoop = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
     if (withLoop) {
-        tick.setInterval(kStepMs);
+        // A wait shorter than a step ends on time rather than at the next step.
+        tick.setInterval(timeoutMs >= 0 ? std::clamp(timeoutMs, 1, kStepMs) : kStepMs);
         tick.start();
     }
     for (;;) {

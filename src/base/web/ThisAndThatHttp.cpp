@@ -243,6 +243,8 @@ bool perform(const Request &req, Response &resp, const HttpOptions &opts)
     // A body announced larger than the limit is refused before it is read.
     if (req.readBody && req.maxBody > 0)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.maxBody));
+    if (opts.configure)
+        opts.configure(curl);
 
     // Driven in steps of at most 50 ms so that the cancel check and, on the
     // GUI thread, the event loop get their turn while the server is slow.

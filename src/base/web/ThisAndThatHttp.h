@@ -35,6 +35,11 @@ struct HttpOptions
     // Polled while waiting; true stops the request (12017). May also throw
     // vx::SilentAbort, which is passed on after the request is cleaned up.
     std::function<bool()> cancel;
+    // Called with the libcurl easy handle (CURL *) after the standard set-up,
+    // before the request starts: for callers that need more of libcurl (a
+    // proxy of their own, a debug callback). What it hands to libcurl must
+    // live until the routine returns.
+    std::function<void(void *curl)> configure;
 };
 
 // Program-wide defaults (timeouts and CA from the settings).

@@ -8,32 +8,33 @@
 
 namespace {
 
-// The one transfer client lives only as long as the call, also when a hook raises.
-struct FtpSession
-{
-    FtpSession() = default;
-    FtpSession(const FtpSession &) = delete;
-    FtpSession &operator=(const FtpSession &) = delete;
-    ~FtpSession() { FinalizeFTP(); }
-};
-
 bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hooks, QString &ErrorText)
 {
-    const auto connect = [&Project] {
-        return InitializeFTP(Project.FTPProtocol(), Project.HostName,
-                             QString::number(Project.HostPort), Project.Passive,
-                             Project.Password(), Project.FTPUserName);
-    };
+    return ConnectFTPAsking(Project.FTPProtocol(), Project.HostName, Project.HostPort, Project.Passive,
+                            Project.Password(), Project.FTPUserName, Hooks.AcceptUnknownHostKey, ErrorText);
+}
+
+} // namespace
+
+namespace {
+
+// Connects; a host key not recorded yet is put to the user once, and on
+// consent recorded and the connection made again.
+bool connectAsking(const std::function<bool()> &connect, const std::function<TSSHHostKey()> &unknownKey,
+                   const std::function<QString()> &lastError,
+                   const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                   QString &ErrorText)
+{
     if (connect())
         return true;
-    const TSSHHostKey key = FTPUnknownHostKey();
+    const TSSHHostKey key = unknownKey();
     // A changed key may mean someone sits between us and the server: never asked.
-    if (key.isNull() || key.Changed || !Hooks.AcceptUnknownHostKey) {
-        ErrorText = FTPLastError();
+    if (key.isNull() || key.Changed || !AcceptUnknownHostKey) {
+        ErrorText = lastError();
         return false;
     }
-    const QString refused = FTPLastError();
-    if (!Hooks.AcceptUnknownHostKey(key)) {
+    const QString refused = lastError();
+    if (!AcceptUnknownHostKey(key)) {
         ErrorText = refused;
         return false;
     }
@@ -44,18 +45,38 @@ bool connectProject(const TZTProject &Project, const TProjectTransferHooks &Hook
     }
     if (connect())
         return true;
-    ErrorText = FTPLastError();
+    ErrorText = lastError();
     return false;
 }
 
 } // namespace
+
+bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText)
+{
+    return connectAsking(
+        [&] { return InitializeFTP(Protocol, Host, QString::number(Port), Passive, Password, UserName); },
+        [] { return FTPUnknownHostKey(); }, [] { return FTPLastError(); }, AcceptUnknownHostKey, ErrorText);
+}
+
+bool ConnectFTPAsking(TKDFTPClient &Client, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText)
+{
+    return connectAsking([&] { return Client.Connect(Host, QString::number(Port), Passive, Password, UserName); },
+                         [&] { return Client.UnknownHostKey(); }, [&] { return Client.LastError(); },
+                         AcceptUnknownHostKey, ErrorText);
+}
 
 bool TransferProjectFile(const TZTProject &Project, bool Upload, const QString &RemoteFile,
                          const QString &LocalFile, QString &ErrorText,
                          const TProjectTransferHooks &Hooks)
 {
     ErrorText.clear();
-    FtpSession session;
+    FTPSessionGuard session;
     try {
         if (!connectProject(Project, Hooks, ErrorText))
             return false;

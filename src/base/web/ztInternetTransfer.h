@@ -28,6 +28,31 @@ struct TProjectTransferHooks
     TFTPProgressEvent OnProgress;
 };
 
+// Ends the one transfer client's session (FinalizeFTP) when it goes out of
+// scope, also when a hook raises.
+struct FTPSessionGuard
+{
+    FTPSessionGuard() = default;
+    FTPSessionGuard(const FTPSessionGuard &) = delete;
+    FTPSessionGuard &operator=(const FTPSessionGuard &) = delete;
+    ~FTPSessionGuard() { FinalizeFTP(); }
+};
+
+// Connects the one transfer client (InitializeFTP); when an SFTP server shows
+// a host key that is not recorded yet, AcceptUnknownHostKey decides as for
+// the transfers below. The caller ends the session with FinalizeFTP, also
+// after a failure. ErrorText tells why it failed.
+bool ConnectFTPAsking(TFTPServerType Protocol, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText);
+// The same with a client of the caller's own, for a thread other than the
+// main one (each thread its own client).
+bool ConnectFTPAsking(TKDFTPClient &Client, const QString &Host, int Port, bool Passive,
+                      const QString &Password, const QString &UserName,
+                      const std::function<bool(const TSSHHostKey &Key)> &AcceptUnknownHostKey,
+                      QString &ErrorText);
+
 // Downloads RemoteFile from the project's server into LocalFile (Upload
 // false) or uploads LocalFile as RemoteFile (Upload true), over the protocol
 // the project's location type asks for. The connection exists only during

@@ -441,3 +441,15 @@ void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings
     int counter = 0;
     ExtractResultURLs(Source, Engine, List, counter, 10);
 }
+
+bool IsResultPage(const QString &Source, const TEngineInfo *Engine)
+{
+    const QString page = lowerSameLength(Source);
+    QStringList markers = {Engine->MatchesStart, Engine->MatchesEnd, Engine->NumberStart};
+    const QString title = decodedMarkerOrURL(Engine->TitleBegin);
+    markers << title.section(QLatin1Char('*'), 0, 0) << title.section(QLatin1Char('*'), -1);
+    for (const QString &marker : markers)
+        if (!marker.trimmed().isEmpty() && page.contains(lowerSameLength(marker)))
+            return true;
+    return false;
+}

@@ -87,6 +87,13 @@ bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TString
                        int MaxCount);
 // Clears List and takes the first ten results of the page.
 void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings *List);
+// Whether Source is a result page of the engine at all: one of its markers
+// (the title marker's text before or after its "*", the result list's start
+// or end, the result count's start) occurs in it, without regard to case. A
+// page without any of them (a block or captcha page, a changed layout) tells
+// nothing about the results, while a page that says it found nothing still
+// carries the engine's frame.
+bool IsResultPage(const QString &Source, const TEngineInfo *Engine);
 
 namespace vx {
 // The keyword as it goes into a query: trimmed and form-encoded as UTF-8 as

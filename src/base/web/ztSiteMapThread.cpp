@@ -1013,55 +1013,9 @@ void THTTPThread::validate()
 
 bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
 {
-    struct Call
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool running = false, done = false, abandoned = false;
-    };
-    // Wakes the worker also when the queued call is dropped unrun (its
-    // receiver was deleted).
-    struct Guard
-    {
-        std::shared_ptr<Call> call;
-        ~Guard()
-        {
-            if (!call)
-                return;
-            std::lock_guard lock(call->m);
-            call->done = true;
-            call->cv.notify_all();
-        }
-    };
     // The application object is the one receiver that outlives every window.
-    QObject *context = QCoreApplication::instance();
-    if (!context || m_channel->IsClosed() || g_quitting)
-        return false;
-    auto call = std::make_shared<Call>();
-    auto guard = std::make_shared<Guard>();
-    guard->call = call;
-    bool ran = false;
-    std::unique_lock lock(call->m);
-    vx::postCall(
-        context,
-        [call, g = std::move(guard), fn, &ran] {
-            {
-                std::lock_guard lock(call->m);
-                if (call->abandoned)
-                    return;
-                call->running = true;
-            }
-            fn();
-            ran = true;
-        });
-    while (!call->done) {
-        if (!call->running && (m_channel->IsClosed() || g_quitting)) {
-            call->abandoned = true;
-            return false;
-        }
-        call->cv.wait_for(lock, std::chrono::milliseconds(10));
-    }
-    return ran;
+    return vx::callAndWait(QCoreApplication::instance(), fn,
+                           [this] { return m_channel->IsClosed() || g_quitting; });
 }
 
 void THTTPThread::syncToItem()

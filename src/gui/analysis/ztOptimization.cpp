@@ -1,5 +1,7 @@
 #include "analysis/ztOptimization.h"
 
+#include "analysis/ztAnalysis.h"
+#include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztFilterBlock.h"
 #include "analysis/ztNoFixEditor.h"
 #include "analysis/ztOptimizationModels.h"
@@ -210,6 +212,19 @@ TfrmOptimization::TfrmOptimization(QWidget *parent)
     PageControl->setCurrentWidget(tsOverall);
     if (!frmOptimization)
         frmOptimization = this;
+    // What the analysis view asks of this one after a run.
+    TOptimizationLinks::ReloadTable = [] {
+        if (frmOptimization)
+            frmOptimization->LoadTable();
+    };
+    TOptimizationLinks::RefreshChart = [] {
+        if (frmOptimization)
+            frmOptimization->GenerateChart();
+    };
+    TOptimizationLinks::GenerateReport = [] {
+        if (frmOptimization)
+            frmOptimization->GenerateAnalysisReport();
+    };
     m_loading = false;
     pageChanged();
     clearDetails();

@@ -1,3 +1,4 @@
 #include "core/ztMainFormIntf.h"
 
 TfrmMainBase *frmMain = nullptr;
+QString NewProjectURL;

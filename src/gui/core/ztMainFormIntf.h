@@ -54,3 +54,7 @@ public:
 
 // The main window; null before it exists and in tests that have none.
 extern TfrmMainBase *frmMain;
+
+// The address the next new project starts with; set by a feature just
+// before it runs the main window's New Project and cleared right after.
+extern QString NewProjectURL;

@@ -1,6 +1,7 @@
 #include "shell/GuiStartup.h"
 
 #include "core/AppInfo.h"
+#include "shell/ztReportScheme.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@ namespace vx::gui {
 void prepareGuiApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerReportScheme();
     QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganization));
     QCoreApplication::setApplicationName(QString::fromLatin1(kProductTitle));
     QCoreApplication::setApplicationVersion(programVersion());

@@ -3,7 +3,8 @@
 namespace vx::gui {
 
 // Attributes that must be set before the QApplication exists (the embedded
-// browser shares OpenGL contexts) and the names QSettings and the XDG folders use.
+// browser shares OpenGL contexts, the program's own page scheme) and the
+// names QSettings and the XDG folders use.
 void prepareGuiApplication();
 
 } // namespace vx::gui

@@ -20,11 +20,19 @@
 #include "platform/Rounding.h"
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
-#include "shell/ztAboutVantrix.h"
+#include "analysis/ztAnalysis.h"
 #include "core/ztHelp.h"
+#include "shell/ShellPrompts.h"
+#include "shell/ztAboutVantrix.h"
+#include "shell/ztBulkProjectsWizard.h"
+#include "shell/ztConnectTest.h"
 #include "shell/ztHelp.h"
-#include "shell/ztProjectSession.h"
+#include "shell/ztImportProjects.h"
+#include "shell/ztNewProjectWizard.h"
+#include "shell/ztProjectProperties.h"
+#include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
+#include "shell/ztUnattended.h"
 #include "web/ztSiteMapThread.h"
 
 #include <QAction>
@@ -55,11 +63,12 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+
+#include <memory>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-std::function<void(TfrmMain &)> TfrmMain::UnattendedDriver;
 QString TfrmMain::UpdaterProgram;
 
 namespace {
@@ -142,6 +151,12 @@ bool sameFile(const QString &a, const QString &b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+// A caption as a menu item shows it: "&" is no accelerator mark there.
+QString menuText(QString caption)
+{
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 // Runs an edit command on the focused editor, whatever kind it is.
 void editCommand(const char *method)
 {
@@ -172,45 +187,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), TimerSchedule(new QTi
 
     TimerSchedule->setObjectName(QStringLiteral("TimerSchedule"));
     TimerSchedule->setInterval(1000);
+    connect(TimerSchedule, &QTimer::timeout, this, [this] {
+        TimerSchedule->stop(); // the run happens once
+        RunScheduledJobs();
+    });
 
-    AskSaveChanges = [this] {
-        QMessageBox box(QMessageBox::Warning, title(),
-                        Tr(QStringLiteral("IDS_46"), QStringLiteral("Project information was modified.")),
-                        QMessageBox::NoButton, this);
-        box.setInformativeText(Tr(QStringLiteral("IDS_46A"), QStringLiteral("Do you want to save changes?")));
-        QPushButton *save = box.addButton(Tr(QStringLiteral("IDS_10"), QStringLiteral("Save")),
-                                          QMessageBox::AcceptRole);
-        QPushButton *dontSave = box.addButton(Tr(QStringLiteral("IDS_11"), QStringLiteral("Do not save")),
-                                              QMessageBox::DestructiveRole);
-        box.addButton(QMessageBox::Cancel);
-        box.setDefaultButton(save);
-        box.exec();
-        if (box.clickedButton() == save)
-            return TSaveAnswer::Save;
-        if (box.clickedButton() == dontSave)
-            return TSaveAnswer::DontSave;
-        return TSaveAnswer::Cancel;
-    };
-    AskOpenFileName = [this](const QString &folder) {
-        return QFileDialog::getOpenFileName(
-            this, QString(), folder,
-            Tr(QStringLiteral("IDS_Filter_Vantrix"), QStringLiteral("Vantrix Projects (*.sit);;All Files (*)")));
-    };
-    AskSaveFileName = [this](const QString &folder, const QString &name) {
-        QFileDialog dialog(this, QString(), folder,
-                           Tr(QStringLiteral("IDS_Filter_Vantrix"),
-                              QStringLiteral("Vantrix Projects (*.sit);;All Files (*)")));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("sit"));
-        dialog.selectFile(name);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().constFirst()
-                   : QString();
-    };
-    ShowMessage = [this](QMessageBox::Icon icon, const QString &caption, const QString &text) {
-        QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
-        box.exec();
-    };
     RunOptionsDialog = [](int page) { return ShowOptionsDialog(page); };
 
     // Restart after a crash or a hang is not wanted (flags 3); the embedded
@@ -269,8 +250,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), TimerSchedule(new QTi
 TfrmMain::~TfrmMain()
 {
     FIdleTimer->stop();
+    // The views let go of the project before it goes (an unattended run ends
+    // with its last project open): a view's tree points into it.
+    for (TZTCustomForm *view : TZTCustomForm::AllViews()) {
+        try {
+            view->CloseProject();
+        } catch (...) {
+        }
+    }
     try {
-        ReleaseCurrentProject();
+        if (CurrentProject || CurrentProjectLock)
+            ReleaseCurrentProject();
     } catch (...) {
     }
     if (!ScheduledMode) {
@@ -328,18 +318,27 @@ void TfrmMain::createActions()
     connect(Action(QStringLiteral("acExit")), &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     connect(Action(QStringLiteral("acOptions")), &QAction::triggered, this, &TfrmMain::actionOptions);
-    for (const char *name : {"acImportOld", "acBulkProjects", "acProjectProperties", "acHTMLEditor",
-                             "acTestConnect", "acEngineWizard", "acExportEngines"})
+    connect(Action(QStringLiteral("acImportOld")), &QAction::triggered, this, [this] { ImportOldProjects(this); });
+    connect(Action(QStringLiteral("acTestConnect")), &QAction::triggered, this, [this] { ShowConnectTest(this); });
+    connect(Action(QStringLiteral("acProjectProperties")), &QAction::triggered, this, &TfrmMain::actionProperties);
+    connect(Action(QStringLiteral("acBulkProjects")), &QAction::triggered, this, &TfrmMain::actionBulkProjects);
+    TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
+        return ShowProjectProperties(AProject, AFileName, this);
+    };
+    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"})
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
-    const auto help = [this] {
+    // Every help request, by topic or for the contents, opens the help pages
+    // of the interface language (they have no pages per topic).
+    SetHelpHandler([this](int) {
         const int language = DM ? DM->siLangDispatcher1->ActiveLanguage() : g_Language;
         if (!OpenHelp(language))
             warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened.")));
-    };
-    // Windows that only name a help topic reach the same pages.
-    SetHelpHandler([help](int) { help(); });
-    connect(Action(QStringLiteral("acHelpContent")), &QAction::triggered, this, help);
-    connect(Action(QStringLiteral("acReadHelp")), &QAction::triggered, this, help);
+    });
+    connect(Action(QStringLiteral("acHelpContent")), &QAction::triggered, this, [] { ShowHelpContext(0); });
+    // The topic is the one the caller (the SEO check list) put on the action.
+    connect(Action(QStringLiteral("acReadHelp")), &QAction::triggered, this, [this] {
+        ShowHelpContext(Action(QStringLiteral("acReadHelp"))->property("HelpContext").toInt());
+    });
     connect(Action(QStringLiteral("acSearchForUpdates")), &QAction::triggered, this,
             &TfrmMain::actionSearchForUpdates);
     connect(Action(QStringLiteral("acConfigDirectory")), &QAction::triggered, this,
@@ -630,12 +629,26 @@ bool TfrmMain::event(QEvent *e)
         deferredStart();
         return true;
     case WM_ANALYSISCONTROL:
-        // The new-project wizard asked for an analysis of the new project.
-        SelectNavItem(1, 0);
+        analysisControl(static_cast<TWindowMessageEvent *>(e)->WParam);
         return true;
     default:
         return QMainWindow::event(e);
     }
+}
+
+void TfrmMain::analysisControl(qintptr)
+{
+    // The new-project wizard asked for an analysis of the new project: the
+    // analysis view is shown and its run started, once it took the switch.
+    SelectNavItem(1, 0);
+    if (frmAnalysis && FAttachedForm == frmAnalysis && frmAnalysis->acStartAnalysis->isEnabled())
+        frmAnalysis->acStartAnalysis->trigger();
+}
+
+QString TfrmMain::projectFilter() const
+{
+    return Tr(QStringLiteral("IDS_Filter_Vantrix"),
+              QStringLiteral("Vantrix Projects (*.sit)|*.sit|All Files (*.*)|*.*"));
 }
 
 // ---- report templates ---------------------------------------------------------------
@@ -814,11 +827,11 @@ void TfrmMain::UpdateNavControls()
     const auto &entries = FHistory.Entries();
     for (int i = FHistory.Index() + 1; i < entries.size(); ++i) {
         const int packed = entries.at(i).Packed;
-        pmBack->addAction(entries.at(i).Caption, this, [this, packed] { historyStep(true, packed); });
+        pmBack->addAction(menuText(entries.at(i).Caption), this, [this, packed] { historyStep(true, packed); });
     }
     for (int i = FHistory.Index() - 1; i >= 0; --i) {
         const int packed = entries.at(i).Packed;
-        pmForward->addAction(entries.at(i).Caption, this, [this, packed] { historyStep(false, packed); });
+        pmForward->addAction(menuText(entries.at(i).Caption), this, [this, packed] { historyStep(false, packed); });
     }
     Action(QStringLiteral("acBack"))->setEnabled(FHistory.CanBack());
     Action(QStringLiteral("acForward"))->setEnabled(FHistory.CanForward());
@@ -828,13 +841,12 @@ void TfrmMain::UpdateNavControls()
 
 void TfrmMain::warning(const QString &AText, const QString &ATitle)
 {
-    ShowMessage(QMessageBox::Warning, ATitle.isEmpty() ? title() : ATitle, AText);
+    vx::gui::showWarning(this, AText, ATitle);
 }
 
 void TfrmMain::notAvailable()
 {
-    ShowMessage(QMessageBox::Information, title(),
-                Tr(QStringLiteral("strNotAvailable"), QStringLiteral("This tool is not available yet.")));
+    vx::gui::showInformation(this, Tr(QStringLiteral("strNotAvailable"), QStringLiteral("This tool is not available yet.")));
 }
 
 void TfrmMain::OpenProject(const QString &AFileName)
@@ -904,14 +916,17 @@ bool TfrmMain::CanCloseProject()
 {
     if (!CurrentProject || !CurrentProject->Modified || ScheduledMode)
         return true;
-    switch (AskSaveChanges ? AskSaveChanges() : TSaveAnswer::Cancel) {
-    case TSaveAnswer::Cancel:
-        return false;
-    case TSaveAnswer::DontSave:
+    const QMessageBox::StandardButton answer = vx::gui::askUser(
+        this, title(),
+        Tr(QStringLiteral("IDS_46"), QStringLiteral("Project information was modified.")) + QLatin1Char('\n') +
+            Tr(QStringLiteral("IDS_46A"), QStringLiteral("Do you want to save changes?")),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save, QMessageBox::Warning,
+        {{QMessageBox::Save, Tr(QStringLiteral("IDS_10"), QStringLiteral("Save"))},
+         {QMessageBox::Discard, Tr(QStringLiteral("IDS_11"), QStringLiteral("Do not save"))}});
+    if (answer == QMessageBox::Discard)
         return true;
-    case TSaveAnswer::Save:
-        break;
-    }
+    if (answer != QMessageBox::Save)
+        return false;
     try {
         SaveProject();
         return true;
@@ -941,8 +956,10 @@ void TfrmMain::CloseProject()
         } catch (...) {
         }
     }
-    // Until the project browser frees it in its own CloseProject.
-    ReleaseCurrentProject();
+    // The project browser's CloseProject has freed the project; without a
+    // browser (or when its close failed) it is freed here, never twice.
+    if (CurrentProject || CurrentProjectLock)
+        ReleaseCurrentProject();
     SelectNavItem(0, 0);
     UpdateStatus();
     updateActions();
@@ -954,13 +971,40 @@ void TfrmMain::InitializeProject()
         return;
     for (TZTCustomForm *view : TZTCustomForm::AllViews())
         view->InitProject(CurrentProject);
+    if (frmProjects)
+        frmProjects->RefreshSummary();
+}
+
+void TfrmMain::CreateLongLivedViews()
+{
+    GetView(1, 0); // frmAnalysis
 }
 
 void TfrmMain::NewProject()
 {
-    // The new-project wizard and the project browser's add come with their features.
-    notAvailable();
+    auto *browser = qobject_cast<TfrmProjects *>(GetView(0, 0));
+    auto project = std::make_unique<TZTProject>();
+    project->URL = NewProjectURL;
+    bool startAnalysis = false;
+    QString name;
+    if (!browser || !ShowNewProjectWizard(project.get(), startAnalysis, name, browser->NewProjectFolder(), this)) {
+        UpdateStatus();
+        return;
+    }
+    TZTProject *added = project.get();
+    try {
+        browser->AddNewProject(added, name);
+    } catch (...) {
+        // Once it is the current project, closing it frees it.
+        if (CurrentProject == added)
+            project.release();
+        throw;
+    }
+    project.release();
     UpdateStatus();
+    updateActions();
+    if (startAnalysis)
+        PostWindowMessage(this, WM_ANALYSISCONTROL, 0);
 }
 
 void TfrmMain::OpenProjectChain(const QString &AFileName)
@@ -988,9 +1032,11 @@ void TfrmMain::SaveProjectAs()
     if (!CurrentProject)
         return;
     const QFileInfo current(CurrentProjectFileName);
-    const QString name = AskSaveFileName(current.absolutePath(), current.fileName());
+    QString name = vx::gui::pickSaveFile(this, QString(), current.absoluteFilePath(), projectFilter());
     if (name.isEmpty())
         return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".sit");
     if (sameFile(name, CurrentProjectFileName)) {
         actionSaveProject();
         return;
@@ -1045,7 +1091,7 @@ void TfrmMain::rebuildReopenMenu()
     for (const QString &file : std::as_const(FMRUList)) {
         if (!QFileInfo::exists(file))
             continue;
-        QAction *a = Reopen1->addAction(file);
+        QAction *a = Reopen1->addAction(menuText(file));
         a->setStatusTip(file);
         connect(a, &QAction::triggered, this, [this, file] {
             OpenProjectChain(file);
@@ -1081,11 +1127,30 @@ void TfrmMain::actionNewProject()
     }
 }
 
+void TfrmMain::actionProperties()
+{
+    if (!CurrentProject)
+        return;
+    if (ShowProjectProperties(CurrentProject, CurrentProjectFileName, this)) {
+        if (frmAnalysis)
+            frmAnalysis->InitProject(CurrentProject);
+        updateActions();
+    }
+}
+
+void TfrmMain::actionBulkProjects()
+{
+    if (!ShowBulkProjectsWizard(frmProjects ? frmProjects->NewProjectFolder() : QString(), this))
+        return;
+    if (frmProjects)
+        frmProjects->Refresh();
+}
+
 void TfrmMain::actionOpenProject()
 {
     const QString folder = CurrentProjectFileName.isEmpty() ? g_DocumentsPath
                                                             : QFileInfo(CurrentProjectFileName).absolutePath();
-    OpenProjectChain(AskOpenFileName(folder));
+    OpenProjectChain(vx::gui::pickOpenFiles(this, QString(), folder, projectFilter(), false).value(0));
 }
 
 void TfrmMain::actionSaveProject()
@@ -1119,15 +1184,20 @@ void TfrmMain::actionOptions()
     }
     pnlMain->setFocus();
     ApplyVisualStyle();
+    // The browser reads the projects folder again when it moved.
+    if (frmProjects)
+        frmProjects->ShowProjectsFolder();
     ApplyZTMode();
     if (before != g_Language && !FLanguageNoticeShown) {
         FLanguageNoticeShown = true;
-        ShowMessage(QMessageBox::Information, title(),
+        vx::gui::showInformation(this,
                     Tr(QStringLiteral("IDS_61"),
                        QStringLiteral("You have changed the user interface language.\n\nNote: Some text areas "
                                       "are generated individually. For these areas to be fully translated, you "
                                       "may need to run new analyses and generate new reports.")));
     }
+    if (frmAnalysis && FAttachedForm == frmAnalysis)
+        frmAnalysis->Refresh();
 }
 
 QString TfrmMain::UpdaterPath()
@@ -1179,14 +1249,12 @@ void TfrmMain::showEvent(QShowEvent *e)
     if (FShownOnce)
         return;
     FShownOnce = true;
-    if (ScheduledMode)
-        move(-32000, -32000);
+    // The project browser, made here, opens the start project or starts the
+    // unattended driver.
     SelectNavItem(0, 0);
     UpdateStatus();
     PostWindowMessage(this, WM_DEFERREDSTART);
     UpdateNavControls();
-    if (ScheduledMode && UnattendedDriver)
-        UnattendedDriver(*this);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *e)

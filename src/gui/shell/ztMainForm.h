@@ -8,7 +8,6 @@
 #include "shell/ztViewFactory.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 
@@ -80,23 +79,18 @@ public:
     QAction *Action(const QString &AName) const;
     QString Tr(const QString &AKey, const QString &AFallback) const;
 
-    // The unattended run driver hooks itself here: TimerSchedule (disabled,
-    // 1000 ms) is its timer, and UnattendedDriver, when set, is called once
-    // the window is shown in an unattended run. The start-up refuses an
-    // unattended run while it is empty.
+    // The unattended run driver's timer (disabled, 1000 ms): the project
+    // browser enables it in an unattended run, its first tick runs the driver.
     QTimer *TimerSchedule;
-    static std::function<void(TfrmMain &)> UnattendedDriver;
+    // Makes the views that live from start to end (the website analysis),
+    // before the window is first shown.
+    void CreateLongLivedViews();
 
     // The update service's program; empty: "kdUpdater" beside this program.
     static QString UpdaterProgram;
     static QString UpdaterPath();
 
-    // What the window asks the user; tests answer in their place.
-    enum class TSaveAnswer { Save, DontSave, Cancel };
-    std::function<TSaveAnswer()> AskSaveChanges;
-    std::function<QString(const QString &AFolder)> AskOpenFileName;
-    std::function<QString(const QString &AFolder, const QString &AName)> AskSaveFileName;
-    std::function<void(QMessageBox::Icon, const QString &ATitle, const QString &AText)> ShowMessage;
+    // The options dialog with its start page; true on OK. Tests answer in its place.
     std::function<bool(int APage)> RunOptionsDialog;
 
     // Controls other parts and tests reach by name.
@@ -138,8 +132,12 @@ private:
     void commitData(QSessionManager &manager);
     void notAvailable();
     void warning(const QString &AText, const QString &ATitle = {});
+    void analysisControl(qintptr AWParam);
+    QString projectFilter() const;
     void actionNewProject();
     void actionOpenProject();
+    void actionProperties();
+    void actionBulkProjects();
     void actionSaveProject();
     void actionCloseProject();
     void actionOptions();

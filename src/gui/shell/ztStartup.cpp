@@ -9,8 +9,10 @@
 #include "platform/Errors.h"
 #include "platform/UnhandledError.h"
 #include "shell/GuiStartup.h"
+#include "shell/ShellPrompts.h"
 #include "shell/ztMainForm.h"
 #include "shell/ztSplashVantrix.h"
+#include "shell/ztUnattended.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -49,29 +50,7 @@ QString messageOf(std::exception_ptr error)
     }
 }
 
-// The project to open at start: a first argument naming an existing file,
-// else the last project when the setting asks for it.
-QString startProject(int argc, char **argv)
-{
-    if (argc > 1) {
-        const QString arg = QString::fromLocal8Bit(argv[1]);
-        if (QFileInfo(arg).isFile())
-            return QFileInfo(arg).absoluteFilePath();
-    }
-    if (g_OpenLastProject && !g_LastProject.isEmpty() && QFileInfo(g_LastProject).isFile())
-        return g_LastProject;
-    return {};
-}
-
 } // namespace
-
-bool IsScheduledSwitch(const QString &AArgument)
-{
-    for (const char *s : {"-analysis", "-ranking", "-submit"})
-        if (AArgument.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 TSingleInstance::TSingleInstance(const QString &AFolder)
     : m_fileName(QDir(AFolder).filePath(QStringLiteral("Vantrix11Mutex.lock")))
@@ -115,17 +94,7 @@ int RunVantrix11(int argc, char **argv)
     if (vx::handleVersionArgument(argc, argv, "vantrix11"))
         return 0;
 
-    ScheduledMode = argc > 1 && IsScheduledSwitch(QString::fromLocal8Bit(argv[1]));
-    if (ScheduledMode && !TfrmMain::UnattendedDriver) {
-        // Nothing is read or written: the task planner sees a run without a log.
-        printError(QStringLiteral("unattended runs (%1) are not available in this version; nothing was done.")
-                       .arg(QString::fromLocal8Bit(argv[1])));
-        return 1;
-    }
-    if (ScheduledMode && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
+    vx::gui::prepareUnattendedStart(argc, argv);
     // An unattended run starts beside any other instance.
     TSingleInstance instance;
     if (!ScheduledMode) {
@@ -142,6 +111,11 @@ int RunVantrix11(int argc, char **argv)
 
     vx::gui::prepareGuiApplication();
     QApplication app(argc, argv);
+    return RunMainProgram();
+}
+
+int RunMainProgram()
+{
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/MAINICON.svg")));
     vx::setUnhandledErrorHandler([](std::exception_ptr error) {
         const QString text = messageOf(error);
@@ -173,21 +147,22 @@ int RunVantrix11(int argc, char **argv)
     if (dm->DatabaseFailed())
         return 1;
 
+    // The forms that live for the whole run, in this order. The analysis
+    // view exists before the window shows: an unattended analysis starts
+    // from there, and its job is registered when the view is made.
     auto mainForm = std::make_unique<TfrmMain>();
+    mainForm->CreateLongLivedViews();
     // The report form the report views share, never shown.
     CreateReportForm(mainForm.get());
-    mainForm->show();
     splash.reset();
+    // Showing the window makes the project browser, which opens the start
+    // project or hands an unattended run over to its driver.
+    mainForm->show();
 
     if (!settingsProblems.isEmpty() && !ScheduledMode)
-        QMessageBox::warning(mainForm.get(), title(), settingsProblems.join(QLatin1Char('\n')));
-    if (!ScheduledMode) {
-        const QString project = startProject(argc, argv);
-        if (!project.isEmpty())
-            QTimer::singleShot(0, mainForm.get(), [form = mainForm.get(), project] { form->OpenProjectChain(project); });
-    }
+        vx::gui::showWarning(mainForm.get(), settingsProblems.join(QLatin1Char('\n')));
 
-    const int rc = app.exec();
+    const int rc = QApplication::exec();
     mainForm.reset();
     dm.reset(); // saves the global settings
     return rc;

@@ -7,10 +7,6 @@
 
 class QLockFile;
 
-// True for "-analysis", "-ranking" and "-submit" in any letter case: the
-// first argument of an unattended run started by the task planner.
-bool IsScheduledSwitch(const QString &AArgument);
-
 // Keeps a second interactive instance from starting: a lock file in the
 // user's runtime folder, held until the program ends. A lock left by a
 // program that is gone does not count.
@@ -38,3 +34,9 @@ private:
 
 // The whole program; returns its exit code.
 int RunVantrix11(int argc, char **argv);
+
+// What follows once the application object exists: settings, style, splash,
+// the data module, the main window and the views that live for the whole
+// run, then the message loop. ScheduledMode is set already. Returns the
+// exit code.
+int RunMainProgram();

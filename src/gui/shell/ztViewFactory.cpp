@@ -1,23 +1,27 @@
 #include "shell/ztViewFactory.h"
 
+#include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "ranking/ztRanking.h"
+#include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
+#include "shell/ztProjects.h"
 
 TViewFactory::TViewFactory()
 {
     // Rows without a creator are tools still to come; their feature replaces
     // the empty creator with ViewOf(its global).
     m_rows = {
-        {0, {0}, {}},          // TfrmProjects
-        {0, {1}, {}},          // TfrmTemplates
-        {1, {0}, {}},          // TfrmAnalysis
+        {0, {0}, ViewOf(frmProjects)},
+        {0, {1}, ViewOf(frmTemplates)},
+        {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
-        {5, {}, {}},           // TfrmRanking
+        {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView

@@ -211,6 +211,23 @@ void TfrmInternetDlg::CentreOn(QWidget *AOwner)
 
 // -------------------------------------------------------------- routines
 
+// Only the user can tell whether a new server key is the server's own.
+bool AskUnknownHostKey(QWidget *form, const TSSHHostKey &key)
+{
+    if (ScheduledMode)
+        return false;
+    const QString server =
+        key.Port == 22 ? key.Host : QStringLiteral("%1:%2").arg(key.Host).arg(key.Port);
+    const QString text =
+        QStringLiteral("The server %1 identifies itself with a key that is not known on this "
+                       "computer:\n\n%2 %3\n\nConnect only when this is the key of your server. "
+                       "Trust this key and connect?")
+            .arg(server, QString::fromLatin1(key.KeyType), key.Fingerprint);
+    return QMessageBox::question(form, QString::fromLatin1(vx::kProductTitle), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 namespace {
 
 // The calling window takes no input while a transfer runs; it is enabled
@@ -232,23 +249,6 @@ private:
     QPointer<QWidget> m_form;
 };
 
-// Only the user can tell whether a new server key is the server's own.
-bool askHostKey(QWidget *form, const TSSHHostKey &key)
-{
-    if (ScheduledMode)
-        return false;
-    const QString server =
-        key.Port == 22 ? key.Host : QStringLiteral("%1:%2").arg(key.Host).arg(key.Port);
-    const QString text =
-        QStringLiteral("The server %1 identifies itself with a key that is not known on this "
-                       "computer:\n\n%2 %3\n\nConnect only when this is the key of your server. "
-                       "Trust this key and connect?")
-            .arg(server, QString::fromLatin1(key.KeyType), key.Fingerprint);
-    return QMessageBox::question(form, QString::fromLatin1(vx::kProductTitle), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
-}
-
 bool transferWithWindow(QWidget *Form, TZTProject *Project, bool Upload, const QString &RemoteFile,
                         const QString &LocalFile, QString &ErrorText, bool Hidden)
 {
@@ -262,7 +262,7 @@ bool transferWithWindow(QWidget *Form, TZTProject *Project, bool Upload, const Q
     FormLock lock(Form);
     QPointer<QWidget> form(Form);
     TProjectTransferHooks hooks;
-    hooks.AcceptUnknownHostKey = [form](const TSSHHostKey &key) { return askHostKey(form, key); };
+    hooks.AcceptUnknownHostKey = [form](const TSSHHostKey &key) { return AskUnknownHostKey(form, key); };
     hooks.OnConnected = [&] {
         window.StartTransfer(form, hidden);
         lock.setEnabled(hidden);

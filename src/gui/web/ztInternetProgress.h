@@ -16,6 +16,11 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class TZTProject;
+struct TSSHHostKey;
+
+// Asks the user whether to trust an SFTP server's host key that is not
+// recorded yet (always No in an unattended run).
+bool AskUnknownHostKey(QWidget *AParent, const TSSHHostKey &AKey);
 
 // Arrows running between the site and this computer, for as long as it is active.
 class TTransferAnimation : public QWidget

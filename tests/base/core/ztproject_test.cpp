@@ -520,7 +520,7 @@ TEST_F(ProjectTest, ExcludedItemsHoldEachIdOnce)
     EXPECT_EQ(back.ExcludedItems()->List(), QStringList{QStringLiteral("257")});
 }
 
-TEST_F(ProjectTest, SaveCurrentAnalysisNamesTheFileByMinute)
+TEST_F(ProjectTest, SaveCurrentAnalysisNamesTheFileByMinuteAndKeepsBothOfOneMinute)
 {
     vx::setFixedNow(QDateTime(QDate(2024, 3, 3), QTime(14, 5, 40)));
     TZTProject p;
@@ -530,13 +530,16 @@ TEST_F(ProjectTest, SaveCurrentAnalysisNamesTheFileByMinute)
     EXPECT_EQ(p.SaveCurrentAnalysis(folder), folder + QStringLiteral("/202403031405.adb"));
     vx::setFixedNow(QDateTime(QDate(2024, 3, 3), QTime(14, 5, 59)));
     p.AnalysisItem()->Rating = 13.5;
-    p.SaveCurrentAnalysis(folder);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("202403031405.adb")});
+    EXPECT_EQ(p.SaveCurrentAnalysis(folder), folder + QStringLiteral("/202403031405_2.adb"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("202403031405.adb"), QStringLiteral("202403031405_2.adb")}));
 
-    TSiteAnalysisItem back;
-    back.LoadFromFile(folder + QStringLiteral("/202403031405.adb"));
-    EXPECT_EQ(back.Rating, 13.5);
-    EXPECT_EQ(back.Items()->Count(), 6);
+    TSiteAnalysisItem first, second;
+    first.LoadFromFile(folder + QStringLiteral("/202403031405.adb"));
+    second.LoadFromFile(folder + QStringLiteral("/202403031405_2.adb"));
+    EXPECT_EQ(first.Rating, 12.5);
+    EXPECT_EQ(second.Rating, 13.5);
+    EXPECT_EQ(second.Items()->Count(), 6);
 }
 
 TEST_F(ProjectTest, WritersMarkTheProjectModified)

@@ -2,10 +2,12 @@
 // A main window in a home of its own, with the questions it asks answered by
 // the test and its messages recorded instead of shown.
 #include "core/ztClasses.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "shell/ShellPrompts.h"
 #include "shell/ztMainForm.h"
-#include "shell/ztProjectSession.h"
+#include "core/ztProjectLock.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -64,6 +66,12 @@ protected:
     void TearDown() override
     {
         form.reset();
+        vx::gui::ShellPrompts::Ask = nullptr;
+        vx::gui::ShellPrompts::Show = nullptr;
+        vx::DMUserPrompts::Confirm = nullptr;
+        vx::DMUserPrompts::Warning = nullptr;
+        vx::gui::ShellPrompts::OpenFiles = nullptr;
+        vx::gui::ShellPrompts::SaveFile = nullptr;
         ReleaseCurrentProject();
         TfrmMain::UpdaterProgram.clear();
         RestoreDefaultGlobalSettings();
@@ -74,16 +82,30 @@ protected:
     // Creates and shows the window; the scripted views take their pairs first.
     void createForm()
     {
-        form = std::make_unique<TfrmMain>();
-        form->AskSaveChanges = [this] {
+        using vx::gui::ShellPrompts;
+        ShellPrompts::Ask = [this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton, QMessageBox::Icon) {
             ++questions;
             return answer;
         };
-        form->ShowMessage = [this](QMessageBox::Icon, const QString &title, const QString &text) {
+        ShellPrompts::Show = [this](QWidget *, const QString &title, const QString &text, QMessageBox::Icon) {
             messages << title + QStringLiteral(": ") + text;
         };
-        form->AskOpenFileName = [this](const QString &) { return openName; };
-        form->AskSaveFileName = [this](const QString &, const QString &) { return saveName; };
+        ShellPrompts::OpenFiles = [this](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return openName.isEmpty() ? QStringList() : QStringList{openName};
+        };
+        ShellPrompts::SaveFile = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return saveName;
+        };
+        // The feature views' messages, too.
+        vx::DMUserPrompts::Confirm = [this](const QString &) {
+            ++questions;
+            return answer == QMessageBox::Yes;
+        };
+        vx::DMUserPrompts::Warning = [this](const QString &text) { messages << text; };
+        form = std::make_unique<TfrmMain>();
+        if (longLivedViews)
+            form->CreateLongLivedViews(); // as the program's start-up does
         form->resize(1200, 800);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -161,7 +183,9 @@ protected:
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<TfrmMain> form;
-    TfrmMain::TSaveAnswer answer = TfrmMain::TSaveAnswer::Cancel;
+    bool longLivedViews = false;
+    // The answer to the save question: Save, Discard ("Do not save") or Cancel.
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
     int questions = 0;
     QStringList messages;
     QString openName, saveName;

@@ -27,9 +27,9 @@ protected:
 
 TEST_F(Navigation, StartsOnTheProjectFilesWithOneHistoryEntry)
 {
-    EXPECT_EQ(shownCaption(), QStringLiteral("Project Files"));
-    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("Project Files"));
-    EXPECT_EQ(historyCaptions(), QStringList{QStringLiteral("Project Files")});
+    EXPECT_EQ(shownCaption(), QStringLiteral("Projects & Templates: Project Files"));
+    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("Projects & Templates: Project Files"));
+    EXPECT_EQ(historyCaptions(), QStringList{QStringLiteral("Projects & Templates: Project Files")});
     EXPECT_FALSE(form->Action(QStringLiteral("acBack"))->isEnabled());
     EXPECT_FALSE(form->Action(QStringLiteral("acForward"))->isEnabled());
 }
@@ -39,7 +39,7 @@ TEST_F(Navigation, BackBackForwardThenANewViewDropsTheForwardPart)
     clickNav(1, 0);
     clickNav(1, 1);
     clickNav(1, 2);
-    EXPECT_EQ(historyCaptions(), (QStringList{"C", "B", "A", "Project Files"}));
+    EXPECT_EQ(historyCaptions(), (QStringList{"C", "B", "A", "Projects & Templates: Project Files"}));
 
     clickBack();
     EXPECT_EQ(shownCaption(), QStringLiteral("B"));
@@ -54,7 +54,7 @@ TEST_F(Navigation, BackBackForwardThenANewViewDropsTheForwardPart)
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(1, 1));
 
     clickNav(2, 0);
-    EXPECT_EQ(historyCaptions(), (QStringList{"D", "B", "A", "Project Files"}));
+    EXPECT_EQ(historyCaptions(), (QStringList{"D", "B", "A", "Projects & Templates: Project Files"}));
     EXPECT_EQ(form->History().Index(), 0);
     EXPECT_FALSE(form->Action(QStringLiteral("acForward"))->isEnabled());
 }
@@ -66,8 +66,8 @@ TEST_F(Navigation, TheDropDownMenusListTheEntriesInTheirDirection)
     clickNav(1, 2);
     QStringList back;
     for (QAction *a : form->pmBack->actions())
-        back << a->text();
-    EXPECT_EQ(back, (QStringList{"B", "A", "Project Files"}));
+        back << a->iconText(); // as the menu shows it
+    EXPECT_EQ(back, (QStringList{"B", "A", "Projects & Templates: Project Files"}));
     EXPECT_TRUE(form->pmForward->actions().isEmpty());
 
     // Picking an entry of the Back menu jumps straight to it.
@@ -75,7 +75,7 @@ TEST_F(Navigation, TheDropDownMenusListTheEntriesInTheirDirection)
     EXPECT_EQ(shownCaption(), QStringLiteral("A"));
     QStringList forward;
     for (QAction *a : form->pmForward->actions())
-        forward << a->text();
+        forward << a->iconText();
     EXPECT_EQ(forward, (QStringList{"B", "C"}));
 }
 
@@ -84,11 +84,14 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
     clickNav(1, 0);
     form->SelectNavItem(1, 0);
     clickNav(1, 0);
-    EXPECT_EQ(historyCaptions(), (QStringList{"A", "Project Files"}));
+    EXPECT_EQ(historyCaptions(), (QStringList{"A", "Projects & Templates: Project Files"}));
 }
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
+    // Ranking refuses to dock without a project; these stand in for it.
+    addView(5, 0, QStringLiteral("E"));
+    addView(5, 1, QStringLiteral("F"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -114,7 +117,7 @@ TEST_F(Navigation, AViewThatRefusesToAttachLeavesTheOldOneDocked)
     EXPECT_FALSE(scripted.value(QStringLiteral("B"))->isVisible());
     EXPECT_EQ(form->lblHeader->text(), QStringLiteral("A"));
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(1, 0)) << "the bar shows the docked view";
-    EXPECT_EQ(historyCaptions(), (QStringList{"A", "B", "A", "Project Files"}));
+    EXPECT_EQ(historyCaptions(), (QStringList{"A", "B", "A", "Projects & Templates: Project Files"}));
 }
 
 TEST_F(Navigation, AViewThatRefusesToLeaveBlocksClicksAndBack)

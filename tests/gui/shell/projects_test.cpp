@@ -85,7 +85,7 @@ TEST_F(Projects, OpenHoldsTheLockAndShowsTheFileInTheCaption)
     EXPECT_TRUE(CurrentProjectFileName.isEmpty());
     EXPECT_FALSE(QFile::exists(GetLockFileName(path)));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Vantrix 11"));
-    EXPECT_EQ(shownCaption(), QStringLiteral("Project Files"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Projects & Templates: Project Files"));
 }
 
 TEST_F(Projects, ClosingTellsEveryViewAlsoTheHiddenOnes)
@@ -147,7 +147,7 @@ TEST_F(Projects, CancelOfTheSaveQuestionKeepsTheProject)
         project->Modified = true;
         questions = 0;
         messages.clear();
-        answer = TfrmMain::TSaveAnswer::Cancel;
+        answer = QMessageBox::Cancel;
         c.run();
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(CurrentProject, project);
@@ -168,7 +168,7 @@ TEST_F(Projects, TheAnswersOfTheSaveQuestion)
     // "Do not save": the other project opens, the change is lost.
     CurrentProject->Title = QStringLiteral("Changed");
     CurrentProject->Modified = true;
-    answer = TfrmMain::TSaveAnswer::DontSave;
+    answer = QMessageBox::Discard;
     openByMenu(other);
     ASSERT_NE(CurrentProject, nullptr);
     EXPECT_EQ(CurrentProject->Title, QStringLiteral("Other"));
@@ -181,7 +181,7 @@ TEST_F(Projects, TheAnswersOfTheSaveQuestion)
     // "Save": written, then the switch goes on.
     CurrentProject->Title = QStringLiteral("Other saved");
     CurrentProject->Modified = true;
-    answer = TfrmMain::TSaveAnswer::Save;
+    answer = QMessageBox::Save;
     openByMenu(path);
     EXPECT_EQ(CurrentProject->Title, QStringLiteral("First"));
     TZTProject check;
@@ -210,7 +210,7 @@ TEST_F(Projects, AFailedSaveIsReportedAndTheProjectStaysOpenAndModified)
 
     // Through the save question the close is given up too.
     messages.clear();
-    answer = TfrmMain::TSaveAnswer::Save;
+    answer = QMessageBox::Save;
     press(QKeySequence::Close);
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(messages.size(), 1);

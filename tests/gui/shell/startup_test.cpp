@@ -1,5 +1,5 @@
-// Start-up of the program: run mode, a single interactive instance, and
-// the unattended run refused until its driver is there.
+// Start-up of the program: a single interactive instance, unattended runs
+// beside it, the start project and the instance lock's failure.
 #include "core/ztClasses.h"
 #include "platform/Settings.h"
 #include "shell/ztStartup.h"
@@ -48,14 +48,6 @@ struct ProgramRun
 
 } // namespace
 
-TEST(Startup, TaskSwitchesInAnyCaseSelectAnUnattendedRun)
-{
-    for (const char *arg : {"-analysis", "-Ranking", "-SUBMIT", "-ranking"})
-        EXPECT_TRUE(IsScheduledSwitch(QString::fromLatin1(arg))) << arg;
-    for (const char *arg : {"", "ranking", "-rank", "/ranking", "--ranking", "project.sit"})
-        EXPECT_FALSE(IsScheduledSwitch(QString::fromLatin1(arg))) << arg;
-}
-
 TEST(Startup, OneInteractiveInstanceAndUnattendedRunsBesideIt)
 {
     ASSERT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
@@ -78,14 +70,14 @@ TEST(Startup, OneInteractiveInstanceAndUnattendedRunsBesideIt)
     EXPECT_TRUE(second.process.readAllStandardError().trimmed().isEmpty());
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
-    // An unattended start is not held back by the instance lock: it goes on
-    // and, without its driver, says so and writes nothing.
-    const QStringList before = QDir(env.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // An unattended start is not held back by the instance lock: it runs
+    // and writes its log (here: the list it was given is missing).
     ProgramRun unattended({QStringLiteral("-Ranking"), env.path(QStringLiteral("list.txt")), QStringLiteral("3")});
-    ASSERT_TRUE(unattended.process.waitForFinished(30000));
-    EXPECT_NE(unattended.process.exitCode(), 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(unattended.process.readAllStandardError()).contains(QStringLiteral("not available")));
-    EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("list.txt3.log"))));
+    ASSERT_TRUE(unattended.process.waitForFinished(60000));
+    EXPECT_EQ(unattended.process.exitCode(), 0);
+    QFile log(env.path(QStringLiteral("list.txt3.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << unattended.process.readAllStandardError().toStdString();
+    EXPECT_TRUE(log.readAll().endsWith("\r\n\r\n-1"));
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     // Once the first is gone (even without clean-up) a new instance starts.

@@ -96,7 +96,8 @@ TEST_F(Window, StatusBarPanelsShowWhatViewsReport)
     form->SetStatusText(1, QStringLiteral("one"));
     form->SetStatusText(4, QStringLiteral("four"));
     EXPECT_EQ(form->StatusPanel4->text(), QStringLiteral("four"));
-    clickNav(1, 0);
+    addView(1, 1, QStringLiteral("A"));
+    clickNav(1, 1);
     EXPECT_TRUE(form->StatusPanel0->text().isEmpty());
     EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
     EXPECT_EQ(form->Progress(), 0);
@@ -191,7 +192,7 @@ TEST_F(Window, OptionsWithANewLanguageSwitchTextsAndNoticeOnce)
     EXPECT_EQ(dm.siLangDispatcher1->ActiveLanguage(), 2);
     EXPECT_EQ(form->Action(QStringLiteral("acNewProject"))->text(), QStringLiteral("Neues Projekt"));
     EXPECT_EQ(form->NavModel->index(0, 0).data().toString(), QStringLiteral("Projekte"));
-    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("Projektdateien"));
+    EXPECT_EQ(form->lblHeader->text(), QStringLiteral("Projekte & Vorlagen: Projektdateien")); // the browser's own caption
     EXPECT_EQ(form->Action(QStringLiteral("acExit"))->text(), QStringLiteral("Vantrix 11 beenden"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("Sprache der Benutzeroberfläche")));
@@ -286,8 +287,7 @@ TEST_F(Window, NavigationBarWidthAndVisibilityAreRemembered)
 TEST_F(Window, ToolsNotBuiltYetSayWhatTheyAre)
 {
     createForm();
-    for (const char *name : {"acImportOld", "acBulkProjects", "acHTMLEditor", "acTestConnect", "acEngineWizard",
-                             "acExportEngines"}) {
+    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"}) {
         messages.clear();
         form->Action(QString::fromLatin1(name))->trigger();
         ASSERT_EQ(messages.size(), 1) << name;
@@ -304,12 +304,6 @@ TEST_F(Window, ToolsNotBuiltYetSayWhatTheyAre)
 TEST_F(Window, AnUnattendedRunHandsTheWindowToItsDriverAndAsksNothing)
 {
     ScheduledMode = true;
-    int driven = 0;
-    TfrmMain::UnattendedDriver = [&](TfrmMain &main) {
-        ++driven;
-        EXPECT_FALSE(main.TimerSchedule->isActive());
-        EXPECT_EQ(main.TimerSchedule->interval(), 1000);
-    };
     const QString marker = env->path(QStringLiteral("updater-ran"));
     const QString stub = env->writeFile(QStringLiteral("bin/kdUpdater"),
                                         QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
@@ -318,8 +312,12 @@ TEST_F(Window, AnUnattendedRunHandsTheWindowToItsDriverAndAsksNothing)
     g_LastCheck = 0;
     createForm();
     TfrmMain::UpdaterProgram = stub;
+    // The project browser, shown with the window, started the driver's
+    // timer: its first tick would run the job of the command line.
+    EXPECT_TRUE(form->TimerSchedule->isActive());
+    EXPECT_EQ(form->TimerSchedule->interval(), 1000);
+    form->TimerSchedule->stop();
     QCoreApplication::processEvents();
-    EXPECT_EQ(driven, 1);
     EXPECT_FALSE(form->CheckForUpdates()) << "no update check in an unattended run";
 
     openName = writeProject(QStringLiteral("one.sit"));
@@ -334,7 +332,6 @@ TEST_F(Window, AnUnattendedRunHandsTheWindowToItsDriverAndAsksNothing)
     // The stores stay to the end of the process in such a run.
     EXPECT_NE(ReportTemplates, nullptr);
     FreeSharedStores();
-    TfrmMain::UnattendedDriver = nullptr;
     ScheduledMode = false;
 }
 

@@ -1,0 +1,96 @@
+#include "ranking/ztClipImport.h"
+
+#include "core/ztFormLang.h"
+#include "core/ztHelp.h"
+#include "ranking/ztKeywordLists.h"
+#include "ui_ztClipImport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+constexpr int kHelpContext = 4110;
+}
+
+TfrmClipImport::TfrmClipImport(QWidget *AOwner) : QDialog(AOwner), ui(new Ui::frmClipImport)
+{
+    ui->setupUi(this);
+    m_lang = new TFormLang(this, QStringLiteral("frmClipImport"));
+    m_lang->Apply();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &TfrmClipImport::UpdatePreview);
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->rbComma), static_cast<QAbstractButton *>(ui->rbSpace),
+                               static_cast<QAbstractButton *>(ui->rbDot), static_cast<QAbstractButton *>(ui->rbOther),
+                               static_cast<QAbstractButton *>(ui->ckbLineBreak)})
+        connect(b, &QAbstractButton::clicked, this, &TfrmClipImport::separatorChanged);
+    ui->edtSonstiges->installEventFilter(this);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+
+    ui->memClipboard->setPlainText(QApplication::clipboard()->text().trimmed());
+    if (ui->memClipboard->toPlainText().isEmpty()) {
+        QMessageBox::information(AOwner, QApplication::applicationDisplayName(),
+                                 m_lang->Tr(QStringLiteral("IDS_3"), QStringLiteral("Clipboard contains no text.")));
+        return;
+    }
+    ui->rbComma->setChecked(true);
+    UpdatePreview();
+}
+
+TfrmClipImport::~TfrmClipImport()
+{
+    delete ui;
+}
+
+QLineEdit *TfrmClipImport::PreviewBox(int AIndex) const
+{
+    const QString name = AIndex < 3 ? QStringLiteral("Key%1").arg(AIndex + 1) : QStringLiteral("key%1").arg(AIndex + 1);
+    return findChild<QLineEdit *>(name);
+}
+
+void TfrmClipImport::UpdatePreview()
+{
+    for (int i = 0; i < PreviewCount; ++i)
+        PreviewBox(i)->clear();
+    const int choice = ui->rbComma->isChecked() ? 0 : ui->rbSpace->isChecked() ? 1 : ui->rbDot->isChecked() ? 2 : 3;
+    const QString separators = KeywordSeparators(choice, ui->edtSonstiges->text(), ui->ckbLineBreak->isChecked());
+    if (separators.isEmpty())
+        return;
+    KeysList = SplitKeywords(ui->memClipboard->toPlainText().trimmed(), separators);
+    for (int i = 0; i < PreviewCount && i < KeysList.size(); ++i)
+        PreviewBox(i)->setText(KeysList.at(i));
+}
+
+void TfrmClipImport::separatorChanged()
+{
+    ui->edtSonstiges->setEnabled(ui->rbOther->isChecked());
+    UpdatePreview();
+}
+
+bool TfrmClipImport::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AObject == ui->edtSonstiges) {
+        if (AEvent->type() == QEvent::FocusIn) {
+            m_timer->start();
+        } else if (AEvent->type() == QEvent::FocusOut) {
+            m_timer->stop();
+            if (ui->rbOther->isChecked())
+                UpdatePreview();
+        }
+    }
+    return QDialog::eventFilter(AObject, AEvent);
+}
+
+bool ImportKeywordsFromClipboard(QWidget *APopupParent, QStringList &AKeywords)
+{
+    TfrmClipImport dialog(APopupParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AKeywords = dialog.KeysList;
+    return true;
+}

@@ -1,0 +1,284 @@
+// The main window with the program's own views: the project browser and the
+// website analysis made as the program makes them, the project's life
+// reaching both, the analysis started from the main window, the commands
+// that open the shell's windows, help topics, keys and the options.
+#include "gui/shell/MainFormFixture.h"
+
+#include "analysis/ztAnalysis.h"
+#include "analysis/ztAnalysisChecks.h"
+#include "analysis/ztAnalysisRun.h"
+#include "analysis/ztAnalysisTreeModel.h"
+#include "analysis/ztOptimizationData.h"
+#include "analysis/ztWebPageFetcher.h"
+#include "base/analysis/RunTestSupport.h"
+#include "core/ztHelp.h"
+#include "core/ztProjectLock.h"
+#include "platform/Settings.h"
+#include "platform/Wait.h"
+#include "shell/ztCheckList.h"
+#include "shell/ztProjects.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+using namespace vx::test;
+
+namespace {
+
+class Program : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        docs = env->path(QStringLiteral("Documents/Vantrix 11"));
+        QDir().mkpath(docs);
+        g_DocumentsPath = docs + QLatin1Char('/');
+        // The summary page (and with it the browser engine) only where a test wants it.
+        vx::openSettings()->setValue(QStringLiteral("Projects/ViewSummary"), false);
+        checks = AnalysisChecks();
+        longLivedViews = true;
+        createForm();
+    }
+    void TearDown() override
+    {
+        AnalysisChecks() = checks;
+        MainFormTest::TearDown();
+    }
+
+    // A project in the projects folder with a valid ID and only the given
+    // analysis items ticked.
+    QString saveProject(const QString &name, const QList<int> &ticked = {1793})
+    {
+        TZTProject project;
+        project.Title = name;
+        project.URL = QStringLiteral("file://") + env->writeFile(QStringLiteral("site/index.html"), "<html><title>Home</title></html>");
+        project.SetProjectID(CreateProjectID());
+        TSiteAnalysisItem *analysis = project.AnalysisItem();
+        analysis->Initialize();
+        for (int g = 0; g < analysis->Items()->Count(); ++g) {
+            TsviValueItem *group = analysis->Items()->Items(g);
+            for (int i = 0; i < group->SubItems()->Count(); ++i) {
+                TsviValueItem *item = group->SubItems()->Items(i);
+                item->Checked = ticked.contains(item->ID);
+            }
+        }
+        const QString file = docs + QLatin1Char('/') + name + QStringLiteral(".sit");
+        project.SaveToFile(file);
+        return file;
+    }
+
+    void openByMenu(const QString &path)
+    {
+        openName = path;
+        press(QKeySequence::Open);
+    }
+
+    // Runs opener and closes the first modal window it opens, as a user
+    // would; returns that window's name (its class when it has none).
+    QString closeNextModal(const std::function<void()> &opener)
+    {
+        QString name;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                poll.stop();
+                name = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                     : modal->objectName();
+                modal->close();
+            }
+        });
+        poll.start();
+        opener();
+        poll.stop();
+        return name;
+    }
+
+    QString docs;
+    QHash<int, TAnalysisCheck> checks;
+};
+
+} // namespace
+
+TEST_F(Program, TheBrowserAndTheAnalysisServeTheirPairs)
+{
+    ASSERT_NE(frmAnalysis, nullptr);
+    ASSERT_NE(frmProjects, nullptr);
+    // The analysis view is made at start, before the browser the window shows.
+    const QList<TZTCustomForm *> views = TZTCustomForm::AllViews();
+    EXPECT_LT(views.indexOf(frmAnalysis), views.indexOf(frmProjects));
+    EXPECT_EQ(form->AttachedForm(), frmProjects);
+
+    struct Case
+    {
+        int group, view;
+        TZTCustomForm *expected; // nullptr: a tool still to come
+    };
+    const Case cases[] = {{0, 0, frmProjects}, {1, 0, frmAnalysis}, {1, 2, nullptr}, {0, 1, nullptr}};
+    for (const Case &c : cases) {
+        TZTCustomForm *view = form->GetView(c.group, c.view);
+        ASSERT_NE(view, nullptr) << c.group << "," << c.view;
+        if (c.expected)
+            EXPECT_EQ(view, c.expected) << c.group << "," << c.view;
+        else
+            EXPECT_TRUE(view != frmProjects && view != frmAnalysis) << c.group << "," << c.view;
+    }
+}
+
+TEST_F(Program, OpeningAndClosingReachTheBrowserAndTheAnalysis)
+{
+    const QString file = saveProject(QStringLiteral("site"));
+    openByMenu(file);
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    // The analysis view, made at start and not shown yet, shows the project's tree.
+    EXPECT_GT(frmAnalysis->TreeModel()->rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(GetLockFileName(file)));
+
+    clickNav(1, 0);
+    EXPECT_EQ(form->AttachedForm(), frmAnalysis);
+    press(QKeySequence::Close);
+    EXPECT_EQ(CurrentProject, nullptr);
+    EXPECT_TRUE(CurrentProjectFileName.isEmpty());
+    EXPECT_FALSE(QFile::exists(GetLockFileName(file)));
+    EXPECT_EQ(frmAnalysis->TreeModel()->rowCount(), 0);
+    EXPECT_EQ(form->AttachedForm(), frmProjects);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The optimisation view shows the analysis catalogue's captions and the
+// analysis run's crawl, which it reaches through the analysis view.
+TEST_F(Program, TheOptimisationViewSeesTheAnalysisCatalogueAndCrawl)
+{
+    openByMenu(saveProject(QStringLiteral("both")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    clickNav(1, 1);
+    TsviValueItem *item = CurrentProject->AnalysisItem()->FindItem(1793);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GroupIndex, 0);
+    EXPECT_EQ(AnalysisCellText(item, acElement, false),
+              GroupIndexToCategory(item->GroupIndex) + QStringLiteral(": ") + item->Title);
+    ASSERT_TRUE(OptimizationHooks().CrawlSource);
+    EXPECT_EQ(OptimizationHooks().CrawlSource(), frmAnalysis->Run()->LinkCheckManager());
+}
+
+// What the new-project wizard posts when its start-analysis box is ticked.
+TEST_F(Program, TheAnalysisControlMessageShowsTheAnalysisAndRunsIt)
+{
+    AnalysisChecks()[1793] = [](TAnalysisRun &, TAnalysisNode *, TsviValueItem *AItem) { AItem->SetValue(80); };
+    FakeFetcher fetcher;
+    frmAnalysis->SetPageFetcher(&fetcher);
+    openByMenu(saveProject(QStringLiteral("new")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+
+    // The run ends with its summary window, which the user closes.
+    const QString summary = closeNextModal([this] {
+        PostWindowMessage(form.get(), WM_ANALYSISCONTROL, 0);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_FALSE(summary.isEmpty());
+    EXPECT_EQ(form->AttachedForm(), frmAnalysis);
+    EXPECT_FALSE(frmAnalysis->Run()->Running());
+    EXPECT_EQ(CurrentProject->AnalysisItem()->FindItem(1793)->Status, visCompleted);
+    EXPECT_EQ(CurrentProject->AnalysisItem()->FindItem(1793)->Value(), 80);
+    const QString history = TAnalysisRun::DataFolder(CurrentProject);
+    EXPECT_EQ(QDir(history).entryList({QStringLiteral("*.adb")}, QDir::Files).size(), 1);
+    frmAnalysis->SetPageFetcher(frmAnalysis->WebFetcher());
+}
+
+TEST_F(Program, TheMessageWithoutAProjectRunsNothing)
+{
+    const QString refused = closeNextModal([this] {
+        PostWindowMessage(form.get(), WM_ANALYSISCONTROL, 0);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_FALSE(refused.isEmpty()) << "the analysis view says that no project is open";
+    EXPECT_EQ(form->AttachedForm(), frmProjects);
+    EXPECT_FALSE(frmAnalysis->Run()->Running());
+}
+
+TEST_F(Program, ImportAndConnectionTestOpenTheirWindows)
+{
+    struct Case
+    {
+        const char *action;
+        const char *window;
+    };
+    for (const Case &c : {Case{"acImportOld", "TfrmImportProjects"}, Case{"acTestConnect", "TfrmConnectTest"}}) {
+        const QString shown = closeNextModal([this, &c] { form->Action(QString::fromLatin1(c.action))->trigger(); });
+        EXPECT_EQ(shown, QString::fromLatin1(c.window)) << c.action;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(Program, TheCheckListsHelpItemAsksForItsTopic)
+{
+    QList<int> topics;
+    SetHelpHandler([&topics](int topic) { topics << topic; });
+    const QString file = saveProject(QStringLiteral("help"));
+    auto *pane = TZTCustomForm::CreateView<TfrmSEOCheckList>();
+    pane->resize(1000, 700);
+    pane->show();
+    ASSERT_TRUE(pane->OpenProjectZT(file));
+    QTreeView *tree = pane->Tree();
+    const QModelIndex read = pane->Model()->index(0, 2, pane->Model()->index(1, 0)); // step 2: "read the help"
+    tree->expand(read.parent());
+    tree->scrollTo(read);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(read).center());
+    EXPECT_EQ(topics, QList<int>{69});
+    // The contents have no topic.
+    form->Action(QStringLiteral("acHelpContent"))->trigger();
+    EXPECT_EQ(topics, (QList<int>{69, 0}));
+    TZTCustomForm::FreeView(pane);
+    SetHelpHandler(nullptr);
+}
+
+// A key that a view and the main window both claim does nothing at all.
+TEST_F(Program, NoViewKeyIsTakenByAMainWindowCommand)
+{
+    openByMenu(saveProject(QStringLiteral("keys")));
+    QMap<QString, QString> mainKeys;
+    for (QAction *a : form->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        if (a->shortcutContext() != Qt::WidgetShortcut)
+            for (const QKeySequence &key : a->shortcuts())
+                mainKeys.insert(key.toString(), a->objectName());
+    for (TZTCustomForm *view : {static_cast<TZTCustomForm *>(frmProjects), static_cast<TZTCustomForm *>(frmAnalysis)})
+        for (QAction *a : view->findChildren<QAction *>())
+            for (const QKeySequence &key : a->shortcuts())
+                EXPECT_FALSE(mainKeys.contains(key.toString()))
+                    << view->objectName().toStdString() << " " << a->objectName().toStdString() << " "
+                    << key.toString().toStdString() << " is also " << mainKeys.value(key.toString()).toStdString();
+
+    // F9 in the analysis view is the main window's Properties.
+    clickNav(1, 0);
+    frmAnalysis->vtAnalysis->setFocus();
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        vx::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        }
+    });
+    press(QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(opened, QStringLiteral("TfrmProjectProperties"));
+    EXPECT_FALSE(frmAnalysis->Run()->Running());
+}
+
+TEST_F(Program, OptionsThatMoveTheProjectsFolderShowTheNewOne)
+{
+    const QString moved = env->path(QStringLiteral("Elsewhere"));
+    QDir().mkpath(moved);
+    TZTProject project;
+    project.SaveToFile(moved + QStringLiteral("/there.sit"));
+    form->RunOptionsDialog = [&moved](int) {
+        g_DocumentsPath = moved + QLatin1Char('/');
+        return true;
+    };
+    form->Action(QStringLiteral("acOptions"))->trigger();
+    EXPECT_EQ(QDir::cleanPath(frmProjects->OpenDir()), QDir::cleanPath(moved));
+    EXPECT_EQ(frmProjects->ListModel()->RowOf(moved + QStringLiteral("/there.sit")), 0);
+}

@@ -31,8 +31,10 @@ enum TThreadStatus { tsPending, tsActive, tsCompleted, tsAborted, tsFailed, tsSk
                      tsSkipNOINDEX };
 Q_ENUM_NS(TThreadStatus)
 
-enum TFilterOperator { foContaining, foExcluding, foEqual, foNotEqual, foLessThan, foLessOrEqual,
-                       foGreater, foGreaterOrEqual };
+// A fixed underlying type: a stored filter may hold a number outside the list,
+// which must stay a well-defined value that matches no operator.
+enum TFilterOperator : int { foContaining, foExcluding, foEqual, foNotEqual, foLessThan, foLessOrEqual,
+                             foGreater, foGreaterOrEqual };
 Q_ENUM_NS(TFilterOperator)
 
 enum TFilterDatatype { fdString, fdInteger, fdFloat, fdDateTime };

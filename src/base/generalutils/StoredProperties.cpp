@@ -192,6 +192,17 @@ ClassMeta buildMeta(const QMetaObject *mo)
         }
     }
 
+    for (const auto &entry : classInfoEntries(mo, "Always")) {
+        auto it = std::find_if(meta.properties.begin(), meta.properties.end(),
+                               [&](const PropInfo &p) { return p.name == entry.first; });
+        if (it == meta.properties.end())
+            meta.declarationErrors.append(entry.first + QStringLiteral(": listed in Always but no property"));
+        else if (it->kind == PropKind::Object && it->typeName != QStringLiteral("TStrings"))
+            meta.declarationErrors.append(entry.first + QStringLiteral(": Always takes values and string lists only"));
+        else
+            it->always = true;
+    }
+
     for (const auto &entry : classInfoEntries(mo, "Defaults")) {
         const QString &name = entry.first, &text = entry.second;
         auto it = std::find_if(meta.properties.begin(), meta.properties.end(),
@@ -433,7 +444,7 @@ bool shouldStore(const QObject *obj, const PropInfo &p)
         if (!o)
             return false;
         if (auto s = qobject_cast<const TStrings *>(o))
-            return s->Count() > 0;
+            return p.always || s->Count() > 0;
         if (auto pic = qobject_cast<const TPicture *>(o))
             return !pic->IsEmpty();
         return true;
@@ -445,10 +456,11 @@ bool shouldStore(const QObject *obj, const PropInfo &p)
 
 bool shouldStoreValue(const QVariant &v, const PropInfo &p)
 {
-    switch (p.kind) {
-    case PropKind::Unsupported:
-    case PropKind::Object:
+    if (p.kind == PropKind::Unsupported || p.kind == PropKind::Object)
         return false;
+    if (p.always)
+        return true;
+    switch (p.kind) {
     case PropKind::Float:
     case PropKind::Single:
     case PropKind::Date:

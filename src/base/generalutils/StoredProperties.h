@@ -37,6 +37,7 @@ struct PropInfo
     bool stored = true;       // STORED false keeps it out of both forms
     bool writable = false;
     bool hasDefault = false;
+    bool always = false;      // listed in "Always": written even when zero or empty
     qint64 defaultValue = 0;  // ordinal, Boolean 0/1, or set bits
     QString typeName;         // as the XML form names it
     int typeKind = 0;         // XML "kind" number
@@ -72,7 +73,8 @@ QStringList setNames(const QMetaEnum &e, quint64 bits);
 
 // Whether a value belongs in the stored forms: not when not stored, not
 // writable, or equal to its declared default; strings when not empty, floating
-// point values when not zero, string lists when not empty.
+// point values when not zero, string lists when not empty. A property listed
+// in "Always" is written whatever its value.
 bool shouldStore(const QObject *obj, const PropInfo &p);
 // The same for a value of a scalar property already read (without the checks
 // that need the object).

@@ -393,6 +393,9 @@ void writeProperties(StreamWriter &w, const TPersistent *obj, const QString &pre
                     w.writeEndOfList();
                 });
             w.writeEndOfList();
+        } else if (auto s = qobject_cast<const TStrings *>(o); s && s->Count() == 0) {
+            // an empty list that must be written (see "Always"): reads back as empty
+            w.writeProperty(name + QStringLiteral(".Strings"), StreamValue::fromList({}));
         } else {
             writeProperties(w, o, name + QLatin1Char('.'), depth + 1);
         }

@@ -20,6 +20,10 @@
 //   - A value equal to its declared default is not written; a value without a
 //     declared default is always written. Defaults equal the constructor's
 //     values (vx::stored::defaultMismatches checks that in a class's test).
+//   - Zero numbers and dates, empty texts and empty string lists are not
+//     written; one whose constructor value is something else must be listed
+//     in Q_CLASSINFO("Always", "Priority Extensions"), or it reads back as
+//     that value.
 //   - Nested objects (TStrings, TCollection, TPicture, any TPersistent) are
 //     read-only pointer properties to objects the class owns.
 //   - Child components: override GetChildren; classes created by a read are

@@ -110,7 +110,8 @@ QString escapeText(const QString &text, unsigned flags)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
         const char16_t c = ch.unicode();
         bool escape;
         if (flags & urlEncodeSpacesOnly)
@@ -121,7 +122,11 @@ QString escapeText(const QString &text, unsigned flags)
             out += ch;
             continue;
         }
-        const QByteArray bytes = QString(ch).toUtf8();
+        // A character beyond U+FFFF is one UTF-8 sequence for its two halves.
+        const qsizetype units =
+            ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QByteArray bytes = QStringView(text).mid(i, units).toUtf8();
+        i += units - 1;
         for (const char b : bytes)
             out += QLatin1Char('%') + QString::number(uchar(b), 16).toUpper().rightJustified(2, QLatin1Char('0'));
     }

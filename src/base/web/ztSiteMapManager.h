@@ -51,6 +51,8 @@ class TLinkCheckManager : public TBaseComponentStorage
                 "AutoCompress=False MaxPagesCount=1000 ScanSubDomains=False LoadTimeChecker=False "
                 "BackLinksChecker=False HTMLValidator=False SkipNoFollow=False")
     Q_CLASSINFO("Dates", "LastmodCustom")
+    // Constructor values other than zero or empty: written even when cleared.
+    Q_CLASSINFO("Always", "DefPriority LastmodCustom ValidHTMLExtensions")
 public:
     explicit TLinkCheckManager(QObject *parent = nullptr);
     // Stops the crawl; workers still running are let go (they never touch an

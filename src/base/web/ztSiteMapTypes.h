@@ -132,6 +132,8 @@ class TXMLUrlItem : public TCollectionItem
                 "SessionIDCount=0 ExternalScripts=0 ExternalCSS=0 Source=0 AlexaRank=0 "
                 "HTMLErrors=0 HTMLWarnings=0 LinkErrors=0 NoFollowCount=0 LinksCount=0")
     Q_CLASSINFO("Dates", "Lastmod LastmodCustom AddedOn seoMOZChecked")
+    // Constructor values other than zero: written even when cleared.
+    Q_CLASSINFO("Always", "Priority PageRank AddedOn")
 public:
     explicit TXMLUrlItem(QObject *parent = nullptr);
     // Frees ExtraData first (a failure there is ignored), then the lists.

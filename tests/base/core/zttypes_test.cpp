@@ -370,7 +370,7 @@ class TPlainLinks : public TCollection
 {
     Q_OBJECT
 public:
-    TPlainLinks() : TCollection(itemClass<TLinkItem>()) {}
+    explicit TPlainLinks(QObject *parent) : TCollection(itemClass<TLinkItem>(), parent) {}
     TLinkItem *Items(int i) const { return static_cast<TLinkItem *>(TCollection::Items(i)); }
 };
 
@@ -382,7 +382,7 @@ public:
     TPlainLinks *Links() const { return m_links; }
 
 private:
-    TPlainLinks *m_links = new TPlainLinks;
+    TPlainLinks *m_links = new TPlainLinks(this);
 };
 
 QStringList linesOf(const TLinkItems *links)

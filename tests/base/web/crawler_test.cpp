@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 TEST(CrawlerHelpers, StripSessionIDs)
@@ -275,4 +277,51 @@ TEST(CrawlState, LargeStateRoundTripsThroughAFile)
 
     makeLinkObjects(loaded);
     EXPECT_EQ(vx::test::streamOf(loaded), stored);
+}
+
+// Values whose constructor gives something other than zero or empty, set to
+// zero or empty: they must read back as set, from the stream and from the XML
+// form, not as the constructor's value.
+TEST(CrawlState, ZeroAndEmptyValuesReadBackAsSet)
+{
+    vx::test::TestEnv env;
+    struct Case
+    {
+        const char *name;
+        std::function<void(TLinkCheckManager &)> clear;
+        std::function<bool(const TLinkCheckManager &)> isCleared;
+    };
+    const auto page = [](const TLinkCheckManager &m) { return m.XMLUrlItems()->Items(0); };
+    const Case cases[] = {
+        {"DefPriority", [](TLinkCheckManager &m) { m.DefPriority = 0; },
+         [](const TLinkCheckManager &m) { return m.DefPriority == 0; }},
+        {"LastmodCustom", [](TLinkCheckManager &m) { m.LastmodCustom = 0; },
+         [](const TLinkCheckManager &m) { return m.LastmodCustom == 0; }},
+        {"ValidHTMLExtensions", [](TLinkCheckManager &m) { m.ValidHTMLExtensions()->Clear(); },
+         [](const TLinkCheckManager &m) { return m.ValidHTMLExtensions()->Count() == 0; }},
+        {"Priority", [&](TLinkCheckManager &m) { page(m)->Priority = 0; },
+         [&](const TLinkCheckManager &m) { return page(m)->Priority == 0; }},
+        {"PageRank", [&](TLinkCheckManager &m) { page(m)->PageRank = 0; },
+         [&](const TLinkCheckManager &m) { return page(m)->PageRank == 0; }},
+        {"AddedOn", [&](TLinkCheckManager &m) { page(m)->AddedOn = 0; },
+         [&](const TLinkCheckManager &m) { return page(m)->AddedOn == 0; }},
+    };
+    for (const Case &c : cases) {
+        TLinkCheckManager saved;
+        saved.XMLUrlItems()->Add()->Loc = QStringLiteral("http://127.0.0.1/site/");
+        c.clear(saved);
+        ASSERT_TRUE(c.isCleared(saved)) << c.name;
+        const QByteArray stream = vx::test::streamOf(saved);
+        const QString xml = env.path(QStringLiteral("state.xml"));
+        saved.ExportToXML(xml);
+
+        TLinkCheckManager fromStream, fromXml;
+        vx::test::loadStream(fromStream, stream);
+        fromXml.ImportFromXML(xml);
+        for (const TLinkCheckManager *m : {&fromStream, &fromXml}) {
+            ASSERT_EQ(m->XMLUrlItems()->Count(), 1) << c.name;
+            EXPECT_TRUE(c.isCleared(*m)) << c.name << (m == &fromStream ? " from the stream" : " from XML");
+        }
+        EXPECT_EQ(vx::test::streamOf(fromStream), stream) << c.name;
+    }
 }

@@ -107,6 +107,9 @@ TEST(UrlCanonicalize, Table)
         {"c#+b c", urlEscape | urlBrowserMode, "c#+b c"},
         {"Site:Example.com", urlEscape | urlBrowserMode, "Site:Example.com"},
         {"http://b\u00fccher.de/\u00e4", 0, "http://b\u00fccher.de/%C3%A4"},
+        // A character beyond U+FFFF is escaped as one UTF-8 sequence, not two '?'.
+        {"http://a.com/\U0001F600?q=\U00010348", 0, "http://a.com/%F0%9F%98%80?q=%F0%90%8D%88"},
+        {"\U0001F600 x", urlEscape | urlBrowserMode, "%F0%9F%98%80%20x"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CanonicalizeURL(u8(c.url), c.flags), u8(c.expected)) << c.url << " flags " << c.flags;

@@ -207,10 +207,11 @@ TEST(XMLUrlItem, ValuesEqualToTheirDefaultsAreLeftOut)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     for (const char *absent : {"\"IsLinkInternal\"", "\"ReportLinks\"", "\"Level\"", "\"DocSize\"",
-                               "\"Title\"", "\"AddedOn\""})
+                               "\"Title\""})
         EXPECT_FALSE(xml.contains(absent)) << absent;
-    // Floating-point values and enumerations without a declared default are written.
-    for (const char *present : {"\"Priority\"", "\"PageRank\"", "\"Status\"", "\"Changefreq\""})
+    // Floating-point values and enumerations without a declared default are
+    // written, and so is a zero date whose constructor value is today.
+    for (const char *present : {"\"Priority\"", "\"PageRank\"", "\"Status\"", "\"Changefreq\"", "\"AddedOn\""})
         EXPECT_TRUE(xml.contains(present)) << present;
 }
 

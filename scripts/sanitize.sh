@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The sanitizer run: a clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-san/ (or $VX_SAN_BUILD_DIR), its base
+# and network tests, then every fuzz target for a short while. Any finding
+# fails the run.
+#   scripts/sanitize.sh [fuzz seconds]      (default 10)
+#   scripts/sanitize.sh configure           only configure the build folder
+# On fewer than 4 processors only the base unit tests run (the network tests
+# are the slow part under the sanitizers); VX_SAN_TESTS=all or =unit decides.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VX_SAN_BUILD_DIR:-$root/build-san}
+jobs=${VX_JOBS:-$(nproc)}
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+    -DVX_SANITIZE=address,undefined -DVX_BUILD_BENCH=OFF
+fi
+[ "${1:-}" = configure ] && exit 0
+
+cmake --build "$build" --parallel "$jobs" --target base_tests
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_abort=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+tests=${VX_SAN_TESTS:-$([ "$(nproc)" -ge 4 ] && echo all || echo unit)}
+filter=(-L base)
+[ "$tests" = unit ] && filter+=(-LE net)
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "${filter[@]}")
+
+VX_SAN_BUILD_DIR=$build "$root/tests/fuzz/run.sh" "${1:-10}"

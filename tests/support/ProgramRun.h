@@ -1,6 +1,7 @@
 #pragma once
 // Starting the built programs as the task planner starts them: no display, no
 // platform chosen, the test's environment otherwise.
+#include "support/TestPaths.h"
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,7 +13,7 @@ namespace vx::test {
 // The main program of this build.
 inline QString mainProgram()
 {
-    return QStringLiteral(VX_BINARY_DIR "/bin/vantrix11");
+    return (vxBinaryDir() + QStringLiteral("/bin/vantrix11"));
 }
 
 // Runs program with args and extra variables, without DISPLAY,

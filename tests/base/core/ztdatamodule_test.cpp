@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "core/ztDataModule.h"
 
 #include "core/ztGlobals.h"
@@ -208,7 +209,7 @@ TEST_F(DataModule, EngineTemplatesFromTheShippedTable)
     }
     // The markers of two engines against result pages of their shape.
     auto page = [](const char *name) {
-        QFile f(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data/") + name);
+        QFile f((vxTestSourceDir() + QStringLiteral("/base/web/data/")) + name);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromUtf8(f.readAll());
     };

@@ -1,5 +1,6 @@
 // The converter of older project files: loaded only from the program's own
 // folder by its full path, refused onto its own source.
+#include "support/TestPaths.h"
 #include "core/ztConvertProject.h"
 
 #include "support/TestEnv.h"
@@ -13,7 +14,7 @@ using vx::test::TestEnv;
 
 namespace {
 
-const QString kStub = QStringLiteral(VX_BINARY_DIR "/tests/libs/halvret_testlib.so");
+const QString kStub = (vxBinaryDir() + QStringLiteral("/tests/libs/halvret_testlib.so"));
 
 class ConvertProject : public ::testing::Test
 {

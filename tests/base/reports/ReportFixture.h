@@ -3,6 +3,7 @@
 // home-page categories and a group after them), sub-items on both sides of
 // 1536, three competitors, engines and rank queries; a private home, a fixed
 // clock and English (US) formats.
+#include "support/TestPaths.h"
 #include "analysis/ztReportBodies.h"
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
@@ -144,7 +145,7 @@ private:
 // VX_UPDATE_GOLDEN=1 in the environment the file is written instead.
 inline void expectGolden(const QString &name, const QString &text)
 {
-    const QString path = QStringLiteral(VX_TEST_SOURCE_DIR "/base/reports/golden/") + name;
+    const QString path = (vxTestSourceDir() + QStringLiteral("/base/reports/golden/")) + name;
     if (qEnvironmentVariableIntValue("VX_UPDATE_GOLDEN") == 1) {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);

@@ -1,5 +1,6 @@
 // Crawl manager and worker helpers that need no network: session-ID
 // stripping, HTML extensions, URL look-ups and the link statistics.
+#include "support/TestPaths.h"
 #include "core/ztGlobals.h"
 #include "support/StreamHelpers.h"
 #include "support/TestEnv.h"
@@ -212,7 +213,7 @@ void makeLinkObjects(TLinkCheckManager &m)
 TEST(CrawlState, StoredFormsAreUnchanged)
 {
     vx::test::TestEnv env;
-    const QByteArray stored = fileBytes(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data/crawlstate.dat"));
+    const QByteArray stored = fileBytes((vxTestSourceDir() + QStringLiteral("/base/web/data/crawlstate.dat")));
     ASSERT_FALSE(stored.isEmpty());
     TLinkCheckManager built;
     fillCrawlState(built);

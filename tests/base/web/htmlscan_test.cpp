@@ -1,6 +1,7 @@
 // The crawler reads pages with THTMLParser::Scan and no tree; what it takes
 // from a page (tag texts, titles, link texts) must be what the tree of Parse
 // holds for the same text.
+#include "support/TestPaths.h"
 #include "support/HtmlScanCheck.h"
 #include "web/HTMLParser.h"
 #include "web/htmlmisc.h"
@@ -86,7 +87,7 @@ TEST(HTMLScan, AgreesWithTreeOnMalformedMarkup)
 TEST(HTMLScan, AgreesWithTreeOnRealPages)
 {
     QStringList files;
-    QDirIterator data(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data"), {QStringLiteral("*.html")},
+    QDirIterator data((vxTestSourceDir() + QStringLiteral("/base/web/data")), {QStringLiteral("*.html")},
                       QDir::Files);
     while (data.hasNext())
         files << data.next();

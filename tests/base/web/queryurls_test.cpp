@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "web/ztRankThread.h"
 
 #include "core/ClientDataSet.h"
@@ -14,7 +15,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    QFile f(QStringLiteral(VX_TEST_SOURCE_DIR "/base/web/data/") + name);
+    QFile f((vxTestSourceDir() + QStringLiteral("/base/web/data/")) + name);
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name.toStdString();
     return QString::fromUtf8(f.readAll());

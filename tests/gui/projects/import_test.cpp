@@ -1,5 +1,6 @@
 // Import of older project files: the dialog's list and the conversion of
 // each file into the projects folder, with its questions.
+#include "support/TestPaths.h"
 #include "core/ztConvertProject.h"
 #include "core/ztGlobals.h"
 #include "shell/ShellPrompts.h"
@@ -25,7 +26,7 @@ using vx::test::TestEnv;
 
 namespace {
 
-const QString kStub = QStringLiteral(VX_BINARY_DIR "/tests/libs/halvret_testlib.so");
+const QString kStub = (vxBinaryDir() + QStringLiteral("/tests/libs/halvret_testlib.so"));
 
 class Import : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 // Start-up of the program: a single interactive instance, unattended runs
 // beside it, the start project and the instance lock's failure.
+#include "support/TestPaths.h"
 #include "core/ztClasses.h"
 #include "platform/Settings.h"
 #include "shell/ztStartup.h"
@@ -23,7 +24,7 @@ void noUpdateChecks()
 
 QString program()
 {
-    return QStringLiteral(VX_BINARY_DIR "/bin/vantrix11");
+    return (vxBinaryDir() + QStringLiteral("/bin/vantrix11"));
 }
 
 // A started copy of the program in the test's home.

@@ -1,5 +1,6 @@
 // The hidden submission browser, form filling and the unattended "-submit"
 // run against servers on 127.0.0.1.
+#include "support/TestPaths.h"
 #include "SubmissionViewFixture.h"
 
 #include "core/ztProjectLock.h"
@@ -273,7 +274,7 @@ TEST_F(ManualForm, DroppedRowsGoIntoTheInputUnderThePointer)
 
 TEST(SubmitUnattended, HeadlessRunSubmitsToTheStubAndLogsSuccess)
 {
-    const QString program = QStringLiteral(VX_BINARY_DIR "/bin/vantrix11");
+    const QString program = (vxBinaryDir() + QStringLiteral("/bin/vantrix11"));
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
     vx::test::TestEnv env;
     RestoreDefaultGlobalSettings();

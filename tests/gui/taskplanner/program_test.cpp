@@ -1,4 +1,5 @@
 // The vantrix_tp program itself: one planner per user.
+#include "support/TestPaths.h"
 #include "platform/LockFile.h"
 #include "platform/Wait.h"
 
@@ -13,7 +14,7 @@ using vx::test::TestEnv;
 TEST(PlannerProgram, SecondStartEndsAtOnce)
 {
     TestEnv env;
-    const QString program = QStringLiteral(VX_BINARY_DIR "/bin/vantrix_tp");
+    const QString program = (vxBinaryDir() + QStringLiteral("/bin/vantrix_tp"));
     const QString lock = env.runtimeDir() + QStringLiteral("/vantrix11/VantrixTaskPlanner10Mutex.lock");
 
     QProcess first;

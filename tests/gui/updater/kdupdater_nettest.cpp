@@ -1,5 +1,6 @@
 // The kdUpdater program itself, started from the command line the way the
 // main program starts it, against a loopback update server.
+#include "support/TestPaths.h"
 #include "fixtures/UpdateTestServer.h"
 #include "platform/DateTime.h"
 #include "platform/Settings.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(VX_BINARY_DIR "/bin/kdUpdater");
+const QString kProgram = (vxBinaryDir() + QStringLiteral("/bin/kdUpdater"));
 
 class UpdaterProgram : public testing::Test
 {

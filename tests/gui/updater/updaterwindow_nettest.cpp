@@ -1,5 +1,6 @@
 // The update service's window against a loopback HTTPS update server: the
 // list, its buttons, the background run's notice, and stopping a check.
+#include "support/TestPaths.h"
 #include "updater/kdUpdate.h"
 
 #include "core/ztGlobals.h"
@@ -41,8 +42,8 @@ struct FakeNotice : TUpdateNotice
 
 void screenshot(QWidget *w, const char *name)
 {
-    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-    w->grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/%1.png").arg(QString::fromLatin1(name)));
+    QDir().mkpath((vxBinaryDir() + QStringLiteral("/screenshots")));
+    w->grab().save((vxBinaryDir() + QStringLiteral("/screenshots/%1.png")).arg(QString::fromLatin1(name)));
 }
 
 const QByteArray kInfo = "<?xml version=\"1.0\"?>\n<updates>\n"

@@ -1,5 +1,6 @@
 // The update settings dialog and the update service's command line, driven
 // as a user drives them.
+#include "support/TestPaths.h"
 #include "updater/kdUpdate.h"
 #include "updater/kdUpdateSettings.h"
 
@@ -109,8 +110,8 @@ TEST_F(UpdateSettingsDialog, ShowsTheStoredValuesAndStoresTheChoice)
     EXPECT_EQ(g_UpdateMode, 0);
     EXPECT_EQ(g_UpdateInterval, 30);
 
-    QDir().mkpath(QStringLiteral(VX_BINARY_DIR "/screenshots"));
-    dialog.grab().save(QStringLiteral(VX_BINARY_DIR "/screenshots/update_settings.png"));
+    QDir().mkpath((vxBinaryDir() + QStringLiteral("/screenshots")));
+    dialog.grab().save((vxBinaryDir() + QStringLiteral("/screenshots/update_settings.png")));
 }
 
 TEST_F(UpdateSettingsDialog, OkSavesTheScheduleCancelChangesNothing)

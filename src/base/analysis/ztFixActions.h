@@ -7,26 +7,14 @@
 // FixTools(); a tool that is not registered is "not available" and its code
 // changes nothing. Transfers and messages go through the caller's host, so
 // the dispatcher runs the same under the dialog and in tests.
+#include "core/ztToolRequests.h"
+
 #include <QString>
 
 #include <functional>
 
 class TsviValueItem;
 class TZTProject;
-
-// What the HTML editor is opened with.
-struct THTMLEditorRequest
-{
-    QString LocalFile;
-    QString RemoteFile;
-    TsviValueItem *Item = nullptr;
-    QString BaseURL;
-    QString ExtraData;
-    int Line = 0;
-    int Column = 0;
-    int FixAction = 0; // the editor's working mode
-    bool IsRemote = true;
-};
 
 // The tools a fix may open. The editors answer whether they changed the file
 // (saved or uploaded it).

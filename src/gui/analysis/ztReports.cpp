@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztAnalysisReport.h"
+#include "analysis/ztItemAnalysis.h"
 #include "analysis/ztOptimization.h"
 #include "analysis/ztRatingChart.h"
 #include "analysis/ztReportBodies.h"
@@ -76,6 +77,8 @@ TfrmReports *CreateReportForm(QWidget *parent)
     TReportSources::IsFilteredTop10 = [](const TTop10Item *page) {
         return frmOptimization && frmOptimization->IsFilteredTop10(page);
     };
+    // The analysis view's texts and check catalogue.
+    TReportSources::ItemAnalysis = ::GetItemAnalysis;
     TReportSources::CategoryCaption = ::GroupIndexToCategory;
     TReportSources::IsExcludedForAllProjects = ::IsExcludedForAllProjects;
     TReportSources::InitializeItem = [](TsviValueItem *item) {

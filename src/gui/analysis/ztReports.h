@@ -55,8 +55,9 @@ private:
 extern TfrmReports *frmReports;
 // Creates it (once; the start-up creates it after the main window) and
 // installs what the report code takes from the windowed program: the chart
-// renderer, the optimisation view's filter and its report page's builder and
-// settings dialog.
+// renderer, the analysis view's item texts, captions and catalogue, the
+// optimisation view's filter, the project's last ranking run and the
+// optimisation report page's builder and settings dialog.
 TfrmReports *CreateReportForm(QWidget *parent = nullptr);
 
 // Writes a new analysis report of the current project with the report form

@@ -103,3 +103,11 @@ TEST_F(OptimizationReport, RankingSectionListsTheProjectsLastRun)
     EXPECT_TRUE(html.contains(QStringLiteral("Google")));
     EXPECT_FALSE(html.contains(QStringLiteral("never shown")));
 }
+
+TEST_F(OptimizationReport, ItemsAreDescribedAsTheAnalysisViewDescribesThem)
+{
+    const QString html = frmReports->BuildAnalysisTable2();
+    // The item's table of description, importance, result and
+    // recommendation, not just its result.
+    EXPECT_TRUE(html.contains(QStringLiteral("<table class=\"datatbl\"><tbody>"))) << html.left(2000).toStdString();
+}

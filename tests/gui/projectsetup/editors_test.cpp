@@ -75,6 +75,7 @@ TEST_F(Editors, KeywordButtonsTakeTheRankingDialogsTheStartUpRegisters)
         for (int r = 0; r < editor.KeywordModel()->rowCount(); ++r)
             listed << editor.KeywordModel()->item(r)->text();
         EXPECT_EQ(listed, (QStringList{"alpha", "beta", "gamma"}));
+        vx::test::saveScreenshot(&editor, QStringLiteral("template_keywords_from_clipboard"));
     }
     // The project's keyword page: the keywords picked from a collection.
     {

@@ -1,4 +1,4 @@
-#include "ranking/ztRankingFiles.h"
+#include "web/ztSiteFiles.h"
 
 #include "platform/Paths.h"
 #include "web/ThisAndThat.h"

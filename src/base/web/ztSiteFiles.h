@@ -1,5 +1,6 @@
 #pragma once
-// The files behind a ranked URL of the project's own site, for "Open with...".
+// The local files behind a page of the project's own site ("Open with...", the
+// repair loop): their names, never taken from the remote site unchecked.
 #include <QString>
 
 // The file name of AURL: its last path segment (ADefaultPage for a folder),

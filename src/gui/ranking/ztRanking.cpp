@@ -1,5 +1,6 @@
 #include "ranking/ztRanking.h"
 
+#include "core/ztCrawlViewKit.h"
 #include "core/Html2Pdf.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztAnalysProgress.h"
@@ -22,7 +23,7 @@
 #include "platform/Wait.h"
 #include "ranking/ztClipImport.h"
 #include "ranking/ztRankingBrowser.h"
-#include "ranking/ztRankingFiles.h"
+#include "web/ztSiteFiles.h"
 #include "ranking/ztRankingHistory.h"
 #include "ranking/ztRankingModels.h"
 #include "ranking/ztRankingTexts.h"
@@ -1484,14 +1485,8 @@ void TfrmRanking::fillOpenWith()
     pmOpenWith->setEnabled(enabled);
     if (!enabled)
         return;
-    QStringList programs;
-    GetOpenWithList(QFileInfo(OpenWithFileName(url, project->DefaultPage)).suffix(), programs);
-    for (const QString &entry : programs) {
-        const QString program = entry.section(QLatin1Char('='), 0, 0);
-        const QString name = entry.section(QLatin1Char('='), 1);
-        QAction *a = pmOpenWith->addAction(name.isEmpty() ? program : name);
-        connect(a, &QAction::triggered, this, [this, program] { OpenWithProgram(program); });
-    }
+    FillOpenWithMenu(pmOpenWith, OpenWithFileName(url, project->DefaultPage),
+                     [this](const QString &program) { OpenWithProgram(program); });
 }
 
 void TfrmRanking::OpenWithProgram(const QString &AProgram)
@@ -1515,7 +1510,7 @@ void TfrmRanking::OpenWithProgram(const QString &AProgram)
         warn(text("IDS_NoRemoteCopy", "The file of this page cannot be copied from the server."));
         return;
     }
-    if (!QProcess::startDetached(AProgram, {file}))
+    if (!StartWithProgram(AProgram, file))
         warn(vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
 }
 

@@ -541,7 +541,8 @@ QString formatMessage(const QString &format, const QStringList &values)
                 ++i;
                 continue;
             }
-            if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next < values.size()) {
+            if ((kind == QLatin1Char('s') || kind == QLatin1Char('d') || kind == QLatin1Char('f'))
+                && next < values.size()) {
                 out += values.at(next++);
                 ++i;
                 continue;

@@ -1,9 +1,14 @@
 #include "web/ztSiteFiles.h"
 
+#include "core/ztGlobals.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "web/ThisAndThat.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 QString OpenWithFileName(const QString &AURL, const QString &ADefaultPage)
 {
@@ -28,4 +33,26 @@ QString LocalCopyFileName(const QString &AFolder, const QString &AURL, const QSt
         name = QStringLiteral("temp.htm");
     const auto path = vx::confinedPath(AFolder, name);
     return path ? *path : AFolder + QStringLiteral("/temp.htm");
+}
+
+QString NewLocalCopyFile(const QString &ASuffix)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    const QString suffix = plain.match(ASuffix).hasMatch() ? ASuffix : QStringLiteral("html");
+    QTemporaryFile file(QDir(TempFolder).filePath(QStringLiteral("sitefile_XXXXXX.") + suffix));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw vx::Error(QStringLiteral("Cannot create a file in \"%1\": %2").arg(TempFolder, file.errorString()));
+    return file.fileName();
+}
+
+QString UniqueFileName(const QString &AFolder, const QString &AName, QStringList &AUsed)
+{
+    const QFileInfo info(AName);
+    const QString base = info.completeBaseName(), suffix = info.suffix();
+    QString name = AName;
+    for (int n = 2; AUsed.contains(name, Qt::CaseInsensitive); ++n)
+        name = base + QStringLiteral("_%1").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    AUsed << name;
+    return QDir(AFolder).filePath(name);
 }

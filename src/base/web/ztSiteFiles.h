@@ -10,3 +10,13 @@ QString OpenWithFileName(const QString &AURL, const QString &ADefaultPage);
 // plain file name (no folders, no "..", no control characters), directly in
 // AFolder; "temp.htm" when nothing is left of it.
 QString LocalCopyFileName(const QString &AFolder, const QString &AURL, const QString &ADefaultPage);
+
+// A new file in the private temporary folder for a local copy of a site
+// file, ending in "." + ASuffix (a suffix that is not a short plain word
+// becomes "html"); its name owes nothing to the remote site. vx::Error when
+// it cannot be made.
+QString NewLocalCopyFile(const QString &ASuffix = QStringLiteral("html"));
+// AName (already a plain file name) in AFolder, made unique among AUsed
+// (case ignored) with "_2", "_3" ... before the extension; the result is
+// added to AUsed.
+QString UniqueFileName(const QString &AFolder, const QString &AName, QStringList &AUsed);

@@ -3,6 +3,7 @@
 #include "core/ztBaseForm.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
+#include "core/ztMainFormIntf.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "platform/Errors.h"
@@ -10,6 +11,7 @@
 #include "web/ztFetchURL.h"
 #include "web/ztSiteMapManager.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSettings>
@@ -247,6 +250,40 @@ void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::functio
 bool StartWithProgram(const QString &AProgram, const QString &AFileName)
 {
     return !AProgram.isEmpty() && QProcess::startDetached(AProgram, {AFileName});
+}
+
+// ---- messages -------------------------------------------------------------------------
+
+void ShowViewWarning(QWidget *AOwner, const QString &AText)
+{
+    if (ScheduledMode)
+        return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox::warning(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
+}
+
+void ShowViewInfo(QWidget *AOwner, const QString &AText)
+{
+    if (ScheduledMode)
+        return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox::information(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
+}
+
+bool AskViewConfirm(QWidget *AOwner, const QString &AText)
+{
+    if (vx::DMUserPrompts::Confirm)
+        return vx::DMUserPrompts::Confirm(AText);
+    if (ScheduledMode)
+        return false;
+    return QMessageBox::question(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText)
+           == QMessageBox::Yes;
 }
 
 // ---- progress -------------------------------------------------------------------------

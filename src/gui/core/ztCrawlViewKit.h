@@ -75,6 +75,12 @@ void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::functio
 // when it could not be started.
 bool StartWithProgram(const QString &AProgram, const QString &AFileName);
 
+// Messages of a view: through the program's prompts when it set them,
+// nothing in an unattended run (a question is then answered No).
+void ShowViewWarning(QWidget *AOwner, const QString &AText);
+void ShowViewInfo(QWidget *AOwner, const QString &AText);
+bool AskViewConfirm(QWidget *AOwner, const QString &AText);
+
 // A crawl of a view with the program-wide progress window: shown when the
 // crawl starts (the view and the main window disabled), advanced per URL,
 // closed when it ends (event sound 2). Cancel in the window posts

@@ -519,8 +519,14 @@ void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
     if (tool.Kind == stLoadTime)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             tool.Model->SetChildren(item, LoadTimeChildren(item, tool.Manager));
-    if (tool.Kind == stLinkValidator && !AStopped)
-        StoreLinkTotals(CurrentProject, tool.Manager);
+    if (tool.Kind == stLinkValidator) {
+        // Pages found linking to a broken address after it failed are referrers too.
+        for (TXMLUrlItem *item : tool.Model->TopItems())
+            if (item->Status == tsFailed)
+                tool.Model->SetChildren(item, LinkValidatorChildren(item));
+        if (!AStopped)
+            StoreLinkTotals(CurrentProject, tool.Manager);
+    }
     UpdateActions();
     UpdateStatusLine();
 }
@@ -571,14 +577,12 @@ void TfrmSiteChecker::EditHTML()
     request.LocalFile = local;
     request.RemoteFile = remote;
     request.IsRemote = true;
-    TXMLUrlItem *rescan = item;
     switch (tool.Kind) {
     case stLinkValidator:
         // A "Linked from:" row: the referring page, with the broken address.
         request.FixAction = faBrokenLinks;
         request.BaseURL = item->Loc;
         request.ExtraData = row.ParentItem ? row.ParentItem->Loc : QString();
-        rescan = row.ParentItem ? row.ParentItem : item;
         break;
     case stHTMLValidator:
         if (const auto *info = qobject_cast<const TValidationInfo *>(item->ExtraData());
@@ -597,9 +601,9 @@ void TfrmSiteChecker::EditHTML()
     // Written back: the page is crawled again, and only then reported.
     if (tool.Kind == stHTMLValidator)
         SelectCrawlItem(tool.List, item);
-    tool.Model->SetChildren(rescan, {});
-    ShowProgress(this, text("IDS_Scanning", "Scanning Web Site"), rescan->Loc);
-    tool.Manager->RescanItem(rescan);
+    tool.Model->SetChildren(item, {});
+    ShowProgress(this, text("IDS_Scanning", "Scanning Web Site"), item->Loc);
+    tool.Manager->RescanItem(item);
     HideProgress();
     setEnabled(true);
     if (tool.Kind == stLinkValidator)

@@ -457,7 +457,7 @@ QVariant TCrawlItemModel::data(const QModelIndex &index, int role) const
         return {};
     const Node *node = nodeOf(index);
     if (role == Qt::CheckStateRole)
-        return index.column() == 0 && node->checkable ? QVariant(int(node->check)) : QVariant();
+        return index.column() == 0 && node->checkable && m_showChecks ? QVariant(int(node->check)) : QVariant();
     if (CellData) {
         try {
             const QVariant v = CellData(Row(index), index.column(), role);
@@ -477,7 +477,7 @@ bool TCrawlItemModel::setData(const QModelIndex &index, const QVariant &value, i
     if (!index.isValid() || role != Qt::CheckStateRole || index.column() != 0)
         return false;
     Node *node = nodeOf(index);
-    if (!node->checkable)
+    if (!node->checkable || !m_showChecks)
         return false;
     node->check = Qt::CheckState(value.toInt());
     emit dataChanged(index, index, {Qt::CheckStateRole});
@@ -489,7 +489,7 @@ Qt::ItemFlags TCrawlItemModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0 && nodeOf(index)->checkable)
+    if (index.column() == 0 && nodeOf(index)->checkable && m_showChecks)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

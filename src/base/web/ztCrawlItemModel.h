@@ -59,6 +59,9 @@ public:
     void SetLayout(TLayout ALayout) { m_layout = ALayout; }
     TLayout Layout() const { return m_layout; }
 
+    // Whether rows show their check boxes (lists that only report hide them;
+    // CheckedItems then takes every row that has one).
+    void SetShowChecks(bool AShow) { m_showChecks = AShow; }
     void SetColumns(const QStringList &ACaptions);
     QStringList Columns() const { return m_columns; }
     // The data of one cell; an invalid QVariant for nothing. Without it,
@@ -124,6 +127,7 @@ private:
 
     QPointer<TLinkCheckManager> m_manager;
     TLayout m_layout = clPlain;
+    bool m_showChecks = true;
     QStringList m_columns{QStringLiteral("URL")};
     std::unique_ptr<Node> m_root;
     QMultiHash<const TXMLUrlItem *, Node *> m_nodesOf;

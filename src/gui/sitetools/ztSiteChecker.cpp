@@ -252,13 +252,12 @@ void TfrmSiteChecker::buildTool(int AIndex)
         }
         return {};
     };
+    tool.Model->SetShowChecks(false);
     tool.Model->SetManager(tool.Manager);
     static const char *names[] = {"LinkValidator", "HTMLValidator", "LoadTime", "Shrinker"};
-    static const char *captionsOfTools[] = {"Link Validator", "HTML Validator", "Load Time Checker", "Code Shrinker"};
     tool.Pages = new QTabWidget(PageControl1);
     tool.Pages->setObjectName(QStringLiteral("pc%1").arg(QLatin1String(names[AIndex])));
     PageControl1->addTab(tool.Pages, SiteToolReportTitle(AIndex));
-    Q_UNUSED(captionsOfTools);
 
     tool.ListSplitter = new QSplitter(Qt::Vertical, tool.Pages);
     tool.List = NewCrawlTree(tool.ListSplitter, QStringLiteral("vt%1").arg(QLatin1String(names[AIndex])), tool.Model);
@@ -787,6 +786,8 @@ QString TfrmSiteChecker::GenerateReport()
         const QSignalBlocker block(tool.Pages);
         tool.Pages->setCurrentIndex(1);
     }
+    tbTools->setVisible(false);
+    tbReport->setVisible(true);
     UpdateActions();
     return file;
 }

@@ -24,8 +24,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTreeView>
 
 // ---- sorting --------------------------------------------------------------------------
@@ -250,6 +254,25 @@ void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::functio
 bool StartWithProgram(const QString &AProgram, const QString &AFileName)
 {
     return !AProgram.isEmpty() && QProcess::startDetached(AProgram, {AFileName});
+}
+
+// ---- printing -------------------------------------------------------------------------
+
+void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview)
+{
+    if (!ABrowser || !ABrowser->document())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (APreview) {
+        QPrintPreviewDialog preview(&printer, AParent);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, ABrowser,
+                         [ABrowser](QPrinter *p) { ABrowser->document()->print(p); });
+        preview.exec();
+    } else {
+        QPrintDialog dialog(&printer, AParent);
+        if (dialog.exec() == QDialog::Accepted)
+            ABrowser->document()->print(&printer);
+    }
 }
 
 // ---- messages -------------------------------------------------------------------------

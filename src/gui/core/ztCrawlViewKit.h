@@ -75,6 +75,10 @@ void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::functio
 // when it could not be started.
 bool StartWithProgram(const QString &AProgram, const QString &AFileName);
 
+// Prints the document of a report browser, or shows its print preview.
+class QTextBrowser;
+void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview);
+
 // Messages of a view: through the program's prompts when it set them,
 // nothing in an unattended run (a question is then answered No).
 void ShowViewWarning(QWidget *AOwner, const QString &AText);

@@ -1,6 +1,7 @@
 #include "ranking/ztRanking.h"
 
 #include "core/ztCrawlViewKit.h"
+#include "core/ztToolRegistry.h"
 #include "core/Html2Pdf.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztAnalysProgress.h"
@@ -1499,16 +1500,15 @@ void TfrmRanking::OpenWithProgram(const QString &AProgram)
     if (project->LocationType == tlLocal) {
         file = project->GetFileNameOnServer(url);
     } else {
-        // Copying the page down belongs to the site checker, which is not
-        // part of this program yet.
+        // The page's file is fetched through the site tools, and waited for.
         try {
-            file = LocalCopyFileName(AnalysisFolder(), url, project->DefaultPage);
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(url, project->DefaultPage)).suffix());
         } catch (const vx::Error &e) {
             warn(e.message());
             return;
         }
-        warn(text("IDS_NoRemoteCopy", "The file of this page cannot be copied from the server."));
-        return;
+        if (!Tools::GetRemoteFile(file, project->GetFileNameOnServer(url), false))
+            return;
     }
     if (!StartWithProgram(AProgram, file))
         warn(vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
@@ -1663,20 +1663,8 @@ void TfrmRanking::exportTo(QAction *AAction)
 
 void TfrmRanking::printReport(bool APreview)
 {
-    if (m_shownReport.isEmpty())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    QWidget *parent = frmMain ? frmMain->Window() : this;
-    if (APreview) {
-        QPrintPreviewDialog preview(&printer, parent);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { wbReport->document()->print(p); });
-        preview.exec();
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() == QDialog::Accepted)
-            wbReport->document()->print(&printer);
-    }
+    if (!m_shownReport.isEmpty())
+        PrintReportDocument(wbReport, frmMain ? frmMain->Window() : this, APreview);
 }
 
 // ---- status -------------------------------------------------------------------------

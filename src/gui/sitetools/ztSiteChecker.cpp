@@ -34,9 +34,6 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -865,21 +862,8 @@ void TfrmSiteChecker::exportTo(int AKind)
 
 void TfrmSiteChecker::print(bool APreview)
 {
-    TTool &tool = Visible();
-    if (tool.ShownReport.isEmpty())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    QWidget *parent = frmMain ? frmMain->Window() : this;
-    if (APreview) {
-        QPrintPreviewDialog preview(&printer, parent);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [&tool](QPrinter *p) { tool.Report->document()->print(p); });
-        preview.exec();
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() == QDialog::Accepted)
-            tool.Report->document()->print(&printer);
-    }
+    if (!Visible().ShownReport.isEmpty())
+        PrintReportDocument(Visible().Report, frmMain ? frmMain->Window() : this, APreview);
 }
 
 void TfrmSiteChecker::subPageChanged(int ATool)

@@ -43,6 +43,24 @@ QString FolderIconName;
 QString ProjectTypeName;
 QString FolderTypeName;
 
+QString ScanURL;
+QString ScanSessionIDs;
+bool ScanExternalLinks = false;
+QString ShrinkerOptionFlags;
+
+QString SiteMapTemplateFile;
+QString SiteMapCSSFile;
+bool SiteMapRelativeURLs = false;
+bool SiteMapShowTitle = true;
+bool SiteMapShowDescription = true;
+bool SiteMapShowURL = true;
+bool SiteMapShowContent = false;
+bool SiteMapLinkTitle = true;
+bool SiteMapLinkDescription = false;
+bool SiteMapLinkURL = false;
+bool SiteMapLinkContent = false;
+int SiteMapContentLength = 200;
+
 int g_Language = 1;
 QString g_DocumentsPath;
 QString g_ReportFolder;

@@ -42,6 +42,31 @@ TCharSet DefaultWordDelimiters();
 // The built-in HTML page extensions (".htm", ".html", ...).
 QStringList DefaultHTMLExtensions();
 
+// ---- Crawl values of the site tools (not stored) --------------------------
+// The start address, the session-ID parameter names (";"-separated) and the
+// external-links choice of the next site-tool crawl: a tool's normal start
+// copies them from the project, the custom scan dialog edits them.
+extern QString ScanURL;
+extern QString ScanSessionIDs;
+extern bool ScanExternalLinks;
+// One character per compression switch of the code shrinker, "1" = on;
+// empty (all off) unless set.
+extern QString ShrinkerOptionFlags;
+
+// ---- HTML site map options (not stored; every run starts with these) --------
+extern QString SiteMapTemplateFile;
+extern QString SiteMapCSSFile;
+extern bool SiteMapRelativeURLs;
+extern bool SiteMapShowTitle;
+extern bool SiteMapShowDescription;
+extern bool SiteMapShowURL;
+extern bool SiteMapShowContent;
+extern bool SiteMapLinkTitle;
+extern bool SiteMapLinkDescription;
+extern bool SiteMapLinkURL;
+extern bool SiteMapLinkContent;
+extern int SiteMapContentLength; // 0 to 1000
+
 // ---- Global settings (section "Settings") ------------------------------------
 extern int g_Language;
 extern QString g_DocumentsPath;

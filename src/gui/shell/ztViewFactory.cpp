@@ -7,6 +7,7 @@
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
+#include "sitetools/ztSiteChecker.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -23,7 +24,7 @@ TViewFactory::TViewFactory()
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
         {5, {0, 1}, ViewOf(frmRanking)},
-        {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
+        {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc

@@ -349,12 +349,17 @@ QString ReadRobotsText(const QString &AFileName, QString *ALineBreak)
     return text;
 }
 
-void WriteRobotsLines(const QString &AFileName, const QStringList &ALines, const QString &ALineBreak)
+QString JoinRobotsLines(const QStringList &ALines, const QString &ALineBreak)
 {
     QString text;
     for (const QString &line : ALines)
         text += line + ALineBreak;
-    const QByteArray bytes = text.toUtf8();
+    return text;
+}
+
+void WriteRobotsLines(const QString &AFileName, const QStringList &ALines, const QString &ALineBreak)
+{
+    const QByteArray bytes = JoinRobotsLines(ALines, ALineBreak).toUtf8();
     vx::saveFileSafely(AFileName, [&](QIODevice &AOut) {
         if (AOut.write(bytes) != bytes.size())
             throw vx::Error(AOut.errorString());

@@ -149,6 +149,8 @@ QString DecodeRobotsText(const QByteArray &ABytes);
 QStringList SplitRobotsLines(const QString &AText, QString *ALineBreak = nullptr);
 // Reads a robots.txt file; vx::Error when it cannot be read.
 QString ReadRobotsText(const QString &AFileName, QString *ALineBreak = nullptr);
+// The lines as one text, each ended by ALineBreak.
+QString JoinRobotsLines(const QStringList &ALines, const QString &ALineBreak);
 // Writes the lines as UTF-8, each ended by ALineBreak, replacing the file in
 // one step; vx::Error when it cannot be written.
 void WriteRobotsLines(const QString &AFileName, const QStringList &ALines, const QString &ALineBreak);

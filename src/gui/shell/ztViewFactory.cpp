@@ -7,6 +7,7 @@
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
+#include "sitetools/ztRobotsEditor.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -28,7 +29,7 @@ TViewFactory::TViewFactory()
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
-        {6, {6}, {}},          // TfrmRobotsEditor
+        {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, {}},          // TfrmMetaTagGenerator
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder

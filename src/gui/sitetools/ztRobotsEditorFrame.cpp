@@ -130,6 +130,7 @@ void TRobotsEditorFrame::buildWidgets()
     vstRobots->setObjectName(QStringLiteral("vstRobots"));
     vstRobots->setModel(m_model);
     vstRobots->setItemsExpandable(false);
+    vstRobots->setRootIsDecorated(false);
     vstRobots->setExpandsOnDoubleClick(false);
     vstRobots->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vstRobots->setSelectionBehavior(QAbstractItemView::SelectRows);

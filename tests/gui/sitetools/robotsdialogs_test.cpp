@@ -191,6 +191,7 @@ TEST_F(RobotsDialogs, PagesAndWhatEnablesOK)
     child<QLineEdit>(&dialog, "edURL")->setText(QStringLiteral("http://www.example.com/sitemap.xml"));
     EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
     EXPECT_TRUE(dialog.BrowseAction()->isEnabled());
+    vx::test::saveScreenshot(&dialog, QStringLiteral("robots_element_sitemap"));
 
     child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reComment);
     EXPECT_EQ(child<QStackedWidget>(&dialog, "pcElement")->currentWidget(), child<QWidget>(&dialog, "tsComments"));

@@ -5,6 +5,7 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztUtilsText.h"
 #include "sitetools/ztRobotsEditorFrame.h"
+#include "sitetools/ztRobotsPrompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,7 +37,7 @@ TfrmRobotsEditorModal::TfrmRobotsEditorModal(QWidget *AParent)
     layout->addWidget(m_statusBar);
     setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
     resize(900, 600);
-    LoadFormPlacement(this, kSection);
+    LoadRobotsDialogSize(this, kSection);
     connect(m_editor, &TRobotsEditorFrame::Synchronised, this, &TfrmRobotsEditorModal::showStatus);
 }
 

@@ -1,5 +1,6 @@
 #include "sitetools/ztRobotsElement.h"
 
+#include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
 #include "core/ztHelp.h"
 #include "core/ztUtilsExt.h"
@@ -13,12 +14,27 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kHelpContext = 42;
+
+// The "..." of the button inside the URL field.
+QIcon ellipsisIcon(const QWidget *AField)
+{
+    const int side = AField->fontMetrics().height();
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(AField->font());
+    painter.setPen(AField->palette().color(QPalette::ButtonText));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -29,11 +45,12 @@ TfrmRobotsElement::TfrmRobotsElement(QWidget *AParent)
     m_records = new TRobotsRecordsModel(&FWork.Records, this);
     ui->lvRecords->setModel(m_records);
     ui->lvRecords->header()->setStretchLastSection(true);
-    m_browse = ui->edURL->addAction(style()->standardIcon(QStyle::SP_DirLinkIcon), QLineEdit::TrailingPosition);
+    m_browse = ui->edURL->addAction(ellipsisIcon(ui->edURL), QLineEdit::TrailingPosition);
     m_browse->setObjectName(QStringLiteral("btnBrowseURL"));
     m_browse->setText(QStringLiteral("..."));
     m_lang = std::make_unique<TFormLang>(this, QStringLiteral("frmRobotsElement"));
     m_lang->Apply();
+    LoadRobotsDialogSize(this, QStringLiteral("Tools\\Robots Editor\\Element"));
     applyTexts();
     connect(m_lang.get(), &TFormLang::LanguageApplied, this, &TfrmRobotsElement::applyTexts);
 
@@ -63,6 +80,7 @@ TfrmRobotsElement::TfrmRobotsElement(QWidget *AParent)
 
 TfrmRobotsElement::~TfrmRobotsElement()
 {
+    SaveFormPlacement(this, QStringLiteral("Tools\\Robots Editor\\Element"));
     delete ui;
 }
 

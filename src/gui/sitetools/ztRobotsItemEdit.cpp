@@ -1,8 +1,10 @@
 #include "sitetools/ztRobotsItemEdit.h"
 
+#include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
 #include "platform/Errors.h"
+#include "sitetools/ztRobotsPrompts.h"
 #include "ui_ztRobotsItemEdit.h"
 #include "web/ztRobotsFile.h"
 
@@ -37,6 +39,7 @@ TfrmRobotsItemEditor::TfrmRobotsItemEditor(QWidget *AParent)
     ui->setupUi(this);
     m_lang = std::make_unique<TFormLang>(this, QStringLiteral("frmRobotsItemEditor"));
     m_lang->Apply();
+    LoadRobotsDialogSize(this, QStringLiteral("Tools\\Robots Editor\\Record"));
     for (const QString &line : KnownRobots())
         ui->cbRobots->addItem(robotOf(line), line);
     ui->cbRobots->setCurrentIndex(-1);
@@ -51,6 +54,7 @@ TfrmRobotsItemEditor::TfrmRobotsItemEditor(QWidget *AParent)
 
 TfrmRobotsItemEditor::~TfrmRobotsItemEditor()
 {
+    SaveFormPlacement(this, QStringLiteral("Tools\\Robots Editor\\Record"));
     delete ui;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
+#include "core/ztUtils.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -66,4 +67,13 @@ QString RobotsSaveFile(QWidget *AParent, const QString &AFile, const QString &AF
     dialog.selectFile(AFile);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                     : QString();
+}
+
+void LoadRobotsDialogSize(QWidget *ADialog, const QString &ASection)
+{
+    vx::FormPlacement current;
+    current.normal = QRect(ADialog->pos(), ADialog->size());
+    const QSize size = vx::ReadFormPlacement(ASection, current).normal.size();
+    if (size.isValid())
+        ADialog->resize(size.expandedTo(ADialog->minimumSizeHint()));
 }

@@ -28,3 +28,7 @@ void RobotsWarning(QWidget *AParent, const QString &AText);
 QMessageBox::StandardButton RobotsAskSave(QWidget *AParent, const QString &AText);
 QString RobotsOpenFile(QWidget *AParent, const QString &AFile, const QString &AFilter);
 QString RobotsSaveFile(QWidget *AParent, const QString &AFile, const QString &AFilter, const QString &ADefaultSuffix);
+
+// The size a dialog had when it was last closed (its place stays centred on
+// its parent).
+void LoadRobotsDialogSize(QWidget *ADialog, const QString &ASection);

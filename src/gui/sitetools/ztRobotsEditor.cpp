@@ -27,7 +27,7 @@ TfrmRobotsEditor::TfrmRobotsEditor(QWidget *AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
-    connect(m_editor, &TRobotsEditorFrame::Synchronised, this, &TfrmRobotsEditor::showStatus);
+    connect(m_editor, &TRobotsEditorFrame::Synchronised, this, [this] { showStatus(false); });
 }
 
 TfrmRobotsEditor::~TfrmRobotsEditor()
@@ -39,7 +39,7 @@ TfrmRobotsEditor::~TfrmRobotsEditor()
 bool TfrmRobotsEditor::Attach(int)
 {
     m_editor->UpdateActions();
-    showStatus();
+    showStatus(true);
     return true;
 }
 
@@ -53,9 +53,10 @@ bool TfrmRobotsEditor::CanClose()
     return m_editor->CanCloseFile();
 }
 
-void TfrmRobotsEditor::showStatus()
+void TfrmRobotsEditor::showStatus(bool AAttaching)
 {
-    if (!frmMain || !isVisible())
+    // The status bar belongs to the view that is shown.
+    if (!frmMain || !(AAttaching || isVisible()))
         return;
     TFormLang *lang = m_editor->Lang();
     QString text = vx::formatMessage(lang->Tr(QStringLiteral("IDS_11"), QStringLiteral("Robots instructions: %d")),

@@ -24,7 +24,7 @@ public:
     TRobotsEditorFrame *Editor() const { return m_editor; }
 
 private:
-    void showStatus();
+    void showStatus(bool AAttaching);
 
     TRobotsEditorFrame *m_editor;
 };

@@ -313,6 +313,7 @@ void TRobotsEditorFrame::UpdateActions()
     acDeleteElement->setEnabled(TRobotsTreeModel::IsElementNode(current) && editable);
     acExportToFile->setEnabled(!memSource->text().isEmpty());
     acSaveAs->setEnabled(FDocument.Count() > 0);
+    acImportFromFile->setEnabled(!memSource->isReadOnly());
     for (QAction *a : {acNewFile, acOpenFile, acSaveAs})
         a->setVisible(!FIsRemote);
 }
@@ -395,7 +396,9 @@ void TRobotsEditorFrame::OpenFile()
     const QString file = RobotsOpenFile(window(), QStringLiteral("robots.txt"), QString::fromLatin1(kTextFilter));
     if (file.isEmpty())
         return;
-    Clear();
+    // The text stays until the new file is read: a failed load loses nothing.
+    FDocument.Clear();
+    m_model->Rebuild();
     InitializeFile(file);
     FIsRemote = false;
     SetModified(false);

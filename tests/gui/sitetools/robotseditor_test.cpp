@@ -199,6 +199,18 @@ TEST_F(RobotsEditor, UnsavedWorkIsAskedAbout)
     EXPECT_EQ(editor->Document().Count(), 0);
 }
 
+TEST_F(RobotsEditor, FailedOpenKeepsTheText)
+{
+    editor->NewFile();
+    const QString before = text();
+    openName = env.path(QStringLiteral("gone.txt"));
+    editor->OpenFile();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(editor->Document().Count(), 2);
+    EXPECT_EQ(editor->TreeModel()->rowCount(), 2);
+}
+
 TEST_F(RobotsEditor, SaveAsImportAndExport)
 {
     editor->NewFile();

@@ -269,7 +269,7 @@ protected:
             act(d);
             d->reject();
         });
-        return ShowRobotsEditor(local, remote, nullptr, true);
+        return Tools::ShowRobotsEditor(local, remote, nullptr, true);
     }
 
     std::unique_ptr<TZTProject> project;

@@ -82,7 +82,7 @@ TEST_F(RobotsUpload, FixedFileReachesTheSiteAndTheCheck)
         e->acSaveUpload->trigger();
         d->reject();
     });
-    EXPECT_TRUE(ShowRobotsEditor(local, remote, item(260), true));
+    EXPECT_TRUE(Tools::ShowRobotsEditor(local, remote, item(260), true));
     EXPECT_EQ(status, QStringLiteral("1 errors found"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ftp.readFile(QStringLiteral("htdocs/robots.txt")),
@@ -105,7 +105,7 @@ TEST_F(RobotsUpload, FailedUploadIsReportedAndNotASave)
         EXPECT_TRUE(e->Modified());
         d->reject();
     });
-    EXPECT_FALSE(ShowRobotsEditor(local, QStringLiteral("/htdocs/robots.txt"), item(260), true));
+    EXPECT_FALSE(Tools::ShowRobotsEditor(local, QStringLiteral("/htdocs/robots.txt"), item(260), true));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Could not upload the file to server.\n")))
         << warnings.first().toStdString();

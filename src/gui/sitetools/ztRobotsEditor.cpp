@@ -26,7 +26,11 @@ TfrmRobotsEditor::TfrmRobotsEditor(QWidget *AParent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
-    setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
+    const auto caption = [this] {
+        setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
+    };
+    caption();
+    connect(m_editor->Lang(), &TFormLang::LanguageApplied, this, caption);
     connect(m_editor, &TRobotsEditorFrame::Synchronised, this, [this] { showStatus(false); });
 }
 

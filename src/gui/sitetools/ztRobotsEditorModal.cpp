@@ -35,7 +35,11 @@ TfrmRobotsEditorModal::TfrmRobotsEditorModal(QWidget *AParent)
     m_status->setObjectName(QStringLiteral("stbPanel0"));
     m_statusBar->addWidget(m_status, 1);
     layout->addWidget(m_statusBar);
-    setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
+    const auto caption = [this] {
+        setWindowTitle(m_editor->Lang()->Tr(QStringLiteral("Caption"), QStringLiteral("robots.txt Editor")));
+    };
+    caption();
+    connect(m_editor->Lang(), &TFormLang::LanguageApplied, this, caption);
     resize(900, 600);
     LoadRobotsDialogSize(this, kSection);
     connect(m_editor, &TRobotsEditorFrame::Synchronised, this, &TfrmRobotsEditorModal::showStatus);

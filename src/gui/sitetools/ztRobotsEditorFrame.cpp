@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -419,8 +420,11 @@ bool TRobotsEditorFrame::SaveFile()
 bool TRobotsEditorFrame::SaveAs()
 {
     QString folder;
-    if (CurrentProject && CurrentProject->URL.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
-        folder = CurrentProject->URL.mid(7);
+    if (CurrentProject && CurrentProject->URL.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+        // A local site: its folder, escapes such as "%20" decoded.
+        const QUrl url(CurrentProject->URL);
+        folder = url.isLocalFile() ? url.toLocalFile() : CurrentProject->URL.mid(7);
+    }
     QString proposed = QFileInfo(FLocalFile).isFile() ? FLocalFile : FLastSaveName;
     if (!folder.isEmpty() && QFileInfo(proposed).isRelative())
         proposed = QDir(QFileInfo(folder).isDir() ? folder : QFileInfo(folder).path()).filePath(proposed);

@@ -10,6 +10,7 @@
 #include "gui/taskplanner/ModalHelpers.h"
 #include "sitetools/ztRobotsPrompts.h"
 #include "support/FakeMainForm.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>

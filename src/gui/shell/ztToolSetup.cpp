@@ -1,6 +1,7 @@
 #include "shell/ztToolSetup.h"
 
 #include "ranking/ztRegisterRanking.h"
+#include "sitetools/ztRegisterRobots.h"
 #include "sitetools/ztRegisterSiteTools.h"
 #include "submission/ztRegisterSubmission.h"
 
@@ -9,4 +10,5 @@ void RegisterAllTools()
     RegisterRankingTools();
     RegisterSubmissionTools();
     RegisterSiteToolsTools();
+    RegisterRobotsTools();
 }

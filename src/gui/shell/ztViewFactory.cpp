@@ -8,6 +8,7 @@
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 #include "sitetools/ztSiteChecker.h"
+#include "sitetools/ztRobotsEditor.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -29,7 +30,7 @@ TViewFactory::TViewFactory()
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
-        {6, {6}, {}},          // TfrmRobotsEditor
+        {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, {}},          // TfrmMetaTagGenerator
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder

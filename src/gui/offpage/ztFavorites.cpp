@@ -62,6 +62,7 @@ TfrmFavorites::TfrmFavorites(QWidget *AParent)
 {
     setObjectName(QStringLiteral("frmFavorites"));
     setWindowTitle(QStringLiteral("Favorites"));
+    setMinimumWidth(260);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     buildWidgets();
     m_lang = std::make_unique<TFormLang>(this, QStringLiteral("frmFavorites"));

@@ -204,9 +204,10 @@ void TfrmSocialBookmarks::createActions()
     connect(acRefresh, &QAction::triggered, this, [this] { wbBrowser->reload(); });
     connect(acStop, &QAction::triggered, this, [this] { wbBrowser->stop(); });
     connect(acGo, &QAction::triggered, this, [this] { Navigate(cbAddress->currentText()); });
-    connect(acViewAccounts, &QAction::triggered, this, [this](bool AOn) {
+    connect(acViewAccounts, &QAction::toggled, this, [this](bool AOn) {
         frmFavorites->setVisible(AOn);
         if (AOn) {
+            pnlBrowser->resizeDocks({frmFavorites}, {qMax(frmFavorites->width(), 380)}, Qt::Horizontal);
             frmFavorites->LoadAccounts();
             frmFavorites->raise();
         }
@@ -245,6 +246,7 @@ void TfrmSocialBookmarks::buildWidgets()
         AFrame->setObjectName(QLatin1String(AName));
         AFrame->setFrameShape(QFrame::StyledPanel);
         AFrame->setAutoFillBackground(true);
+        AFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         QPalette pal = AFrame->palette();
         pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
         pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
@@ -282,7 +284,8 @@ void TfrmSocialBookmarks::buildWidgets()
     update->addWidget(button(pnlUpdate, btnNotNowUpdate, "btnNotNowUpdate", "Not now"));
 
     // The page, with the favorites docked beside it.
-    pnlBrowser = new QMainWindow(this, Qt::Widget);
+    pnlBrowser = new QMainWindow(this);
+    pnlBrowser->setWindowFlags(Qt::Widget); // a panel inside the view, not a window of its own
     pnlBrowser->setObjectName(QStringLiteral("pnlBrowser"));
     wbBrowser = new QWebEngineView(pnlBrowser);
     wbBrowser->setObjectName(QStringLiteral("wbBrowser"));

@@ -42,10 +42,13 @@ const QString kSection = QStringLiteral("Tools\\Social Bookmarks");
 // channel, the values it carries or the listeners it sets.
 constexpr int kScriptWorld = QWebEngineScript::ApplicationWorld;
 
-// Runs once per document in every frame. Reports the submit of a form that
-// has a password input (one report per submit event) and the forms a frame
-// can log in with; fills the forms when the view answers for this frame's
-// token and origin. Values arrive as channel data, never as script text.
+// Runs once per document in every frame; where the channel is at hand (the
+// top frame) it looks after its own document and those of its frames of the
+// same origin, also frames loaded later. Reports the submit of a form that has
+// a password input (one listener per document, so one report per submit) and
+// the forms a document can log in with; fills the forms when the view answers
+// for that document's token and origin. Values arrive as channel data, never
+// as script text. Frames of other origins are left alone.
 const char *const kLoginScript = R"JS(
 (function () {
   if (window.__vxSocialLogin || typeof qt === 'undefined' || !qt.webChannelTransport) return;
@@ -65,27 +68,63 @@ const char *const kLoginScript = R"JS(
   function hasPassword(form) {
     return inputElements(form).some(function (e) { return (e.type || '').toLowerCase() === 'password'; });
   }
-  function passwordForms() {
-    return Array.prototype.filter.call(document.forms, hasPassword);
+  function passwordForms(doc) {
+    return Array.prototype.filter.call(doc.forms, hasPassword);
   }
-  function metaDescription() {
-    var metas = document.getElementsByTagName('meta');
+  function metaDescription(doc) {
+    var metas = doc.getElementsByTagName('meta');
     for (var i = 0; i < metas.length; i++)
       if ((metas[i].getAttribute('name') || '').toLowerCase() === 'description')
         return metas[i].getAttribute('content') || '';
     return '';
   }
+  function newToken() {
+    return Math.random().toString(36).slice(2) + '-' + Date.now().toString(36);
+  }
   new QWebChannel(qt.webChannelTransport, function (channel) {
     var bridge = channel.objects.socialLogin;
-    var token = Math.random().toString(36).slice(2) + '-' + Date.now().toString(36);
-    window.addEventListener('submit', function (ev) {
-      var form = ev.target;
-      if (form && form.tagName === 'FORM' && hasPassword(form))
-        bridge.formSubmitted(location.href, document.title, metaDescription(), describe(form, true));
-    }, true);
+    var documents = [];
+    function attach(win) {
+      var doc;
+      try {
+        if (!win || win.location.origin !== location.origin) return;
+        doc = win.document;
+      } catch (e) {
+        return;
+      }
+      if (!doc || documents.some(function (d) { return d.doc === doc; })) return;
+      var entry = {doc: doc, win: win, token: newToken()};
+      documents.push(entry);
+      win.addEventListener('submit', function (ev) {
+        var form = ev.target;
+        if (form && form.tagName === 'FORM' && hasPassword(form))
+          bridge.formSubmitted(win.location.href, doc.title, metaDescription(doc), describe(form, true));
+      }, true);
+      doc.addEventListener('load', function (ev) {
+        var t = ev.target;
+        if (t && (t.tagName === 'IFRAME' || t.tagName === 'FRAME')) attach(t.contentWindow);
+      }, true);
+      var frames = doc.querySelectorAll('iframe, frame');
+      for (var i = 0; i < frames.length; i++) {
+        try {
+          if (frames[i].contentDocument && frames[i].contentDocument.readyState === 'complete')
+            attach(frames[i].contentWindow);
+        } catch (e) {}
+      }
+      var forms = passwordForms(doc);
+      if (forms.length)
+        bridge.loginFormsFound(entry.token, win.location.href, win.location.origin,
+                               forms.map(function (f) { return describe(f, false); }));
+    }
     bridge.fillForm.connect(function (tok, origin, fills, onClick) {
-      if (tok !== token || origin !== location.origin) return;
-      var forms = passwordForms();
+      var entry = documents.filter(function (d) { return d.token === tok; })[0];
+      if (!entry) return;
+      try {
+        if (entry.win.location.origin !== origin || entry.win.document !== entry.doc) return;
+      } catch (e) {
+        return;
+      }
+      var forms = passwordForms(entry.doc);
       fills.forEach(function (fill) {
         var form = forms[fill.form];
         if (!form) return;
@@ -103,10 +142,7 @@ const char *const kLoginScript = R"JS(
         else apply();
       });
     });
-    var forms = passwordForms();
-    if (forms.length)
-      bridge.loginFormsFound(token, location.href, location.origin,
-                             forms.map(function (f) { return describe(f, false); }));
+    attach(window);
   });
 })();
 )JS";

@@ -5,13 +5,13 @@
 
 #include "fixtures/HttpTestServer.h"
 #include "offpage/ztSocialAccount.h"
+#include "support/PageScript.h"
 #include "support/Screenshots.h"
 
 #include <QBuffer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 
 using vx::test::HttpReply;
@@ -36,17 +36,6 @@ QByteArray iconBytes(QColor AColor)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "ICO");
     return bytes;
-}
-
-QVariant evaluate(QWebEnginePage *APage, const QString &AScript)
-{
-    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    APage->runJavaScript(AScript, QWebEngineScript::MainWorld, [answer](const QVariant &v) {
-        answer->second = v;
-        answer->first = true;
-    });
-    vx::waitUntil([answer] { return answer->first; }, 5000);
-    return answer->second;
 }
 
 class SocialBrowserNet : public SocialFixture
@@ -78,7 +67,7 @@ protected:
     {
         const QString doc = AFrame.isEmpty() ? QStringLiteral("document")
                                              : QStringLiteral("document.getElementById('%1').contentDocument").arg(AFrame);
-        return evaluate(view->Browser()->page(),
+        return vx::test::evaluateInPage(view->Browser()->page(),
                         QStringLiteral("%1.querySelector('[name=%2]').value").arg(doc, AName))
             .toString();
     }
@@ -93,7 +82,7 @@ TEST_F(SocialBrowserNet, LoginIsCapturedOnceThenFilledOnTheNextVisitOnlyOnItsOri
     ASSERT_TRUE(load(site.url(QStringLiteral("/login"))));
     // The page script runs once the channel is up; give it that moment.
     QTest::qWait(500);
-    evaluate(view->Browser()->page(),
+    vx::test::evaluateInPage(view->Browser()->page(),
              QStringLiteral("document.querySelector('[name=email]').value = 'ann@loop.example';"
                             "document.querySelector('[name=password]').value = 'p\\'\"</script>';"
                             "document.getElementById('go').click();"));
@@ -118,6 +107,7 @@ TEST_F(SocialBrowserNet, LoginIsCapturedOnceThenFilledOnTheNextVisitOnlyOnItsOri
                               10000));
     EXPECT_EQ(field(QStringLiteral("password")), QStringLiteral("p'\"</script>"));
     EXPECT_TRUE(field(QStringLiteral("q")).isEmpty());
+    QTest::qWait(700); // the picture of the page follows the page
     vx::test::saveScreenshot(view, QStringLiteral("social_browser_filled"));
 
     // Same host, another port: another origin, nothing filled.
@@ -136,7 +126,7 @@ TEST_F(SocialBrowserNet, FormsInsideFramesAreCapturedAndFilled)
     ASSERT_TRUE(vx::waitUntil(
         [this] { return field(QStringLiteral("email"), QStringLiteral("f")) == QLatin1String("framed@loop.example"); },
         10000));
-    evaluate(view->Browser()->page(),
+    vx::test::evaluateInPage(view->Browser()->page(),
              QStringLiteral("var d = document.getElementById('f').contentDocument;"
                             "d.querySelector('[name=password]').value = 'changed';"
                             "d.getElementById('go').click();"));

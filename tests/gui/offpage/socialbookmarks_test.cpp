@@ -8,7 +8,11 @@
 #include "offpage/ztSocialAccount.h"
 #include "support/Screenshots.h"
 
+#include "platform/Secrets.h"
+
 #include <QAction>
+#include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -358,4 +362,32 @@ TEST_F(Favorites, AccountDialogNeedsNameUserAndPasswordAndCancelChangesNothing)
     EXPECT_EQ(a->Name, QStringLiteral("Renamed"));
     EXPECT_TRUE(a->WebSite().isEmpty());
     EXPECT_EQ(a->Bookmarks()->Count(), 1) << "bookmarks are carried along";
+}
+
+TEST_F(SocialBrowser, PasswordsOfAnotherKeyAreReportedOnceAndNeverFilled)
+{
+    addAccount(QStringLiteral("http://site.example/login"), QStringLiteral("ann"), QStringLiteral("mine"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    store->SaveToStream(buffer);
+    QFile::remove(vx::secretKeyFilePath()); // as on another user's account
+    buffer.seek(0);
+    store->LoadFromStream(buffer);
+    ASSERT_EQ(store->UnreadablePasswords(), 1);
+    makeView();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("1 stored password(s) cannot be decrypted"))) << warnings[0].toStdString();
+    view->Attach(TfrmSocialBookmarks::kView);
+    EXPECT_EQ(warnings.size(), 1) << "said once";
+
+    int fills = 0;
+    QObject::connect(view->findChild<TSocialLoginBridge *>(), &TSocialLoginBridge::fillForm, view,
+                     [&] { ++fills; });
+    view->AutoFillLogin(QStringLiteral("t"), QStringLiteral("http://site.example/login"),
+                        QStringLiteral("http://site.example"), {loginInputs(QString(), QString())});
+    EXPECT_EQ(fills, 0);
+    // Logging in with it offers to store the password anew.
+    view->CaptureLogin(QStringLiteral("http://site.example/login"), QStringLiteral("t"), QString(),
+                       loginInputs(QStringLiteral("ann"), QStringLiteral("mine")));
+    EXPECT_TRUE(view->pnlUpdate->isVisible());
 }

@@ -27,6 +27,7 @@ TfrmSelectAccount::TfrmSelectAccount(const QList<TSocialAccount *> &AAccounts, T
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbAccounts"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     auto *buttons = new QVBoxLayout(list);
     buttons->setSpacing(2);
@@ -38,7 +39,7 @@ TfrmSelectAccount::TfrmSelectAccount(const QList<TSocialAccount *> &AAccounts, T
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFixedHeight(28);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // long captions do not widen the list
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 4px; }"));
         button->setText(ButtonCaption(account));
@@ -72,7 +73,7 @@ TfrmSelectAccount::TfrmSelectAccount(const QList<TSocialAccount *> &AAccounts, T
 
     m_lang = new TFormLang(this, QStringLiteral("frmSelectAccount"));
     m_lang->Apply();
-    resize(360, qMin(400, 110 + int(AAccounts.size()) * 30));
+    resize(540, qMin(400, 110 + int(AAccounts.size()) * 30));
 }
 
 QList<QToolButton *> TfrmSelectAccount::Buttons() const

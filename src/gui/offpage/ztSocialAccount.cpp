@@ -1,5 +1,6 @@
 #include "offpage/ztSocialAccount.h"
 
+#include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
 #include "core/ztHelp.h"
 #include "offpage/ztSocialIcons.h"
@@ -12,7 +13,8 @@
 
 namespace {
 constexpr int kHelpContext = 86;
-}
+const QString kPlacementSection = QStringLiteral("Tools\\Social Bookmarks\\Account");
+} // namespace
 
 TfrmSocialAccount::TfrmSocialAccount(TSocialAccount *AAccount, QWidget *AParent)
     : QDialog(AParent), ui(new Ui::frmSocialAccount), m_account(AAccount), m_copy(std::make_unique<TSocialAccount>())
@@ -42,6 +44,11 @@ TfrmSocialAccount::TfrmSocialAccount(TSocialAccount *AAccount, QWidget *AParent)
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateActions();
+
+    // The size the user gave it last time, centred on the window it belongs to.
+    LoadFormPlacement(this, kPlacementSection);
+    if (QWidget *over = AParent ? AParent->window() : nullptr)
+        move(over->geometry().center() - rect().center());
 }
 
 TfrmSocialAccount::~TfrmSocialAccount()
@@ -103,6 +110,7 @@ void TfrmSocialAccount::done(int AResult)
             return;
         Apply();
     }
+    SaveFormPlacement(this, kPlacementSection);
     QDialog::done(AResult);
 }
 

@@ -215,7 +215,10 @@ void TfrmFavorites::UpdateListItem(QStandardItem *ARow)
     auto *account = reinterpret_cast<TSocialAccount *>(ARow->data(AccountRole).value<quintptr>());
     if (!account)
         return;
-    const QImage &image = account->FavIcon()->Image();
+    // An account without an icon of its own shows its site's cached one.
+    QImage image = account->FavIcon()->Image();
+    if (image.isNull())
+        image = CachedFavIcon(account->URL()).value_or(QImage());
     ARow->setIcon(image.isNull() ? GenericPageIcon() : QIcon(FavIconPixmap(image)));
     ARow->setText(account->Name);
     ARow->setToolTip(account->Name.toHtmlEscaped());

@@ -50,6 +50,10 @@ protected:
             srv->route(QStringLiteral("/done"), HttpReply::html("<html><title>Welcome</title>welcome</html>"));
             srv->route(QStringLiteral("/favicon.ico"), HttpReply::text(iconBytes(Qt::blue)));
         }
+        const QByteArray form = "<form action=\"/done\" method=\"post\"><input type=\"email\" name=\"email\">"
+                                "<input type=\"password\" name=\"password\"><button type=\"submit\">Go</button></form>";
+        site.route(QStringLiteral("/two"), HttpReply::html("<html><body><div id=\"a\">" + form + "</div><div id=\"b\">"
+                                                             + form + "</div></body></html>"));
         // A login form inside a frame of the page.
         site.route(QStringLiteral("/framed"),
                    HttpReply::html("<html><body><iframe id=\"f\" src=\"/login\"></iframe></body></html>"));
@@ -158,4 +162,24 @@ TEST_F(SocialBrowserNet, CancelAfterUpdateIconKeepsTheOldIcon)
         dialog.accept();
     }
     EXPECT_EQ(a->FavIcon()->Image().pixelColor(4, 4), QColor(Qt::blue));
+}
+
+TEST_F(SocialBrowserNet, SeveralFormsAreFilledOnlyWhenOneIsClicked)
+{
+    addAccount(site.url(QStringLiteral("/login")), QStringLiteral("two@loop.example"), QStringLiteral("pw2"));
+    makeView();
+    ASSERT_TRUE(load(site.url(QStringLiteral("/two"))));
+    const auto value = [this](const char *AForm) {
+        return vx::test::evaluateInPage(view->Browser()->page(),
+                                        QStringLiteral("document.querySelector('#%1 [name=email]').value")
+                                            .arg(QLatin1String(AForm)))
+            .toString();
+    };
+    QTest::qWait(1500);
+    EXPECT_TRUE(value("a").isEmpty());
+    EXPECT_TRUE(value("b").isEmpty());
+    vx::test::evaluateInPage(view->Browser()->page(),
+                             QStringLiteral("document.querySelector('#b [name=email]').click()"));
+    ASSERT_TRUE(vx::waitUntil([&] { return value("b") == QLatin1String("two@loop.example"); }, 5000));
+    EXPECT_TRUE(value("a").isEmpty());
 }

@@ -391,3 +391,24 @@ TEST_F(SocialBrowser, PasswordsOfAnotherKeyAreReportedOnceAndNeverFilled)
                        loginInputs(QStringLiteral("ann"), QStringLiteral("mine")));
     EXPECT_TRUE(view->pnlUpdate->isVisible());
 }
+
+TEST_F(Favorites, HistoryPageGroupsByDayAndOpensOnAClick)
+{
+    makeView();
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<THistoryEntry> history = {{QStringLiteral("http://b.example/"), QStringLiteral("<i>B</i>"), now},
+                                    {QStringLiteral("http://a.example/"), QString(), now.addDays(-1)}};
+    view->frmFavorites->SetHistory(history);
+    view->frmFavorites->show();
+    view->frmFavorites->pcFavorites->setCurrentWidget(view->frmFavorites->tvHistory);
+    QStandardItemModel *model = view->frmFavorites->HistoryModel();
+    ASSERT_EQ(model->rowCount(), 2) << "one node a day";
+    EXPECT_EQ(model->item(0)->child(0)->text(), QStringLiteral("<i>B</i>"));
+    EXPECT_EQ(model->item(1)->child(0)->text(), QStringLiteral("http://a.example/")) << "no title: the address";
+    QStringList opened;
+    QObject::connect(view->frmFavorites, &TfrmFavorites::NavigateRequested, view,
+                     [&](const QString &AURL) { opened << AURL; });
+    QTreeView *tree = view->frmFavorites->tvHistory;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(model->item(0)->child(0)->index()).center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://b.example/")});
+}

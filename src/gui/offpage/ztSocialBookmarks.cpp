@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -431,6 +432,9 @@ void TfrmSocialBookmarks::setUpPage()
             addHistory(wbBrowser->url().toString(), wbBrowser->title());
         updateActions();
     });
+    // Links that ask for a window of their own open here: the view is the browser.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [page](QWebEngineNewWindowRequest &ARequest) { ARequest.openIn(page); });
     connect(page, &QWebEnginePage::linkHovered, this, [](const QString &AUrl) {
         if (frmMain)
             frmMain->SetStatusText(0, AUrl);

@@ -365,7 +365,6 @@ void TfrmSocialBookmarks::buildWidgets()
             const QString host = ExtractHostName(m_pending->URL());
             if (!host.isEmpty())
                 SocialStorage->IgnoredSites()->Add(host);
-            discardPending();
             saveStore();
         }
         discardPending();

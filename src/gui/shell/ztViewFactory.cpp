@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "offpage/ztSocialBookmarks.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -34,7 +35,7 @@ TViewFactory::TViewFactory()
         {6, {9}, {}},          // TfrmMetaTagGenerator
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
-        {6, {13}, {}},         // TfrmSocialBookmarks
+        {6, {13}, ViewOf(frmSocialBookmarks)},
         {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);

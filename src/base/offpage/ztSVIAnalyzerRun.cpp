@@ -78,17 +78,6 @@ QString TSVIAnalyzerRun::text(const char *key, const char *english) const
     return Texts ? Texts(key, english) : QString::fromUtf8(english);
 }
 
-void TSVIAnalyzerRun::pause(int ms)
-{
-    // Waits in rounds of WaitStep so that a cancel is answered at once.
-    QElapsedTimer t;
-    t.start();
-    do {
-        if (WaitStep)
-            WaitStep();
-    } while (t.elapsed() < ms);
-}
-
 TSVIOutcome TSVIAnalyzerRun::AnalyzeSite(TsviProject *ADoc, const QString &ABaseURL)
 {
     FDoc = ADoc;

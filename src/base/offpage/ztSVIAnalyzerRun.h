@@ -80,7 +80,6 @@ public:
 
 private:
     QString text(const char *key, const char *english) const;
-    void pause(int ms);
     bool runStep(int AStep, const char *AKey, const char *AStatus, const QString &AItem, int AMax,
                  const std::function<void(TsviValueItemX *)> &ABody);
     void measure();

@@ -60,6 +60,30 @@ QDomElement child(const QDomElement &parent, const QString &name)
     return parent.firstChildElement(name);
 }
 
+// EscapeXML, and what a reader would otherwise change or refuse: line
+// breaks and tabs (normalised in attributes) as character references,
+// characters XML does not allow dropped.
+QString xmlText(const QString &text)
+{
+    QString out;
+    const QString escaped = EscapeXML(text);
+    out.reserve(escaped.size());
+    for (const QChar c : escaped) {
+        const char16_t u = c.unicode();
+        if (u == '\n')
+            out += QLatin1String("&#10;");
+        else if (u == '\r')
+            out += QLatin1String("&#13;");
+        else if (u == '\t')
+            out += QLatin1String("&#9;");
+        else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
 void readItem(TsviValueItemX *item, const QDomElement &e, bool withFailed)
 {
     item->SetValue(attrInt(e, "value", 0));
@@ -186,7 +210,7 @@ QString TsviProject::GetXML() const
     QStringList lines;
     lines << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") << QStringLiteral("<SVIDocument>")
           << QStringLiteral("<SVIHeader>") << QStringLiteral("<Version>%1</Version>").arg(Version)
-          << QStringLiteral("<URL>%1</URL>").arg(EscapeXML(URL))
+          << QStringLiteral("<URL>%1</URL>").arg(xmlText(URL))
           << QStringLiteral("<LastUpdated>%1</LastUpdated>").arg(FormatSVIDateTime(LastUpdated))
           << QStringLiteral("<Rating>%1</Rating>").arg(Rating) << QStringLiteral("<Rank>%1</Rank>").arg(Rank)
           << QStringLiteral("<Total>%1</Total>").arg(Total) << QStringLiteral("</SVIHeader>")
@@ -194,19 +218,14 @@ QString TsviProject::GetXML() const
     for (int i = 0; i < FValues->Count(); ++i) {
         const TsviValueItemX *group = FValues->Items(i);
         lines << QStringLiteral("<%1 value=\"%2\" maxvalue=\"%3\" data=\"%4\">")
-                     .arg(group->Name)
-                     .arg(group->Value())
-                     .arg(group->MaxValue())
-                     .arg(EscapeXML(group->Data));
+                     .arg(group->Name, QString::number(group->Value()), QString::number(group->MaxValue()),
+                          xmlText(group->Data));
         lines << QStringLiteral("<SubItems>");
         for (int j = 0; j < group->SubItems()->Count(); ++j) {
             const TsviValueItemX *sub = group->SubItems()->Items(j);
             lines << QStringLiteral("<%1 value=\"%2\" maxvalue=\"%3\" data=\"%4\" failed=\"%5\" />")
-                         .arg(sub->Name)
-                         .arg(sub->Value())
-                         .arg(sub->MaxValue())
-                         .arg(EscapeXML(sub->Data))
-                         .arg(sub->Failed ? 1 : 0);
+                         .arg(sub->Name, QString::number(sub->Value()), QString::number(sub->MaxValue()),
+                              xmlText(sub->Data), QString::number(sub->Failed ? 1 : 0));
         }
         lines << QStringLiteral("</SubItems>") << QStringLiteral("</%1>").arg(group->Name);
     }

@@ -43,19 +43,18 @@ QString SVIServiceURL(const QString &AKey, const QString &AHost)
 {
     // The host goes into the query encoded, so no character of it can add a
     // parameter of its own; the check value covers it as it is.
-    return serviceBase() + QString::fromLatin1(kSVIServicePath) + QStringLiteral("?%1=%2&crc=%3")
-                                                                       .arg(AKey,
-                                                                            QString::fromLatin1(QUrl::toPercentEncoding(AHost)))
-                                                                       .arg(SiteValueCheckSum(AHost));
+    return serviceBase() + QString::fromLatin1(kSVIServicePath)
+           + QStringLiteral("?%1=%2&crc=%3")
+                 .arg(AKey, QString::fromLatin1(QUrl::toPercentEncoding(AHost)),
+                      QString::number(SiteValueCheckSum(AHost)));
 }
 
 QByteArray SVIPostBody(const TsviProject *ADoc, const QString &AHost)
 {
     const QString rating = QString::number(ADoc->Rating);
     const QString body = QStringLiteral("&Value=%1&crc2=%2&RawData=%3&Version=%4")
-                             .arg(rating)
-                             .arg(SiteValueCheckSum(rating + AHost))
-                             .arg(PercentEncode(ADoc->GetXML()), QStringLiteral("9.0"));
+                             .arg(rating, QString::number(SiteValueCheckSum(rating + AHost)),
+                                  PercentEncode(ADoc->GetXML()), QStringLiteral("9.0"));
     return vx::toSystemCodePage(body);
 }
 

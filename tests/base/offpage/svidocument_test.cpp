@@ -72,7 +72,7 @@ TEST_F(SVIDocumentTest, XmlRoundTripKeepsMarkupCharactersAtBothLevels)
     TsviValueItemX *pr = doc->FindItem(QStringLiteral("GooglePageRank"));
     pr->SetMaxValue(100);
     pr->SetValue(70);
-    pr->Data = QStringLiteral("PageRank: 7 & <b>");
+    pr->Data = QStringLiteral("PageRank: 7 & <b> %1 %5\n\tnext");
     TsviValueItemX *age = doc->FindItem(QStringLiteral("SiteAge"));
     age->Failed = true;
 

@@ -94,7 +94,8 @@ QStringList BuildRatingReport(const TsviProject *ADoc, const QString &ATopListLi
         r << QStringLiteral("<div class=\"cleartable\">");
         r << QStringLiteral("<h2>%1: %2</h2>").arg(esc(group->Title), esc(group->Description));
         if (i < images.size())
-            r << QStringLiteral("<img src=\"%1\" width=\"125\" height=\"125\" class=\"floatleft\" />").arg(images.at(i));
+            r << QStringLiteral("<p><img src=\"%1\" width=\"125\" height=\"125\" class=\"floatleft\" /></p>")
+                     .arg(images.at(i));
         r << QStringLiteral("<div class=\"tbl\">") << QStringLiteral("<table width=\"100%\"><thead><tr>");
         r << QStringLiteral("<td class=title-cell>%1</td>").arg(esc(T("IDS_30", "Component")));
         r << QStringLiteral("<td class=title-cell>%1</td>").arg(esc(T("IDS_32", "Description")));

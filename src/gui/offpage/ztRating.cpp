@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +75,35 @@ QString fill(QString pattern, const QString &value)
     if (at >= 0)
         pattern.replace(at, 2, value);
     return pattern;
+}
+
+// Enter in an address box runs its command once: the key is taken here, so
+// neither the box nor the view sees it again.
+class TEnterFilter : public QObject
+{
+public:
+    TEnterFilter(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_run();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+void onEnter(QComboBox *box, std::function<void()> run)
+{
+    box->lineEdit()->installEventFilter(new TEnterFilter(box, std::move(run)));
 }
 
 QStringList boxItems(const QComboBox *box)
@@ -244,7 +274,7 @@ void TfrmRating::createWidgets()
     tbRating->addSeparator();
     tbRating->addActions({acPrintPreview, acPrint});
     exportButton(tbRating);
-    connect(edtSiteURL->lineEdit(), &QLineEdit::returnPressed, this, &TfrmRating::acEstimateExecute);
+    onEnter(edtSiteURL, [this] { acEstimateExecute(); });
 
     // Page 1's band: three boxes, each at least a quarter of the row.
     tbCompare = newBand("tbCompare");
@@ -261,15 +291,16 @@ void TfrmRating::createWidgets()
         (*combos[i])->setParent(boxes);
         (*labels[i])->setBuddy(*combos[i]);
         row->addWidget(*labels[i]);
+        (*combos[i])->setMinimumContentsLength(12);
         row->addWidget(*combos[i], 1);
     }
-    boxes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    boxes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     tbCompare->addWidget(boxes);
     tbCompare->addAction(acCompare);
     tbCompare->addSeparator();
     tbCompare->addActions({acPrintPreview, acPrint});
     exportButton(tbCompare);
-    connect(cbURL1->lineEdit(), &QLineEdit::returnPressed, this, &TfrmRating::acCompareExecute);
+    onEnter(cbURL1, [this] { acCompareExecute(); });
 
     tbTop = newBand("tbTop");
     tbTop->addActions({acBack, acForward, acRefresh, acStop});
@@ -480,7 +511,8 @@ void TfrmRating::acEstimateExecute()
 {
     FSiteValueProject = newDocument();
     QString url = edtSiteURL->currentText().trimmed();
-    if (url.isEmpty() || !ValidateURL(url, true))
+    // The address is checked online once, below.
+    if (url.isEmpty() || !ValidateURL(url, false))
         return;
     url = ExtractRootURL(url);
     QString status;

@@ -36,11 +36,14 @@ public:
         srv.start();
         const QString base = srv.url(QStringLiteral("/"));
         m_saved = {g_SiteValueURL,  g_SiteValueCheckText, g_SVIPageRankURL,  g_SVIDirectoryURL,
-                   g_SVIDomainAgeURL, g_TrafficRankURL,   g_SVIBookmarksURL, g_SVILinkArenaURL};
+                   g_SVIDomainAgeURL, g_TrafficRankURL,   g_SVIBookmarksURL, g_SVILinkArenaURL,
+                   g_LinkMetricsAPIURL};
         g_SiteValueURL = base;
         g_SiteValueCheckText = QStringLiteral("shared text");
         g_SVIPageRankURL = g_SVIDirectoryURL = g_SVIDomainAgeURL = g_TrafficRankURL = g_SVIBookmarksURL =
-            g_SVILinkArenaURL = base;
+            g_SVILinkArenaURL = g_LinkMetricsAPIURL = base;
+        srv.routePrefix(QStringLiteral("/linkscape/url-metrics/"),
+                        [](const HttpRequest &) { return HttpReply::json("{\"uid\": 1000, \"pda\": 45.5}"); });
         srv.route(QStringLiteral("/svi/sitevalue.php"), [this](const HttpRequest &r) {
             QMutexLocker lock(&m_mutex);
             if (r.query.hasQueryItem(QStringLiteral("checkurl")))
@@ -91,6 +94,7 @@ public:
         g_TrafficRankURL = m_saved[5];
         g_SVIBookmarksURL = m_saved[6];
         g_SVILinkArenaURL = m_saved[7];
+        g_LinkMetricsAPIURL = m_saved[8];
     }
 
     static QByteArray homePage(const char *text)

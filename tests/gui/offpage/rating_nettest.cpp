@@ -95,6 +95,8 @@ TEST_F(RatingEndToEnd, RatesALoopbackSiteAndComparesItWithAnother)
     EXPECT_TRUE(report.contains(QStringLiteral("Quick Rating Index for ") + first));
     EXPECT_TRUE(report.contains(QStringLiteral("Site Rank Position: 5/77")));
     EXPECT_TRUE(report.contains(QStringLiteral("1 sitemap(s) found")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Domain Authority: 45.50")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Sites Linking In: 1000")));
     EXPECT_TRUE(QFile::exists(QDir(view->SVIFolder()).filePath(QStringLiteral("127.0.0.1.dat"))));
     vx::test::saveScreenshot(view, QStringLiteral("rating_loopback"));
 
@@ -139,7 +141,10 @@ TEST_F(RatingEndToEnd, CancelEndsTheRunWithinASecond)
     TfrmSVIAnalyzer::BrowsersFactory = [](TfrmSVIAnalyzer *w) -> std::unique_ptr<TSVIBrowsers> {
         return std::make_unique<SlowBrowsers>(w);
     };
+    // No outside address at all: nothing leaves the machine.
     g_SiteValueCheckText.clear();
+    g_LinkMetricsAPIURL.clear();
+    g_TrafficRankURL.clear();
     TsviProject doc;
     BuildSVITree(&doc, [](const char *, const char *e) { return QString::fromUtf8(e); });
     doc.URL = QStringLiteral("http://127.0.0.1:9/");

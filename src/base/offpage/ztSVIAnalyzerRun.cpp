@@ -274,26 +274,25 @@ void TSVIAnalyzerRun::measure()
                 item->Data = QStringLiteral("Sites Linking In: %1").arg(count);
             });
 
+    // Steps 5 and 6 read the same site-information page, each loading it.
+    auto trafficPage = [&] {
+        const QString html =
+            needBrowsers()->LoadPage(SVIServicePage(g_TrafficRankURL, QStringLiteral("/siteinfo/") + host));
+        FPageText = html;
+        if (html.isEmpty())
+            throw vx::Error(QStringLiteral("The traffic rank page is empty."));
+        return html;
+    };
     runStep(5, "IDS_23", "Determining Alexa Traffic Rank of the site", QStringLiteral("AlexaTrafficRank"), 100,
             [&](TsviValueItemX *item) {
-                const QString html =
-                    needBrowsers()->LoadPage(SVIServicePage(g_TrafficRankURL, QStringLiteral("/siteinfo/") + host));
-                FPageText = html;
-                if (html.isEmpty())
-                    throw vx::Error(QStringLiteral("The traffic rank page is empty."));
-                const int rank = ParseAlexaRank(html);
+                const int rank = ParseAlexaRank(trafficPage());
                 item->SetValue(SVIScoreTrafficRank(rank));
                 item->Data = QStringLiteral("Alexa Traffic Rank: %1").arg(rank);
             });
 
     runStep(6, "IDS_54", "Determining Alexa Reputation of the site", QStringLiteral("AlexaReputation"), 100,
             [&](TsviValueItemX *item) {
-                const QString html =
-                    needBrowsers()->LoadPage(SVIServicePage(g_TrafficRankURL, QStringLiteral("/siteinfo/") + host));
-                FPageText = html;
-                if (html.isEmpty())
-                    throw vx::Error(QStringLiteral("The traffic rank page is empty."));
-                const int n = ParseAlexaReputation(html);
+                const int n = ParseAlexaReputation(trafficPage());
                 item->SetValue(SVIScoreReputation(n));
                 item->Data = fmt(text("IDS_58", "Sites Linking In: %d"), n);
             });

@@ -102,15 +102,18 @@ TsviValueItemX::TsviValueItemX(QObject *parent)
 {
 }
 
-int TsviValueItemX::Value() const
+qint64 TsviValueItemX::subItemSum(int (TsviValueItemX::*AOf)() const) const
 {
-    if (FSubItems->Count() == 0)
-        return FValue;
     qint64 sum = 0;
     for (int i = 0; i < FSubItems->Count(); ++i)
         if (!FSubItems->Items(i)->Failed)
-            sum += FSubItems->Items(i)->Value();
-    return clampToInt(sum);
+            sum += (FSubItems->Items(i)->*AOf)();
+    return sum;
+}
+
+int TsviValueItemX::Value() const
+{
+    return FSubItems->Count() == 0 ? FValue : clampToInt(subItemSum(&TsviValueItemX::Value));
 }
 
 void TsviValueItemX::SetValue(int AValue)
@@ -122,11 +125,7 @@ int TsviValueItemX::MaxValue() const
 {
     if (FSubItems->Count() == 0)
         return FMaxValue == 0 ? 100 : FMaxValue;
-    qint64 sum = 0;
-    for (int i = 0; i < FSubItems->Count(); ++i)
-        if (!FSubItems->Items(i)->Failed)
-            sum += FSubItems->Items(i)->MaxValue();
-    return clampToInt(sum);
+    return clampToInt(subItemSum(&TsviValueItemX::MaxValue));
 }
 
 void TsviValueItemX::SetMaxValue(int AValue)

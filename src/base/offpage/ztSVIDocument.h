@@ -41,6 +41,9 @@ public:
     TsviValueItemXs *SubItems() const { return FSubItems; }
 
 private:
+    // The sum of AOf over the sub-items that did not fail.
+    qint64 subItemSum(int (TsviValueItemX::*AOf)() const) const;
+
     int FValue = 0;
     int FMaxValue = 0;
     TsviValueItemXs *FSubItems;

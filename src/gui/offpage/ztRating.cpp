@@ -8,6 +8,7 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectLock.h"
 #include "core/ztUtilsExt.h"
+#include "core/ztViewMessages.h"
 #include "offpage/ztRatingReport.h"
 #include "offpage/ztSVIAnalyzer.h"
 #include "platform/DateTime.h"
@@ -30,9 +31,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
@@ -151,24 +149,12 @@ QString TfrmRating::text(const char *key, const char *english) const
 
 void TfrmRating::warn(const QString &AText)
 {
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QMessageBox::warning(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(), AText);
+    ShowViewMessage(AText, QMessageBox::Warning, this);
 }
 
 void TfrmRating::inform(const QString &AText)
 {
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QMessageBox::information(frmMain ? frmMain->Window() : this, QApplication::applicationDisplayName(), AText);
+    ShowViewMessage(AText, QMessageBox::Information, this);
 }
 
 void TfrmRating::createActions()
@@ -683,22 +669,10 @@ QTextBrowser *TfrmRating::activeReportBrowser() const
 
 void TfrmRating::printReport(bool APreview)
 {
-    QTextBrowser *browser = activeReportBrowser();
     if (ShownReport(ActiveView()).isEmpty())
         return;
     try {
-        QPrinter printer(QPrinter::HighResolution);
-        QWidget *parent = frmMain ? frmMain->Window() : this;
-        if (APreview) {
-            QPrintPreviewDialog preview(&printer, parent);
-            connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                    [browser](QPrinter *p) { browser->document()->print(p); });
-            preview.exec();
-        } else {
-            QPrintDialog dialog(&printer, parent);
-            if (dialog.exec() == QDialog::Accepted)
-                browser->document()->print(&printer);
-        }
+        PrintTextDocument(activeReportBrowser()->document(), APreview, this);
     } catch (const std::exception &e) {
         warn(QString::fromLocal8Bit(e.what()));
     }

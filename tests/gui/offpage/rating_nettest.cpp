@@ -8,6 +8,7 @@
 #include "offpage/ztRating.h"
 #include "offpage/ztSVIAnalyzer.h"
 #include "platform/DateTime.h"
+#include "gui/offpage/RatingViewFixture.h"
 #include "support/FakeMainForm.h"
 #include "support/SVIFixtureSite.h"
 #include "support/Screenshots.h"
@@ -27,20 +28,14 @@
 
 namespace {
 
-class RatingEndToEnd : public ::testing::Test
+// The service stand-in dates its answers on the fixture's day.
+class RatingEndToEnd : public vx::test::RatingViewFixture
 {
 protected:
     void SetUp() override
     {
-        RestoreDefaultGlobalSettings();
-        m_dataFolder = DataFolder;
-        DataFolder = env.path(QStringLiteral("data/"));
-        QDir().mkpath(DataFolder);
-        // The service stand-in dates its answers on this day.
-        vx::setFixedNow(QDateTime(QDate(2024, 6, 1), QTime(12, 30)));
-        vx::DMUserPrompts::Warning = [this](const QString &t) { messages << t; };
-        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
-        TfrmSVIAnalyzer::BrowsersFactory = [this](TfrmSVIAnalyzer *w) -> std::unique_ptr<TSVIBrowsers> {
+        RatingViewFixture::SetUp();
+        TfrmSVIAnalyzer::BrowsersFactory = [](TfrmSVIAnalyzer *w) -> std::unique_ptr<TSVIBrowsers> {
             auto b = std::make_unique<vx::test::CurlSVIBrowsers>();
             b->waitStep = [w] { w->WaitStep(); };
             return b;
@@ -48,23 +43,9 @@ protected:
     }
     void TearDown() override
     {
-        if (view)
-            TZTCustomForm::FreeView(view);
         TfrmSVIAnalyzer::BrowsersFactory = nullptr;
-        DataFolder = m_dataFolder;
-        vx::DMUserPrompts::Warning = nullptr;
-        vx::DMUserPrompts::Confirm = nullptr;
-        vx::resetClock();
-        RestoreDefaultGlobalSettings();
+        RatingViewFixture::TearDown();
     }
-
-    vx::test::TestEnv env;
-    vx::test::FakeMainForm mainForm;
-    TfrmRating *view = nullptr;
-    QStringList messages;
-
-private:
-    QString m_dataFolder;
 };
 
 TEST_F(RatingEndToEnd, RatesALoopbackSiteAndComparesItWithAnother)
@@ -73,10 +54,7 @@ TEST_F(RatingEndToEnd, RatesALoopbackSiteAndComparesItWithAnother)
     const QString first = site.srv.url(QStringLiteral("/"));
     const QString second = QStringLiteral("http://localhost:%1/").arg(site.srv.port());
 
-    view = TZTCustomForm::CreateView<TfrmRating>();
-    view->resize(1100, 760);
-    view->Attach(0);
-    view->show();
+    createView(0);
     view->edtSiteURL->setEditText(first);
     view->acEstimate->trigger();
     // Rated just now: the only message is when it may be rated again.

@@ -9,6 +9,7 @@
 #include "offpage/ztRating.h"
 #include "offpage/ztRatingReport.h"
 #include "platform/DateTime.h"
+#include "gui/offpage/RatingViewFixture.h"
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
@@ -40,18 +41,12 @@ public slots:
     void open(const QUrl &url) { opened << url.toString(); }
 };
 
-class RatingView : public ::testing::Test
+class RatingView : public vx::test::RatingViewFixture
 {
 protected:
     void SetUp() override
     {
-        RestoreDefaultGlobalSettings();
-        m_dataFolder = DataFolder;
-        DataFolder = env.path(QStringLiteral("data/"));
-        QDir().mkpath(DataFolder);
-        vx::setFixedNow(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-        vx::DMUserPrompts::Warning = [this](const QString &t) { messages << t; };
-        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
+        RatingViewFixture::SetUp();
         vx::DMUserPrompts::OpenDocument = [this](const QString &f) {
             opened << f;
             return true;
@@ -87,14 +82,7 @@ protected:
     {
         for (const char *scheme : {"http", "https", "file", "javascript"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        if (view)
-            TZTCustomForm::FreeView(view);
-        DataFolder = m_dataFolder;
-        vx::DMUserPrompts::Warning = nullptr;
-        vx::DMUserPrompts::Confirm = nullptr;
-        vx::DMUserPrompts::OpenDocument = nullptr;
-        vx::resetClock();
-        RestoreDefaultGlobalSettings();
+        RatingViewFixture::TearDown();
     }
 
     // A rating a day old (so no re-analysis note), with a hostile result text.
@@ -111,27 +99,12 @@ protected:
         doc->FindItem(QStringLiteral("SiteAge"))->Failed = true;
     }
 
-    void createView(int page)
-    {
-        view = TZTCustomForm::CreateView<TfrmRating>();
-        view->resize(1100, 760);
-        view->Attach(page);
-        view->show();
-        QApplication::processEvents();
-    }
-
-    vx::test::TestEnv env;
-    vx::test::FakeMainForm mainForm;
     UrlCatcher catcher;
-    TfrmRating *view = nullptr;
-    QStringList messages, opened, rated, proposed;
+    QStringList opened, rated, proposed;
     QMap<QString, int> ratingFor;
     QString rateError;
     QString saveAs;
     bool failNext = false;
-
-private:
-    QString m_dataFolder;
 };
 
 TEST_F(RatingView, RatesASiteAndShowsWhatTheRatingIsMadeOf)

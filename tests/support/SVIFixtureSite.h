@@ -28,8 +28,10 @@ public:
     // The post's answer: this date, the rating posted, this rank and total.
     QByteArray postDate = "2024-06-01 12:00:00";
     QByteArray postRank = "5/77";
-    QByteArray pageRankPage = "<div role=\"progressbar\" aria-valuenow=\"6\"></div>";
-    QByteArray domainAgePage = "<tr><td>Date Registered</td><td><strong>2001-02-03</strong></td></tr>";
+    QByteArray pageRankPage = "<input id=\"prc_host\"><button id=\"prc_submit\" type=\"button\">Check</button>"
+                              "<div role=\"progressbar\" aria-valuenow=\"6\"></div>";
+    QByteArray domainAgePage = "<input name=\"domain\"><input name=\"submit\" type=\"button\">"
+                               "<table><tr><td>Date Registered</td><td><strong>2001-02-03</strong></td></tr></table>";
 
     SVIFixtureSite()
     {
@@ -72,6 +74,15 @@ public:
                                    "<span class=\"font-4 box1-r\">1,000</span>");
         });
         srv.route(QStringLiteral("/url/view"), HttpReply::html("<span class=\"title\">Saved by 100 people time"));
+        // The search form posts the host and lands on the host's page.
+        srv.route(QStringLiteral("/domain/search"), [](const HttpRequest &r) {
+            const QString host = QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("name"));
+            return HttpReply::redirect(303, "/domain/" + host.toUtf8());
+        });
+        srv.route(QStringLiteral("/domain/0/"),
+                  HttpReply::html("<form method=\"get\" action=\"/other\"><input name=\"q\"></form>"
+                                  "<form method=\"POST\" action=\"/domain/search\"><input name=\"Name\">"
+                                  "<input type=\"submit\"></form>"));
         srv.routePrefix(QStringLiteral("/domain/"),
                         [](const HttpRequest &) { return HttpReply::html("<p id=\"domain_count\">10</p>"); });
         srv.route(QStringLiteral("/"), HttpReply::html(homePage("Home of the site")));

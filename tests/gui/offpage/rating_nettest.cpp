@@ -144,3 +144,31 @@ TEST_F(RatingEndToEnd, CancelEndsTheRunWithinASecond)
 }
 
 } // namespace
+
+namespace {
+
+// The analyzer window's own browsers on the loopback pages: pages read as
+// the browser shows them, scripted look-ups and the search form.
+TEST_F(RatingEndToEnd, WindowBrowsersReadTheLoopbackPages)
+{
+    TfrmSVIAnalyzer::BrowsersFactory = nullptr;
+    vx::test::SVIFixtureSite site;
+    const QString base = site.srv.url(QStringLiteral("/"));
+    TfrmSVIAnalyzer w;
+    w.show();
+    w.Document()->URL = base;
+    const TSVIOutcome outcome = w.AnalyzeSite(base);
+    EXPECT_EQ(outcome, TSVIOutcome::Rated) << w.LastError().toStdString();
+    TsviProject *doc = w.Document();
+    for (const char *name : {"GooglePageRank", "YahooRank", "SiteAge", "AlexaTrafficRank", "AlexaReputation",
+                             "delicious.com", "LinkArena", "ValidHTML", "NoFrames", "NoScripts", "NoCSS",
+                             "ImagesToText"})
+        EXPECT_FALSE(doc->FindItem(QString::fromLatin1(name))->Failed) << name;
+    EXPECT_EQ(doc->FindItem(QStringLiteral("GooglePageRank"))->Value(), 60);
+    EXPECT_EQ(doc->FindItem(QStringLiteral("YahooRank"))->Value(), 25);
+    EXPECT_EQ(doc->FindItem(QStringLiteral("LinkArena"))->Data, QStringLiteral("Bookmarks: 10"));
+    EXPECT_EQ(doc->FindItem(QStringLiteral("NoScripts"))->Value(), 5);
+    EXPECT_EQ(site.srv.requestCount(QStringLiteral("/domain/search")), 1);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "offpage/ztRating.h"
 #include "offpage/ztSVIAnalyzer.h"
 #include "platform/DateTime.h"
+#include "platform/Wait.h"
 #include "gui/offpage/RatingViewFixture.h"
 #include "support/FakeMainForm.h"
 #include "support/SVIFixtureSite.h"
@@ -23,6 +24,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+#include "web/WebBrowser2.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,36 @@ TEST_F(RatingEndToEnd, WindowBrowsersReadTheLoopbackPages)
     EXPECT_EQ(doc->FindItem(QStringLiteral("LinkArena"))->Data, QStringLiteral("Bookmarks: 10"));
     EXPECT_EQ(doc->FindItem(QStringLiteral("NoScripts"))->Value(), 5);
     EXPECT_EQ(site.srv.requestCount(QStringLiteral("/domain/search")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The third page shows the top-list page of the address setting (the German
+// one for German), without its scripts; the report exports stay off there.
+TEST_F(RatingEndToEnd, TopListPageShowsTheListOfTheSetting)
+{
+    vx::test::HttpTestServer srv;
+    ASSERT_TRUE(srv.start());
+    srv.route(QStringLiteral("/en/top100/top_1000.php"),
+              vx::test::HttpReply::html("<html><body><h1>Top rated sites</h1><ol><li>one.test</li></ol>"
+                                        "<script>document.title='ran';</script></body></html>"));
+    srv.route(QStringLiteral("/de/top100/top_1000.php"), vx::test::HttpReply::html("<h1>Bestenliste</h1>"));
+    g_SVITopListURL = srv.url(QStringLiteral("/en"));
+    g_SVITopListURLGerman = srv.url(QStringLiteral("/de"));
+    createView(2);
+    ASSERT_NE(view->wbTop, nullptr);
+    EXPECT_TRUE(view->tbTop->isVisible());
+    EXPECT_FALSE(view->acExportPDF->isEnabled());
+    EXPECT_TRUE(vx::waitUntil([&] { return srv.requestCount(QStringLiteral("/en/top100/top_1000.php")) == 1; }, 20000));
+    QTest::qWait(1500);
+    EXPECT_NE(view->wbTop->title(), QStringLiteral("ran"));
+    vx::test::saveScreenshot(view, QStringLiteral("rating_top"));
+
+    g_Language = 2;
+    view->Attach(2);
+    EXPECT_TRUE(vx::waitUntil([&] { return srv.requestCount(QStringLiteral("/de/top100/top_1000.php")) == 1; }, 20000));
 }
 
 } // namespace

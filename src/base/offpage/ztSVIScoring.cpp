@@ -168,8 +168,8 @@ TSVIResult SVIScoreFrames(const TSVIPageFacts &AFacts, const TSVIText &ATexts)
     if (AFacts.Frames == 0)
         return {10, ATexts("IDS_38", "Page contains no frames")};
     if (AFacts.NoFramesText)
-        return {5, ATexts("IDS_40", "Page contains frames, &lt;noframes&gt; tag present.")};
-    return {0, ATexts("IDS_41", "Page contains frames, &lt;noframes&gt; tag not found.")};
+        return {5, ATexts("IDS_40", "Page contains frames, <noframes> tag present.")};
+    return {0, ATexts("IDS_41", "Page contains frames, <noframes> tag not found.")};
 }
 
 TSVIResult SVIScoreScripts(const TSVIPageFacts &AFacts, const TSVIText &ATexts)

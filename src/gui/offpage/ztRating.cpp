@@ -122,6 +122,7 @@ TfrmRating::TfrmRating(QWidget *parent) : TZTCustomForm(parent)
     frmRating = this;
     createActions();
     createWidgets();
+    m_lang->Apply();
     applyTexts();
     connect(m_lang, &TFormLang::LanguageApplied, this, &TfrmRating::applyTexts);
 

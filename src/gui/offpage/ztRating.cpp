@@ -431,6 +431,8 @@ void TfrmRating::CloseProject()
     FSiteValueProject = newDocument();
     try {
         generateRating();
+        if (!m_shown[0].isEmpty())
+            showReport(wbRating, RatingReportFile());
     } catch (const vx::Error &) {
     }
     if (!m_shown[1].isEmpty()) {

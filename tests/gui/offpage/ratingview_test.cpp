@@ -220,6 +220,8 @@ TEST_F(RatingView, PdfIsMadeFromTheReportShown)
     view->acExportPDF->trigger();
     ASSERT_EQ(proposed.value(0), QStringLiteral("Quick Rating Index.pdf"));
     ASSERT_TRUE(QFile::exists(saveAs));
+    if (!qEnvironmentVariableIsEmpty("VX_SCREENSHOT_DIR")) // for a person to look at
+        QFile::copy(saveAs, qEnvironmentVariable("VX_SCREENSHOT_DIR") + QStringLiteral("/rating.pdf"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {saveAs, QStringLiteral("-")});
     if (text.waitForFinished(20000) && text.exitCode() == 0) {

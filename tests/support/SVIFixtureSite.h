@@ -85,7 +85,13 @@ public:
                                   "<input type=\"submit\"></form>"));
         srv.routePrefix(QStringLiteral("/domain/"),
                         [](const HttpRequest &) { return HttpReply::html("<p id=\"domain_count\">10</p>"); });
-        srv.route(QStringLiteral("/"), HttpReply::html(homePage("Home of the site")));
+        // The second host's page has no pictures; the first one's are large.
+        srv.route(QStringLiteral("/"), [](const HttpRequest &r) {
+            if (r.header("Host").startsWith("localhost"))
+                return HttpReply::html(homePage("Home of the other site"));
+            return HttpReply::html(QByteArray(homePage("Home of the site"))
+                                       .replace("</body>", "<img width=\"1000\" height=\"1000\"></body>"));
+        });
         srv.route(QStringLiteral("/robots.txt"),
                   HttpReply::text(QStringLiteral("User-agent: *\nSitemap: %1\nSitemap: %2\n")
                                       .arg(srv.url(QStringLiteral("/sitemap.xml")),
@@ -112,8 +118,7 @@ public:
     {
         return QByteArray("<!DOCTYPE html><html><head><title>Site</title><script src=\"/a.js\"></script>"
                           "<style>p{color:red}</style></head><body><p>")
-               + text + QByteArray(" with enough words to read.</p><img src=\"a.png\" width=\"10\" height=\"10\">"
-                                   "</body></html>");
+               + text + QByteArray(" with enough words to read.</p></body></html>");
     }
 
     void set(QByteArray &field, const QByteArray &value)

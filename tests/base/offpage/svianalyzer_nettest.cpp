@@ -168,6 +168,22 @@ TEST_F(SVIAnalyzerRunTest, CheckerThatDoesNotRunFailsTheStep)
     EXPECT_NE(html->Value(), 100);
 }
 
+TEST_F(SVIAnalyzerRunTest, EachSiteIsMeasuredOnItsOwnPage)
+{
+    // One run after the other, as a comparison rates them.
+    EXPECT_EQ(run.AnalyzeSite(&doc, base), TSVIOutcome::Rated);
+    EXPECT_EQ(doc.FindItem(QStringLiteral("ImagesToText"))->Value(), 0);
+    TsviProject other;
+    BuildSVITree(&other, [](const char *, const char *e) { return QString::fromUtf8(e); });
+    EXPECT_EQ(run.AnalyzeSite(&other, QStringLiteral("http://localhost:%1/").arg(site.srv.port())), TSVIOutcome::Rated);
+    EXPECT_EQ(other.FindItem(QStringLiteral("ImagesToText"))->Value(), 10);
+    EXPECT_EQ(other.FindItem(QStringLiteral("ImagesToText"))->Data,
+              QStringLiteral("No images found or their sizes not specified"));
+    EXPECT_EQ(site.serviceRequests(QStringLiteral("posturldata")).last().query.queryItemValue(
+                  QStringLiteral("posturldata")),
+              QStringLiteral("localhost"));
+}
+
 TEST_F(SVIAnalyzerRunTest, CancelEndsTheRunAndPostsNothing)
 {
     run.LinksCount = [this](const QString &) -> qint64 {

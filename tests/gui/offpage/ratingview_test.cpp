@@ -250,6 +250,19 @@ TEST_F(RatingView, OnlyWebAddressesLeaveTheReport)
     EXPECT_FALSE(view->wbRating->openLinks());
 }
 
+TEST_F(RatingView, TheOpenProjectFillsTheAddressUnlessItIsLocal)
+{
+    TZTProject project;
+    project.URL = QStringLiteral("file:///home/user/site/index.html");
+    CurrentProject = &project;
+    createView(0);
+    EXPECT_TRUE(view->edtSiteURL->currentText().isEmpty());
+    project.URL = QStringLiteral("https://www.shop.test/catalog/item?id=3");
+    view->Attach(0);
+    EXPECT_EQ(view->edtSiteURL->currentText(), QStringLiteral("https://www.shop.test/"));
+    CurrentProject = nullptr;
+}
+
 TEST_F(RatingView, RecentAddressesAreKept)
 {
     createView(0);

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
+#include "platform/TempFiles.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
 #include "web/WebBrowser2.h"
@@ -126,7 +127,8 @@ TfrmRating::TfrmRating(QWidget *parent) : TZTCustomForm(parent)
     applyTexts();
     connect(m_lang, &TFormLang::LanguageApplied, this, &TfrmRating::applyTexts);
 
-    FSVIFolder = QDir(DataFolder).filePath(QStringLiteral("SVI"));
+    // Never a folder relative to wherever the program was started.
+    FSVIFolder = QDir(DataFolder.isEmpty() ? vx::privateTempFolder() : DataFolder).filePath(QStringLiteral("SVI"));
     QDir().mkpath(FSVIFolder);
     FSiteValueProject = newDocument();
     try {

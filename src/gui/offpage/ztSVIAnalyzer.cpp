@@ -83,7 +83,7 @@ public:
 
     void Clear() override
     {
-        if (QPointer<TWebBrowser2> b = FOwner->PageBrowser())
+        if (auto *b = FOwner->findChild<TWebBrowser2 *>(QStringLiteral("wbPage")))
             b->setHtml(QString());
         QCoreApplication::processEvents();
     }

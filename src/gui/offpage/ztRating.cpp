@@ -311,6 +311,10 @@ void TfrmRating::createWidgets()
     };
     wbRating = reportBrowser("wbRating");
     wbCompare = reportBrowser("wbCompare");
+    connect(wbCompare, qOverload<const QUrl &>(&QTextBrowser::highlighted), this, [](const QUrl &url) {
+        if (frmMain)
+            frmMain->SetStatusText(0, url.toString());
+    });
     auto *topPage = new QWidget(this);
     topPage->setObjectName(QStringLiteral("tsTop"));
     topPage->setLayout(new QVBoxLayout);

@@ -76,7 +76,7 @@ public:
         srv.route(QStringLiteral("/url/view"), HttpReply::html("<span class=\"title\">Saved by 100 people time"));
         // The search form posts the host and lands on the host's page.
         srv.route(QStringLiteral("/domain/search"), [](const HttpRequest &r) {
-            const QString host = QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("name"));
+            const QString host = QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QStringLiteral("Name"));
             return HttpReply::redirect(303, "/domain/" + host.toUtf8());
         });
         srv.route(QStringLiteral("/domain/0/"),

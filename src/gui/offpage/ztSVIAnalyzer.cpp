@@ -59,6 +59,9 @@ public:
     {
         TWebBrowser2 *b = FOwner->PageBrowser();
         navigate(b, AURL);
+        // The search page's own address may hold the value too: only a new
+        // address counts as the answer.
+        const QUrl searchPage = b->url();
         const QString fill = QStringLiteral(
                                  "(function(){var fs=document.forms;for(var i=0;i<fs.length;i++){"
                                  "if((fs[i].method||'').toLowerCase()!=='post')continue;"
@@ -74,7 +77,7 @@ public:
         t.start();
         while (t.elapsed() < kAddressWaitMs) {
             const QString url = b->url().toString();
-            if (url.contains(AValue, Qt::CaseInsensitive))
+            if (b->url() != searchPage && url.contains(AValue, Qt::CaseInsensitive))
                 return url;
             FOwner->WaitStep();
         }

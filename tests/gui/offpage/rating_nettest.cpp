@@ -157,7 +157,8 @@ TEST_F(RatingEndToEnd, WindowBrowsersReadTheLoopbackPages)
 {
     TfrmSVIAnalyzer::BrowsersFactory = nullptr;
     vx::test::SVIFixtureSite site;
-    const QString base = site.srv.url(QStringLiteral("/"));
+    // A host of its own, so that no page of the services names it by chance.
+    const QString base = QStringLiteral("http://localhost:%1/").arg(site.srv.port());
     TfrmSVIAnalyzer w;
     w.show();
     w.Document()->URL = base;

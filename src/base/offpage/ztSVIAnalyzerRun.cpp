@@ -64,8 +64,8 @@ QString SVIServicePage(const QString &ASetting, const QString &APath)
 
 TSVIAnalyzerRun::TSVIAnalyzerRun(TSVIBrowsers *ABrowsers) : FBrowsers(ABrowsers)
 {
-    LinksCount = [](const QString &url) { return QueryLinksCount(url); };
-    DomainAuthority = [](const QString &url) { return QueryDomainAuthority(url); };
+    LinksCount = [](const QString &url, qint64 &count) { return QueryLinksCount(url, count); };
+    DomainAuthority = [](const QString &url, double &authority) { return QueryDomainAuthority(url, authority); };
     Service.Cancel = [this] {
         if (WaitStep)
             WaitStep();
@@ -269,7 +269,10 @@ void TSVIAnalyzerRun::measure()
 
     runStep(4, "IDS_87", "Determining SEOmoz backlinks to the site.", QStringLiteral("mozLinks"), 100,
             [&](TsviValueItemX *item) {
-                const qint64 count = LinksCount ? LinksCount(root) : 0;
+                // No answer is no measurement: it fails rather than score 0.
+                qint64 count = 0;
+                if (!LinksCount || !LinksCount(root, count))
+                    throw vx::Error(QStringLiteral("The link-metrics service gave no answer."));
                 item->SetValue(SVIScoreLinks(count));
                 item->Data = QStringLiteral("Sites Linking In: %1").arg(count);
             });
@@ -299,7 +302,9 @@ void TSVIAnalyzerRun::measure()
 
     runStep(7, "IDS_68", "Determining Domain Authority of the site.", QStringLiteral("DomainAuthority"), 100,
             [&](TsviValueItemX *item) {
-                const double da = DomainAuthority ? DomainAuthority(root) : 0.0;
+                double da = 0;
+                if (!DomainAuthority || !DomainAuthority(root, da))
+                    throw vx::Error(QStringLiteral("The link-metrics service gave no answer."));
                 item->SetValue(SVIScoreDomainAuthority(da));
                 item->Data = QStringLiteral("Domain Authority: %1").arg(da, 0, 'f', 2);
             });

@@ -63,9 +63,9 @@ public:
     std::function<void(int APos, int AMax, const QString &AStatus)> Progress;
     // Status and result texts by key (the analyzer window's table).
     TSVIText Texts;
-    // The link-metrics look-ups; 0 on any failure.
-    std::function<qint64(const QString &AURL)> LinksCount;
-    std::function<double(const QString &AURL)> DomainAuthority;
+    // The link-metrics look-ups; false when the service gave no answer.
+    std::function<bool(const QString &AURL, qint64 &ACount)> LinksCount;
+    std::function<bool(const QString &AURL, double &AAuthority)> DomainAuthority;
 
     TSVIService Service;
 

@@ -30,8 +30,14 @@ protected:
                 throw vx::SilentAbort();
         };
         browsers.waitStep = run.WaitStep;
-        run.LinksCount = [](const QString &) { return qint64(1000); };
-        run.DomainAuthority = [](const QString &) { return 45.5; };
+        run.LinksCount = [this](const QString &, qint64 &count) {
+            count = 1000;
+            return metricsAnswer;
+        };
+        run.DomainAuthority = [this](const QString &, double &authority) {
+            authority = 45.5;
+            return metricsAnswer;
+        };
         base = site.srv.url(QStringLiteral("/"));
     }
     void TearDown() override
@@ -49,6 +55,7 @@ protected:
     TSVIAnalyzerRun run{&browsers};
     QString base;
     bool cancelled = false;
+    bool metricsAnswer = true;
 };
 
 TEST_F(SVIAnalyzerRunTest, MeasuresEveryItemAndPostsTheRating)
@@ -157,6 +164,15 @@ TEST_F(SVIAnalyzerRunTest, WhatIsPostedAfterFailures)
     EXPECT_TRUE(site.serviceRequests(QStringLiteral("posturldata")).isEmpty());
 }
 
+TEST_F(SVIAnalyzerRunTest, LinkMetricsWithoutAnAnswerFailTheirSteps)
+{
+    metricsAnswer = false;
+    EXPECT_EQ(run.AnalyzeSite(&doc, base), TSVIOutcome::RatedWithFailures);
+    EXPECT_TRUE(doc.FindItem(QStringLiteral("mozLinks"))->Failed);
+    EXPECT_TRUE(doc.FindItem(QStringLiteral("DomainAuthority"))->Failed);
+    EXPECT_FALSE(run.Posted);
+}
+
 TEST_F(SVIAnalyzerRunTest, CheckerThatDoesNotRunFailsTheStep)
 {
     vx::HtmlCheckerOptions o;
@@ -186,10 +202,10 @@ TEST_F(SVIAnalyzerRunTest, EachSiteIsMeasuredOnItsOwnPage)
 
 TEST_F(SVIAnalyzerRunTest, CancelEndsTheRunAndPostsNothing)
 {
-    run.LinksCount = [this](const QString &) -> qint64 {
+    run.LinksCount = [this](const QString &, qint64 &) {
         cancelled = true; // Cancel pressed during step 4
         run.WaitStep();
-        return 0;
+        return false;
     };
     int lastStep = 0;
     run.Progress = [&](int pos, int, const QString &) { lastStep = pos; };

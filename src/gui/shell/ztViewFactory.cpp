@@ -4,6 +4,7 @@
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
 #include "offpage/ztSocialBookmarks.h"
+#include "offpage/ztRating.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -21,7 +22,7 @@ TViewFactory::TViewFactory()
         {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
-        {1, {2}, {}},          // TfrmRating
+        {1, {2}, ViewOf(frmRating)},
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks

@@ -155,18 +155,16 @@ public:
     QString LoadPage(const QString &AURL) override
     {
         loads << AURL;
-        QByteArray data;
-        int status = 0;
-        QString text;
         vx::HttpOptions o = vx::httpDefaults();
         o.cancel = [this] {
             if (waitStep)
                 waitStep();
             return false;
         };
-        if (!DownloadURL(AURL, data, status, text, o))
-            throw vx::Error(text);
-        return QString::fromUtf8(data);
+        THttpDownload got;
+        if (!DownloadURL(AURL, got, o))
+            throw vx::Error(got.StatusText);
+        return QString::fromUtf8(got.Data);
     }
     QString ScriptPage(const QString &AURL, const QList<TSVIScriptStep> &ASteps) override
     {

@@ -386,18 +386,18 @@ void TSVIAnalyzerRun::measure()
     });
 
     runStep(15, "IDS_46", "Detecting Sitemap files", QStringLiteral("SiteMapExists"), 5, [&](TsviValueItemX *item) {
-        QByteArray data;
-        int status = 0;
-        QString statusText;
         vx::HttpOptions options = vx::httpDefaults();
         options.cancel = [this] {
             if (WaitStep)
                 WaitStep();
             return false;
         };
-        if (!DownloadURL(root + QStringLiteral("robots.txt"), data, status, statusText, options))
-            data.clear();
+        THttpDownload robots;
+        const QByteArray data =
+            DownloadURL(root + QStringLiteral("robots.txt"), robots, options) ? robots.Data : QByteArray();
         int answered = 0;
+        int status = 0;
+        QString statusText;
         for (QString address : SVISitemapAddresses(QString::fromUtf8(data))) {
             const QString scheme = address.section(QLatin1Char(':'), 0, 0).toLower();
             if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))

@@ -104,12 +104,12 @@ bool TSVIService::request(const QString &AURL, const QByteArray *APostBody, QByt
             }
         }
     };
-    int status = 0;
-    QString statusText;
-    if (!DownloadURLAgent(AURL, AReply, status, statusText, QString::fromLatin1(kServiceAgent), options))
+    THttpDownload reply;
+    if (!DownloadURLAgent(AURL, QString::fromLatin1(kServiceAgent), reply, options))
         return false;
+    AReply = reply.Data;
     // Every HTTP error status is a failure here, 403 and 5xx included.
-    return status < 400;
+    return reply.StatusCode < 400;
 }
 
 bool TSVIService::CheckURLExists(TsviProject *ADoc, const QString &AHost)

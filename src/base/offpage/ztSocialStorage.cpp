@@ -165,12 +165,10 @@ std::optional<QByteArray> downloadSmall(const QString &url, qint64 limit)
     vx::HttpOptions options = vx::httpDefaults();
     options.maxBodyBytes = limit;
     options.allowFile = false;
-    QByteArray data;
-    int status = 0;
-    QString text;
-    if (!DownloadURL(url, data, status, text, options) || status < 200 || status > 299 || data.isEmpty())
+    THttpDownload got;
+    if (!DownloadURL(url, got, options) || got.StatusCode < 200 || got.StatusCode > 299 || got.Data.isEmpty())
         return std::nullopt;
-    return data;
+    return got.Data;
 }
 
 // Downloads an icon address; a readable icon is cached and returned.

@@ -696,7 +696,7 @@ void TfrmRating::exportPDF()
                                          text("IDS_6a", "Quick Rating Index") + QStringLiteral(".pdf"),
                                          QStringLiteral("PDF Document (*.pdf);;All Files (*)"));
     if (!name.isEmpty())
-        HTML2PDF(shown, name, false, -1);
+        HTML2PDF(shown, name, TPdfOptions{});
 }
 
 void TfrmRating::exportHTML()

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -288,4 +289,23 @@ bool CopyToLocalSite(const QString &ALocalFile, const QString &ARemoteFile, QStr
         return false;
     }
     return true;
+}
+
+QString DecodeHTMLPage(const QByteArray &ABytes)
+{
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = charset.match(QString::fromLatin1(ABytes.left(2048)));
+    if (m.hasMatch() && !ABytes.startsWith("\xEF\xBB\xBF")) {
+        const QString name = m.captured(1).toLower();
+        if (name != QLatin1String("utf-8") && name != QLatin1String("utf8")) {
+            QStringDecoder decoder(name.toLatin1().constData());
+            if (decoder.isValid()) {
+                const QString text = decoder.decode(ABytes);
+                if (!decoder.hasError())
+                    return text;
+            }
+        }
+    }
+    return DecodeEditorBytes(ABytes).Text;
 }

@@ -92,3 +92,7 @@ QString ApplyMetaFields(const QString &ASource, const TMetaFields &AFields);
 // Writes the local file over the site file of a local site, whole or not at
 // all. False with the reason.
 bool CopyToLocalSite(const QString &ALocalFile, const QString &ARemoteFile, QString &AError);
+
+// A fetched page's text by its own charset declaration (UTF-8 and pages
+// without a declaration as DecodeEditorBytes reads them).
+QString DecodeHTMLPage(const QByteArray &ABytes);

@@ -12,6 +12,7 @@
 #include "core/ztSharedStores.h"
 #include "core/ztStyles.h"
 #include "core/ztTemplates.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExt.h"
 #include "generalutils/ComponentStream.h"
@@ -330,7 +331,16 @@ void TfrmMain::createActions()
     // The submission view edits its contact templates with the shell's editor.
     TfrmSubmission::NewTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
     TfrmSubmission::EditTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
-    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"})
+    // The HTML editor on a file the user picks; nothing is written back to a site.
+    connect(Action(QStringLiteral("acHTMLEditor")), &QAction::triggered, this, [this] {
+        THTMLEditorRequest request;
+        request.LocalFile = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                         QStringLiteral("HTML Files (*.htm *.html);;All Files (*)"));
+        request.IsRemote = false;
+        if (!request.LocalFile.isEmpty())
+            ShowHTMLEditor(request);
+    });
+    for (const char *name : {"acEngineWizard", "acExportEngines"})
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
     // Every help request, by topic or for the contents, opens the help pages
     // of the interface language (they have no pages per topic).

@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "pagetools/ztMetaTagGenerator.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -29,7 +30,7 @@ TViewFactory::TViewFactory()
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, {}},          // TfrmRobotsEditor
-        {6, {9}, {}},          // TfrmMetaTagGenerator
+        {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, {}},         // TfrmSocialBookmarks

@@ -33,7 +33,8 @@ bool isXHTML(TDTDVersion v)
     return v == dtdXHTML1;
 }
 
-// What can end or open markup inside a double-quoted attribute value.
+// What can end or open markup inside a double-quoted attribute value (a
+// tolerant reader may end the tag at any '>').
 QString escapeAttribute(const QString &AText)
 {
     QString out;
@@ -43,6 +44,7 @@ QString escapeAttribute(const QString &AText)
         case u'&': out += QLatin1String("&amp;"); break;
         case u'"': out += QLatin1String("&quot;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
         default: out += c;
         }
     }

@@ -181,7 +181,7 @@ bool ValidateText(const QString &AText, bool AUTF8, QList<TToolRow> &ARows)
 TEditorText DecodeEditorBytes(const QByteArray &ABytes)
 {
     TEditorText t;
-    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString utf8 = strict.decode(ABytes);
     const bool valid = !strict.hasError();
     if (IsUTF8Header(ABytes) || (valid && !ABytes.isEmpty())) {

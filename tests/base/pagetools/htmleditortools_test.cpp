@@ -24,7 +24,7 @@ TEST(HTMLEditorTools, EncodingRoundTrips)
     for (const auto &c : cases) {
         const TEditorText t = DecodeEditorBytes(c.bytes);
         EXPECT_EQ(t.IsUTF8, c.utf8) << c.name;
-        EXPECT_EQ(t.Text, QString::fromUtf16(c.text)) << c.name;
+        EXPECT_EQ(t.Text, QString(reinterpret_cast<const QChar *>(c.text), -1)) << c.name;
         EXPECT_EQ(EncodeEditorText(t.Text, t.IsUTF8), c.bytes) << c.name;
     }
     // A character Windows-1252 lacks survives as a reference, not as '?'.

@@ -283,6 +283,7 @@ void TfrmHTMLEditor::buildWidgets()
     edDescription = new QPlainTextEdit;
     edDescription->setObjectName(QStringLiteral("edDescription"));
     edDescription->setTabChangesFocus(true);
+    edDescription->setMaximumHeight(120);
     cbRobots = new QComboBox;
     cbRobots->setObjectName(QStringLiteral("cbRobots"));
     for (const char *r : kRobots)

@@ -530,7 +530,10 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         edits.append({b, e});
     }
     edits.append({head->TagEndPos - 1, head->TagEndPos - 1});
-    std::sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) { return a.Begin < b.Begin; });
+    // The insertion point goes before a meta that starts right behind the head tag.
+    std::stable_sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
+        return a.Begin < b.Begin || (a.Begin == b.Begin && a.End - a.Begin < b.End - b.Begin);
+    });
 
     QString text;
     text.reserve(AText.size() + 256);
@@ -598,6 +601,8 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
     text = kept.join(QLatin1Char('\n'));
     text.remove(removed);
     const qsizetype mark = text.indexOf(insertAt);
+    if (mark < 0)
+        return 1; // malformed markup hid the head's end: the page stays as it is
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), mark);
     const QString restOfLine = text.mid(mark + 1, lineEnd < 0 ? -1 : lineEnd - mark - 1);
     QString insert = lines.isEmpty() ? QString() : lineBreak + lines.join(lineBreak);

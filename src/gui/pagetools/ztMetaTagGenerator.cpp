@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -309,6 +310,7 @@ void TfrmMetaTagGenerator::buildWidgets()
     lvInsert->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvInsert->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvInsert->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lvInsert->setColumnWidth(0, 200);
     lvInsert->addAction(acDelete);
     pcMain->addTab(lvInsert, QStringLiteral("Insert"));
 
@@ -794,7 +796,7 @@ void TfrmMetaTagGenerator::AddFiles(const QStringList &AFiles)
         return;
     for (const QString &file : AFiles) {
         const QFileInfo info(file);
-        auto *name = new QStandardItem(info.fileName());
+        auto *name = new QStandardItem(style()->standardIcon(QStyle::SP_FileIcon), info.fileName());
         name->setData(info.absoluteFilePath(), kPathRole);
         name->setData(false, kFolderRole);
         FInsertModel->appendRow({name, new QStandardItem(info.absolutePath())});
@@ -807,7 +809,7 @@ void TfrmMetaTagGenerator::AddFolder(const QString &AFolder)
     if (AFolder.isEmpty() || FindInsertItem(AFolder) >= 0)
         return;
     const QFileInfo info(AFolder);
-    auto *name = new QStandardItem(info.fileName());
+    auto *name = new QStandardItem(style()->standardIcon(QStyle::SP_DirIcon), info.fileName());
     name->setData(info.absoluteFilePath(), kPathRole);
     name->setData(true, kFolderRole);
     FInsertModel->appendRow({name, new QStandardItem(info.absolutePath())});

@@ -191,6 +191,9 @@ TEST(MetaProj, InsertTable)
          0,
          "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
          "<!-- <meta name=\"description\" content=\"c\"> -->\n</head>"},
+        {"a meta right behind the head tag", "<head><meta name=\"keywords\" content=\"x\"></head>", 0,
+         "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
+         "</head>"},
         {"line breaks of the page",
          "<head>\r\n<meta name=\"keywords\" content=\"x\">\r\n</head>\r\n", 0,
          "<head>\r\n<meta name=\"description\" content=\"New\" />\r\n<meta name=\"keywords\" content=\"k\" />\r\n"

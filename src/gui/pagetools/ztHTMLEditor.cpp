@@ -7,6 +7,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztUtilsExt.h"
+#include "pagetools/ztPageToolsCommon.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Settings.h"
@@ -117,13 +118,12 @@ TfrmHTMLEditor::~TfrmHTMLEditor()
 
 QString TfrmHTMLEditor::Tr(const char *AKey, const char *AFallback) const
 {
-    const QString fallback = QString::fromUtf8(AFallback);
-    return FLang ? FLang->Tr(QString::fromLatin1(AKey), fallback) : fallback;
+    return vx::pagetools::Text(FLang.get(), AKey, AFallback);
 }
 
 QAction *TfrmHTMLEditor::Action(const QString &AName) const
 {
-    return findChild<QAction *>(AName);
+    return vx::pagetools::FindAction(this, AName);
 }
 
 void TfrmHTMLEditor::buildActions()
@@ -1198,11 +1198,5 @@ void TfrmHTMLEditor::UpdateActions()
 
 void TfrmHTMLEditor::warn(const QString &AText)
 {
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    if (ScheduledMode)
-        return;
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), AText);
+    vx::pagetools::Warn(this, AText);
 }

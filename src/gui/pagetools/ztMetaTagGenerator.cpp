@@ -11,6 +11,7 @@
 #include "core/ztUtilsText.h"
 #include "pagetools/MetaProj.h"
 #include "pagetools/ztHTMLEditorTools.h"
+#include "pagetools/ztPageToolsCommon.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "web/ThisAndThatHttp.h"
@@ -133,13 +134,12 @@ TfrmMetaTagGenerator::~TfrmMetaTagGenerator()
 
 QString TfrmMetaTagGenerator::Tr(const char *AKey, const char *AFallback) const
 {
-    const QString fallback = QString::fromUtf8(AFallback);
-    return FLang ? FLang->Tr(QString::fromLatin1(AKey), fallback) : fallback;
+    return vx::pagetools::Text(FLang.get(), AKey, AFallback);
 }
 
 QAction *TfrmMetaTagGenerator::Action(const QString &AName) const
 {
-    return findChild<QAction *>(AName);
+    return vx::pagetools::FindAction(this, AName);
 }
 
 void TfrmMetaTagGenerator::buildWidgets()
@@ -579,13 +579,7 @@ QMessageBox::StandardButton TfrmMetaTagGenerator::ask(const QString &AText, QMes
 
 void TfrmMetaTagGenerator::warn(const QString &AText)
 {
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    if (ScheduledMode)
-        return;
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), AText);
+    vx::pagetools::Warn(this, AText);
 }
 
 bool TfrmMetaTagGenerator::AskSaveChanges()
@@ -701,18 +695,15 @@ void TfrmMetaTagGenerator::Import(int AType)
         break;
     }
     case 2: {
-        const QString name = Prompts.OpenFile ? Prompts.OpenFile(kHTMLFilter)
-                                              : QFileDialog::getOpenFileName(this, QString(), QString(), kHTMLFilter);
-        if (name.isEmpty())
-            return;
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            importError(f.errorString());
+        QString text, error;
+        if (!chooseHTMLPage(text, error)) {
+            if (!error.isEmpty())
+                importError(error);
             return;
         }
         pcMain->setCurrentIndex(0);
         NewProject();
-        FProject->LoadFromString(DecodeHTMLPage(f.readAll()));
+        FProject->LoadFromString(text);
         break;
     }
     case 3: {
@@ -842,19 +833,32 @@ QStringList TfrmMetaTagGenerator::InsertIntoFiles(TMetaProj *AProject)
 
 void TfrmMetaTagGenerator::InsertFromFile()
 {
-    const QString name = Prompts.OpenFile ? Prompts.OpenFile(kHTMLFilter)
-                                          : QFileDialog::getOpenFileName(this, QString(), QString(), kHTMLFilter);
-    if (name.isEmpty())
-        return;
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        warn(f.errorString());
+    QString text, error;
+    if (!chooseHTMLPage(text, error)) {
+        if (!error.isEmpty())
+            warn(error);
         return;
     }
     TMetaProj project;
     project.UseDC = false;
-    project.LoadFromString(DecodeHTMLPage(f.readAll()));
+    project.LoadFromString(text);
     InsertIntoFiles(&project);
+}
+
+bool TfrmMetaTagGenerator::chooseHTMLPage(QString &AText, QString &AError)
+{
+    AError.clear();
+    const QString name = Prompts.OpenFile ? Prompts.OpenFile(kHTMLFilter)
+                                          : QFileDialog::getOpenFileName(this, QString(), QString(), kHTMLFilter);
+    if (name.isEmpty())
+        return false;
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        AError = f.errorString();
+        return false;
+    }
+    AText = DecodeHTMLPage(f.readAll());
+    return true;
 }
 
 void TfrmMetaTagGenerator::ShowInsertLog(const QString &AText)

@@ -89,6 +89,9 @@ private:
     int FindInsertItem(const QString &APath) const;
     void insertInto(TMetaProj *AProject, const QString &AFile, QStringList &ALog);
     void ShowInsertLog(const QString &AText);
+    // The text of an HTML page the user picks; false when cancelled or
+    // unreadable (AError then says why).
+    bool chooseHTMLPage(QString &AText, QString &AError);
     QMessageBox::StandardButton ask(const QString &AText, QMessageBox::StandardButtons AButtons);
     void warn(const QString &AText);
     QString Tr(const char *AKey, const char *AFallback) const;

@@ -333,6 +333,10 @@ void TfrmMain::createActions()
     TfrmSubmission::EditTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
     // The HTML editor on a file the user picks; nothing is written back to a site.
     connect(Action(QStringLiteral("acHTMLEditor")), &QAction::triggered, this, [this] {
+        if (!ToolProviders().ShowHTMLEditor) {
+            notAvailable();
+            return;
+        }
         THTMLEditorRequest request;
         request.LocalFile = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                          QStringLiteral("HTML Files (*.htm *.html);;All Files (*)"));

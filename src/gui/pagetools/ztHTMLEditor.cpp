@@ -190,6 +190,12 @@ QTreeView *TfrmHTMLEditor::makeList(QStandardItemModel *&AModel, const QStringLi
     view->sortByColumn(-1, Qt::AscendingOrder);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->addAction(Action(QStringLiteral("acLocate")));
+    // The message (or text) takes the room; the numbers keep to their width.
+    view->header()->setStretchLastSection(false);
+    view->header()->resizeSection(0, 220);
+    view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int c = 2; c < AHeaders.size(); ++c)
+        view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     connect(view, &QTreeView::doubleClicked, this, [this] { LocateProblem(); });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
     return view;
@@ -504,9 +510,11 @@ void TfrmHTMLEditor::SetRequest(const THTMLEditorRequest &ARequest)
 void TfrmHTMLEditor::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (e->spontaneous())
+    if (FShown)
         return;
+    FShown = true;
     LoadFormPlacement(this, kSection);
+    spSide->setSizes({spSide->height() * 2 / 3, spSide->height() / 3});
     if (FFixAction != 0) {
         SetMode(FFixAction);
     } else {

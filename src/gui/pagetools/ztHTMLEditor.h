@@ -131,6 +131,7 @@ private:
     bool FUpdated = false;
     bool FLoading = false;
     bool FSaving = false;
+    bool FShown = false;
     TEditorTool FToolMode = etNone;
     QString FFindText, FReplaceText;
     bool FFindCase = false, FFindWord = false, FFindForward = true;

@@ -17,6 +17,8 @@
 #include "web/WebBrowser2.h"
 #include "web/ztInternetProgress.h"
 
+#include "ui_ztFindReplace.h"
+
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerxml.h>
@@ -1105,53 +1107,35 @@ void TfrmHTMLEditor::findDialog(bool AReplace)
     if (pcMain->currentIndex() != 0)
         return;
     QDialog dialog(this);
-    dialog.setObjectName(AReplace ? QStringLiteral("dlgReplace") : QStringLiteral("dlgFind"));
-    dialog.setWindowTitle(AReplace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-    auto *form = new QFormLayout(&dialog);
-    auto *what = new QLineEdit(SynEdit1->hasSelectedText() ? SynEdit1->selectedText() : FFindText);
-    what->setObjectName(QStringLiteral("edFind"));
-    auto *with = new QLineEdit(FReplaceText);
-    with->setObjectName(QStringLiteral("edReplace"));
-    auto *matchCase = new QCheckBox(QStringLiteral("Match case"));
-    auto *wholeWord = new QCheckBox(QStringLiteral("Whole word only"));
-    auto *down = new QCheckBox(QStringLiteral("Down"));
-    matchCase->setChecked(FFindCase);
-    wholeWord->setChecked(FFindWord);
-    down->setChecked(FFindForward);
-    form->addRow(QStringLiteral("Find what:"), what);
-    if (AReplace)
-        form->addRow(QStringLiteral("Replace with:"), with);
-    form->addRow(matchCase);
-    form->addRow(wholeWord);
-    form->addRow(down);
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *find = buttons->addButton(QStringLiteral("Find Next"), QDialogButtonBox::ActionRole);
-    QPushButton *replace = AReplace ? buttons->addButton(QStringLiteral("Replace"), QDialogButtonBox::ActionRole)
-                                    : nullptr;
-    QPushButton *replaceAll =
-        AReplace ? buttons->addButton(QStringLiteral("Replace All"), QDialogButtonBox::ActionRole) : nullptr;
-    buttons->addButton(QDialogButtonBox::Close);
-    find->setDefault(true);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(find, &QPushButton::clicked, &dialog, [&] {
-        FindText(what->text(), matchCase->isChecked(), wholeWord->isChecked(), down->isChecked());
+    Ui::dlgFindReplace ui;
+    ui.setupUi(&dialog);
+    dialog.setWindowTitle(AReplace ? Tr("dlgReplace", "Replace") : Tr("dlgFind", "Find"));
+    for (QWidget *w : {static_cast<QWidget *>(ui.lblReplace), static_cast<QWidget *>(ui.edReplace),
+                       static_cast<QWidget *>(ui.btnReplace), static_cast<QWidget *>(ui.btnReplaceAll)})
+        w->setVisible(AReplace);
+    ui.edFind->setText(SynEdit1->hasSelectedText() ? SynEdit1->selectedText() : FFindText);
+    ui.edReplace->setText(FReplaceText);
+    ui.cbMatchCase->setChecked(FFindCase);
+    ui.cbWholeWord->setChecked(FFindWord);
+    ui.cbDown->setChecked(FFindForward);
+    const auto find = [&] {
+        FindText(ui.edFind->text(), ui.cbMatchCase->isChecked(), ui.cbWholeWord->isChecked(),
+                 ui.cbDown->isChecked());
+    };
+    connect(ui.btnFindNext, &QPushButton::clicked, &dialog, find);
+    connect(ui.btnReplace, &QPushButton::clicked, &dialog, [&] {
+        FReplaceText = ui.edReplace->text();
+        const Qt::CaseSensitivity cs = ui.cbMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (SynEdit1->hasSelectedText() && SynEdit1->selectedText().compare(ui.edFind->text(), cs) == 0)
+            SynEdit1->replaceSelectedText(ui.edReplace->text());
+        find();
     });
-    if (AReplace) {
-        connect(replace, &QPushButton::clicked, &dialog, [&] {
-            FReplaceText = with->text();
-            if (SynEdit1->hasSelectedText()
-                && SynEdit1->selectedText().compare(what->text(), matchCase->isChecked() ? Qt::CaseSensitive
-                                                                                           : Qt::CaseInsensitive) == 0)
-                SynEdit1->replaceSelectedText(with->text());
-            FindText(what->text(), matchCase->isChecked(), wholeWord->isChecked(), down->isChecked());
-        });
-        connect(replaceAll, &QPushButton::clicked, &dialog, [&] {
-            FReplaceText = with->text();
-            const int n = ReplaceAll(what->text(), with->text(), matchCase->isChecked(), wholeWord->isChecked());
-            warn(Tr("IDS_3", "%1 occurences of %2 replaced.").arg(n).arg(what->text()));
-        });
-    }
+    connect(ui.btnReplaceAll, &QPushButton::clicked, &dialog, [&] {
+        FReplaceText = ui.edReplace->text();
+        const int n = ReplaceAll(ui.edFind->text(), ui.edReplace->text(), ui.cbMatchCase->isChecked(),
+                                 ui.cbWholeWord->isChecked());
+        warn(Tr("IDS_3", "%1 occurences of %2 replaced.").arg(n).arg(ui.edFind->text()));
+    });
     dialog.exec();
 }
 

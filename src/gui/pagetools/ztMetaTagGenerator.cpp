@@ -11,6 +11,7 @@
 #include "core/ztUtilsText.h"
 #include "pagetools/MetaProj.h"
 #include "pagetools/ztHTMLEditorTools.h"
+#include "pagetools/ztLogInsert.h"
 #include "pagetools/ztPageToolsCommon.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
@@ -91,24 +92,6 @@ void selectText(QComboBox *ACombo, const QString &AText)
         ACombo->setEditText(AText);
 }
 
-class TfrmInsertLog : public QDialog
-{
-public:
-    TfrmInsertLog(const QString &AText, QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("frmInsertLog"));
-        setWindowTitle(QStringLiteral("Insert Log"));
-        auto *layout = new QVBoxLayout(this);
-        auto *memo = new QPlainTextEdit(AText);
-        memo->setObjectName(QStringLiteral("memLog"));
-        memo->setReadOnly(true);
-        layout->addWidget(memo);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        layout->addWidget(buttons);
-        resize(560, 320);
-    }
-};
 
 } // namespace
 

@@ -231,3 +231,21 @@ TEST_F(HTMLEditorTest, NotAvailableWithoutTheProvider)
     EXPECT_FALSE(ShowHTMLEditor(request));
     EXPECT_EQ(warnings.size(), 1);
 }
+
+TEST_F(HTMLEditorTest, FindAndReplace)
+{
+    const QString work = env.writeFile(QStringLiteral("work/page.html"), "<p>a</p><p>A</p>");
+    THTMLEditorRequest request;
+    request.LocalFile = work;
+    request.IsRemote = false;
+    TfrmHTMLEditor::AskSave = [](const QString &) { return QMessageBox::No; };
+    open(request, [&](TfrmHTMLEditor *e) {
+        EXPECT_TRUE(e->FindText(QStringLiteral("A"), true, false, true));
+        EXPECT_EQ(e->Editor()->selectedText(), QStringLiteral("A"));
+        EXPECT_FALSE(e->FindText(QStringLiteral("zzz"), false, false, true));
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Search string not found!")});
+        EXPECT_EQ(e->ReplaceAll(QStringLiteral("a"), QStringLiteral("b"), false, true), 2);
+        EXPECT_EQ(e->Editor()->text(), QStringLiteral("<p>b</p><p>b</p>"));
+        EXPECT_TRUE(e->Modified());
+    });
+}

@@ -34,7 +34,8 @@ bool isXHTML(TDTDVersion v)
 }
 
 // What can end or open markup inside a double-quoted attribute value (a
-// tolerant reader may end the tag at any '>').
+// tolerant reader may end the tag at any '>'); line breaks and other control
+// characters become blanks, so that every meta stays on its line.
 QString escapeAttribute(const QString &AText)
 {
     QString out;
@@ -45,7 +46,7 @@ QString escapeAttribute(const QString &AText)
         case u'"': out += QLatin1String("&quot;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
         case u'>': out += QLatin1String("&gt;"); break;
-        default: out += c;
+        default: out += c.unicode() < 32 ? QChar(u' ') : c;
         }
     }
     return out;
@@ -70,6 +71,17 @@ QString metaLine(TDTDVersion v, const QString &AScheme, const QString &AName, co
                   : QStringLiteral("<META HTTP-EQUIV=\"%1\" CONTENT=\"%2\">"))
                    .arg(attr(AEquiv), AContent);
     return line.trimmed();
+}
+
+// A name, http-equiv or scheme as read from a page: references decoded,
+// control characters as blanks (as they are written).
+QString attributeOf(const TTagNode *ANode, QStringView AName)
+{
+    QString s = DecodeMetaContent(ANode->ParamValue(AName));
+    for (QChar &c : s)
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    return s;
 }
 
 bool sameText(const QString &a, const QString &b)
@@ -268,7 +280,8 @@ QStringList InsertFolderFiles(const QString &AFolder)
 
 bool TMetaTag::IsExpires() const
 {
-    return sameText(Name, QStringLiteral("expires")) || sameText(Equiv, QStringLiteral("expires"));
+    // A tag with a name is written as a name tag: its name decides.
+    return sameText(Name.isEmpty() ? Equiv : Name, QStringLiteral("expires"));
 }
 
 QString TMetaTag::GetContent()
@@ -436,11 +449,11 @@ void TMetaProj::SetContent(const QString &AHTML)
     TTagNodeList metas;
     parser.Tree()->GetTags(QStringLiteral("meta"), &metas);
     for (TTagNode *m : metas) {
-        const QString name = m->ParamValue(u"name");
-        const QString equiv = m->ParamValue(u"http-equiv");
+        const QString name = attributeOf(m, u"name");
+        const QString equiv = attributeOf(m, u"http-equiv");
         if (name.isEmpty() && equiv.isEmpty())
             continue;
-        AddTag(name, DecodeMetaContent(m->ParamValue(u"content")), m->ParamValue(u"scheme"), equiv);
+        AddTag(name, DecodeMetaContent(m->ParamValue(u"content")), attributeOf(m, u"scheme"), equiv);
     }
 }
 
@@ -525,9 +538,17 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
             pageHasCharset = true;
             continue;
         }
-        old.append({m->ParamValue(u"scheme"), m->ParamValue(u"name"), m->ParamValue(u"http-equiv"),
+        old.append({attributeOf(m, u"scheme"), attributeOf(m, u"name"), attributeOf(m, u"http-equiv"),
                     DecodeMetaContent(m->ParamValue(u"content")), AText.mid(b, e - b)});
         edits.append({b, e});
+    }
+    // The Dublin Core schema link goes with the metas; the block brings its own.
+    TTagNodeList links;
+    parser.Tree()->GetTags(QStringLiteral("link"), &links);
+    for (TTagNode *l : links) {
+        const int b = l->TagPos, e = l->TagEndPos - 1;
+        if (b >= 0 && e > b && e <= AText.size() && sameText(l->ParamValue(u"rel"), QStringLiteral("schema.dc")))
+            edits.append({b, e});
     }
     edits.append({head->TagEndPos - 1, head->TagEndPos - 1});
     // The insertion point goes before a meta that starts right behind the head tag.
@@ -546,12 +567,6 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         at = e.End;
     }
     text += QStringView(AText).mid(at);
-    for (bool xhtml : {true, false}) {
-        const QString link = dcLink(xhtml);
-        qsizetype i;
-        while ((i = text.indexOf(link, 0, Qt::CaseInsensitive)) >= 0)
-            text.replace(i, link.size(), removed);
-    }
 
     // The new block: the project's metas, after the old ones it does not replace.
     const QString block = GetContent();
@@ -585,8 +600,6 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         lines.append(l);
     }
 
-    const QString lineBreak = AText.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
-                                                                     : QStringLiteral("\n");
     // Lines the removals left empty go; the others stay.
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
@@ -605,9 +618,19 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         return 1; // malformed markup hid the head's end: the page stays as it is
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), mark);
     const QString restOfLine = text.mid(mark + 1, lineEnd < 0 ? -1 : lineEnd - mark - 1);
+    // The new lines end as the head tag's line ends.
+    const bool crlf = lineEnd < 0 ? AText.contains(QLatin1String("\r\n"))
+                                  : lineEnd > 0 && text.at(lineEnd - 1) == QLatin1Char('\r');
+    const QString lineBreak = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString insert = lines.isEmpty() ? QString() : lineBreak + lines.join(lineBreak);
-    if (!lines.isEmpty() && !restOfLine.trimmed().isEmpty())
+    if (!lines.isEmpty() && !restOfLine.trimmed().isEmpty()) {
         insert += lineBreak;
+    } else if (!lines.isEmpty()) {
+        // The head tag ends its line: the new lines end it instead.
+        text.remove(mark + 1, restOfLine.size());
+        if (lineEnd >= 0 && crlf)
+            insert += QLatin1Char('\r');
+    }
     if (ASystemCodePage)
         insert = NumericReferencesForCp1252(insert);
     text.replace(mark, 1, insert);

@@ -31,6 +31,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +275,10 @@ void TfrmMetaTagGenerator::buildWidgets()
     lvGenerate->setModel(FGenerateModel);
     lvGenerate->setRootIsDecorated(false);
     lvGenerate->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvGenerate->header()->setStretchLastSection(false);
+    lvGenerate->header()->resizeSection(0, 60);
+    lvGenerate->header()->resizeSection(1, 160);
+    lvGenerate->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     memResults = new QPlainTextEdit;
     memResults->setObjectName(QStringLiteral("memResults"));
     memResults->setReadOnly(true);

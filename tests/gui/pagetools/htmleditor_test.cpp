@@ -15,6 +15,11 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "platform/Wait.h"
 
 using vx::test::HTMLEditorTest;
 
@@ -247,5 +252,33 @@ TEST_F(HTMLEditorTest, FindAndReplace)
         EXPECT_EQ(e->ReplaceAll(QStringLiteral("a"), QStringLiteral("b"), false, true), 2);
         EXPECT_EQ(e->Editor()->text(), QStringLiteral("<p>b</p><p>b</p>"));
         EXPECT_TRUE(e->Modified());
+    });
+}
+
+TEST_F(HTMLEditorTest, PreviewShowsThePageWithoutScripts)
+{
+    const QString work = env.writeFile(QStringLiteral("work/page.html"),
+                                       "<html><body><h1 id=\"h\">Preview</h1>"
+                                       "<script>document.getElementById('h').textContent = 'ran';</script>"
+                                       "</body></html>");
+    THTMLEditorRequest request;
+    request.LocalFile = work;
+    request.IsRemote = false;
+    request.FixAction = faPreview;
+    open(request, [&](TfrmHTMLEditor *e) {
+        EXPECT_EQ(e->ToolMode(), etBrowser);
+        EXPECT_EQ(e->ToolPages()->currentIndex(), 4);
+        auto *browser = qobject_cast<QWebEngineView *>(e->ToolPages()->currentWidget());
+        ASSERT_NE(browser, nullptr);
+        EXPECT_FALSE(browser->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        EXPECT_FALSE(browser->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        // Answers may come after the wait: they write into a shared text.
+        auto text = std::make_shared<QString>();
+        vx::waitUntil([&] {
+            browser->page()->toPlainText([text](const QString &t) { *text = t; });
+            return text->contains(QStringLiteral("Preview"));
+        }, 15000);
+        EXPECT_EQ(text->trimmed(), QStringLiteral("Preview"));
+        vx::test::saveScreenshot(e, QStringLiteral("htmleditor_browser"));
     });
 }

@@ -282,3 +282,25 @@ TEST_F(HTMLEditorTest, PreviewShowsThePageWithoutScripts)
         vx::test::saveScreenshot(e, QStringLiteral("htmleditor_browser"));
     });
 }
+
+TEST_F(HTMLEditorTest, EscapeAsksBeforeClosing)
+{
+    const QString work = env.writeFile(QStringLiteral("work/page.html"), "<p>x</p>");
+    THTMLEditorRequest request;
+    request.LocalFile = work;
+    request.IsRemote = false;
+    QStringList questions;
+    bool answer = false;
+    vx::DMUserPrompts::Confirm = [&](const QString &q) {
+        questions << q;
+        return answer;
+    };
+    open(request, [&](TfrmHTMLEditor *e) {
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_TRUE(e->isVisible());
+        answer = true;
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_FALSE(e->isVisible());
+    });
+    EXPECT_EQ(questions, QStringList(2, QStringLiteral("Do you want to close editor window?")));
+}

@@ -5,6 +5,7 @@
 
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
+#include "core/ztToolRegistry.h"
 #include "support/FakeMainForm.h"
 #include "support/QtPrinters.h"
 #include "support/Screenshots.h"
@@ -19,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,24 @@ TEST_F(MetaTagGeneratorTest, InsertIntoFilesAndFoldersWithLog)
                                 env.path(QStringLiteral("gone.html")) + QStringLiteral(": File not found.")})
                        .join(QLatin1Char('\n')));
     EXPECT_TRUE(vx::test::readFile(index).contains("<meta name=\"description\" content=\"New\" />"));
+
+    // "Edit HTML" opens the chosen file in the HTML editor on its meta tags.
+    THTMLEditorRequest seen;
+    ToolProviders().ShowHTMLEditor = [&seen](const THTMLEditorRequest &r) {
+        seen = r;
+        return false;
+    };
+    auto *list = view->findChild<QTreeView *>(QStringLiteral("lvInsert"));
+    list->setCurrentIndex(view->InsertModel()->index(1, 0));
+    ASSERT_TRUE(view->Action(QStringLiteral("acEditHTML"))->isEnabled());
+    trigger("acEditHTML");
+    ToolProviders().ShowHTMLEditor = nullptr;
+    EXPECT_EQ(seen.LocalFile, single);
+    EXPECT_EQ(seen.RemoteFile, single);
+    EXPECT_FALSE(seen.IsRemote);
+    EXPECT_EQ(seen.FixAction, 5);
+    list->setCurrentIndex(view->InsertModel()->index(0, 0));
+    EXPECT_FALSE(view->Action(QStringLiteral("acEditHTML"))->isEnabled()); // a folder
     EXPECT_EQ(vx::test::readFile(deep), QByteArray("<head>\n</head>"));
     EXPECT_EQ(vx::test::readFile(page), QByteArray("<p>no head</p>"));
 }

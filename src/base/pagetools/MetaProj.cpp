@@ -257,14 +257,19 @@ QString ExpiryHeaderDate(const QDate &ADate)
            + QStringLiteral(" GMT");
 }
 
-QString InsertLogLine(int AResult, const QString &AFileName)
+QString InsertLogFormat(int AResult)
 {
     switch (AResult) {
-    case 0: return QStringLiteral("%1: Successfully inserted.").arg(AFileName);
-    case 1: return QStringLiteral("%1: Head section not found.").arg(AFileName);
-    case 2: return QStringLiteral("%1: File not found.").arg(AFileName);
-    default: return QStringLiteral("%1: The file could not be written.").arg(AFileName);
+    case 0: return QStringLiteral("%1: Successfully inserted.");
+    case 1: return QStringLiteral("%1: Head section not found.");
+    case 2: return QStringLiteral("%1: File not found.");
+    default: return QStringLiteral("%1: The file could not be written.");
     }
+}
+
+QString InsertLogLine(int AResult, const QString &AFileName)
+{
+    return InsertLogFormat(AResult).arg(AFileName);
 }
 
 QStringList InsertFolderFiles(const QString &AFolder)

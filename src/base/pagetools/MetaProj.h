@@ -132,8 +132,10 @@ private:
     bool m_encode = false;
 };
 
-// The log line of one file's insert result (0 to 3) with its full name.
+// The log line of one file's insert result (0 to 3) with its full name, and
+// its English form with "%1" for the name.
 QString InsertLogLine(int AResult, const QString &AFileName);
+QString InsertLogFormat(int AResult);
 // The files of a folder (not its sub-folders) an insert into that folder
 // covers: names matching "*.*htm*", sorted.
 QStringList InsertFolderFiles(const QString &AFolder);

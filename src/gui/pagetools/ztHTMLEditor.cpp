@@ -87,12 +87,12 @@ const char *const kRobots[] = {"INDEX,FOLLOW", "NOINDEX,FOLLOW", "INDEX,NOFOLLOW
 
 TfrmHTMLEditor::TfrmHTMLEditor(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmHTMLEditor"));
+    setObjectName(QStringLiteral("TfrmHTMLEditor"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     FLoading = true;
     buildActions();
     buildWidgets();
-    FLang = std::make_unique<TFormLang>(this, QStringLiteral("frmHTMLEditor"));
+    FLang = std::make_unique<TFormLang>(this, QStringLiteral("TfrmHTMLEditor"));
     FLang->Apply();
     FCaption = Tr("Caption", "Advanced HTML Editor");
     setWindowTitle(FCaption);

@@ -99,11 +99,11 @@ void selectText(QComboBox *ACombo, const QString &AText)
 TfrmMetaTagGenerator::TfrmMetaTagGenerator(QWidget *parent)
     : TZTCustomForm(parent), FProject(std::make_unique<TMetaProj>())
 {
-    setObjectName(QStringLiteral("frmMetaTagGenerator"));
+    setObjectName(QStringLiteral("TfrmMetaTagGenerator"));
     frmMetaTagGenerator = this;
     FProject->OnChanged = [this] { rebuildGenerateList(); };
     buildWidgets();
-    FLang = std::make_unique<TFormLang>(this, QStringLiteral("frmMetaTagGenerator"));
+    FLang = std::make_unique<TFormLang>(this, QStringLiteral("TfrmMetaTagGenerator"));
     FLang->Apply();
     setWindowTitle(Tr("Caption", "Meta Tag Generator"));
     NewProject();
@@ -732,7 +732,7 @@ void TfrmMetaTagGenerator::Import(int AType)
 void TfrmMetaTagGenerator::Generate()
 {
     if (FProject->HasSpecialSymbols()) {
-        const auto answer = ask(Tr("IDS_77", "The metadata contains special symbols.\nWould you like to encode them?"),
+        const auto answer = ask(Tr("IDS_77", "The metadata contains special symbols. Would you like to encode them?"),
                                 QMessageBox::Yes | QMessageBox::No);
         FProject->SetEncode(answer == QMessageBox::Yes);
     } else {
@@ -797,7 +797,10 @@ void TfrmMetaTagGenerator::AddFolder(const QString &AFolder)
 
 void TfrmMetaTagGenerator::insertInto(TMetaProj *AProject, const QString &AFile, QStringList &ALog)
 {
-    ALog.append(InsertLogLine(AProject->InsertInHTMLFile(AFile), AFile));
+    static const char *const keys[] = {"IDS_109", "IDS_110", "IDS_111", "IDS_112"};
+    const int result = qBound(0, AProject->InsertInHTMLFile(AFile), 3);
+    const QString format = InsertLogFormat(result);
+    ALog.append((FLang ? FLang->Tr(QString::fromLatin1(keys[result]), format) : format).arg(AFile));
 }
 
 QStringList TfrmMetaTagGenerator::InsertIntoFiles(TMetaProj *AProject)

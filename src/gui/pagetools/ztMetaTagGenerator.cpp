@@ -3,8 +3,10 @@
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztDataModuleReports.h"
+#include "core/ztEditorHelpers.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztInputQueryDlg.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectTypes.h"
 #include "core/ztToolRegistry.h"
@@ -32,7 +34,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,24 +76,6 @@ const char *const kAudience[] = {"Adults", "Advanced users", "All", "Apprentices
                                  "Experts", "Fans", "Men", "Professionals", "Pupils", "Students", "Women",
                                  "Youth"};
 const char *const kIndexing[] = {"INDEX,FOLLOW", "INDEX,NOFOLLOW", "NOINDEX,FOLLOW", "NOINDEX,NOFOLLOW"};
-
-void fillFromTable(QComboBox *ACombo, vx::ClientDataSet *ATable)
-{
-    ACombo->clear();
-    if (DM && ATable)
-        for (const auto &[name, id] : DM->ComboItemsFromTable(ATable))
-            ACombo->addItem(name, id);
-    ACombo->setCurrentIndex(-1);
-}
-
-void selectText(QComboBox *ACombo, const QString &AText)
-{
-    const int i = ACombo->findText(AText, Qt::MatchFixedString);
-    ACombo->setCurrentIndex(i);
-    if (i < 0 && ACombo->isEditable())
-        ACombo->setEditText(AText);
-}
-
 
 } // namespace
 
@@ -227,9 +210,9 @@ void TfrmMetaTagGenerator::buildWidgets()
     for (const char *i : kIndexing)
         cbIndexing->addItem(QString::fromLatin1(i));
     if (DM) {
-        fillFromTable(edTopic, DM->cdCategories);
-        fillFromTable(cbLanguage, DM->cdLanguages);
-        fillFromTable(cbPageType, DM->cdWebTypes);
+        vx::gui::FillComboFromTable(edTopic, DM->cdCategories);
+        vx::gui::FillComboFromTable(cbLanguage, DM->cdLanguages);
+        vx::gui::FillComboFromTable(cbPageType, DM->cdWebTypes);
     }
     form->addRow(QStringLiteral("Author:"), edAuthor);
     form->addRow(QStringLiteral("Publisher:"), edPublisher);
@@ -458,6 +441,12 @@ void TfrmMetaTagGenerator::applyExpiry()
 
 void TfrmMetaTagGenerator::ProjectToFields()
 {
+    // A text the list lacks still shows in a list that takes typed text.
+    const auto selectText = [](QComboBox *ACombo, const QString &AText) {
+        vx::gui::SelectComboByText(ACombo, AText);
+        if (ACombo->currentIndex() < 0 && ACombo->isEditable())
+            ACombo->setEditText(AText);
+    };
     FLoading = true;
     rbNever->setChecked(true);
     for (int i = 0; i < FProject->Count(); ++i) {
@@ -699,25 +688,21 @@ void TfrmMetaTagGenerator::Import(int AType)
         if (Prompts.URL) {
             url = Prompts.URL();
         } else {
-            bool ok = false;
-            url = QInputDialog::getText(this, Tr("IDS_73", "Import from on-line URL"),
-                                        Tr("IDS_74", "Type URL to import:"), QLineEdit::Normal, QString(), &ok);
-            if (!ok)
+            if (!ShowInputQuery(Tr("IDS_73", "Import from on-line URL"), Tr("IDS_74", "Type URL to import:"), url,
+                                QStringLiteral("Import URL"), this))
                 url.clear();
         }
         url = url.trimmed();
         if (url.isEmpty())
             return;
-        QByteArray data;
-        int status = 0;
-        QString statusText;
-        if (!DownloadURL(url, data, status, statusText) || data.isEmpty()) {
+        THttpDownload download;
+        if (!DownloadURL(url, download) || download.Data.isEmpty()) {
             warn(Tr("IDS_75", "Unable to retrieve specified URL or its content is empty!"));
             return;
         }
         pcMain->setCurrentIndex(0);
         NewProject();
-        FProject->LoadFromString(DecodeHTMLPage(data));
+        FProject->LoadFromString(DecodeHTMLPage(download.Data));
         break;
     }
     default:
@@ -877,5 +862,5 @@ void TfrmMetaTagGenerator::EditHTML()
     request.RemoteFile = file;
     request.IsRemote = false;
     request.FixAction = faHeadTags;
-    ShowHTMLEditor(request);
+    Tools::ShowHTMLEditor(request);
 }

@@ -24,7 +24,7 @@
 #include "analysis/ztAnalysis.h"
 #include "submission/ztSubmission.h"
 #include "core/ztHelp.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztAboutVantrix.h"
 #include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztConnectTest.h"
@@ -34,7 +34,7 @@
 #include "shell/ztProjectProperties.h"
 #include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
-#include "shell/ztTemplateProperties.h"
+#include "core/ztTemplateProperties.h"
 #include "shell/ztUnattended.h"
 #include "web/ztSiteMapThread.h"
 
@@ -328,24 +328,14 @@ void TfrmMain::createActions()
     TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
         return ShowProjectProperties(AProject, AFileName, this);
     };
-    // The submission view edits its contact templates with the shell's editor.
-    TfrmSubmission::NewTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
-    TfrmSubmission::EditTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
-    // The HTML editor on a file the user picks; nothing is written back to a site.
-    connect(Action(QStringLiteral("acHTMLEditor")), &QAction::triggered, this, [this] {
-        if (!ToolProviders().ShowHTMLEditor) {
-            notAvailable();
-            return;
-        }
-        THTMLEditorRequest request;
-        request.LocalFile = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                         QStringLiteral("HTML Files (*.htm *.html);;All Files (*)"));
+    // Tools of other features, through the table they register in.
+    connect(Action(QStringLiteral("acHTMLEditor")), &QAction::triggered, this, [] {
+        THTMLEditorRequest request; // an empty editor on no file
         request.IsRemote = false;
-        if (!request.LocalFile.isEmpty())
-            ShowHTMLEditor(request);
+        Tools::ShowHTMLEditor(request);
     });
-    for (const char *name : {"acEngineWizard", "acExportEngines"})
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
+    connect(Action(QStringLiteral("acEngineWizard")), &QAction::triggered, this, [] { Tools::RunEngineWizard(); });
+    connect(Action(QStringLiteral("acExportEngines")), &QAction::triggered, this, [] { Tools::ShowExportEngines(); });
     // Every help request, by topic or for the contents, opens the help pages
     // of the interface language (they have no pages per topic).
     SetHelpHandler([this](int) {
@@ -964,6 +954,20 @@ void TfrmMain::SaveProject()
         return;
     CurrentProject->SaveToFile(CurrentProjectFileName);
     g_LastProject = CurrentProjectFileName;
+    runProjectSavers();
+}
+
+void TfrmMain::runProjectSavers()
+{
+    // The features' own files beside the project (site map list, backlinks
+    // list): when one cannot be written the save failed, and the project
+    // stays modified so that it is saved again.
+    try {
+        RunProjectSavers(CurrentProject);
+    } catch (...) {
+        CurrentProject->Modified = true;
+        throw;
+    }
 }
 
 void TfrmMain::CloseProject()
@@ -1076,6 +1080,7 @@ void TfrmMain::SaveProjectAs()
     }
     try {
         CurrentProject->SaveToFile(name);
+        runProjectSavers();
     } catch (const std::exception &e) {
         ReleaseLockFile(lock);
         failed(messageOf(e));

@@ -54,7 +54,7 @@ protected:
             if (editor->isVisible())
                 editor->close();
         });
-        return ShowHTMLEditor(request);
+        return Tools::ShowHTMLEditor(request);
     }
 
     TestEnv env;

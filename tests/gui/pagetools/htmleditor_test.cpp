@@ -233,7 +233,7 @@ TEST_F(HTMLEditorTest, NotAvailableWithoutTheProvider)
 {
     ToolProviders().ShowHTMLEditor = nullptr;
     THTMLEditorRequest request;
-    EXPECT_FALSE(ShowHTMLEditor(request));
+    EXPECT_FALSE(Tools::ShowHTMLEditor(request));
     EXPECT_EQ(warnings.size(), 1);
 }
 

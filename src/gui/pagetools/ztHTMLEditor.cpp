@@ -1,6 +1,7 @@
 #include "pagetools/ztHTMLEditor.h"
 
 #include "core/FormPlacement.h"
+#include "core/ShellPrompts.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztFormLang.h"
@@ -64,10 +65,6 @@
 
 #include <atomic>
 #include <thread>
-
-std::function<QMessageBox::StandardButton(const QString &)> TfrmHTMLEditor::AskSave;
-std::function<QString(const QString &)> TfrmHTMLEditor::AskSaveFileName;
-std::function<QString(const QString &)> TfrmHTMLEditor::AskOpenFileName;
 
 namespace {
 
@@ -959,8 +956,7 @@ bool TfrmHTMLEditor::SaveFile()
 bool TfrmHTMLEditor::SaveFileAs()
 {
     const QString start = QFileInfo::exists(FLocalFile) ? FLocalFile : QString();
-    const QString name = AskSaveFileName ? AskSaveFileName(start)
-                                         : QFileDialog::getSaveFileName(this, QString(), start, kFilter);
+    const QString name = vx::gui::pickSaveFile(this, QString(), start, kFilter);
     if (name.isEmpty())
         return false;
     if (!IntSaveFile(name))
@@ -974,13 +970,9 @@ bool TfrmHTMLEditor::CanCloseFile()
     if (!FModified)
         return true;
     const QString question = Tr("IDS_5", "The file has been modified. Do you want to save changes?");
-    QMessageBox::StandardButton answer;
-    if (AskSave)
-        answer = AskSave(question);
-    else
-        answer = QMessageBox::question(this, QApplication::applicationDisplayName(), question,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Yes);
+    const QMessageBox::StandardButton answer =
+        vx::gui::askUser(this, QString(), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
@@ -1017,8 +1009,7 @@ void TfrmHTMLEditor::reject()
 void TfrmHTMLEditor::openFile()
 {
     const QString start = QFileInfo::exists(FLocalFile) ? FLocalFile : QString();
-    const QString name = AskOpenFileName ? AskOpenFileName(start)
-                                         : QFileDialog::getOpenFileName(this, QString(), start, kFilter);
+    const QString name = vx::gui::pickOpenFiles(this, QString(), start, kFilter, false).value(0);
     if (name.isEmpty())
         return;
     InitializeFile(name);

@@ -35,12 +35,6 @@ class TfrmHTMLEditor : public QDialog
 {
     Q_OBJECT
 public:
-    // Answers tests give instead of the user: the save question
-    // (Yes/No/Cancel) and the file dialogs (empty: cancelled).
-    static std::function<QMessageBox::StandardButton(const QString &)> AskSave;
-    static std::function<QString(const QString &AStart)> AskSaveFileName;
-    static std::function<QString(const QString &AStart)> AskOpenFileName;
-
     // Opens the editor modally on the request (the provider behind the
     // program's ShowHTMLEditor); true when a save with its write-back
     // succeeded while it was open.

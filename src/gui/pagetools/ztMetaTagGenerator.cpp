@@ -1,5 +1,6 @@
 #include "pagetools/ztMetaTagGenerator.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztDataModuleReports.h"
@@ -347,12 +348,11 @@ void TfrmMetaTagGenerator::buildWidgets()
     connect(acImportURL, &QAction::triggered, this, [this] { Import(3); });
     connect(acGenerate, &QAction::triggered, this, &TfrmMetaTagGenerator::Generate);
     connect(acAddFile, &QAction::triggered, this, [this] {
-        const QStringList files = Prompts.OpenFiles ? Prompts.OpenFiles(kHTMLFilter)
-                                                    : QFileDialog::getOpenFileNames(this, QString(), QString(), kHTMLFilter);
+        const QStringList files = vx::gui::pickOpenFiles(this, QString(), QString(), kHTMLFilter, true);
         AddFiles(files);
     });
     connect(acAddFolder, &QAction::triggered, this, [this] {
-        const QString folder = Prompts.Folder ? Prompts.Folder() : QFileDialog::getExistingDirectory(this);
+        const QString folder = vx::gui::pickFolder(this, QString(), QString());
         AddFolder(folder);
     });
     connect(acEditHTML, &QAction::triggered, this, &TfrmMetaTagGenerator::EditHTML);
@@ -547,11 +547,8 @@ void TfrmMetaTagGenerator::UpdateCommandStates()
 
 QMessageBox::StandardButton TfrmMetaTagGenerator::ask(const QString &AText, QMessageBox::StandardButtons AButtons)
 {
-    if (Prompts.Question)
-        return Prompts.Question(AText);
-    if (ScheduledMode)
-        return QMessageBox::Cancel;
-    return QMessageBox::question(this, QApplication::applicationDisplayName(), AText, AButtons);
+    return vx::gui::askUser(this, QString(), AText, AButtons,
+                            AButtons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No);
 }
 
 void TfrmMetaTagGenerator::warn(const QString &AText)
@@ -576,8 +573,7 @@ void TfrmMetaTagGenerator::Load()
 {
     if (!AskSaveChanges())
         return;
-    const QString name = Prompts.OpenFile ? Prompts.OpenFile(kMtgFilter)
-                                          : QFileDialog::getOpenFileName(this, QString(), QString(), kMtgFilter);
+    const QString name = vx::gui::pickOpenFiles(this, QString(), QString(), kMtgFilter, false).value(0);
     if (!name.isEmpty()) {
         NewProject();
         try {
@@ -601,8 +597,7 @@ bool TfrmMetaTagGenerator::SaveMetaToFile()
     }
     QString name = FProject->CurrentFileName;
     if (name.isEmpty()) {
-        name = Prompts.SaveFile ? Prompts.SaveFile(kMtgFilter)
-                                : QFileDialog::getSaveFileName(this, QString(), QString(), kMtgFilter);
+        name = vx::gui::pickSaveFile(this, QString(), QString(), kMtgFilter);
         if (name.isEmpty())
             return false;
     }
@@ -624,13 +619,12 @@ void TfrmMetaTagGenerator::Import(int AType)
     const auto importError = [this](const QString &text) {
         if (vx::DMUserPrompts::Warning)
             vx::DMUserPrompts::Warning(text);
-        else if (!ScheduledMode)
-            QMessageBox::warning(this, Tr("IDS_55", "Import Error"), text);
+        else
+            vx::gui::showWarning(this, text, Tr("IDS_55", "Import Error"));
     };
     switch (AType) {
     case 0: {
-        const QString name = Prompts.OpenFile ? Prompts.OpenFile(kMtgFilter)
-                                              : QFileDialog::getOpenFileName(this, QString(), QString(), kMtgFilter);
+        const QString name = vx::gui::pickOpenFiles(this, QString(), QString(), kMtgFilter, false).value(0);
         if (name.isEmpty())
             return;
         if (!IsTextFile(name)) {
@@ -824,8 +818,7 @@ void TfrmMetaTagGenerator::InsertFromFile()
 bool TfrmMetaTagGenerator::chooseHTMLPage(QString &AText, QString &AError)
 {
     AError.clear();
-    const QString name = Prompts.OpenFile ? Prompts.OpenFile(kHTMLFilter)
-                                          : QFileDialog::getOpenFileName(this, QString(), QString(), kHTMLFilter);
+    const QString name = vx::gui::pickOpenFiles(this, QString(), QString(), kHTMLFilter, false).value(0);
     if (name.isEmpty())
         return false;
     QFile f(name);

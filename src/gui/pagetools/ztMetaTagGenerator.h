@@ -33,16 +33,12 @@ public:
     static constexpr int kGroup = 6;
     static constexpr int kView = 9;
 
-    // Answers tests give instead of the user (empty: cancelled).
+    // Answers tests give instead of the user: the address to import (empty:
+    // cancelled) and the insert log. Questions and file pickers are the
+    // program's shared prompts.
     struct TPrompts
     {
-        std::function<QString(const QString &AFilter)> OpenFile;
-        std::function<QStringList(const QString &AFilter)> OpenFiles;
-        std::function<QString()> Folder;
-        std::function<QString(const QString &AFilter)> SaveFile;
         std::function<QString()> URL;
-        // Yes/No/Cancel, Yes/No questions and the insert log.
-        std::function<QMessageBox::StandardButton(const QString &)> Question;
         std::function<void(const QString &)> InsertLog;
     };
     static TPrompts Prompts;

@@ -1,12 +1,10 @@
 #include "pagetools/ztPageToolsCommon.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztFormLang.h"
-#include "core/ztGlobals.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMessageBox>
 
 namespace vx::pagetools {
 
@@ -27,9 +25,7 @@ void Warn(QWidget *AOwner, const QString &AText)
         DMUserPrompts::Warning(AText);
         return;
     }
-    if (ScheduledMode)
-        return;
-    QMessageBox::warning(AOwner, QApplication::applicationDisplayName(), AText);
+    vx::gui::showWarning(AOwner, AText);
 }
 
 } // namespace vx::pagetools

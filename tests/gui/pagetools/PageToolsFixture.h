@@ -1,6 +1,7 @@
 #pragma once
 // The HTML editor opened through the program's tool table, as every caller
 // opens it, on a page of a small project; the test acts in the modal window.
+#include "core/ShellPrompts.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztToolRegistry.h"
@@ -38,9 +39,16 @@ protected:
         ToolProviders().ShowHTMLEditor = nullptr;
         DMUserPrompts::Warning = nullptr;
         DMUserPrompts::Confirm = nullptr;
-        TfrmHTMLEditor::AskSave = nullptr;
-        TfrmHTMLEditor::AskSaveFileName = nullptr;
-        TfrmHTMLEditor::AskOpenFileName = nullptr;
+        vx::gui::ShellPrompts::Ask = nullptr;
+        vx::gui::ShellPrompts::SaveFile = nullptr;
+    }
+
+    // The answers to the save question, in turn.
+    void answerSaveQuestion(QList<QMessageBox::StandardButton> *answers)
+    {
+        vx::gui::ShellPrompts::Ask = [answers](QWidget *, const QString &, const QString &,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               QMessageBox::Icon) { return answers->takeFirst(); };
     }
 
     // Opens the editor on the request and runs `act` in it once it is shown;

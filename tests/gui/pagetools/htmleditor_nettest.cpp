@@ -66,7 +66,7 @@ TEST_F(HTMLEditorFtp, FailedUploadKeepsTheDocumentModified)
     request.LocalFile = work;
     request.RemoteFile = QStringLiteral("/no/such/folder/index.html");
     QList<QMessageBox::StandardButton> answers{QMessageBox::No};
-    TfrmHTMLEditor::AskSave = [&answers](const QString &) { return answers.takeFirst(); };
+    answerSaveQuestion(&answers);
     const bool updated = open(request, [&](TfrmHTMLEditor *e) {
         e->Editor()->setText(QStringLiteral("<p>b</p>"));
         EXPECT_FALSE(e->SaveFile());

@@ -184,7 +184,7 @@ TEST_F(HTMLEditorTest, CloseQuestion)
     request.LocalFile = work;
     request.IsRemote = false;
     QList<QMessageBox::StandardButton> answers;
-    TfrmHTMLEditor::AskSave = [&answers](const QString &) { return answers.takeFirst(); };
+    answerSaveQuestion(&answers);
     const bool updated = open(request, [&](TfrmHTMLEditor *e) {
         e->Editor()->append(QStringLiteral("y"));
         answers = {QMessageBox::Cancel};
@@ -215,7 +215,9 @@ TEST_F(HTMLEditorTest, SaveAsWritesTheEditedText)
     const QString site = env.writeFile(QStringLiteral("site/a.html"), "<p>old</p>");
     const QString work = env.writeFile(QStringLiteral("work/a.html"), "<p>old</p>");
     const QString other = env.path(QStringLiteral("work/b.html"));
-    TfrmHTMLEditor::AskSaveFileName = [&other](const QString &) { return other; };
+    vx::gui::ShellPrompts::SaveFile = [&other](QWidget *, const QString &, const QString &, const QString &) {
+        return other;
+    };
     THTMLEditorRequest request;
     request.LocalFile = work;
     request.RemoteFile = site;
@@ -243,7 +245,8 @@ TEST_F(HTMLEditorTest, FindAndReplace)
     THTMLEditorRequest request;
     request.LocalFile = work;
     request.IsRemote = false;
-    TfrmHTMLEditor::AskSave = [](const QString &) { return QMessageBox::No; };
+    QList<QMessageBox::StandardButton> answers{QMessageBox::No};
+    answerSaveQuestion(&answers);
     open(request, [&](TfrmHTMLEditor *e) {
         EXPECT_TRUE(e->FindText(QStringLiteral("A"), true, false, true));
         EXPECT_EQ(e->Editor()->selectedText(), QStringLiteral("A"));

@@ -4,6 +4,7 @@
 #include "pagetools/MetaProj.h"
 #include "pagetools/ztMetaTagGenerator.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztDataModuleReports.h"
 #include "fixtures/HttpTestServer.h"
 #include "support/FakeMainForm.h"
@@ -42,7 +43,8 @@ TEST(MetaTagGeneratorNet, ImportFromURL)
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(description->GetContent(), QStringLiteral("&quot;&gt;&lt;script&gt;x()&lt;/script&gt;"));
 
-    TfrmMetaTagGenerator::Prompts.Question = [](const QString &) { return QMessageBox::No; };
+    vx::gui::ShellPrompts::Ask = [](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton, QMessageBox::Icon) { return QMessageBox::No; };
     address = http.url(QStringLiteral("/gone.html"));
     view->Action(QStringLiteral("acImportURL"))->trigger();
     ASSERT_EQ(warnings.size(), 1);
@@ -51,5 +53,6 @@ TEST(MetaTagGeneratorNet, ImportFromURL)
 
     TZTCustomForm::FreeView(view);
     TfrmMetaTagGenerator::Prompts = {};
+    vx::gui::ShellPrompts::Ask = nullptr;
     vx::DMUserPrompts::Warning = nullptr;
 }

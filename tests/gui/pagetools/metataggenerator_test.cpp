@@ -3,6 +3,7 @@
 #include "pagetools/MetaProj.h"
 #include "pagetools/ztMetaTagGenerator.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztToolRegistry.h"
@@ -42,6 +43,10 @@ protected:
     {
         TZTCustomForm::FreeView(view);
         TfrmMetaTagGenerator::Prompts = {};
+        vx::gui::ShellPrompts::Ask = nullptr;
+        vx::gui::ShellPrompts::OpenFiles = nullptr;
+        vx::gui::ShellPrompts::SaveFile = nullptr;
+        vx::gui::ShellPrompts::PickFolder = nullptr;
         vx::DMUserPrompts::Warning = nullptr;
         CurrentProject = nullptr;
     }
@@ -51,6 +56,24 @@ protected:
         return view->findChild<T *>(QString::fromLatin1(name));
     }
     void trigger(const char *action) { view->Action(QString::fromLatin1(action))->trigger(); }
+    // The shared prompts answered by the test.
+    static void answer(QMessageBox::StandardButton button)
+    {
+        vx::gui::ShellPrompts::Ask = [button](QWidget *, const QString &, const QString &,
+                                              QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                              QMessageBox::Icon) { return button; };
+    }
+    static void openFiles(const QStringList &files)
+    {
+        vx::gui::ShellPrompts::OpenFiles = [files](QWidget *, const QString &, const QString &, const QString &,
+                                                   bool) { return files; };
+    }
+    static void saveFile(std::function<QString()> pick)
+    {
+        vx::gui::ShellPrompts::SaveFile = [pick](QWidget *, const QString &, const QString &, const QString &) {
+            return pick();
+        };
+    }
 
     vx::test::TestEnv env;
     vx::test::FakeMainForm main;
@@ -84,7 +107,7 @@ TEST_F(MetaTagGeneratorTest, FieldsGenerateTheBlock)
                                               "<meta name=\"robots\" content=\"NOINDEX,FOLLOW\" />"));
 
     // Special symbols are encoded when the user says so.
-    TfrmMetaTagGenerator::Prompts.Question = [](const QString &) { return QMessageBox::Yes; };
+    answer(QMessageBox::Yes);
     field<QPlainTextEdit>("edDescription")->setPlainText(QStringLiteral("Caf\u00e9"));
     trigger("acGenerate");
     EXPECT_TRUE(view->Results().contains(QStringLiteral("content=\"Caf&eacute;\"")));
@@ -99,13 +122,13 @@ TEST_F(MetaTagGeneratorTest, ExpiryKeptAsADate)
     TMetaTag *expires = view->MetaProject()->GetStandartTag(QString(), QStringLiteral("expires"));
     ASSERT_NE(expires, nullptr);
     EXPECT_EQ(expires->Content, QStringLiteral("2031-03-04"));
-    TfrmMetaTagGenerator::Prompts.SaveFile = [this](const QString &) { return env.path(QStringLiteral("a.mtg")); };
+    saveFile([this] { return env.path(QStringLiteral("a.mtg")); });
     trigger("acExport");
     EXPECT_FALSE(view->FileChanged());
 
     // Opening the file gives the same date back, whatever the year's digits.
     view->NewProject();
-    TfrmMetaTagGenerator::Prompts.OpenFile = [this](const QString &) { return env.path(QStringLiteral("a.mtg")); };
+    openFiles({env.path(QStringLiteral("a.mtg"))});
     trigger("acOpen");
     EXPECT_TRUE(field<QRadioButton>("rbDate")->isChecked());
     EXPECT_EQ(field<QDateEdit>("edDate")->date(), QDate(2031, 3, 4));
@@ -114,10 +137,10 @@ TEST_F(MetaTagGeneratorTest, ExpiryKeptAsADate)
 TEST_F(MetaTagGeneratorTest, ExportOfNothingSaysSo)
 {
     bool asked = false;
-    TfrmMetaTagGenerator::Prompts.SaveFile = [&asked](const QString &) {
+    saveFile([&asked] {
         asked = true;
         return QString();
-    };
+    });
     view->MetaProject()->Clear();
     EXPECT_FALSE(view->SaveMetaToFile());
     EXPECT_FALSE(asked);
@@ -132,7 +155,7 @@ TEST_F(MetaTagGeneratorTest, ImportFromHTMLAndProject)
                                        "<meta name=\"Author\" content=\"J\xF6rg\">"
                                        "<meta name=\"keywords\" content=\"a, b\">"
                                        "<meta http-equiv=\"expires\" content=\"0\"></head></html>");
-    TfrmMetaTagGenerator::Prompts.OpenFile = [&page](const QString &) { return page; };
+    openFiles({page});
     trigger("acImportHTML");
     EXPECT_EQ(field<QLineEdit>("edAuthor")->text(), QStringLiteral("J\u00f6rg"));
     EXPECT_EQ(field<QPlainTextEdit>("edKeywords")->toPlainText(), QStringLiteral("a, b"));
@@ -145,7 +168,7 @@ TEST_F(MetaTagGeneratorTest, ImportFromHTMLAndProject)
     project.Keywords()->Add(QStringLiteral("\"red chairs\""));
     project.Keywords()->Add(QStringLiteral("stools"));
     CurrentProject = &project;
-    TfrmMetaTagGenerator::Prompts.Question = [](const QString &) { return QMessageBox::No; };
+    answer(QMessageBox::No);
     trigger("acImportProject");
     EXPECT_EQ(field<QLineEdit>("edPublisher")->text(), QStringLiteral("ACME"));
     EXPECT_EQ(view->MetaProject()->GetStandartTag(QStringLiteral("keywords"), QString())->Content,
@@ -162,11 +185,11 @@ TEST_F(MetaTagGeneratorTest, InsertIntoFilesAndFoldersWithLog)
     const QString deep = env.writeFile(QStringLiteral("site/sub/deep.html"), "<head>\n</head>");
     const QString single = env.writeFile(QStringLiteral("one.html"), "<head>\n</head>");
     view->Pages()->setCurrentIndex(2);
-    TfrmMetaTagGenerator::Prompts.Folder = [this] { return env.path(QStringLiteral("site")); };
-    trigger("acAddFolder");
-    TfrmMetaTagGenerator::Prompts.OpenFiles = [&](const QString &) {
-        return QStringList{single, env.path(QStringLiteral("gone.html"))};
+    vx::gui::ShellPrompts::PickFolder = [this](QWidget *, const QString &, const QString &) {
+        return env.path(QStringLiteral("site"));
     };
+    trigger("acAddFolder");
+    openFiles({single, env.path(QStringLiteral("gone.html"))});
     trigger("acAddFile");
     trigger("acAddFolder"); // listed already
     EXPECT_EQ(view->InsertModel()->rowCount(), 3);

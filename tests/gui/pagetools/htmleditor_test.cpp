@@ -307,3 +307,23 @@ TEST_F(HTMLEditorTest, EscapeAsksBeforeClosing)
     });
     EXPECT_EQ(questions, QStringList(2, QStringLiteral("Do you want to close editor window?")));
 }
+
+TEST_F(HTMLEditorTest, NewDocumentSavesThroughSaveAs)
+{
+    // As the main window's command opens it: no file, nothing on a site.
+    const QString target = env.path(QStringLiteral("new.html"));
+    vx::gui::ShellPrompts::SaveFile = [&target](QWidget *, const QString &, const QString &, const QString &) {
+        return target;
+    };
+    THTMLEditorRequest request;
+    request.IsRemote = false;
+    EXPECT_TRUE(open(request, [&](TfrmHTMLEditor *e) {
+        EXPECT_TRUE(e->Editor()->text().isEmpty());
+        EXPECT_FALSE(e->Editor()->isReadOnly());
+        e->Editor()->setText(QStringLiteral("<p>caf\u00e9</p>"));
+        EXPECT_TRUE(e->SaveFile());
+        EXPECT_EQ(e->LocalFile(), target);
+    }));
+    // A new document is written as Windows-1252, the system code page.
+    EXPECT_EQ(vx::test::readFile(target), QByteArray("<p>caf\xE9</p>"));
+}

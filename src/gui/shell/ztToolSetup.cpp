@@ -1,5 +1,6 @@
 #include "shell/ztToolSetup.h"
 
+#include "pagetools/ztRegisterPageTools.h"
 #include "ranking/ztRegisterRanking.h"
 #include "sitetools/ztRegisterRobots.h"
 #include "sitetools/ztRegisterSiteTools.h"
@@ -11,4 +12,5 @@ void RegisterAllTools()
     RegisterSubmissionTools();
     RegisterSiteToolsTools();
     RegisterRobotsTools();
+    RegisterPageToolsTools();
 }

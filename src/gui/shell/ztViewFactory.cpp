@@ -5,6 +5,7 @@
 #include "analysis/ztOptimization.h"
 #include "offpage/ztSocialBookmarks.h"
 #include "offpage/ztRating.h"
+#include "pagetools/ztMetaTagGenerator.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -34,6 +35,8 @@ TViewFactory::TViewFactory()
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, {}},          // TfrmMetaTagGenerator
+        {6, {6}, {}},          // TfrmRobotsEditor
+        {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
         {6, {13}, ViewOf(frmSocialBookmarks)},

@@ -34,8 +34,6 @@ TViewFactory::TViewFactory()
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, ViewOf(frmRobotsEditor)},
-        {6, {9}, {}},          // TfrmMetaTagGenerator
-        {6, {6}, {}},          // TfrmRobotsEditor
         {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder

@@ -12,6 +12,8 @@
 #include "core/ztToolRegistry.h"
 #include "fixtures/FtpTestServer.h"
 #include "fixtures/HttpTestServer.h"
+#include "fixtures/SshTestServer.h"
+#include "generalutils/muFTPLib.h"
 #include "platform/Wait.h"
 #include "sitetools/ztRegisterSiteTools.h"
 #include "sitetools/ztSiteChecker.h"
@@ -296,4 +298,37 @@ TEST_F(SiteCheckerView, RemoteFilesOverHttpFtpAndTheLocalFolder)
             EXPECT_TRUE(warnings.first().contains(c.remote)) << warnings.first().toStdString();
         }
     }
+}
+
+TEST_F(SiteCheckerView, RemoteFilesOverSftpWithAKnownHostOnly)
+{
+    vx::test::SshTestServer ssh;
+    if (!ssh.start())
+        GTEST_SKIP() << ssh.errorString().toStdString();
+    TFTPSettings settings;
+    settings.KnownHostsFile = env.path(QStringLiteral("known_hosts"));
+    settings.PrivateKeyFile = ssh.userKeyFile();
+    settings.PublicKeyFile = ssh.userPubKeyFile();
+    settings.ConnectTimeoutSec = 10;
+    FTPSetSettings(settings);
+    ASSERT_TRUE(ssh.writeFile(QStringLiteral("page.html"), "sftp page"));
+    project.LocationType = tlSFTP;
+    project.HostName = ssh.host();
+    project.HostPort = ssh.port();
+    project.FTPUserName = ssh.user();
+    const QString local = env.path(QStringLiteral("copy.html"));
+    const QString remote = ssh.rootDir() + QStringLiteral("/page.html");
+    // A host never seen, silent: no question, no box, no file.
+    EXPECT_FALSE(Tools::GetRemoteFile(local, remote, true));
+    EXPECT_TRUE(warnings.isEmpty());
+    QFile known(FTPKnownHostsFile());
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    known.write(ssh.knownHostsLine());
+    known.close();
+    EXPECT_TRUE(Tools::GetRemoteFile(local, remote, true));
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("sftp page"));
+    EXPECT_FALSE(Tools::GetRemoteFile(local, ssh.rootDir() + QStringLiteral("/none.html"), true));
+    FTPSetSettings(TFTPSettings());
 }

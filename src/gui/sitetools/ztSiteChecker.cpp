@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     acUpload = action(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
     acUploadAll = action(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
     acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acTemplate = action(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select Template"));
     acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
                             text("hintPreview", "Displays the report print preview"));
     acPrint = action(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
@@ -150,7 +152,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     tbReport->setObjectName(QStringLiteral("tbReport"));
     auto *exportMenu = new QMenu(text("acExport", "Export"), this);
     exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
-    tbReport->addActions({acGenerate, acPrintPreview, acPrint});
+    tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
     tbReport->addAction(exportMenu->menuAction());
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbTools);
@@ -193,6 +195,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     connect(acSave, &QAction::triggered, this, &TfrmSiteChecker::SaveCompressed);
     connect(acSaveAll, &QAction::triggered, this, &TfrmSiteChecker::SaveAllCompressed);
     connect(acGenerate, &QAction::triggered, this, &TfrmSiteChecker::GenerateReport);
+    connect(acTemplate, &QAction::triggered, this, &TfrmSiteChecker::chooseTemplate);
     connect(acPrintPreview, &QAction::triggered, this, [this] { print(true); });
     connect(acPrint, &QAction::triggered, this, [this] { print(false); });
     int kind = 0;
@@ -858,6 +861,20 @@ void TfrmSiteChecker::exportTo(int AKind)
     }
     vx::crawlkit::ExportReport(frmMain ? frmMain->Window() : this, kind, SiteToolReportTitle(m_current), report,
                                tool.List->model());
+}
+
+void TfrmSiteChecker::chooseTemplate()
+{
+    if (!frmMain || !CurrentProject)
+        return;
+    const QString before = CurrentProject->ReportTemplate();
+    QMenu menu(this);
+    frmMain->LoadReportTempates(&menu);
+    if (!menu.isEmpty())
+        menu.exec(QCursor::pos());
+    // A new template: the report is written again in its style.
+    if (CurrentProject && CurrentProject->ReportTemplate() != before && acGenerate->isEnabled())
+        GenerateReport();
 }
 
 void TfrmSiteChecker::print(bool APreview)

@@ -89,9 +89,13 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
-    // Ranking refuses to dock without a project; these stand in for it.
+    // Ranking and the site checker refuse to dock without a project; these stand in for them.
     addView(5, 0, QStringLiteral("E"));
     addView(5, 1, QStringLiteral("F"));
+    addView(6, 0, QStringLiteral("G"));
+    addView(6, 1, QStringLiteral("H"));
+    addView(6, 7, QStringLiteral("I"));
+    addView(6, 8, QStringLiteral("J"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -173,14 +177,22 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     EXPECT_EQ(form->GetView(9, 0), nullptr);
 
     // Not built yet: the placeholder names the item and says so.
+    clickNav(6, 2);
+    TZTCustomForm *scanner = form->GetView(6, 2);
+    EXPECT_EQ(form->AttachedForm(), scanner);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Site Scanner"));
+    EXPECT_EQ(scanner->findChild<QLabel *>(QStringLiteral("lblNotAvailable"))->text(),
+              QString::fromLatin1(kNotAvailableText));
+
+    // The site checker shows the tool of the pair chosen.
+    form->OpenProject(writeProject(QStringLiteral("one.sit")));
+    ASSERT_NE(CurrentProject, nullptr);
     clickNav(6, 7);
     EXPECT_EQ(form->AttachedForm(), links);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Load Time Checker"));
-    EXPECT_EQ(links->findChild<QLabel *>(QStringLiteral("lblNotAvailable"))->text(),
-              QString::fromLatin1(kNotAvailableText));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: Load Time Checker"));
     EXPECT_EQ(links->ActiveView(), 7);
     clickNav(6, 1);
-    EXPECT_EQ(shownCaption(), QStringLiteral("HTML Validator"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: HTML Validator"));
     EXPECT_EQ(links->ActiveView(), 1);
 }
 
@@ -195,8 +207,9 @@ TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
     EXPECT_FALSE(form->NavModel->IndexOf(3, 1).isValid());
     EXPECT_FALSE(form->Action(QStringLiteral("acKeywordTools"))->isVisible());
 
+    form->OpenProject(writeProject(QStringLiteral("one.sit")));
     form->Action(QStringLiteral("acCheckLinks"))->trigger();
-    EXPECT_EQ(shownCaption(), QStringLiteral("Link Validator"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: Link Validator"));
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(6, 0));
     EXPECT_TRUE(form->NavModel->IndexOf(6, 0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(form->NavModel->IndexOf(0, 0).data(Qt::FontRole).value<QFont>().bold());

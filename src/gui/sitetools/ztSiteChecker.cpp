@@ -99,7 +99,6 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
 
     acStartAnalysis = action(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
                              text("hintStart", "Checks specified URL or file"));
-    acStartAnalysis->setShortcut(Qt::Key_F9);
     acCustomAnalysis = action(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
                               text("hintCustom", "Starts analysis of other website with custom settings"));
     acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
@@ -109,7 +108,6 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     acEditHTML = action(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
     acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
     acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
-    acCopyURL->setShortcut(QKeySequence::Copy);
     acFindURL = action(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
     acFindURL->setShortcut(QKeySequence::Find);
     acViewHTML = action(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));

@@ -184,6 +184,26 @@ TEST_F(SiteCheckerView, LinkValidatorListsBrokenLinksWithTheirReferrers)
     EXPECT_FALSE(brokenTable.contains(QStringLiteral("slow.html")));
     EXPECT_EQ(view->Visible().HistoryModel->rowCount(), 1);
     vx::test::saveScreenshot(view, QStringLiteral("sitechecker_linkvalidator_report"));
+
+    // Exports: the PDF from the report just written, the CSV of the top rows.
+    QString target;
+    vx::crawlkit::AskSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return target; };
+    vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
+    target = env.path(QStringLiteral("links.pdf"));
+    view->acExportPDF->trigger();
+    QFile pdf(target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    if (const QString shots = qEnvironmentVariable("VX_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(target, shots + QStringLiteral("/sitechecker_linkvalidator.pdf"));
+    target = env.path(QStringLiteral("links.csv"));
+    view->acExportCSV->trigger();
+    QFile csv(target);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), tool.Model->rowCount() + 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("URL;Status;Title")));
+    vx::DMUserPrompts::OpenDocument = nullptr;
 }
 
 TEST_F(SiteCheckerView, OtherToolsCrawlTheSameSite)

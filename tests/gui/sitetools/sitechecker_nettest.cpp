@@ -21,6 +21,7 @@
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
+#include "web/ztHTMLValidator.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QApplication>
@@ -351,4 +352,32 @@ TEST_F(SiteCheckerView, RemoteFilesOverSftpWithAKnownHostOnly)
     EXPECT_EQ(f.readAll(), QByteArray("sftp page"));
     EXPECT_FALSE(Tools::GetRemoteFile(local, ssh.rootDir() + QStringLiteral("/none.html"), true));
     FTPSetSettings(TFTPSettings());
+}
+
+TEST_F(SiteCheckerView, CorrectingAValidationMessageOpensTheEditorAtItsPlace)
+{
+    writeSite("index.html", "<html><head><title>Home</title></head><body>\n<p><b>bold</p>\n<a href=\"/a.html\">a</a>"
+                            "</body></html>");
+    createView(1);
+    crawl();
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    const QModelIndex home = topRowOf(tool, srv.url("/"));
+    ASSERT_GT(tool.List->model()->rowCount(home), 0) << "no messages from the HTML checker";
+    const QModelIndex message = tool.List->model()->index(0, 0, home);
+    const TCrawlRow row = CrawlRowAt(tool.List, message);
+    const auto *info = qobject_cast<const TValidationInfo *>(row.Item->ExtraData());
+    ASSERT_TRUE(info);
+    THTMLEditorRequest seen;
+    ToolProviders().ShowHTMLEditor = [&](const THTMLEditorRequest &r) {
+        seen = r;
+        return false; // closed without saving: nothing is crawled again
+    };
+    tool.List->selectionModel()->setCurrentIndex(message, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->EditHTML();
+    EXPECT_EQ(seen.FixAction, 9);
+    EXPECT_EQ(seen.Line, info->Details()->Items(row.Tag)->LineNum);
+    EXPECT_EQ(seen.Column, info->Details()->Items(row.Tag)->ColNum);
+    EXPECT_GT(seen.Line, 0);
+    EXPECT_EQ(tool.List->model()->rowCount(topRowOf(tool, srv.url("/"))), info->Details()->Count());
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_htmlvalidator_messages"));
 }

@@ -121,9 +121,15 @@ QList<TCrawlRow> SelectedCrawlRows(const QTreeView *AView)
     QModelIndexList selected = AView->selectionModel() ? AView->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty() && AView->currentIndex().isValid())
         selected << AView->currentIndex().siblingAtColumn(0);
-    std::sort(selected.begin(), selected.end(), [AView](const QModelIndex &a, const QModelIndex &b) {
-        return AView->visualRect(a).top() < AView->visualRect(b).top();
-    });
+    // View order, also for rows scrolled out of sight: by their row numbers from the top.
+    const auto path = [](QModelIndex index) {
+        QList<int> rows;
+        for (; index.isValid(); index = index.parent())
+            rows.prepend(index.row());
+        return rows;
+    };
+    std::sort(selected.begin(), selected.end(),
+              [&path](const QModelIndex &a, const QModelIndex &b) { return path(a) < path(b); });
     for (const QModelIndex &index : selected)
         rows << CrawlRowAt(AView, index);
     return rows;

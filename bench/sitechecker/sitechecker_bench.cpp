@@ -73,7 +73,8 @@ int main(int argc, char **argv)
         checker = new TfrmSiteChecker();
         checker->resize(1200, 800);
         checker->Attach(0);
-        checker->show();
+        if (qEnvironmentVariableIsEmpty("VX_BENCH_HIDDEN"))
+            checker->show();
         manager = checker->Visible().Manager;
     } else {
         TakeScanSettings(&project);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -151,10 +152,15 @@ void SelectCrawlItem(QTreeView *AView, const TXMLUrlItem *AItem)
 
 QIcon FileTypeIcon(const QString &AFileName)
 {
+    // Lists paint thousands of rows of a few types: one look-up per type.
     static QMimeDatabase db;
+    static QHash<QString, QIcon> icons;
     const QMimeType mime = db.mimeTypeForFile(AFileName, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
-                                                              QIcon::fromTheme(QStringLiteral("text-x-generic"))));
+    auto it = icons.constFind(mime.name());
+    if (it == icons.constEnd())
+        it = icons.insert(mime.name(), QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
+                                                                                       QIcon::fromTheme(QStringLiteral("text-x-generic")))));
+    return *it;
 }
 
 QIcon CrawlItemIcon(const TXMLUrlItem *AItem)
@@ -322,6 +328,7 @@ TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager
 {
     connect(AManager, &TLinkCheckManager::OnScanStarted, this, [this] {
         m_processed = 0;
+        m_sinceUpdate.invalidate();
         if (m_shown)
             return;
         QCoreApplication::processEvents();
@@ -329,8 +336,11 @@ TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager
     });
     connect(AManager, &TLinkCheckManager::OnURLProcessed, this, [this](const QString &url) {
         ++m_processed;
-        if (m_shown && m_manager)
+        // The window repaints at once: a few times a second is what a person can read.
+        if (m_shown && m_manager && (!m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= kUpdateEveryMs)) {
+            m_sinceUpdate.start();
             UpdateProgress(url, m_processed, m_manager->XMLUrlItems()->Count());
+        }
     });
     connect(AManager, &TLinkCheckManager::OnScanCompleted, this, [this] {
         if (m_view)

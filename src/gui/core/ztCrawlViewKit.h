@@ -6,6 +6,7 @@
 // reports).
 #include "web/ztCrawlItemModel.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -108,8 +109,10 @@ signals:
 private:
     QPointer<TZTCustomForm> m_view;
     QPointer<TLinkCheckManager> m_manager;
+    static constexpr int kUpdateEveryMs = 100;
     QString m_caption;
     int m_processed = 0;
+    QElapsedTimer m_sinceUpdate;
     bool m_shown = false;
 };
 

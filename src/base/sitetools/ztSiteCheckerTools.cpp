@@ -311,8 +311,6 @@ QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const Q
     const QLocale locale;
     switch (ATool) {
     case stLinkValidator:
-        if (!AManager->Scanning)
-            AManager->PrepareStatistics(); // the broken list is made here
         return vx::formatMessage(t(QStringLiteral("IDS_267"), QStringLiteral("Analyzed URLs: %d; Broken links: %d")),
                                  {QString::number(AManager->AnalyzedURLs()), QString::number(AManager->BrokenLinks.size())});
     case stHTMLValidator: {

@@ -521,8 +521,9 @@ void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             if (item->Status == tsFailed)
                 tool.Model->SetChildren(item, LinkValidatorChildren(item));
-        if (!AStopped)
-            StoreLinkTotals(CurrentProject, tool.Manager);
+        // The statistics once per crawl: the totals and the status line read them.
+        if (AStopped || !StoreLinkTotals(CurrentProject, tool.Manager))
+            tool.Manager->PrepareStatistics();
     }
     UpdateActions();
     UpdateStatusLine();
@@ -603,8 +604,8 @@ void TfrmSiteChecker::EditHTML()
     tool.Manager->RescanItem(item);
     HideProgress();
     setEnabled(true);
-    if (tool.Kind == stLinkValidator)
-        StoreLinkTotals(CurrentProject, tool.Manager);
+    if (tool.Kind == stLinkValidator && !StoreLinkTotals(CurrentProject, tool.Manager))
+        tool.Manager->PrepareStatistics();
     UpdateActions();
     UpdateStatusLine();
 }

@@ -35,6 +35,9 @@ QString seconds(qint64 bytes, qint64 perSecond)
     return vx::formatFloat(QStringLiteral("0.00"), double(bytes) / double(perSecond)) + QStringLiteral(" s");
 }
 
+// Bytes per second of the load-time checker's speed columns (5 to 9).
+constexpr qint64 kSpeeds[] = {8192, 32768, 131072, 2097152, 6553600};
+
 bool isHTML(const TXMLUrlItem *item)
 {
     return item->ContentType.contains(QLatin1String("text/html"), Qt::CaseInsensitive);
@@ -136,11 +139,11 @@ QList<TSiteToolColumn> SiteToolColumns(TSiteTool ATool)
                 {t(QStringLiteral("colTitle"), QStringLiteral("Title")), 150},
                 {t(QStringLiteral("colType"), QStringLiteral("Type")), 100},
                 {t(QStringLiteral("colSize"), QStringLiteral("Size")), 100},
-                {QStringLiteral("64 Kbps"), 100, true, 8192},
-                {QStringLiteral("256 Kbps"), 100, true, 32768},
-                {QStringLiteral("1 MBps"), 100, true, 131072},
-                {QStringLiteral("16 Mbps"), 100, true, 2097152},
-                {QStringLiteral("50 Mbps"), 100, true, 6553600}};
+                {QStringLiteral("64 Kbps"), 100, true, kSpeeds[0]},
+                {QStringLiteral("256 Kbps"), 100, true, kSpeeds[1]},
+                {QStringLiteral("1 MBps"), 100, true, kSpeeds[2]},
+                {QStringLiteral("16 Mbps"), 100, true, kSpeeds[3]},
+                {QStringLiteral("50 Mbps"), 100, true, kSpeeds[4]}};
     case stShrinker:
         return {url,
                 {t(QStringLiteral("colStatus"), QStringLiteral("Status")), 150},
@@ -169,7 +172,6 @@ QString SiteToolCellText(TSiteTool ATool, const TCrawlRow &ARow, int AColumn)
         case stLoadTime: {
             if (ATool == stLinkValidator && child && AColumn == 0)
                 return t(QStringLiteral("IDS_75"), QStringLiteral("Linked from:")) + QLatin1Char(' ') + item->Loc;
-            const QList<TSiteToolColumn> columns = SiteToolColumns(ATool);
             switch (AColumn) {
             case 0: return item->Loc;
             case 1: return GetURLItemStatusText(item);
@@ -181,8 +183,8 @@ QString SiteToolCellText(TSiteTool ATool, const TCrawlRow &ARow, int AColumn)
                     return dateText(item->Lastmod);
                 [[fallthrough]];
             default:
-                if (AColumn < columns.size() && columns.at(AColumn).BytesPerSecond > 0)
-                    return seconds(item->DocSize, columns.at(AColumn).BytesPerSecond);
+                if (ATool == stLoadTime && AColumn >= 5 && AColumn < 5 + int(std::size(kSpeeds)))
+                    return seconds(item->DocSize, kSpeeds[AColumn - 5]);
                 return {};
             }
         }

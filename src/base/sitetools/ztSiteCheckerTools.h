@@ -56,6 +56,7 @@ void ShrinkerItemDone(TXMLUrlItem *AItem);
 bool ShrinkerHasSizes(const TXMLUrlItem *AItem);
 
 // Panel 1 of the status bar for the tool; ATopItems the list's top rows.
+// The link validator's count of broken links is that of its last statistics.
 QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const QList<TXMLUrlItem *> &ATopItems);
 
 // After a complete link check of the project's own address (its canonical

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 struct TCrawlItemModel::Node
 {
     Node *parent = nullptr;
@@ -30,7 +32,13 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-TCrawlItemModel::TCrawlItemModel(QObject *parent) : QAbstractItemModel(parent), m_root(std::make_unique<Node>()) {}
+TCrawlItemModel::TCrawlItemModel(QObject *parent)
+    : QAbstractItemModel(parent), m_root(std::make_unique<Node>()), m_flushTimer(new QTimer(this))
+{
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(FlushDelayMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &TCrawlItemModel::FlushPending);
+}
 
 TCrawlItemModel::~TCrawlItemModel() = default;
 
@@ -46,6 +54,7 @@ void TCrawlItemModel::SetManager(TLinkCheckManager *AManager)
     m_connections << connect(AManager, &TLinkCheckManager::OnItemAdded, this, &TCrawlItemModel::itemAdded)
                   << connect(AManager, &TLinkCheckManager::OnItemRemoving, this, &TCrawlItemModel::itemRemoving)
                   << connect(AManager, &TLinkCheckManager::OnListCleared, this, &TCrawlItemModel::Clear)
+                  << connect(AManager, &TLinkCheckManager::OnScanCompleted, this, &TCrawlItemModel::FlushPending)
                   << connect(AManager, &TLinkCheckManager::OnUpdateTreeNode, this,
                              [this](TXMLUrlItem *item, void *) { itemChanged(item); });
 }
@@ -59,6 +68,8 @@ void TCrawlItemModel::SetColumns(const QStringList &ACaptions)
 
 void TCrawlItemModel::Clear()
 {
+    m_pending.clear();
+    m_flushTimer->stop();
     beginResetModel();
     m_root = std::make_unique<Node>();
     m_nodesOf.clear();
@@ -199,11 +210,13 @@ TCrawlItemModel::Node *TCrawlItemModel::addNodeByDomain(const QString &url)
 
 QModelIndex TCrawlItemModel::ForceAddNode(const QString &AURL)
 {
+    FlushPending();
     return indexOfNode(forceAddNode(AURL));
 }
 
 QModelIndex TCrawlItemModel::AddNodebyDomain(const QString &AURL)
 {
+    FlushPending();
     return indexOfNode(addNodeByDomain(AURL));
 }
 
@@ -211,6 +224,8 @@ QModelIndex TCrawlItemModel::AddNodebyDomain(const QString &AURL)
 
 void TCrawlItemModel::LoadTree()
 {
+    m_pending.clear();
+    m_flushTimer->stop();
     beginResetModel();
     m_root = std::make_unique<Node>();
     m_nodesOf.clear();
@@ -259,6 +274,41 @@ void TCrawlItemModel::itemAdded(TXMLUrlItem *item, bool showRow)
 {
     if (!showRow)
         return;
+    m_pending << item;
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+void TCrawlItemModel::FlushPending()
+{
+    m_flushTimer->stop();
+    if (m_pending.isEmpty())
+        return;
+    const QList<TXMLUrlItem *> items = std::exchange(m_pending, {});
+    if (m_layout != clPlain) {
+        for (TXMLUrlItem *item : items)
+            addRowOf(item);
+        return;
+    }
+    // One insertion for the whole batch.
+    Node *root = m_root.get();
+    const int first = int(root->children.size());
+    beginInsertRows({}, first, first + int(items.size()) - 1);
+    for (TXMLUrlItem *item : items) {
+        auto node = std::make_unique<Node>();
+        node->parent = root;
+        node->row = int(root->children.size());
+        node->checkable = true;
+        node->check = Qt::Checked;
+        Node *raw = node.get();
+        root->children.push_back(std::move(node));
+        bind(raw, item);
+    }
+    endInsertRows();
+}
+
+void TCrawlItemModel::addRowOf(TXMLUrlItem *item)
+{
     Node *node = nullptr;
     switch (m_layout) {
     case clPlain:
@@ -281,6 +331,7 @@ void TCrawlItemModel::itemAdded(TXMLUrlItem *item, bool showRow)
 
 void TCrawlItemModel::itemRemoving(TXMLUrlItem *item)
 {
+    m_pending.removeAll(item);
     // Rows of their own go; a folder row with pages below keeps its place.
     while (Node *node = m_nodesOf.value(item, nullptr)) {
         if (node->childRow || node->children.empty()) {
@@ -331,6 +382,7 @@ void TCrawlItemModel::UpdateItem(TXMLUrlItem *AItem)
 
 void TCrawlItemModel::SetChildren(TXMLUrlItem *AItem, const QList<TCrawlChild> &AChildren)
 {
+    FlushPending();
     const QModelIndex at = IndexOf(AItem);
     if (!at.isValid())
         return;
@@ -376,6 +428,7 @@ TCrawlRow TCrawlItemModel::Row(const QModelIndex &AIndex) const
 
 QModelIndex TCrawlItemModel::IndexOf(const TXMLUrlItem *AItem) const
 {
+    const_cast<TCrawlItemModel *>(this)->FlushPending(); // rows found meanwhile count
     const Node *best = nullptr;
     int bestDepth = 0;
     for (const Node *node : m_nodesOf.values(AItem)) {
@@ -394,6 +447,7 @@ QModelIndex TCrawlItemModel::IndexOf(const TXMLUrlItem *AItem) const
 
 QList<TXMLUrlItem *> TCrawlItemModel::CheckedItems() const
 {
+    const_cast<TCrawlItemModel *>(this)->FlushPending(); // rows found meanwhile count
     QList<TXMLUrlItem *> out;
     std::function<void(const Node *)> visit = [&](const Node *node) {
         for (const auto &child : node->children) {
@@ -410,6 +464,7 @@ QList<TXMLUrlItem *> TCrawlItemModel::CheckedItems() const
 
 QList<TXMLUrlItem *> TCrawlItemModel::TopItems() const
 {
+    const_cast<TCrawlItemModel *>(this)->FlushPending(); // rows found meanwhile count
     QList<TXMLUrlItem *> out;
     std::function<void(const Node *)> visit = [&](const Node *node) {
         for (const auto &child : node->children) {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,11 @@ public:
     void SetChildren(TXMLUrlItem *AItem, const QList<TCrawlChild> &AChildren);
     // Repaints every row of the item.
     void UpdateItem(TXMLUrlItem *AItem);
+    // Items a running crawl finds become rows in batches (a view lays out
+    // its whole tree for every insertion): at the latest after FlushDelayMs,
+    // at the crawl's end, and before any look-up here.
+    static constexpr int FlushDelayMs = 50;
+    void FlushPending();
 
     TCrawlRow Row(const QModelIndex &AIndex) const;
     TXMLUrlItem *ItemAt(const QModelIndex &AIndex) const { return Row(AIndex).Item; }
@@ -122,6 +128,7 @@ private:
     Node *forceAddNode(const QString &url);
     Node *addNodeByDomain(const QString &url);
     void itemAdded(TXMLUrlItem *item, bool showRow);
+    void addRowOf(TXMLUrlItem *item);
     void itemRemoving(TXMLUrlItem *item);
     void itemChanged(TXMLUrlItem *item);
 
@@ -133,4 +140,6 @@ private:
     QMultiHash<const TXMLUrlItem *, Node *> m_nodesOf;
     QHash<QString, Node *> m_byURL; // Loc and OriginalURL of bound rows, first row wins
     QList<QMetaObject::Connection> m_connections;
+    QList<TXMLUrlItem *> m_pending; // found, not yet rows
+    QTimer *m_flushTimer = nullptr;
 };

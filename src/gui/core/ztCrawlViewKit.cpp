@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -121,9 +122,15 @@ QList<TCrawlRow> SelectedCrawlRows(const QTreeView *AView)
     QModelIndexList selected = AView->selectionModel() ? AView->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.isEmpty() && AView->currentIndex().isValid())
         selected << AView->currentIndex().siblingAtColumn(0);
-    std::sort(selected.begin(), selected.end(), [AView](const QModelIndex &a, const QModelIndex &b) {
-        return AView->visualRect(a).top() < AView->visualRect(b).top();
-    });
+    // View order, also for rows scrolled out of sight: by their row numbers from the top.
+    const auto path = [](QModelIndex index) {
+        QList<int> rows;
+        for (; index.isValid(); index = index.parent())
+            rows.prepend(index.row());
+        return rows;
+    };
+    std::sort(selected.begin(), selected.end(),
+              [&path](const QModelIndex &a, const QModelIndex &b) { return path(a) < path(b); });
     for (const QModelIndex &index : selected)
         rows << CrawlRowAt(AView, index);
     return rows;
@@ -145,10 +152,15 @@ void SelectCrawlItem(QTreeView *AView, const TXMLUrlItem *AItem)
 
 QIcon FileTypeIcon(const QString &AFileName)
 {
+    // Lists paint thousands of rows of a few types: one look-up per type.
     static QMimeDatabase db;
+    static QHash<QString, QIcon> icons;
     const QMimeType mime = db.mimeTypeForFile(AFileName, QMimeDatabase::MatchExtension);
-    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
-                                                              QIcon::fromTheme(QStringLiteral("text-x-generic"))));
+    auto it = icons.constFind(mime.name());
+    if (it == icons.constEnd())
+        it = icons.insert(mime.name(), QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
+                                                                                       QIcon::fromTheme(QStringLiteral("text-x-generic")))));
+    return *it;
 }
 
 QIcon CrawlItemIcon(const TXMLUrlItem *AItem)
@@ -316,6 +328,7 @@ TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager
 {
     connect(AManager, &TLinkCheckManager::OnScanStarted, this, [this] {
         m_processed = 0;
+        m_sinceUpdate.invalidate();
         if (m_shown)
             return;
         QCoreApplication::processEvents();
@@ -323,8 +336,11 @@ TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager
     });
     connect(AManager, &TLinkCheckManager::OnURLProcessed, this, [this](const QString &url) {
         ++m_processed;
-        if (m_shown && m_manager)
+        // The window repaints at once: a few times a second is what a person can read.
+        if (m_shown && m_manager && (!m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= kUpdateEveryMs)) {
+            m_sinceUpdate.start();
             UpdateProgress(url, m_processed, m_manager->XMLUrlItems()->Count());
+        }
     });
     connect(AManager, &TLinkCheckManager::OnScanCompleted, this, [this] {
         if (m_view)

@@ -7,6 +7,7 @@
 #include "core/ztPdfOptions.h"
 #include "web/ztCrawlItemModel.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -109,8 +110,10 @@ signals:
 private:
     QPointer<TZTCustomForm> m_view;
     QPointer<TLinkCheckManager> m_manager;
+    static constexpr int kUpdateEveryMs = 100;
     QString m_caption;
     int m_processed = 0;
+    QElapsedTimer m_sinceUpdate;
     bool m_shown = false;
 };
 

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,6 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
 
     acStartAnalysis = action(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
                              text("hintStart", "Checks specified URL or file"));
-    acStartAnalysis->setShortcut(Qt::Key_F9);
     acCustomAnalysis = action(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
                               text("hintCustom", "Starts analysis of other website with custom settings"));
     acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
@@ -108,7 +108,6 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     acEditHTML = action(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
     acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
     acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
-    acCopyURL->setShortcut(QKeySequence::Copy);
     acFindURL = action(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
     acFindURL->setShortcut(QKeySequence::Find);
     acViewHTML = action(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
@@ -120,6 +119,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     acUpload = action(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
     acUploadAll = action(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
     acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acTemplate = action(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select Template"));
     acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
                             text("hintPreview", "Displays the report print preview"));
     acPrint = action(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
@@ -150,7 +150,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     tbReport->setObjectName(QStringLiteral("tbReport"));
     auto *exportMenu = new QMenu(text("acExport", "Export"), this);
     exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
-    tbReport->addActions({acGenerate, acPrintPreview, acPrint});
+    tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
     tbReport->addAction(exportMenu->menuAction());
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbTools);
@@ -193,6 +193,7 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     connect(acSave, &QAction::triggered, this, &TfrmSiteChecker::SaveCompressed);
     connect(acSaveAll, &QAction::triggered, this, &TfrmSiteChecker::SaveAllCompressed);
     connect(acGenerate, &QAction::triggered, this, &TfrmSiteChecker::GenerateReport);
+    connect(acTemplate, &QAction::triggered, this, &TfrmSiteChecker::chooseTemplate);
     connect(acPrintPreview, &QAction::triggered, this, [this] { print(true); });
     connect(acPrint, &QAction::triggered, this, [this] { print(false); });
     int kind = 0;
@@ -520,8 +521,9 @@ void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             if (item->Status == tsFailed)
                 tool.Model->SetChildren(item, LinkValidatorChildren(item));
-        if (!AStopped)
-            StoreLinkTotals(CurrentProject, tool.Manager);
+        // The statistics once per crawl: the totals and the status line read them.
+        if (AStopped || !StoreLinkTotals(CurrentProject, tool.Manager))
+            tool.Manager->PrepareStatistics();
     }
     UpdateActions();
     UpdateStatusLine();
@@ -602,8 +604,8 @@ void TfrmSiteChecker::EditHTML()
     tool.Manager->RescanItem(item);
     HideProgress();
     setEnabled(true);
-    if (tool.Kind == stLinkValidator)
-        StoreLinkTotals(CurrentProject, tool.Manager);
+    if (tool.Kind == stLinkValidator && !StoreLinkTotals(CurrentProject, tool.Manager))
+        tool.Manager->PrepareStatistics();
     UpdateActions();
     UpdateStatusLine();
 }
@@ -858,6 +860,20 @@ void TfrmSiteChecker::exportTo(int AKind)
     }
     vx::crawlkit::ExportReport(frmMain ? frmMain->Window() : this, kind, SiteToolReportTitle(m_current), report,
                                tool.List->model());
+}
+
+void TfrmSiteChecker::chooseTemplate()
+{
+    if (!frmMain || !CurrentProject)
+        return;
+    const QString before = CurrentProject->ReportTemplate();
+    QMenu menu(this);
+    frmMain->LoadReportTempates(&menu);
+    if (!menu.isEmpty())
+        menu.exec(QCursor::pos());
+    // A new template: the report is written again in its style.
+    if (CurrentProject && CurrentProject->ReportTemplate() != before && acGenerate->isEnabled())
+        GenerateReport();
 }
 
 void TfrmSiteChecker::print(bool APreview)

@@ -101,7 +101,7 @@ public:
     QMenu *pmOpenWith = nullptr;
     QAction *acStartAnalysis, *acCustomAnalysis, *acStopScan, *acProperties, *acEditHTML, *acOpenURL, *acCopyURL,
         *acFindURL, *acViewHTML, *acOpenInBrowser, *acSave, *acSaveAll, *acUpload, *acUploadAll;
-    QAction *acGenerate, *acPrintPreview, *acPrint, *acExportHTML, *acExportPDF, *acExportCSV, *acExportExcel,
+    QAction *acGenerate, *acTemplate, *acPrintPreview, *acPrint, *acExportHTML, *acExportPDF, *acExportCSV, *acExportExcel,
         *acExportWord, *acViewHistory, *acDisplay, *acDelete;
 
 protected:
@@ -117,6 +117,7 @@ private:
     void fillOpenWith();
     void openWith(const QString &AProgram);
     void exportTo(int AKind);
+    void chooseTemplate();
     void print(bool APreview);
     QString text(const char *AKey, const char *AEnglish) const;
     QString reportsFolder() const;

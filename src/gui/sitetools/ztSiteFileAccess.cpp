@@ -8,8 +8,12 @@
 #include "sitetools/ztSiteCheckerTools.h"
 #include "sitetools/ztSiteChecker.h"
 #include "web/ztInternetProgress.h"
+#include "web/ztInternetTransfer.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -33,7 +37,7 @@ QString RemoteNameOf(const QString &AURL)
 bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteFile, bool ASilent)
 {
     TZTProject *project = CurrentProject;
-    QWidget *owner = frmSiteChecker; // disabled while the transfer runs, when it exists
+    const QPointer<QWidget> owner = frmSiteChecker; // disabled while the transfer runs, when it exists
     QString error;
     bool ok = false;
     try {
@@ -49,8 +53,20 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
             ok = source.copy(ALocalFile);
             if (!ok)
                 error = source.errorString();
+        } else if (ASilent) {
+            // No window and no question: a server whose key is not known yet is refused.
+            TProjectTransferHooks hooks;
+            hooks.OnProgress = [](qint64, qint64, bool &) { QCoreApplication::processEvents(); };
+            const bool wasEnabled = owner && owner->isEnabled();
+            if (owner)
+                owner->setEnabled(false);
+            const auto enable = qScopeGuard([&] {
+                if (owner)
+                    owner->setEnabled(wasEnabled);
+            });
+            ok = TransferProjectFile(*project, false, ARemoteFile, ALocalFile, error, hooks);
         } else {
-            ok = DownloadProjectFile(owner, project, ARemoteFile, ALocalFile, error, ASilent);
+            ok = DownloadProjectFile(owner, project, ARemoteFile, ALocalFile, error, false);
         }
     } catch (const vx::Error &e) {
         ok = false;

@@ -7,10 +7,12 @@
 #include "support/TestEnv.h"
 #include "web/ztHTMLCompress.h"
 #include "web/ztHTMLValidator.h"
+#include "web/ztSiteFiles.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +243,31 @@ TEST(URLProperties, PriorityChoices)
     EXPECT_EQ(LastmodChoiceOf(2), TSitemapChoice::Value);
     EXPECT_EQ(LastmodChoiceOf(5), TSitemapChoice::Auto);
     EXPECT_EQ(LastmodModeOf(TSitemapChoice::Auto), 0);
+}
+
+TEST(SiteFiles, SaveAllNamesStayPlainAndNeverCollide)
+{
+    vx::test::TestEnv env;
+    const QString folder = env.path(QStringLiteral("out"));
+    QStringList used{QStringLiteral("index.html")}; // already in the folder
+    struct Case
+    {
+        const char *url;
+        const char *name;
+    } cases[] = {
+        {"http://site.test/", "index_2.html"},          // the default page, taken already
+        {"http://site.test/docs/", "index_3.html"},
+        {"http://site.test/a/..%2F..%2Fetc%2Fpasswd", "passwd.htm"},
+        {"http://site.test/b.php?x=1", "b.php"},
+        {"http://site.test/B.PHP", "B_2.PHP"},          // differs only in case
+        {"http://site.test/%0Aevil%01.html", "_evil_.html"},
+    };
+    for (const Case &c : cases) {
+        const QString plain = QFileInfo(LocalCopyFileName(folder, QString::fromLatin1(c.url), QStringLiteral("index.html"))).fileName();
+        const QString path = UniqueFileName(folder, plain, used);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath()) << c.url;
+        EXPECT_FALSE(QFileInfo(path).fileName().contains(QLatin1Char('/')));
+        EXPECT_FALSE(QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
+        EXPECT_EQ(QFileInfo(path).fileName(), QString::fromLatin1(c.name)) << c.url;
+    }
 }

@@ -32,6 +32,7 @@ protected:
         add(QStringLiteral("http://site.test/b.html"), 300);
         add(QStringLiteral("http://site.test/a.html"), 20);
         add(QStringLiteral("http://site.test/C.html"), 1000);
+        model.FlushPending(); // found items become rows in batches
         view = NewCrawlTree(nullptr, QStringLiteral("vtLinks"), &model);
     }
     void TearDown() override { delete view; }

@@ -192,6 +192,17 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     clickNav(2, 2);
     EXPECT_EQ(shownCaption(), QStringLiteral("Compare Documents"));
     EXPECT_EQ(analyzer->ActiveView(), 2);
+
+    // The site checker shows the tool of the pair chosen.
+    form->OpenProject(writeProject(QStringLiteral("one.sit")));
+    ASSERT_NE(CurrentProject, nullptr);
+    clickNav(6, 7);
+    EXPECT_EQ(form->AttachedForm(), links);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: Load Time Checker"));
+    EXPECT_EQ(links->ActiveView(), 7);
+    clickNav(6, 1);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: HTML Validator"));
+    EXPECT_EQ(links->ActiveView(), 1);
 }
 
 TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
@@ -207,7 +218,7 @@ TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
 
     addView(6, 0, QStringLiteral("Link Validator")); // the real one needs a project
     form->Action(QStringLiteral("acCheckLinks"))->trigger();
-    EXPECT_EQ(shownCaption(), QStringLiteral("Link Validator"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("Tools: Link Validator"));
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(6, 0));
     EXPECT_TRUE(form->NavModel->IndexOf(6, 0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(form->NavModel->IndexOf(0, 0).data(Qt::FontRole).value<QFont>().bold());

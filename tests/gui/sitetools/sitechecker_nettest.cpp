@@ -12,6 +12,8 @@
 #include "core/ztToolRegistry.h"
 #include "fixtures/FtpTestServer.h"
 #include "fixtures/HttpTestServer.h"
+#include "fixtures/SshTestServer.h"
+#include "generalutils/muFTPLib.h"
 #include "platform/Wait.h"
 #include "sitetools/ztRegisterSiteTools.h"
 #include "sitetools/ztSiteChecker.h"
@@ -19,6 +21,7 @@
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
+#include "web/ztHTMLValidator.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QApplication>
@@ -182,6 +185,26 @@ TEST_F(SiteCheckerView, LinkValidatorListsBrokenLinksWithTheirReferrers)
     EXPECT_FALSE(brokenTable.contains(QStringLiteral("slow.html")));
     EXPECT_EQ(view->Visible().HistoryModel->rowCount(), 1);
     vx::test::saveScreenshot(view, QStringLiteral("sitechecker_linkvalidator_report"));
+
+    // Exports: the PDF from the report just written, the CSV of the top rows.
+    QString target;
+    vx::crawlkit::AskSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return target; };
+    vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
+    target = env.path(QStringLiteral("links.pdf"));
+    view->acExportPDF->trigger();
+    QFile pdf(target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    if (const QString shots = qEnvironmentVariable("VX_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(target, shots + QStringLiteral("/sitechecker_linkvalidator.pdf"));
+    target = env.path(QStringLiteral("links.csv"));
+    view->acExportCSV->trigger();
+    QFile csv(target);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), tool.Model->rowCount() + 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("URL;Status;Title")));
+    vx::DMUserPrompts::OpenDocument = nullptr;
 }
 
 TEST_F(SiteCheckerView, OtherToolsCrawlTheSameSite)
@@ -296,4 +319,65 @@ TEST_F(SiteCheckerView, RemoteFilesOverHttpFtpAndTheLocalFolder)
             EXPECT_TRUE(warnings.first().contains(c.remote)) << warnings.first().toStdString();
         }
     }
+}
+
+TEST_F(SiteCheckerView, RemoteFilesOverSftpWithAKnownHostOnly)
+{
+    vx::test::SshTestServer ssh;
+    if (!ssh.start())
+        GTEST_SKIP() << ssh.errorString().toStdString();
+    TFTPSettings settings;
+    settings.KnownHostsFile = env.path(QStringLiteral("known_hosts"));
+    settings.PrivateKeyFile = ssh.userKeyFile();
+    settings.PublicKeyFile = ssh.userPubKeyFile();
+    settings.ConnectTimeoutSec = 10;
+    FTPSetSettings(settings);
+    ASSERT_TRUE(ssh.writeFile(QStringLiteral("page.html"), "sftp page"));
+    project.LocationType = tlSFTP;
+    project.HostName = ssh.host();
+    project.HostPort = ssh.port();
+    project.FTPUserName = ssh.user();
+    const QString local = env.path(QStringLiteral("copy.html"));
+    const QString remote = ssh.rootDir() + QStringLiteral("/page.html");
+    // A host never seen, silent: no question, no box, no file.
+    EXPECT_FALSE(Tools::GetRemoteFile(local, remote, true));
+    EXPECT_TRUE(warnings.isEmpty());
+    QFile known(FTPKnownHostsFile());
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    known.write(ssh.knownHostsLine());
+    known.close();
+    EXPECT_TRUE(Tools::GetRemoteFile(local, remote, true));
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("sftp page"));
+    EXPECT_FALSE(Tools::GetRemoteFile(local, ssh.rootDir() + QStringLiteral("/none.html"), true));
+    FTPSetSettings(TFTPSettings());
+}
+
+TEST_F(SiteCheckerView, CorrectingAValidationMessageOpensTheEditorAtItsPlace)
+{
+    writeSite("index.html", "<html><head><title>Home</title></head><body>\n<p><b>bold</p>\n<a href=\"/a.html\">a</a>"
+                            "</body></html>");
+    createView(1);
+    crawl();
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    const QModelIndex home = topRowOf(tool, srv.url("/"));
+    ASSERT_GT(tool.List->model()->rowCount(home), 0) << "no messages from the HTML checker";
+    const QModelIndex message = tool.List->model()->index(0, 0, home);
+    const TCrawlRow row = CrawlRowAt(tool.List, message);
+    const auto *info = qobject_cast<const TValidationInfo *>(row.Item->ExtraData());
+    ASSERT_TRUE(info);
+    THTMLEditorRequest seen;
+    ToolProviders().ShowHTMLEditor = [&](const THTMLEditorRequest &r) {
+        seen = r;
+        return false; // closed without saving: nothing is crawled again
+    };
+    tool.List->selectionModel()->setCurrentIndex(message, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->EditHTML();
+    EXPECT_EQ(seen.FixAction, 9);
+    EXPECT_EQ(seen.Line, info->Details()->Items(row.Tag)->LineNum);
+    EXPECT_EQ(seen.Column, info->Details()->Items(row.Tag)->ColNum);
+    EXPECT_GT(seen.Line, 0);
+    EXPECT_EQ(tool.List->model()->rowCount(topRowOf(tool, srv.url("/"))), info->Details()->Count());
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_htmlvalidator_messages"));
 }

@@ -8,6 +8,7 @@
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 #include "sitetools/ztSiteChecker.h"
+#include "sitetools/ztSiteMapWnd.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -28,7 +29,7 @@ TViewFactory::TViewFactory()
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc
-        {6, {5}, {}},          // TfrmSiteMap
+        {6, {5}, ViewOf(frmSiteMap)},
         {6, {6}, {}},          // TfrmRobotsEditor
         {6, {9}, {}},          // TfrmMetaTagGenerator
         {6, {10, 11}, ViewOf(frmSubmission)},

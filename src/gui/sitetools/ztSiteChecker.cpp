@@ -673,25 +673,8 @@ void TfrmSiteChecker::fillOpenWith()
 
 void TfrmSiteChecker::openWith(const QString &AProgram)
 {
-    TXMLUrlItem *item = selectedItem();
-    TZTProject *project = CurrentProject;
-    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
-        return;
-    QString file;
-    if (project->LocationType == tlLocal) {
-        file = project->GetFileNameOnServer(item->Loc);
-    } else {
-        try {
-            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
-        } catch (const vx::Error &e) {
-            ShowViewWarning(this, e.message());
-            return;
-        }
-        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(item->Loc), false))
-            return;
-    }
-    if (!StartWithProgram(AProgram, file))
-        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+    if (TXMLUrlItem *item = selectedItem())
+        OpenSiteFileWith(this, item->Loc, AProgram);
 }
 
 // ---- shrinker files ---------------------------------------------------------------------

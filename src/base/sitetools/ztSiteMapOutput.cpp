@@ -59,12 +59,13 @@ QString SiteMapContentSample(const QString &ACachedFile, int ALength)
     QString body;
     bool found = false;
     parser.OnHTMLTag = [&](THTMLParser *, TTagNode *node) {
-        if (!found && node->Text().compare(QLatin1String("BODY"), Qt::CaseInsensitive) == 0) {
+        if (!found && node->Caption().compare(QLatin1String("BODY"), Qt::CaseInsensitive) == 0) {
             body = node->GetPCData();
             found = true;
         }
     };
-    parser.Parse(utf8 ? QString::fromUtf8(bytes) : vx::fromSystemCodePage(bytes));
+    // The bytes as read; the decoding below turns UTF-8 into characters.
+    parser.Parse(vx::fromSystemCodePage(bytes));
     QString text = URLDecodeText(body, utf8).trimmed();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QStringLiteral("  "), QStringLiteral(" "));

@@ -370,8 +370,11 @@ bool TfrmSiteMap::Attach(int AView)
     SetActiveView(AView);
     UpdateActions();
     UpdateStatusLine();
-    if (frmMain)
+    if (frmMain) {
+        // About to be shown: the status bar is this view's now.
+        frmMain->SetStatusText(1, m_statusLine);
         frmMain->UpdateStatus();
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAction;
 class QHeaderView;
 class QIcon;
 class QMenu;
@@ -74,6 +75,10 @@ void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::functio
 // Starts the program with the file as its only argument (no shell); false
 // when it could not be started.
 bool StartWithProgram(const QString &AProgram, const QString &AFileName);
+
+// An action of a view with its object name, text, tooltip (the hint, else
+// the text) and status tip.
+QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint = {});
 
 // Messages of a view: through the program's prompts when it set them,
 // nothing in an unattended run (a question is then answered No).

@@ -74,15 +74,6 @@ namespace {
 const QString kSection = QStringLiteral("Tools\\Site Map");
 const QString kSaverName = QStringLiteral("SiteMap");
 
-QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
-{
-    auto *a = new QAction(text, parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? text : hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 // Copies AFrom over ATo through a file beside it, so a failed copy leaves
 // ATo as it was. The error text is the system's.
 bool copyReplacing(const QString &AFrom, const QString &ATo, QString &AError)
@@ -124,39 +115,39 @@ TfrmSiteMap::TfrmSiteMap(QWidget *parent) : TZTCustomForm(parent)
     FLang = new TFormLang(this, QStringLiteral("frmSiteMap"));
     setWindowTitle(text("Caption", "Site Map Generator"));
 
-    acStart = action(this, "acStart", text("acStart", "Start Analysis"), text("hintStart", "Scans the project's website"));
+    acStart = NewViewAction(this, "acStart", text("acStart", "Start Analysis"), text("hintStart", "Scans the project's website"));
     acStart->setShortcut(Qt::Key_F9);
-    acCustomScan = action(this, "acCustomScan", text("acCustomScan", "Custom Analysis"),
+    acCustomScan = NewViewAction(this, "acCustomScan", text("acCustomScan", "Custom Analysis"),
                           text("hintCustom", "Scans another website or with custom settings"));
-    acAddURL = action(this, "acAddURL", text("acAddURL", "Add URL..."), text("hintAddURL", "Adds a URL to the list"));
+    acAddURL = NewViewAction(this, "acAddURL", text("acAddURL", "Add URL..."), text("hintAddURL", "Adds a URL to the list"));
     acAddURL->setShortcut(Qt::Key_Insert);
-    acAddFiles = action(this, "acAddFiles", text("acAddFiles", "Add Files..."), text("hintAddFiles", "Adds local files to the list"));
-    acImportXML = action(this, "acImportXML", text("acImportXML", "XML Sitemap"), text("hintImportXML", "Imports the URLs of an XML sitemap"));
-    acImportTXT = action(this, "acImportTXT", text("acImportTXT", "TXT File"), text("hintImportTXT", "Imports one URL per line of a text file"));
-    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected URLs"));
+    acAddFiles = NewViewAction(this, "acAddFiles", text("acAddFiles", "Add Files..."), text("hintAddFiles", "Adds local files to the list"));
+    acImportXML = NewViewAction(this, "acImportXML", text("acImportXML", "XML Sitemap"), text("hintImportXML", "Imports the URLs of an XML sitemap"));
+    acImportTXT = NewViewAction(this, "acImportTXT", text("acImportTXT", "TXT File"), text("hintImportTXT", "Imports one URL per line of a text file"));
+    acDelete = NewViewAction(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected URLs"));
     acDelete->setShortcut(QKeySequence::Delete);
-    acEditURLItem = action(this, "acEditURLItem", text("acEditURLItem", "Edit..."), text("hintEdit", "Edits the selected URLs"));
+    acEditURLItem = NewViewAction(this, "acEditURLItem", text("acEditURLItem", "Edit..."), text("hintEdit", "Edits the selected URLs"));
     acEditURLItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL..."), text("hintOpenURL", "Opens the selected URLs in the browser"));
-    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies the selected URL"));
+    acOpenURL = NewViewAction(this, "acOpenURL", text("acOpenURL", "Open URL..."), text("hintOpenURL", "Opens the selected URLs in the browser"));
+    acCopyURL = NewViewAction(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies the selected URL"));
     acCopyURL->setShortcut(QKeySequence::Copy);
-    acCheckAll = action(this, "acCheckAll", text("acCheckAll", "Check All"));
-    acUncheckAll = action(this, "acUncheckAll", text("acUncheckAll", "Uncheck All"));
-    acInvert = action(this, "acInvert", text("acInvert", "Invert Checks"));
-    acGenerateSitemap = action(this, "acGenerateSitemap", text("acGenerateSitemap", "Generate"),
+    acCheckAll = NewViewAction(this, "acCheckAll", text("acCheckAll", "Check All"));
+    acUncheckAll = NewViewAction(this, "acUncheckAll", text("acUncheckAll", "Uncheck All"));
+    acInvert = NewViewAction(this, "acInvert", text("acInvert", "Invert Checks"));
+    acGenerateSitemap = NewViewAction(this, "acGenerateSitemap", text("acGenerateSitemap", "Generate"),
                                text("hintGenerate", "Generates the site map of the checked URLs"));
     acGenerateSitemap->setShortcut(Qt::Key_F5);
-    acSaveAsHTML = action(this, "acSaveAsHTML", text("acSaveAsHTML", "Save As"), text("hintSaveAs", "Saves the site map"));
+    acSaveAsHTML = NewViewAction(this, "acSaveAsHTML", text("acSaveAsHTML", "Save As"), text("hintSaveAs", "Saves the site map"));
     acSaveAsHTML->setShortcut(QKeySequence::SaveAs);
-    acPreviewHTML = action(this, "acPreviewHTML", text("acPreviewHTML", "Open in Browser"),
+    acPreviewHTML = NewViewAction(this, "acPreviewHTML", text("acPreviewHTML", "Open in Browser"),
                            text("hintPreview", "Opens the HTML site map in the browser"));
-    acCustomizeSiteMap = action(this, "acCustomizeSiteMap", text("acCustomizeSiteMap", "Customize..."),
+    acCustomizeSiteMap = NewViewAction(this, "acCustomizeSiteMap", text("acCustomizeSiteMap", "Customize..."),
                                 text("hintCustomize", "Sets what the HTML site map shows"));
-    acDefSettings = action(this, "acDefSettings", text("acDefSettings", "Default Sitemap XML Index Settings"),
+    acDefSettings = NewViewAction(this, "acDefSettings", text("acDefSettings", "Default Sitemap XML Index Settings"),
                            text("hintDefSettings", "Sets the values new URLs receive"));
-    acDefaultSort = action(this, "acDefaultSort", text("acDefaultSort", "Default"));
-    acSortAsc = action(this, "acSortAsc", text("acSortAsc", "Ascending"));
-    acSortDesc = action(this, "acSortDesc", text("acSortDesc", "Descending"));
+    acDefaultSort = NewViewAction(this, "acDefaultSort", text("acDefaultSort", "Default"));
+    acSortAsc = NewViewAction(this, "acSortAsc", text("acSortAsc", "Ascending"));
+    acSortDesc = NewViewAction(this, "acSortDesc", text("acSortDesc", "Descending"));
     auto *sortGroup = new QActionGroup(this);
     for (QAction *a : {acDefaultSort, acSortAsc, acSortDesc}) {
         a->setCheckable(true);

@@ -265,7 +265,7 @@ TfrmSiteMap::TfrmSiteMap(QWidget *parent) : TZTCustomForm(parent)
     connect(Model, &TCrawlItemModel::ItemUpdated, this, &TfrmSiteMap::itemUpdated);
     connect(Model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-                if (roles.contains(Qt::CheckStateRole) && !LinkCheckManager->Scanning) {
+                if (roles.contains(Qt::CheckStateRole) && !LinkCheckManager->Scanning && !m_bulkChecks) {
                     UpdateStatusLine();
                     UpdateActions();
                 }
@@ -483,8 +483,6 @@ void TfrmSiteMap::itemAdded(TXMLUrlItem *AItem)
     // A crawled page is checked once it proves to be an HTML page.
     if (m_crawling)
         SetChecked(AItem, false);
-    if (!FLoading && !LinkCheckManager->Scanning)
-        UpdateStatusLine();
 }
 
 void TfrmSiteMap::itemUpdated(TXMLUrlItem *AItem)
@@ -638,6 +636,7 @@ void TfrmSiteMap::ChangeChecks(TCheckChange AChange)
 {
     if (LinkCheckManager->Scanning)
         return;
+    m_bulkChecks = true; // one status line at the end, not one per row
     for (int r = 0; r < Model->rowCount(); ++r) {
         const QModelIndex index = Model->index(r, 0);
         const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -645,7 +644,9 @@ void TfrmSiteMap::ChangeChecks(TCheckChange AChange)
         if (want != on)
             Model->setData(index, int(want ? Qt::Checked : Qt::Unchecked), Qt::CheckStateRole);
     }
+    m_bulkChecks = false;
     UpdateStatusLine();
+    UpdateActions();
 }
 
 void TfrmSiteMap::fillOpenWith()

@@ -134,6 +134,7 @@ private:
     bool FLoading = false;
     bool m_crawling = false;
     bool m_readFailed = false;
+    bool m_bulkChecks = false;
     TSiteMapSort m_sort = smsDefault;
     TKeptLastmods m_kept;
     QStringList m_tempFiles;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(back.Count() == items.size(), QString::fromUtf8(xml));
     for (int i = 0; i < items.size(); ++i) {
         const TXMLUrl url = back.GetUrl(i);
-        FUZZ_CHECK(url.GetLoc() == items[i]->Loc, url.GetLoc());
+        FUZZ_CHECK(url.GetLoc() == SiteMapXMLLoc(items[i]), url.GetLoc());
         const QString priority = url.GetPriority();
         if (!priority.isEmpty()) {
             bool ok = false;

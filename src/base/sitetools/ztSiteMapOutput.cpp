@@ -15,6 +15,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,18 @@ void WriteHTMLSiteMap(const QString &AFileName, const QStringList &ABody, const 
 
 // ---- XML index -------------------------------------------------------------------
 
+QString SiteMapXMLLoc(const TXMLUrlItem *AItem)
+{
+    static const QString unsafe = QStringLiteral(" \"<>\\^`{|}");
+    const bool clean = std::all_of(AItem->Loc.cbegin(), AItem->Loc.cend(), [](QChar c) {
+        return c.unicode() > 32 && c.unicode() < 127 && !unsafe.contains(c);
+    });
+    if (clean)
+        return AItem->Loc;
+    const QUrl url(AItem->Loc, QUrl::TolerantMode);
+    return url.isValid() ? QString::fromLatin1(url.toEncoded()) : AItem->Loc;
+}
+
 QString SiteMapXMLPriority(const TXMLUrlItem *AItem)
 {
     double value = AItem->Priority;
@@ -174,7 +187,7 @@ TXMLUrlset BuildXMLSiteMap(const QList<TXMLUrlItem *> &AItems)
     TXMLUrlset set = NewUrlset();
     for (const TXMLUrlItem *item : AItems) {
         TXMLUrl url = set.Add();
-        url.SetLoc(item->Loc);
+        url.SetLoc(SiteMapXMLLoc(item));
         const QString lastmod = SiteMapXMLLastmod(item);
         if (!lastmod.isEmpty())
             url.SetLastmod(lastmod);

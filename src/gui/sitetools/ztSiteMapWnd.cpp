@@ -501,10 +501,10 @@ void TfrmSiteMap::scanCompleted()
     UpdateStatusLine();
 }
 
-void TfrmSiteMap::fetchAdded()
+void TfrmSiteMap::fetchAdded(bool AAdded)
 {
-    if (CurrentProject)
-        CurrentProject->Modified = true;
+    if (AAdded)
+        markModified();
     LinkCheckManager->CheckExternalLinks = true;
     LinkCheckManager->CheckPendingTask();
     UpdateStatusLine();
@@ -521,7 +521,7 @@ void TfrmSiteMap::AddURL()
         UpdateStatusLine();
         return;
     }
-    fetchAdded();
+    fetchAdded(true);
 }
 
 void TfrmSiteMap::AddFiles()
@@ -532,7 +532,7 @@ void TfrmSiteMap::AddFiles()
     for (const QString &file : files)
         added = AddSiteMapURL(LinkCheckManager, SiteMapFileURL(file)) || added;
     if (added)
-        fetchAdded();
+        fetchAdded(true);
     else
         UpdateStatusLine();
 }
@@ -542,12 +542,13 @@ void TfrmSiteMap::ImportTXT()
     const QStringList files = AskOpenFiles(dialogParent(), text("IDS_TXTFilter", "Text Files (*.txt);;All Files (*)"), false);
     if (files.isEmpty())
         return;
+    bool added = false;
     try {
-        ImportSiteMapTXT(LinkCheckManager, files.first());
+        added = !ImportSiteMapTXT(LinkCheckManager, files.first()).isEmpty();
     } catch (const vx::Error &e) {
         ShowViewWarning(this, e.message());
     }
-    fetchAdded();
+    fetchAdded(added);
 }
 
 void TfrmSiteMap::ImportXML()
@@ -556,12 +557,13 @@ void TfrmSiteMap::ImportXML()
         AskOpenFiles(dialogParent(), text("IDS_XMLFilter", "XML Sitemaps (*.xml);;All Files (*)"), false);
     if (files.isEmpty())
         return;
+    bool added = false;
     try {
-        ImportSiteMapXML(LinkCheckManager, files.first(), &m_kept);
+        added = !ImportSiteMapXML(LinkCheckManager, files.first(), &m_kept).isEmpty();
     } catch (const vx::Error &e) {
         ShowViewWarning(this, text("IDS_38", "Error loading XML Sitemap") + QStringLiteral("\n\n") + e.message());
     }
-    fetchAdded();
+    fetchAdded(added);
 }
 
 QList<TXMLUrlItem *> TfrmSiteMap::selectedItems() const

@@ -114,8 +114,9 @@ private:
     void itemAdded(TXMLUrlItem *AItem);
     void itemUpdated(TXMLUrlItem *AItem);
     void scanCompleted();
-    // After URLs were added by hand: fetch them for their data.
-    void fetchAdded();
+    // After URLs were added by hand or imported: fetch them for their data
+    // (AAdded: the list changed).
+    void fetchAdded(bool AAdded);
     void generateHTML();
     void generateXML();
     void outputPageChanged();

@@ -125,7 +125,7 @@ protected:
     }
     TXMLUrlItem *add(const char *url, int level = 0)
     {
-        TXMLUrlItem *item = m.NewNode(QString::fromLatin1(url));
+        TXMLUrlItem *item = m.NewNode(QString::fromUtf8(url));
         item->Level = level;
         return item;
     }
@@ -196,6 +196,23 @@ TEST_F(SiteMapTools, XMLIndexWithFixedDateAndOwnPriorities)
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     expectGolden("lastmod_custom.xml");
+}
+
+TEST_F(SiteMapTools, AddressesAreEscapedForTheIndex)
+{
+    const struct
+    {
+        const char *loc, *written;
+    } cases[] = {
+        {"http://127.0.0.1/a.html?x=1&y=2", "http://127.0.0.1/a.html?x=1&y=2"},
+        {"http://127.0.0.1/%C3%BC.html", "http://127.0.0.1/%C3%BC.html"},
+        {"http://127.0.0.1/\xc3\xbc page.html", "http://127.0.0.1/%C3%BC%20page.html"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SiteMapXMLLoc(add(c.loc)), QString::fromUtf8(c.written)) << c.loc;
+    const QString file = env.path(QStringLiteral("out.xml"));
+    WriteXMLSiteMap(file, items());
+    expectValid(file);
 }
 
 TEST_F(SiteMapTools, PriorityTextsOfTheList)

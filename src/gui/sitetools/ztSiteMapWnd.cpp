@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QMenu>
 #include <QSplitter>
@@ -99,6 +100,30 @@ bool copyReplacing(const QString &AFrom, const QString &ATo, QString &AError)
     }
     return true;
 }
+
+// The HTML preview reads nothing but the files beside the site map (its
+// style sheet): an external template cannot show other local files.
+class TSiteMapPreviewDocument : public vx::ReportTextDocument
+{
+public:
+    using vx::ReportTextDocument::ReportTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QUrl url = name.isRelative() ? baseUrl().resolved(name) : name;
+        const QString folder = baseUrl().toLocalFile();
+        if (url.isLocalFile() && !folder.isEmpty()
+            && QFileInfo(url.toLocalFile()).absolutePath() + QLatin1Char('/') == folder)
+            return vx::ReportTextDocument::loadResource(type, url);
+        if (type == QTextDocument::ImageResource) {
+            QImage none(1, 1, QImage::Format_ARGB32);
+            none.fill(Qt::transparent);
+            return none;
+        }
+        return QString();
+    }
+};
 
 bool isWebLink(const QUrl &AURL)
 {
@@ -723,7 +748,7 @@ void TfrmSiteMap::generateHTML()
         }
     } catch (...) {
     }
-    auto *doc = new vx::ReportTextDocument(wbHTML);
+    auto *doc = new TSiteMapPreviewDocument(wbHTML);
     try {
         doc->loadHtmlFile(FSiteMapFile);
     } catch (const vx::Error &e) {

@@ -285,6 +285,35 @@ TEST_F(SiteMapView, PreviewOpensOnlyWebLinks)
     EXPECT_EQ(opened.first().toString(), srv.url("/a.html"));
 }
 
+TEST_F(SiteMapView, PreviewReadsOnlyTheFilesBesideTheSiteMap)
+{
+    const QString css = env.path(QStringLiteral("style/map.css"));
+    const QString secret = env.path(QStringLiteral("style/secret.txt"));
+    QDir().mkpath(QFileInfo(css).path());
+    for (const QString &name : {css, secret}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(".sm_title { color: red; }");
+    }
+    SiteMapCSSFile = css;
+    createView();
+    view->LinkCheckManager->NewNode(srv.url("/"));
+    view->Generate();
+    SiteMapCSSFile.clear();
+    const QString html = QString::fromUtf8(readAll(view->SiteMapFile()));
+    EXPECT_TRUE(html.contains(QStringLiteral("href=\"map.css\""))) << html.toStdString();
+    QTextDocument *doc = view->wbHTML->document();
+    EXPECT_EQ(doc->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("map.css"))).toString(),
+              QStringLiteral(".sm_title { color: red; }"));
+    EXPECT_TRUE(doc->resource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(secret)).toString().isEmpty());
+    // The copy of the sheet goes with the view.
+    const QString copy = QFileInfo(view->SiteMapFile()).absolutePath() + QStringLiteral("/map.css");
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    freeView();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(css));
+}
+
 TEST_F(SiteMapView, ListIsSavedWithTheProjectButNotAfterAnotherSite)
 {
     createView();

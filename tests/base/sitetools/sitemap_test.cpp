@@ -71,6 +71,16 @@ QByteArray readAll(const QString &file)
     return f.readAll();
 }
 
+// A file with these bytes (made with its folder), its name returned.
+QString writeFile(const QString &file, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(bytes);
+    return file;
+}
+
 // Checks a written sitemap against the schema with xmllint.
 void expectValid(const QString &file)
 {
@@ -279,18 +289,9 @@ TEST_F(SiteMapTools, HostileTextsStayText)
 
 TEST_F(SiteMapTools, ExternalTemplateAndStyleSheet)
 {
-    const QString folder = env.path(QStringLiteral("own/"));
-    QDir().mkpath(folder);
-    QFile tpl(folder + QStringLiteral("tpl.html"));
-    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
-    tpl.write("<html><head><#TITLE>|<#TEMPLATECSS>|<#OTHER></head><body><#SITEMAP></body></html>");
-    tpl.close();
-    QFile css(folder + QStringLiteral("map.css"));
-    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
-    css.write("body{}");
-    css.close();
-    SiteMapTemplateFile = tpl.fileName();
-    SiteMapCSSFile = css.fileName();
+    SiteMapTemplateFile = writeFile(env.path(QStringLiteral("own/tpl.html")),
+                                    "<html><head><#TITLE>|<#TEMPLATECSS>|<#OTHER></head><body><#SITEMAP></body></html>");
+    SiteMapCSSFile = writeFile(env.path(QStringLiteral("own/map.css")), "body{}");
     const QString out = env.path(QStringLiteral("out/map.tmp"));
     QDir().mkpath(QFileInfo(out).path());
     WriteHTMLSiteMap(out, {QStringLiteral("<br />"), QStringLiteral("<br />")}, QStringLiteral("T"));
@@ -321,12 +322,8 @@ TEST_F(SiteMapTools, RelativeLinksGetTheDefaultPage)
 
 TEST_F(SiteMapTools, ContentSamples)
 {
-    const QString file = env.path(QStringLiteral("page.html"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><head><meta charset=\"utf-8\"><title>t</title></head><body>\t<p>Gr\xc3\xbc\xc3\x9f"
+    const QString file = writeFile(env.path(QStringLiteral("page.html")), "<html><head><meta charset=\"utf-8\"><title>t</title></head><body>\t<p>Gr\xc3\xbc\xc3\x9f"
             "e\tan  alle</p>  \n</body></html>");
-    f.close();
     const QString text = QStringLiteral("Grüße an alle"); // 13 characters
     const struct
     {
@@ -368,10 +365,7 @@ TEST_F(SiteMapTools, SortOrders)
 TEST_F(SiteMapTools, XMLImportTable)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString file = env.path(QStringLiteral("import.xml"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QString file = writeFile(env.path(QStringLiteral("import.xml")), R"(<?xml version="1.0" encoding="UTF-8"?>
 <urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">
  <url><loc>http://127.0.0.1/a.html</loc><changefreq>fortnightly</changefreq><priority>0.8</priority>
       <lastmod>2024-05-01</lastmod></url>
@@ -384,7 +378,6 @@ TEST_F(SiteMapTools, XMLImportTable)
  <url><loc>http://127.0.0.1/A.HTML</loc></url>
  <url><loc> http://127.0.0.1/e.html </loc><lastmod>yesterday</lastmod></url>
 </urlset>)");
-    f.close();
     TKeptLastmods kept;
     const QList<TXMLUrlItem *> added = ImportSiteMapXML(&m, file, &kept);
     ASSERT_EQ(added.size(), 5);
@@ -437,10 +430,7 @@ TEST_F(SiteMapTools, BrokenOrHostileXMLIsRefused)
         "",
     };
     for (const QByteArray &bytes : cases) {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        writeFile(file, bytes);
         EXPECT_THROW(ImportSiteMapXML(&m, file, nullptr), vx::Error) << bytes.constData();
     }
     EXPECT_EQ(m.XMLUrlItems()->Count(), 0);
@@ -449,12 +439,8 @@ TEST_F(SiteMapTools, BrokenOrHostileXMLIsRefused)
 
 TEST_F(SiteMapTools, TXTImportAndAddedURLs)
 {
-    const QString file = env.path(QStringLiteral("urls.txt"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("http://127.0.0.1/a.html\r\n\r\n  http://127.0.0.1/b.html  \nnot a url\nhttp://127.0.0.1/A.html\n"
+    const QString file = writeFile(env.path(QStringLiteral("urls.txt")), "http://127.0.0.1/a.html\r\n\r\n  http://127.0.0.1/b.html  \nnot a url\nhttp://127.0.0.1/A.html\n"
             "ftp://127.0.0.1/c.txt\nhttp://127.0.0.1/b.html");
-    f.close();
     const QList<TXMLUrlItem *> added = ImportSiteMapTXT(&m, file);
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added[0]->Loc, QStringLiteral("http://127.0.0.1/a.html"));

@@ -11,6 +11,7 @@
 #include "core/ztOptions.h"
 #include "core/ztProjectLock.h"
 #include "core/ztToolRegistry.h"
+#include "SiteToolsViewFixture.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
@@ -46,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using vx::test::HttpReply;
 using vx::test::HttpRequest;
 using vx::test::HttpTestServer;
@@ -76,33 +79,19 @@ QByteArray readAll(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class SiteMapView : public ::testing::Test
+class SiteMapView : public SiteToolsViewTest
 {
 protected:
     void SetUp() override
     {
-        RestoreDefaultGlobalSettings();
-        ReinitializeGlobals();
-        DataFolder = env.path(QStringLiteral("data/"));
-        m_appData = AppDataFolder;
-        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
-        QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+        SiteToolsViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         serve(srv, "Home");
-        project.SetProjectID(CreateProjectID());
         project.URL = srv.url("/").chopped(1); // the canonical form adds the "/"
         project.Title = QStringLiteral("Test <Site>");
-        project.LocationType = tlLocal;
-        project.DefaultPage = QStringLiteral("index.html");
-        project.SetMaxScanLevel(5);
-        CurrentProject = &project;
-        CurrentProjectFileName = env.path(QStringLiteral("Projects/site.sit"));
-        vx::DMUserPrompts::Warning = [this](const QString &t) { warnings << t; };
-        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
-        saved = ToolProviders();
-        RegisterSiteToolsTools();
         RegisterSiteMapTools();
+        m_hooks = {TfrmSiteMap::AskURL, TfrmSiteMap::AskOpenFiles, TfrmSiteMap::AskSaveFile, TfrmSiteMap::OpenOutside};
         TfrmSiteMap::OpenOutside = [this](const QUrl &u) {
             opened << u;
             return true;
@@ -111,14 +100,9 @@ protected:
     void TearDown() override
     {
         freeView();
-        ToolProviders() = saved;
-        vx::DMUserPrompts::Warning = nullptr;
-        vx::DMUserPrompts::Confirm = nullptr;
-        CurrentProject = nullptr;
-        CurrentProjectFileName.clear();
-        AppDataFolder = m_appData;
-        dm.reset();
-        RestoreDefaultGlobalSettings();
+        std::tie(TfrmSiteMap::AskURL, TfrmSiteMap::AskOpenFiles, TfrmSiteMap::AskSaveFile, TfrmSiteMap::OpenOutside) =
+            m_hooks;
+        SiteToolsViewTest::TearDown();
     }
     // index -> a, b/, doc.pdf, missing; a -> index; b/ -> a.
     void serve(HttpTestServer &server, const QByteArray &homeTitle)
@@ -182,16 +166,11 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 
-    vx::test::TestEnv env;
-    vx::test::FakeMainForm mainForm;
-    std::unique_ptr<TDM> dm;
-    HttpTestServer srv;
-    TZTProject project;
     TfrmSiteMap *view = nullptr;
-    QStringList warnings;
     QList<QUrl> opened;
-    TToolProviders saved;
-    QString m_appData;
+    std::tuple<decltype(TfrmSiteMap::AskURL), decltype(TfrmSiteMap::AskOpenFiles), decltype(TfrmSiteMap::AskSaveFile),
+               decltype(TfrmSiteMap::OpenOutside)>
+        m_hooks;
 };
 
 } // namespace

@@ -754,7 +754,10 @@ void TfrmSiteMap::generateHTML()
     } catch (const vx::Error &e) {
         doc->setPlainText(e.message());
     }
+    QTextDocument *previous = wbHTML->document();
     wbHTML->setDocument(doc);
+    if (previous && previous->parent() == wbHTML)
+        previous->deleteLater(); // an earlier preview of ours
 }
 
 void TfrmSiteMap::generateXML()

@@ -754,10 +754,12 @@ void TfrmSiteMap::generateHTML()
     } catch (const vx::Error &e) {
         doc->setPlainText(e.message());
     }
+    // An earlier preview of ours goes; the browser frees its own first one.
     QTextDocument *previous = wbHTML->document();
+    const bool ours = previous && previous->parent() == wbHTML;
     wbHTML->setDocument(doc);
-    if (previous && previous->parent() == wbHTML)
-        previous->deleteLater(); // an earlier preview of ours
+    if (ours)
+        previous->deleteLater();
 }
 
 void TfrmSiteMap::generateXML()

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -434,6 +435,25 @@ TEST_F(SiteMapView, AddedAndImportedURLsAreFetchedAndKeepTheirValues)
     EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total URLs: 2; Selected for Sitemap: 0"));
     view->ChangeChecks(TfrmSiteMap::ccCheck);
     EXPECT_EQ(view->CollectItems().size(), 2);
+}
+
+TEST_F(SiteMapView, OpenWithOnlyForPagesOfTheProjectsSite)
+{
+    createView();
+    TLinkCheckManager *m = view->LinkCheckManager;
+    m->NewNode(srv.url("/a.html"));
+    m->NewNode(QStringLiteral("http://other.test/a.html"));
+    const struct
+    {
+        int row;
+        bool noAccess, enabled;
+    } cases[] = {{0, false, true}, {1, false, false}, {0, true, false}};
+    for (const auto &c : cases) {
+        project.NoAccess = c.noAccess;
+        view->vtTransfer->setCurrentIndex(view->vtTransfer->model()->index(c.row, 0));
+        emit view->pmList->aboutToShow();
+        EXPECT_EQ(view->pmOpenWith->isEnabled(), c.enabled) << c.row << " " << c.noAccess;
+    }
 }
 
 TEST_F(SiteMapView, TooManyURLsForOneFileAreReported)

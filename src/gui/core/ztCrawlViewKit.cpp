@@ -11,6 +11,7 @@
 #include "web/ztFetchURL.h"
 #include "web/ztSiteMapManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCollator>
 #include <QCoreApplication>
@@ -322,6 +323,15 @@ bool AskViewConfirm(QWidget *AOwner, const QString &AText)
 }
 
 // ---- progress -------------------------------------------------------------------------
+
+QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint)
+{
+    auto *a = new QAction(AText, AParent);
+    a->setObjectName(QString::fromLatin1(AName));
+    a->setToolTip(AHint.isEmpty() ? AText : AHint);
+    a->setStatusTip(AHint);
+    return a;
+}
 
 TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager, const QString &ACaption)
     : QObject(AView), m_view(AView), m_manager(AManager), m_caption(ACaption)

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAction;
 class QHeaderView;
 class QIcon;
 class QMenu;
@@ -80,6 +81,10 @@ bool StartWithProgram(const QString &AProgram, const QString &AFileName);
 // Prints the document of a report browser, or shows its print preview.
 class QTextBrowser;
 void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview);
+
+// An action of a view with its object name, text, tooltip (the hint, else
+// the text) and status tip.
+QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint = {});
 
 // Messages of a view: through the program's prompts when it set them,
 // nothing in an unattended run (a question is then answered No).

@@ -3,6 +3,7 @@
 #include "pagetools/ztRegisterPageTools.h"
 #include "ranking/ztRegisterRanking.h"
 #include "sitetools/ztRegisterRobots.h"
+#include "sitetools/ztRegisterSiteMap.h"
 #include "sitetools/ztRegisterSiteTools.h"
 #include "submission/ztRegisterSubmission.h"
 
@@ -13,4 +14,5 @@ void RegisterAllTools()
     RegisterSiteToolsTools();
     RegisterRobotsTools();
     RegisterPageToolsTools();
+    RegisterSiteMapTools();
 }

@@ -12,6 +12,7 @@
 #include "shell/ztProjects.h"
 #include "sitetools/ztSiteChecker.h"
 #include "sitetools/ztRobotsEditor.h"
+#include "sitetools/ztSiteMapWnd.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -32,7 +33,7 @@ TViewFactory::TViewFactory()
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc
-        {6, {5}, {}},          // TfrmSiteMap
+        {6, {5}, ViewOf(frmSiteMap)},
         {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},

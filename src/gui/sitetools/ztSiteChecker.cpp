@@ -71,15 +71,6 @@ constexpr int faNone = 0;
 constexpr int faValidator = 9;
 constexpr int faBrokenLinks = 16;
 
-QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
-{
-    auto *a = new QAction(text, parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? text : hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 QString loadText(const QString &fileName)
 {
     QFile f(fileName);
@@ -97,43 +88,45 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     frmSiteChecker = this;
     FLang = new TFormLang(this, QStringLiteral("frmSiteChecker"));
 
-    acStartAnalysis = action(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
+    acStartAnalysis = NewViewAction(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
                              text("hintStart", "Checks specified URL or file"));
-    acCustomAnalysis = action(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
+    acStartAnalysis->setShortcut(Qt::Key_F5);
+    acCustomAnalysis = NewViewAction(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
                               text("hintCustom", "Starts analysis of other website with custom settings"));
-    acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
-    acProperties = action(this, "acProperties", text("acProperties", "Properties"),
+    acStopScan = NewViewAction(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
+    acProperties = NewViewAction(this, "acProperties", text("acProperties", "Properties"),
                           text("hintProperties", "Displays the found link properties"));
     acProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    acEditHTML = action(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
-    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
-    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
-    acFindURL = action(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
+    acEditHTML = NewViewAction(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
+    acOpenURL = NewViewAction(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
+    acCopyURL = NewViewAction(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
+    acCopyURL->setShortcut(QKeySequence::Copy);
+    acFindURL = NewViewAction(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
     acFindURL->setShortcut(QKeySequence::Find);
-    acViewHTML = action(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
+    acViewHTML = NewViewAction(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
     acViewHTML->setCheckable(true);
-    acOpenInBrowser = action(this, "acOpenInBrowser", text("acOpenInBrowser", "Open in Browser"),
+    acOpenInBrowser = NewViewAction(this, "acOpenInBrowser", text("acOpenInBrowser", "Open in Browser"),
                              text("hintOpenInBrowser", "Previews compressed HTML in browser"));
-    acSave = action(this, "acSave", text("acSave", "Save"), text("hintSave", "Saves compressed HTML"));
-    acSaveAll = action(this, "acSaveAll", text("acSaveAll", "Save all"), text("hintSaveAll", "Saves all compressed HTMLs"));
-    acUpload = action(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
-    acUploadAll = action(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
-    acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
-    acTemplate = action(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select Template"));
-    acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
+    acSave = NewViewAction(this, "acSave", text("acSave", "Save"), text("hintSave", "Saves compressed HTML"));
+    acSaveAll = NewViewAction(this, "acSaveAll", text("acSaveAll", "Save all"), text("hintSaveAll", "Saves all compressed HTMLs"));
+    acUpload = NewViewAction(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
+    acUploadAll = NewViewAction(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
+    acGenerate = NewViewAction(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acTemplate = NewViewAction(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select Template"));
+    acPrintPreview = NewViewAction(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
                             text("hintPreview", "Displays the report print preview"));
-    acPrint = action(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
+    acPrint = NewViewAction(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
     acPrint->setShortcut(QKeySequence::Print);
-    acExportHTML = action(this, "acExportHTML", text("acExportHTML", "to HTML File"), text("hintExportHTML", "Export to HTML File"));
-    acExportPDF = action(this, "acExportPDF", text("acExportPDF", "to PDF File"));
-    acExportCSV = action(this, "acExportCSV", text("acExportCSV", "to CSV File"));
-    acExportExcel = action(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
-    acExportWord = action(this, "acExportWord", text("acExportWord", "to MS Word Document"));
-    acViewHistory = action(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
+    acExportHTML = NewViewAction(this, "acExportHTML", text("acExportHTML", "to HTML File"), text("hintExportHTML", "Export to HTML File"));
+    acExportPDF = NewViewAction(this, "acExportPDF", text("acExportPDF", "to PDF File"));
+    acExportCSV = NewViewAction(this, "acExportCSV", text("acExportCSV", "to CSV File"));
+    acExportExcel = NewViewAction(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
+    acExportWord = NewViewAction(this, "acExportWord", text("acExportWord", "to MS Word Document"));
+    acViewHistory = NewViewAction(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
     acViewHistory->setCheckable(true);
     acViewHistory->setChecked(true);
-    acDisplay = action(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
-    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
+    acDisplay = NewViewAction(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
+    acDelete = NewViewAction(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
     acUpload->setVisible(false);
     acUploadAll->setVisible(false);
 
@@ -671,25 +664,8 @@ void TfrmSiteChecker::fillOpenWith()
 
 void TfrmSiteChecker::openWith(const QString &AProgram)
 {
-    TXMLUrlItem *item = selectedItem();
-    TZTProject *project = CurrentProject;
-    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
-        return;
-    QString file;
-    if (project->LocationType == tlLocal) {
-        file = project->GetFileNameOnServer(item->Loc);
-    } else {
-        try {
-            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
-        } catch (const vx::Error &e) {
-            ShowViewWarning(this, e.message());
-            return;
-        }
-        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(item->Loc), false))
-            return;
-    }
-    if (!StartWithProgram(AProgram, file))
-        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+    if (TXMLUrlItem *item = selectedItem())
+        OpenSiteFileWith(this, item->Loc, AProgram);
 }
 
 // ---- shrinker files ---------------------------------------------------------------------

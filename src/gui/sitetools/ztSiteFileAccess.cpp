@@ -7,8 +7,12 @@
 #include "platform/Errors.h"
 #include "sitetools/ztSiteCheckerTools.h"
 #include "sitetools/ztSiteChecker.h"
+#include "web/ThisAndThat.h"
 #include "web/ztInternetProgress.h"
 #include "web/ztInternetTransfer.h"
+#include "web/ztSiteFiles.h"
+
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,4 +84,30 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
                                                                                 "Hint: Check the connection in the Project Settings -> Access Data.")),
                                                  {ARemoteFile, error}));
     return ok;
+}
+
+bool OpenSiteFileWith(QWidget *AOwner, const QString &AURL, const QString &AProgram)
+{
+    TZTProject *project = CurrentProject;
+    if (!project || project->NoAccess || !IsValidURL(AURL))
+        return false;
+    QString file;
+    if (project->LocationType == tlLocal) {
+        file = project->GetFileNameOnServer(AURL);
+    } else {
+        try {
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(AURL, project->DefaultPage)).suffix());
+        } catch (const vx::Error &e) {
+            ShowViewWarning(AOwner, e.message());
+            return false;
+        }
+        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(AURL), false))
+            return false;
+    }
+    if (StartWithProgram(AProgram, file))
+        return true;
+    ShowViewWarning(AOwner, vx::formatMessage(SiteCheckerText(QStringLiteral("IDS_CannotStart"),
+                                                              QStringLiteral("Could not start \"%s\".")),
+                                              {AProgram}));
+    return false;
 }

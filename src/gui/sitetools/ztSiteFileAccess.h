@@ -13,3 +13,8 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
 
 // The name GetRemoteFile takes for a page of the current project.
 QString RemoteNameOf(const QString &AURL);
+
+// "Open with...": starts AProgram on the site file of a page of the current
+// project (the file itself in a local folder, else a fresh copy fetched into
+// the private temporary folder). Failures are shown over AOwner; false then.
+bool OpenSiteFileWith(QWidget *AOwner, const QString &AURL, const QString &AProgram);

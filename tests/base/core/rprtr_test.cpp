@@ -234,7 +234,11 @@ TEST(Reporter, BuiltInTemplatesCarryTheirTags)
         ASSERT_EQ(list.size(), 1) << t.name;
         EXPECT_EQ(a.asked, t.tags) << t.name;
         const QString page = list[0];
-        EXPECT_TRUE(page.startsWith("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"")) << t.name;
+        // The site map is a page of its own, in the strict form.
+        const bool strict = QLatin1String(t.name) == QLatin1String("HTML_SITEMAP");
+        EXPECT_TRUE(page.startsWith(strict ? "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\""
+                                           : "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\""))
+            << t.name;
         EXPECT_TRUE(page.contains("text/html; charset=utf-8")) << t.name;
         EXPECT_FALSE(page.contains("<#")) << t.name;
         if (t.tags.contains("LOGO")) {

@@ -6,17 +6,18 @@
 
 #include <QCoreApplication>
 
-TsiLang &RankingTexts()
+namespace {
+
+TsiLang &tableOf(TsiLang *&table, const QString &name)
 {
-    static TsiLang *table = [] {
-        auto *t = new TsiLang(QCoreApplication::instance());
+    if (!table) {
+        table = new TsiLang(QCoreApplication::instance());
         try {
-            t->LoadFromFile(QStringLiteral(":/lang/frmRanking.tsv"));
+            table->LoadFromFile(QStringLiteral(":/lang/%1.tsv").arg(name));
         } catch (const vx::Error &) {
-            // Without its table the view shows the keys.
+            // Without its table the window shows the keys.
         }
-        return t;
-    }();
+    }
     // The data module may come (or go, in tests) after the table was made.
     if (DM && table->CommonContainer() != DM->siLang) {
         table->SetCommonContainer(DM->siLang);
@@ -25,8 +26,27 @@ TsiLang &RankingTexts()
     return *table;
 }
 
+QString textOf(TsiLang &table, const QString &key)
+{
+    const QString text = table.GetText(key);
+    return text.isEmpty() ? key : text;
+}
+
+} // namespace
+
+TsiLang &RankingTexts()
+{
+    static TsiLang *table = nullptr;
+    return tableOf(table, QStringLiteral("frmRanking"));
+}
+
 QString RankingText(const QString &key)
 {
-    const QString text = RankingTexts().GetText(key);
-    return text.isEmpty() ? key : text;
+    return textOf(RankingTexts(), key);
+}
+
+QString KeywordText(const QString &key)
+{
+    static TsiLang *table = nullptr;
+    return textOf(tableOf(table, QStringLiteral("frmKeywordAnalyzer")), key);
 }

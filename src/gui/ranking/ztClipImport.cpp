@@ -86,7 +86,7 @@ bool TfrmClipImport::eventFilter(QObject *AObject, QEvent *AEvent)
     return QDialog::eventFilter(AObject, AEvent);
 }
 
-bool ImportKeywordsFromClipboard(QWidget *APopupParent, QStringList &AKeywords)
+bool ShowClipImport(QWidget *APopupParent, QStringList &AKeywords)
 {
     TfrmClipImport dialog(APopupParent);
     if (dialog.exec() != QDialog::Accepted)

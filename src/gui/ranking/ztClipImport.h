@@ -40,4 +40,4 @@ private:
 };
 
 // Shows the dialog over APopupParent; on OK AKeywords becomes its words.
-bool ImportKeywordsFromClipboard(QWidget *APopupParent, QStringList &AKeywords);
+bool ShowClipImport(QWidget *APopupParent, QStringList &AKeywords);

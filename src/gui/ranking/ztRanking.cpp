@@ -280,7 +280,7 @@ void TfrmRanking::createActions()
     });
     connect(acKeywCilpboard, &QAction::triggered, this, [this] {
         QStringList keywords;
-        if (ImportKeywordsFromClipboard(frmMain ? frmMain->Window() : this, keywords))
+        if (ShowClipImport(frmMain ? frmMain->Window() : this, keywords))
             addKeywords(keywords, false);
     });
     connect(acLoadKeywordsBox, &QAction::triggered, this, [this] {

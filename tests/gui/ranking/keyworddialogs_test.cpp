@@ -145,7 +145,7 @@ TEST(ClipImport, EmptyClipboardSaysSoAndGivesNothing)
             QTest::mouseClick(d->findChild<QAbstractButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
     QStringList keywords{QStringLiteral("old")};
-    EXPECT_TRUE(ImportKeywordsFromClipboard(nullptr, keywords));
+    EXPECT_TRUE(ShowClipImport(nullptr, keywords));
     EXPECT_TRUE(keywords.isEmpty());
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts.at(0), QStringLiteral("Clipboard contains no text."));

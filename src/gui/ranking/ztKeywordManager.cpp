@@ -18,6 +18,7 @@
 #include "ranking/ztKeywordMessages.h"
 #include "ranking/ztKeywordProps.h"
 #include "ranking/ztKeywordStore.h"
+#include "ranking/ztKeywordTools.h"
 #include "ranking/ztKeywordTopURLs.h"
 #include "web/ThisAndThat.h"
 #include "web/ztRankEngines_v7.h"
@@ -53,7 +54,6 @@ std::function<bool(QWidget *, const QString &, const QString &, QString &)> Tfrm
             AValue = value;
         return ok;
     };
-std::function<bool(QWidget *, QStringList &, int)> TfrmKeywordManager::KeywordTools;
 
 namespace {
 
@@ -334,7 +334,7 @@ void TfrmKeywordManager::createActions()
     const QList<QAction *> tools{acSuggestKeywords, acWebServices, acCompetitor, acGenerateCombs};
     for (int page = 0; page < tools.size(); ++page)
         connect(tools[page], &QAction::triggered, this, [this, page] {
-            importKeywords([this, page](QStringList &l) { return KeywordTools && KeywordTools(this, l, page); });
+            importKeywords([this, page](QStringList &l) { return ShowKeywordTools(this, l, page); });
         });
     connect(acOpenInBrowser, &QAction::triggered, this,
             [this] { OpenInHTMLBrowser(m_model->TopURLOf(currentSource())); });

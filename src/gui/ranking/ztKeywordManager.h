@@ -79,8 +79,6 @@ public:
     // Asks for a text (caption, prompt, value in and out); true on OK.
     static std::function<bool(QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue)>
         InputQuery;
-    // The keyword tools window on a page (0 Suggest .. 3 Combinations).
-    static std::function<bool(QWidget *AParent, QStringList &AKeywords, int APage)> KeywordTools;
 
     explicit TfrmKeywordManager(QWidget *AParent = nullptr);
     ~TfrmKeywordManager() override;

@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "ranking/ztKeywordManager.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -20,7 +21,7 @@ TViewFactory::TViewFactory()
         {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
-        {3, {}, {}},           // TfrmKeywordManager
+        {3, {}, ViewOf(frmKeywordManager)},
         {4, {}, {}},           // TfrmBackLinks
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker

@@ -22,7 +22,8 @@ QString EngineReportFileName(const QString &AFolder, const QString &AName)
 {
     QString base = AName.trimmed();
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
+    const qsizetype separator = qMax(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    if (dot > separator)
         base.truncate(dot);
     for (QChar &c : base)
         if (c < QLatin1Char(' ') || QStringLiteral("/\\:*?\"<>|").contains(c))

@@ -743,7 +743,7 @@ void TfrmKeywordManager::newList()
                 }
             }
             if (!ok) {
-                delete item;
+                KeywordsTemplates->Templates()->Delete(item->Index());
                 throw vx::SilentAbort();
             }
             name = item->Name;
@@ -762,7 +762,10 @@ void TfrmKeywordManager::deleteList()
     if (!CurrentList()
         || !KeywordConfirm(this, text("IDS_22", "Are you sure you want to delete the active keyword list?")))
         return;
-    if (changeList([](TKeywordsTemplateItem *AList) { delete AList; })) {
+    if (changeList([](TKeywordsTemplateItem *AList) {
+            if (AList)
+                AList->Collection()->Delete(AList->Index());
+        })) {
         FListName.clear();
         UpdateKeywordDir();
         InitTrees();
@@ -850,7 +853,8 @@ void TfrmKeywordManager::deleteKeywords()
         if (!AList)
             return;
         for (const QString &t : texts)
-            delete AList->KeywordItems()->FindKeyword(t);
+            if (TKeywordItem *item = AList->KeywordItems()->FindKeyword(t))
+                AList->KeywordItems()->Delete(item->Index());
     });
 }
 

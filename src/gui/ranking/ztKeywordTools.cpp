@@ -75,7 +75,8 @@ TfrmKeywordTools::TfrmKeywordTools(QWidget *AParent) : QDialog(AParent), ui(new 
     ui->CompetirorsTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     connect(ui->btnGetKeywords, &QToolButton::clicked, this, &TfrmKeywordTools::acGetKeywordsExecute);
-    connect(ui->cbKeyword->lineEdit(), &QLineEdit::returnPressed, this, &TfrmKeywordTools::baseKeywordEntered);
+    // Enter in the base keyword runs the suggestions, never the dialog's OK.
+    ui->cbKeyword->lineEdit()->installEventFilter(this);
     connect(ui->cbKeyword, &QComboBox::editTextChanged, this, &TfrmKeywordTools::UpdateActions);
     connect(ui->btnScan, &QToolButton::clicked, this, &TfrmKeywordTools::acScanExecute);
     connect(ui->btnGenerateCombinations, &QToolButton::clicked, this,
@@ -156,6 +157,18 @@ TfrmKeywordTools::~TfrmKeywordTools()
     if (FAccountsChanged)
         saveAccounts();
     delete ui;
+}
+
+bool TfrmKeywordTools::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == ui->cbKeyword->lineEdit() && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            baseKeywordEntered();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 QString TfrmKeywordTools::text(const char *AKey, const char *AEnglish) const

@@ -72,6 +72,9 @@ public:
     // A test fills the account dialog's answers here.
     static std::function<bool(QWidget *AParent, QString &AEmail, QString &APassword)> EditAccount;
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     QString text(const char *AKey, const char *AEnglish) const;
     void retick();

@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "ranking/ztKeywordResearch.h"
+#include "support/PageBrowser.h"
 #include "support/TestEnv.h"
 #include "web/ztRankEngines_v7.h"
 
@@ -16,55 +17,10 @@
 
 namespace {
 
-// Serves the pages of a table; any other address fails to load.
-class PageBrowser : public TRankingBrowser
-{
-public:
-    QMap<QString, QString> pages;
-    QStringList loads;
-    std::function<void(const QString &url, const std::function<void()> &cancel)> onLoad;
+using vx::test::PageBrowser;
 
-    void NavigateAndWait(const QString &AUrl, const std::function<void()> &ACheckCancel) override
-    {
-        loads << AUrl;
-        if (onLoad)
-            onLoad(AUrl, ACheckCancel);
-        if (!pages.contains(AUrl))
-            throw vx::Error(QStringLiteral("The connection failed"));
-        m_source = pages.value(AUrl);
-    }
-    QString GetDocumentSource() override { return m_source; }
-    bool SetProxy(const QString &) override { return true; }
-    void ClearProxy() override {}
-
-private:
-    QString m_source;
-};
-
-std::unique_ptr<TEngineInfo> countingEngine()
-{
-    auto e = std::make_unique<TEngineInfo>();
-    e->Text = QStringLiteral("Stub");
-    e->URL = QStringLiteral("http://engine.test/search?q=$SEARCHTERM");
-    e->URLNext = QStringLiteral("http://engine.test/search?q=$SEARCHTERM&p=$PERPAGE");
-    e->TitleBegin = QStringLiteral("id=\"r*\"");
-    e->MatchesStart = QStringLiteral("<ol>");
-    e->MatchesEnd = QStringLiteral("</ol>");
-    e->NumberStart = QStringLiteral("<div id=\"count\">");
-    e->NumberEnd = QStringLiteral("</div>");
-    e->ResultsPerPage = 10;
-    e->Params()->SetList({QStringLiteral("1")});
-    return e;
-}
-
-// A result page; its results are numbered from AFirst on.
-QString resultPage(const QString &count, const QStringList &urls, int AFirst = 1)
-{
-    QString html = QStringLiteral("<html><body><div id=\"count\">%1</div><ol>").arg(count);
-    for (int i = 0; i < urls.size(); ++i)
-        html += QStringLiteral("<li id=\"r%1\"><a href=\"%2\">t</a></li>").arg(i + AFirst).arg(urls.at(i));
-    return html + QStringLiteral("</ol></body></html>");
-}
+using vx::test::countingEngine;
+using vx::test::resultPage;
 
 TEST(KeywordKEI, FollowsTheFormula)
 {

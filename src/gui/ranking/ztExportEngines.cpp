@@ -42,7 +42,7 @@ TfrmExportEngines::TfrmExportEngines(QWidget *AParent) : QDialog(AParent), ui(ne
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
         list->setUniformItemSizes(true);
-        list->setGridSize(QSize(160, 20));
+        list->setGridSize(QSize(172, 20));
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint &APos) { showListMenu(list, APos); });
         connect(list, &QListWidget::itemChanged, this, &TfrmExportEngines::UpdateActions);

@@ -396,14 +396,17 @@ void TfrmKeywordManager::buildLayout()
     tbKeywordAnalyzer->addActions({acAddKeyword, acLoadKeywordsFile, acPasteKeywords, acLoadKewordsURL});
     tbKeywordAnalyzer->addSeparator();
     tbKeywordAnalyzer->addActions({acKeywordProperties, acDeleteKeyword, acRenameKeyword});
-    tbKeywordAnalyzer->addSeparator();
-    tbKeywordAnalyzer->addActions({acAnalyzeSelected, acAnalyzeAll});
-    auto *exportButton2 = new QToolButton(tbKeywordAnalyzer);
+    // Analysis and export sit on the engine band below.
+    auto *tbAnalyze = new QToolBar(keywordsPage);
+    tbAnalyze->setObjectName(QStringLiteral("tbAnalyze"));
+    tbAnalyze->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbAnalyze->addActions({acAnalyzeSelected, acAnalyzeAll});
+    auto *exportButton2 = new QToolButton(tbAnalyze);
     exportButton2->setObjectName(QStringLiteral("btnExport"));
     exportButton2->setText(QStringLiteral("Export"));
     exportButton2->setMenu(exportMenu);
     exportButton2->setPopupMode(QToolButton::InstantPopup);
-    tbKeywordAnalyzer->addWidget(exportButton2);
+    tbAnalyze->addWidget(exportButton2);
     tbKeywordTools = new QToolBar(keywordsPage);
     tbKeywordTools->setObjectName(QStringLiteral("tbKeywordTools"));
     tbKeywordTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -429,6 +432,7 @@ void TfrmKeywordManager::buildLayout()
     bands->addSpacing(12);
     bands->addWidget(lblMax);
     bands->addWidget(seMaxMatches);
+    bands->addWidget(tbAnalyze);
     bands->addStretch();
 
     vtKeywords = new QTreeView(keywordsPage);
@@ -448,7 +452,9 @@ void TfrmKeywordManager::buildLayout()
     pageLayout->addLayout(bands);
     pageLayout->addWidget(vtKeywords);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 600});
+    splitter->setSizes({250, 730});
+    for (int i = 0; i < TKeywordTreeModel::ColumnCount; ++i)
+        vtKeywords->setColumnWidth(i, i == 0 ? 260 : 130);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

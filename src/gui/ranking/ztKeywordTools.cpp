@@ -59,6 +59,8 @@ TfrmKeywordTools::TfrmKeywordTools(QWidget *AParent) : QDialog(AParent), ui(new 
     m_lang = new TFormLang(this, QStringLiteral("frmKeywordTools"));
     m_lang->Apply();
     ui->mainPC->tabBar()->hide();
+    for (QComboBox *box : {ui->cbKeyword, ui->cbURL, ui->cbWebService})
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_results = new QStandardItemModel(0, 2, this);
     m_results->setHorizontalHeaderLabels(

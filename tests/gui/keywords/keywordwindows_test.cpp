@@ -274,6 +274,8 @@ TEST_F(KeywordWindows, ManagerAnalysisShowsCountsAndCancelKeepsFinished)
     view->acCreateProject->trigger();
     EXPECT_EQ(mainForm.calls, QStringList{QStringLiteral("NewProject")});
     EXPECT_TRUE(NewProjectURL.isEmpty());
+    view->show();
+    QTest::qWaitForWindowExposed(view.get());
     vx::test::saveScreenshot(view.get(), QStringLiteral("keyword_manager"));
 }
 
@@ -322,6 +324,8 @@ TEST_F(KeywordWindows, ToolsCombinationsInOrderAndSorted)
     QTest::mouseClick(w<QToolButton>(&tools, "btnUncheckAll"), Qt::LeftButton);
     EXPECT_FALSE(w<QPushButton>(&tools, "btnOK")->isEnabled());
     tools.resize(1000, 560);
+    tools.show();
+    QTest::qWaitForWindowExposed(&tools);
     vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_combinations"));
 }
 
@@ -335,6 +339,8 @@ TEST_F(KeywordWindows, ToolsCompetitorTicksFollowTheMinimum)
     w<QSpinBox>(&tools, "seMinOccur")->setValue(1);
     EXPECT_EQ(tools.TickedKeywords(), (QStringList{"coffee", "mugs", "beans"}));
     tools.resize(1000, 560);
+    tools.show();
+    QTest::qWaitForWindowExposed(&tools);
     vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_competitors"));
 }
 
@@ -360,6 +366,8 @@ TEST_F(KeywordWindows, ToolsAccountsOnceAndSavedProtected)
         EXPECT_FALSE(tools.acSignInExecute());
         EXPECT_EQ(prompts.warnings.size(), 1);
         tools.resize(1000, 560);
+        tools.show();
+        QTest::qWaitForWindowExposed(&tools);
         vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_services"));
     }
     TfrmKeywordTools::EditAccount = &EditGoogleAccount;
@@ -386,6 +394,8 @@ TEST_F(KeywordWindows, ToolsSuggestPageShot)
     EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("&& ")));
     w<QComboBox>(&tools, "cbKeyword")->setEditText(QStringLiteral("coffee"));
     tools.resize(1000, 560);
+    tools.show();
+    QTest::qWaitForWindowExposed(&tools);
     vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_suggest"));
 }
 
@@ -454,6 +464,8 @@ TEST_F(KeywordWindows, ExportWritesTheManualEngines)
     EXPECT_TRUE(w<QPushButton>(&dialog, "btnExport")->isEnabled());
     w<QComboBox>(&dialog, "cbSubmission")->setCurrentIndex(2);
     dialog.resize(560, 460);
+    dialog.show();
+    QTest::qWaitForWindowExposed(&dialog);
     vx::test::saveScreenshot(&dialog, QStringLiteral("engine_export"));
     QTest::mouseClick(w<QPushButton>(&dialog, "btnExport"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -367,18 +367,26 @@ void TfrmKeywordManager::buildLayout()
     auto *setTitle = new QLabel(QStringLiteral("Keyword Set"), setPage);
     setTitle->setObjectName(QStringLiteral("lblKeywordSet"));
     setTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    tbKeywordSet = new QToolBar(setPage);
-    tbKeywordSet->setObjectName(QStringLiteral("tbKeywordSet"));
-    tbKeywordSet->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbKeywordSet->addActions({acNewList, acDeleteList, acRenameList});
     auto *exportMenu = new QMenu(this);
     exportMenu->addActions({acExportCSV, acExportTXT, acExportExcel, acExportWord, acExportClipboard});
-    auto *exportButton = new QToolButton(tbKeywordSet);
-    exportButton->setObjectName(QStringLiteral("btnExportSet"));
-    exportButton->setText(QStringLiteral("Export"));
-    exportButton->setMenu(exportMenu);
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    tbKeywordSet->addWidget(exportButton);
+    // A text-only tool bar with the actions and, when named, the export drop-down.
+    const auto toolBar = [exportMenu](QWidget *AParent, const char *AName, const QList<QAction *> &AActions,
+                                      const char *AExportName = nullptr) {
+        auto *bar = new QToolBar(AParent);
+        bar->setObjectName(QString::fromLatin1(AName));
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addActions(AActions);
+        if (AExportName) {
+            auto *button = new QToolButton(bar);
+            button->setObjectName(QString::fromLatin1(AExportName));
+            button->setText(QStringLiteral("Export"));
+            button->setMenu(exportMenu);
+            button->setPopupMode(QToolButton::InstantPopup);
+            bar->addWidget(button);
+        }
+        return bar;
+    };
+    tbKeywordSet = toolBar(setPage, "tbKeywordSet", {acNewList, acDeleteList, acRenameList}, "btnExportSet");
     cbActiveList = new QListWidget(setPage);
     cbActiveList->setObjectName(QStringLiteral("cbActiveList"));
     setTitle->setBuddy(cbActiveList);
@@ -390,27 +398,13 @@ void TfrmKeywordManager::buildLayout()
     keywordsPage->setObjectName(QStringLiteral("tsKeywords"));
     auto *pageLayout = new QVBoxLayout(keywordsPage);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    tbKeywordAnalyzer = new QToolBar(keywordsPage);
-    tbKeywordAnalyzer->setObjectName(QStringLiteral("tbKeywordAnalyzer"));
-    tbKeywordAnalyzer->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbKeywordAnalyzer->addActions({acAddKeyword, acLoadKeywordsFile, acPasteKeywords, acLoadKewordsURL});
+    tbKeywordAnalyzer = toolBar(keywordsPage, "tbKeywordAnalyzer",
+                                {acAddKeyword, acLoadKeywordsFile, acPasteKeywords, acLoadKewordsURL});
     tbKeywordAnalyzer->addSeparator();
     tbKeywordAnalyzer->addActions({acKeywordProperties, acDeleteKeyword, acRenameKeyword});
     // Analysis and export sit on the engine band below.
-    auto *tbAnalyze = new QToolBar(keywordsPage);
-    tbAnalyze->setObjectName(QStringLiteral("tbAnalyze"));
-    tbAnalyze->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbAnalyze->addActions({acAnalyzeSelected, acAnalyzeAll});
-    auto *exportButton2 = new QToolButton(tbAnalyze);
-    exportButton2->setObjectName(QStringLiteral("btnExport"));
-    exportButton2->setText(QStringLiteral("Export"));
-    exportButton2->setMenu(exportMenu);
-    exportButton2->setPopupMode(QToolButton::InstantPopup);
-    tbAnalyze->addWidget(exportButton2);
-    tbKeywordTools = new QToolBar(keywordsPage);
-    tbKeywordTools->setObjectName(QStringLiteral("tbKeywordTools"));
-    tbKeywordTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbKeywordTools->addActions({acSuggestKeywords, acWebServices, acCompetitor, acGenerateCombs});
+    QToolBar *tbAnalyze = toolBar(keywordsPage, "tbAnalyze", {acAnalyzeSelected, acAnalyzeAll}, "btnExport");
+    tbKeywordTools = toolBar(keywordsPage, "tbKeywordTools", {acSuggestKeywords, acWebServices, acCompetitor, acGenerateCombs});
 
     auto *bands = new QHBoxLayout;
     auto *lblEngines = new QLabel(QStringLiteral("Search Service:"), keywordsPage);

@@ -69,6 +69,14 @@ void copyEngine(const TEngineInfo &AFrom, TEngineInfo *ATo)
     ATo->Params()->SetList(AFrom.Params()->List());
 }
 
+// Shows the window laid out, then keeps its picture.
+void shot(QWidget *AWindow, const QString &AName)
+{
+    AWindow->show();
+    QTest::qWaitForWindowExposed(AWindow);
+    vx::test::saveScreenshot(AWindow, AName);
+}
+
 // The prompts of the data module, answered and recorded.
 struct Prompts
 {
@@ -274,9 +282,7 @@ TEST_F(KeywordWindows, ManagerAnalysisShowsCountsAndCancelKeepsFinished)
     view->acCreateProject->trigger();
     EXPECT_EQ(mainForm.calls, QStringList{QStringLiteral("NewProject")});
     EXPECT_TRUE(NewProjectURL.isEmpty());
-    view->show();
-    QTest::qWaitForWindowExposed(view.get());
-    vx::test::saveScreenshot(view.get(), QStringLiteral("keyword_manager"));
+    shot(view.get(), QStringLiteral("keyword_manager"));
 }
 
 TEST_F(KeywordWindows, ManagerDeletingTheOnlyListLeavesAnEmptyGrid)
@@ -324,9 +330,7 @@ TEST_F(KeywordWindows, ToolsCombinationsInOrderAndSorted)
     QTest::mouseClick(w<QToolButton>(&tools, "btnUncheckAll"), Qt::LeftButton);
     EXPECT_FALSE(w<QPushButton>(&tools, "btnOK")->isEnabled());
     tools.resize(1000, 560);
-    tools.show();
-    QTest::qWaitForWindowExposed(&tools);
-    vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_combinations"));
+    shot(&tools, QStringLiteral("keyword_tools_combinations"));
 }
 
 TEST_F(KeywordWindows, ToolsCompetitorTicksFollowTheMinimum)
@@ -339,9 +343,7 @@ TEST_F(KeywordWindows, ToolsCompetitorTicksFollowTheMinimum)
     w<QSpinBox>(&tools, "seMinOccur")->setValue(1);
     EXPECT_EQ(tools.TickedKeywords(), (QStringList{"coffee", "mugs", "beans"}));
     tools.resize(1000, 560);
-    tools.show();
-    QTest::qWaitForWindowExposed(&tools);
-    vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_competitors"));
+    shot(&tools, QStringLiteral("keyword_tools_competitors"));
 }
 
 TEST_F(KeywordWindows, ToolsAccountsOnceAndSavedProtected)
@@ -366,9 +368,7 @@ TEST_F(KeywordWindows, ToolsAccountsOnceAndSavedProtected)
         EXPECT_FALSE(tools.acSignInExecute());
         EXPECT_EQ(prompts.warnings.size(), 1);
         tools.resize(1000, 560);
-        tools.show();
-        QTest::qWaitForWindowExposed(&tools);
-        vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_services"));
+        shot(&tools, QStringLiteral("keyword_tools_services"));
     }
     TfrmKeywordTools::EditAccount = &EditGoogleAccount;
     QFile f(TfrmKeywordTools::AccountsFileName());
@@ -394,9 +394,7 @@ TEST_F(KeywordWindows, ToolsSuggestPageShot)
     EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("&& ")));
     w<QComboBox>(&tools, "cbKeyword")->setEditText(QStringLiteral("coffee"));
     tools.resize(1000, 560);
-    tools.show();
-    QTest::qWaitForWindowExposed(&tools);
-    vx::test::saveScreenshot(&tools, QStringLiteral("keyword_tools_suggest"));
+    shot(&tools, QStringLiteral("keyword_tools_suggest"));
 }
 
 TEST_F(KeywordWindows, WizardWritesTheReportAndHandsItToTheMailProgram)
@@ -464,9 +462,7 @@ TEST_F(KeywordWindows, ExportWritesTheManualEngines)
     EXPECT_TRUE(w<QPushButton>(&dialog, "btnExport")->isEnabled());
     w<QComboBox>(&dialog, "cbSubmission")->setCurrentIndex(2);
     dialog.resize(560, 460);
-    dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
-    vx::test::saveScreenshot(&dialog, QStringLiteral("engine_export"));
+    shot(&dialog, QStringLiteral("engine_export"));
     QTest::mouseClick(w<QPushButton>(&dialog, "btnExport"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QFile out(file);

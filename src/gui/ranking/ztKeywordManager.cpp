@@ -804,7 +804,18 @@ void TfrmKeywordManager::keywordProperties()
     // The dialog works on a copy, merged into the store on OK.
     TKeywordItem copy;
     copy.Assign(selected.first());
-    if (!ShowKeywordDetails(this, &copy))
+    // What an analysis run from the dialog changes; it counts even when the
+    // dialog is closed with Cancel.
+    const auto figures = [](const TKeywordItem &AItem) {
+        QList<qint64> out{qint64(AItem.LU * 86400000.0), AItem.Tops()->Count()};
+        for (int i = 0; i < AItem.Tops()->Count(); ++i) {
+            const TTopURLItem *t = AItem.Tops()->Items(i);
+            out << t->NTitle << t->NDesc << t->NBody << t->LinkPop;
+        }
+        return out;
+    };
+    const QList<qint64> before = figures(copy);
+    if (!ShowKeywordDetails(this, &copy) && figures(copy) == before)
         return;
     changeList([&](TKeywordsTemplateItem *AList) { MergeKeywordResults(AList, {&copy}); });
 }

@@ -285,6 +285,24 @@ TEST_F(KeywordWindows, ManagerAnalysisShowsCountsAndCancelKeepsFinished)
     shot(view.get(), QStringLiteral("keyword_manager"));
 }
 
+TEST_F(KeywordWindows, ManagerLoadsTheKeywordsMetaTagOfAPage)
+{
+    browser.pages[QStringLiteral("http://shop.example/")] =
+        QStringLiteral("<html><head><meta name=\"keywords\" content=\"SEO, coffee beans,ab\"></head></html>");
+    const auto saved = TfrmKeywordManager::InputQuery;
+    TfrmKeywordManager::InputQuery = [](QWidget *, const QString &ACaption, const QString &APrompt, QString &AValue) {
+        EXPECT_EQ(ACaption, QStringLiteral("Import keywords from URL"));
+        EXPECT_EQ(APrompt, QStringLiteral("Enter URL:"));
+        AValue = QStringLiteral(" shop.example/ ");
+        return true;
+    };
+    auto view = manager();
+    view->acLoadKewordsURL->trigger();
+    TfrmKeywordManager::InputQuery = saved;
+    EXPECT_EQ(browser.loads, QStringList{QStringLiteral("http://shop.example/")});
+    EXPECT_EQ(shown(view.get()), (QStringList{"coffee beans", "seo", "web tools"}));
+}
+
 TEST_F(KeywordWindows, ManagerDeletingTheOnlyListLeavesAnEmptyGrid)
 {
     Prompts prompts;

@@ -878,17 +878,20 @@ void TfrmKeywordManager::AnalyzeKeywords(const QList<TKeywordItem *> &AItems)
     // results are saved.
     std::vector<std::unique_ptr<TKeywordItem>> copies;
     QList<TKeywordItem *> work;
+    // A copy the job did not reach keeps this mark.
+    constexpr TDateTime kNotAnalysed = -1;
     for (const TKeywordItem *item : AItems) {
         copies.push_back(std::make_unique<TKeywordItem>());
         copies.back()->Assign(item);
+        copies.back()->LU = kNotAnalysed;
         work << copies.back().get();
     }
     AnalyzeKeywordItems(this, work, engine, seMaxMatches->value());
     // Items finished before a cancel keep their new values too.
     QList<const TKeywordItem *> results;
-    for (int i = 0; i < work.size(); ++i)
-        if (work[i]->LU != AItems[i]->LU || work[i]->SSU != AItems[i]->SSU)
-            results << work[i];
+    for (const TKeywordItem *item : work)
+        if (item->LU != kNotAnalysed)
+            results << item;
     if (!results.isEmpty())
         changeList([&](TKeywordsTemplateItem *AList) { MergeKeywordResults(AList, results); });
 }

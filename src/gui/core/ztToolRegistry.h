@@ -13,6 +13,9 @@
 #include <functional>
 
 class QWidget;
+class TEngineInfo;
+class TKeywordItem;
+class TTopURLItem;
 class TXMLUrlItem;
 class TsviValueItem;
 class TZTProject;
@@ -51,6 +54,14 @@ struct TToolProviders
     std::function<bool(QWidget *AParent, QStringList &AFifteen)> ClipboardPreview;
     std::function<bool(QStringList &AKeywords)> SelectKeywordsFromBox;
     std::function<bool(const QString &AURL, QStringList &AKeywords)> GetKeywordsFromURL;
+    // The keyword analyzer's jobs: the keyword's top URLs fetched with the
+    // engine (none: no link popularity), at most AMax; the given top URLs
+    // measured for the keyword. True when the job ended with OK.
+    std::function<bool(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax)>
+        AnalyzeKeyword;
+    std::function<bool(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                       const QString &AKeyword)>
+        AnalyzeTopURLs;
     std::function<void()> RunEngineWizard;
     std::function<void()> ShowExportEngines;
 
@@ -68,7 +79,10 @@ TToolProviders &ToolProviders();
 void ShowToolNotAvailable(QWidget *AParent = nullptr);
 
 // The calls: each runs the provider, or says the tool is not available and
-// returns false (nothing is changed).
+// returns false (nothing is changed). In a namespace of their own, because
+// the providers carry the same names in their features.
+namespace Tools {
+
 bool GetRemoteFile(const QString &ALocalFile, const QString &ARemoteFile, bool ASilent);
 bool ShowHTMLEditor(const THTMLEditorRequest &ARequest);
 bool ShowRobotsEditor(const QString &AFileName, const QString &ARemoteName, TsviValueItem *AItem,
@@ -78,12 +92,18 @@ bool EditURLProperties(const QList<TXMLUrlItem *> &AItems, bool AShowSitemap, bo
 bool AnalyseURL(const QString &AURL, const QString &AKeyword);
 bool ShowSiteMapGenerator();
 bool ImportKeywordsFromClipboard(QWidget *AParent, QStringList &AKeywords);
+bool ClipboardPreview(QWidget *AParent, QStringList &AFifteen);
 bool SelectKeywordsFromBox(QStringList &AKeywords);
 bool GetKeywordsFromURL(const QString &AURL, QStringList &AKeywords);
+bool AnalyzeKeyword(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax);
+bool AnalyzeTopURLs(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                    const QString &AKeyword);
 bool RunEngineWizard();
 bool ShowExportEngines();
 bool SelectRecommended();
 bool SelectEngineForSubmission(TsviValueItem *AItem);
+
+} // namespace Tools
 
 // Project saving: features that keep per-project files beside the project
 // (the site map list, the backlinks list) register a saver; the main window's

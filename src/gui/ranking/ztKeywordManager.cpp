@@ -3,8 +3,10 @@
 #include "core/ztClasses.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztInputQueryDlg.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztOptions.h"
+#include "core/ztTemplateProperties.h"
 #include "core/ztTemplates.h"
 #include "core/ztToolRegistry.h"
 #include "core/ztUtilsExport.h"
@@ -29,7 +31,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -45,14 +46,11 @@
 
 TfrmKeywordManager *frmKeywordManager = nullptr;
 
-std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmKeywordManager::NewTemplateEditor;
+std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmKeywordManager::NewTemplateEditor =
+    [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
 std::function<bool(QWidget *, const QString &, const QString &, QString &)> TfrmKeywordManager::InputQuery =
     [](QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue) {
-        bool ok = false;
-        const QString value = QInputDialog::getText(AParent, ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
-        if (ok)
-            AValue = value;
-        return ok;
+        return ShowInputQuery(ACaption, APrompt, AValue, QString(), AParent);
     };
 
 namespace {
@@ -313,7 +311,7 @@ void TfrmKeywordManager::createActions()
     connect(acAddKeyword, &QAction::triggered, this,
             [this] { importKeywords([this](QStringList &l) { return ShowAddKeywords(this, l); }); });
     connect(acPasteKeywords, &QAction::triggered, this,
-            [this] { importKeywords([this](QStringList &l) { return ImportKeywordsFromClipboard(this, l); }); });
+            [this] { importKeywords([this](QStringList &l) { return Tools::ImportKeywordsFromClipboard(this, l); }); });
     connect(acLoadKeywordsFile, &QAction::triggered, this, &TfrmKeywordManager::loadFile);
     connect(acLoadKewordsURL, &QAction::triggered, this, &TfrmKeywordManager::loadFromURL);
     connect(acKeywordProperties, &QAction::triggered, this, &TfrmKeywordManager::keywordProperties);
@@ -343,7 +341,7 @@ void TfrmKeywordManager::createActions()
     connect(acSiteScanner, &QAction::triggered, this, [this] {
         const QModelIndex source = currentSource();
         const TKeywordItem *k = m_model->KeywordOf(source);
-        AnalyseURL(m_model->TopURLOf(source), k ? k->Text : QString());
+        Tools::AnalyseURL(m_model->TopURLOf(source), k ? k->Text : QString());
     });
     connect(acCreateProject, &QAction::triggered, this,
             [this] { CreateProjectFor(m_model->TopURLOf(currentSource())); });
@@ -718,7 +716,7 @@ void TfrmKeywordManager::loadFromURL()
         return;
     if (!url.contains(QLatin1String("://")))
         url.prepend(QStringLiteral("http://"));
-    importKeywords([&](QStringList &l) { return GetKeywordsFromURL(url, l); });
+    importKeywords([&](QStringList &l) { return Tools::GetKeywordsFromURL(url, l); });
 }
 
 void TfrmKeywordManager::newList()

@@ -73,8 +73,8 @@ class TfrmKeywordManager : public TZTCustomForm
 {
     Q_OBJECT
 public:
-    // The template editor for a new list (the shell's); unset, a new list
-    // is only named.
+    // The template editor for a new list; unset, a new list is only named.
+    // Tests replace both.
     static std::function<bool(TBaseTemplateItem *AItem, QWidget *AParent)> NewTemplateEditor;
     // Asks for a text (caption, prompt, value in and out); true on OK.
     static std::function<bool(QWidget *AParent, const QString &ACaption, const QString &APrompt, QString &AValue)>

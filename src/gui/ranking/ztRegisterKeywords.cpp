@@ -5,7 +5,6 @@
 #include "ranking/ztEngineWizard.h"
 #include "ranking/ztExportEngines.h"
 #include "ranking/ztKeywordAnalyzer.h"
-#include "ranking/ztKeywordProps.h"
 
 #include <QApplication>
 
@@ -27,10 +26,10 @@ void RegisterKeywordTools()
     p.RunEngineWizard = [] { RunEngineWizard(dialogParent()); };
     p.ShowExportEngines = [] { ShowExportEngines(dialogParent()); };
 
-    TfrmKeywordDetails::AnalyzeKeyword = [](QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine,
-                                            int AMax) { return AnalyzeKeywordItems(AParent, {AKeyword}, AEngine, AMax); };
-    TfrmKeywordDetails::AnalyzeTopURLs = [](QWidget *AParent, const QList<TTopURLItem *> &AItems,
-                                            TEngineInfo *AEngine, const QString &AKeyword) {
-        return AnalyzeTopURLs(AParent, AEngine, AKeyword, AItems);
+    // The keyword details dialog's "Get Top URLs" and "Analyze URL(s)".
+    p.AnalyzeKeyword = [](QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax) {
+        return AnalyzeKeywordItems(AParent, {AKeyword}, AEngine, AMax);
     };
+    p.AnalyzeTopURLs = [](QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                          const QString &AKeyword) { return AnalyzeTopURLs(AParent, AEngine, AKeyword, AItems); };
 }

@@ -1,4 +1,4 @@
 #pragma once
-// Fills the registry's keyword research entries (pages' keywords, the engine
-// report and export) and the keyword details dialog's analyzer calls.
+// Fills the registry's keyword research entries: a page's keywords, the
+// analyzer calls of the keyword details dialog, the engine report and export.
 void RegisterKeywordTools();

@@ -331,7 +331,7 @@ bool TKeywordAnalyzer::AnalyzeKeyword(const QString &AKeyword, const TEngineInfo
                                       QStringList &AURLs,
                                       const std::function<void(const QString &ASource)> &AOnPage)
 {
-    TStrings urls;
+    QStringList urls;
     int matches = 0;
     double page = AEngine->StartNextMatches;
     QString url = BuildQueryURL(AEngine, AKeyword);
@@ -348,16 +348,14 @@ bool TKeywordAnalyzer::AnalyzeKeyword(const QString &AKeyword, const TEngineInfo
             return false;
         if (AOnPage)
             AOnPage(source);
-        const int before = urls.Count();
-        const bool more = ExtractResultURLs(source, AEngine, &urls, matches, AMaxMatches);
+        const qsizetype before = urls.size();
+        const bool more = ExtractResultURLs(source, AEngine, urls, matches, AMaxMatches);
         check();
-        if (!more || urls.Count() == before || matches >= AMaxMatches)
+        if (!more || urls.size() == before || matches >= AMaxMatches)
             break;
         url = BuildNextQueryURL(AEngine, AKeyword, page);
     }
-    AURLs.clear();
-    for (const QString &u : urls)
-        AURLs << u;
+    AURLs = urls;
     return true;
 }
 

@@ -38,10 +38,10 @@ bool downloadSuggestions(const QString &AURL, QByteArray &AData, const std::func
     };
     auto future = QtConcurrent::run([AURL]() {
         Reply r;
-        int status = 0;
-        QString statusText;
-        r.ok = DownloadURLAgent(AURL, r.data, status, statusText, QString::fromLatin1(kSuggestAgent))
-            && status >= 200 && status < 300;
+        THttpDownload download;
+        r.ok = DownloadURLAgent(AURL, QString::fromLatin1(kSuggestAgent), download)
+            && download.StatusCode >= 200 && download.StatusCode < 300;
+        r.data = download.Data;
         return r;
     });
     vx::waitUntil([&] { return future.isFinished(); }, -1, ACancel);

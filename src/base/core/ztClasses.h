@@ -233,7 +233,7 @@ class TTopURLItem : public TCollectionItem
     Q_PROPERTY(int NTitle MEMBER NTitle)
     Q_PROPERTY(int NDesc MEMBER NDesc)
     Q_PROPERTY(int NBody MEMBER NBody)
-    Q_PROPERTY(int LinkPop MEMBER LinkPop)
+    Q_PROPERTY(qint64 LinkPop MEMBER LinkPop)
     Q_PROPERTY(int PRank MEMBER PRank)
 public:
     explicit TTopURLItem(QObject *parent = nullptr) : TCollectionItem(parent) {}
@@ -241,7 +241,7 @@ public:
     int NTitle = -1;
     int NDesc = -1;
     int NBody = -1;
-    int LinkPop = -1;
+    qint64 LinkPop = -1; // counts of big sites pass 2^31
     int PRank = -1;
 
     // Copies only from another top URL.

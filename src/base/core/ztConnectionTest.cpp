@@ -5,6 +5,7 @@
 #include "web/ThisAndThatHttp.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -245,7 +246,8 @@ void setMailProgram(const QString &program)
     mailProgramOverride() = program;
 }
 
-MailResult sendMailWithDesktop(const QString &to, const QString &subject, const QString &body)
+MailResult sendMailWithDesktop(const QString &to, const QString &subject, const QString &body,
+                               const QString &attachment)
 {
     // One plain address: anything that could read as an option or add fields
     // to the mail link ("?", "&") is refused.
@@ -259,8 +261,11 @@ MailResult sendMailWithDesktop(const QString &to, const QString &subject, const 
 
     auto *process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
-    process->setArguments({QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
-                           QStringLiteral("--body"), body, to.trimmed()});
+    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
+                          QStringLiteral("--body"), body};
+    if (!attachment.isEmpty())
+        arguments << QStringLiteral("--attach") << QFileInfo(attachment).absoluteFilePath();
+    process->setArguments(arguments << to.trimmed());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();
     if (!process->waitForStarted(10000)) {

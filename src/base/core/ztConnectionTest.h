@@ -43,6 +43,8 @@ void setMailProgram(const QString &program);
 enum class MailResult { Sent, NoMailClient, Failed, BadAddress };
 // Hands a mail to the desktop's mail program (an argument list, never a
 // shell) and waits for it to take the mail, letting the event loop run.
-MailResult sendMailWithDesktop(const QString &to, const QString &subject, const QString &body);
+// attachment: a file to attach, none when empty.
+MailResult sendMailWithDesktop(const QString &to, const QString &subject, const QString &body,
+                               const QString &attachment = QString());
 
 } // namespace vx

@@ -145,6 +145,7 @@ QString g_PageSpeedAPIURL = QStringLiteral("https://www.googleapis.com");
 QString g_PageSpeedDocsURL;
 QString g_PageSpeedRulesURL;
 QString g_SuggestURL;
+QString g_KeywordAccountURL;
 QString g_SiteValueURL;
 QString g_UpdateURL;
 QString g_UpdatePublicKey;

@@ -154,6 +154,7 @@ extern QString g_PageSpeedAPIURL;     // page-speed API
 extern QString g_PageSpeedDocsURL;    // page-speed documentation page
 extern QString g_PageSpeedRulesURL;   // page-speed rules documentation
 extern QString g_SuggestURL;          // search suggestions
+extern QString g_KeywordAccountURL;   // sign-in of the keyword services' accounts (https)
 extern QString g_SiteValueURL;        // the maker's site-value service
 extern QString g_UpdateURL;           // the maker's update server
 extern QString g_ProductWebSiteURL;   // the product's web site (what's-new pages)

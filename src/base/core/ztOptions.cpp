@@ -111,6 +111,7 @@ const std::vector<Entry> &entries()
         VX_SETTING(String, g_PageSpeedDocsURL),
         VX_SETTING(String, g_PageSpeedRulesURL),
         VX_SETTING(String, g_SuggestURL),
+        VX_SETTING(String, g_KeywordAccountURL),
         VX_SETTING(String, g_SiteValueURL),
         VX_SETTING(String, g_UpdateURL),
         VX_SETTING(String, g_UpdatePublicKey),

@@ -11,3 +11,8 @@ QString RankingText(const QString &key)
 {
     return FormKeyText(QStringLiteral("frmRanking"), key);
 }
+
+QString KeywordText(const QString &key)
+{
+    return FormKeyText(QStringLiteral("frmKeywordAnalyzer"), key);
+}

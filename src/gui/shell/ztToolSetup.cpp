@@ -1,6 +1,7 @@
 #include "shell/ztToolSetup.h"
 
 #include "pagetools/ztRegisterPageTools.h"
+#include "ranking/ztRegisterKeywords.h"
 #include "ranking/ztRegisterRanking.h"
 #include "sitetools/ztRegisterRobots.h"
 #include "sitetools/ztRegisterSiteMap.h"
@@ -10,6 +11,7 @@
 void RegisterAllTools()
 {
     RegisterRankingTools();
+    RegisterKeywordTools();
     RegisterSubmissionTools();
     RegisterSiteToolsTools();
     RegisterRobotsTools();

@@ -6,6 +6,7 @@
 #include "offpage/ztSocialBookmarks.h"
 #include "offpage/ztRating.h"
 #include "pagetools/ztMetaTagGenerator.h"
+#include "ranking/ztKeywordManager.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -26,7 +27,7 @@ TViewFactory::TViewFactory()
         {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, ViewOf(frmRating)},
         {2, {}, {}},           // TfrmAnalyzer2
-        {3, {}, {}},           // TfrmKeywordManager
+        {3, {}, ViewOf(frmKeywordManager)},
         {4, {}, {}},           // TfrmBackLinks
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},

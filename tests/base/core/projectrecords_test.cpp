@@ -123,7 +123,7 @@ TEST(ProjectRecords, KeywordsAndTopUrls)
     ASSERT_EQ(keyword.Tops()->Count(), 2);
     const TTopURLItem *top = keyword.Tops()->Items(1);
     EXPECT_EQ(top->URL, QStringLiteral("https://b.example/"));
-    for (int figure : {top->NTitle, top->NDesc, top->NBody, top->LinkPop, top->PRank})
+    for (qint64 figure : {qint64(top->NTitle), qint64(top->NDesc), qint64(top->NBody), top->LinkPop, qint64(top->PRank)})
         EXPECT_EQ(figure, -1);
 
     TKeywordItem copy;

@@ -1,0 +1,103 @@
+#include "ranking/ztKeywordAccounts.h"
+
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+void TKeywordAccounts::LoadFromFile(const QString &AFileName)
+{
+    Items.clear();
+    QFile file(AFileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw vx::Error(file.errorString());
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        TKeywordAccount account;
+        account.Email = line.left(eq).trimmed();
+        // An unprotected value of an older file is taken as it stands and
+        // protected on the next save.
+        account.Password.setStored(line.mid(eq + 1));
+        if (IndexOf(account.Email) < 0)
+            Items << account;
+    }
+}
+
+void TKeywordAccounts::SaveToFile(const QString &AFileName) const
+{
+    QByteArray content;
+    for (const TKeywordAccount &a : Items) {
+        a.Password.prepare();
+        content += (a.Email + QLatin1Char('=') + a.Password.stored() + QStringLiteral("\r\n")).toUtf8();
+    }
+    vx::saveFileSafely(AFileName, [&](QIODevice &ADevice) {
+        if (ADevice.write(content) != content.size())
+            throw vx::Error(ADevice.errorString());
+    });
+}
+
+int TKeywordAccounts::IndexOf(const QString &AEmail) const
+{
+    for (int i = 0; i < Items.size(); ++i)
+        if (Items[i].Email.compare(AEmail.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool TKeywordAccounts::Add(const QString &AEmail, const QString &APassword)
+{
+    if (AEmail.trimmed().isEmpty() || IndexOf(AEmail) >= 0)
+        return false;
+    TKeywordAccount account;
+    account.Email = AEmail.trimmed();
+    account.Password.setPlain(APassword);
+    Items << account;
+    return true;
+}
+
+QUrl SignInURL(const QString &ABase, const QString &AServiceURL)
+{
+    QUrl url(ABase.trimmed());
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return {};
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    url.setPath(path + QStringLiteral("ServiceLogin"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("continue"), QString::fromLatin1(QUrl::toPercentEncoding(AServiceURL)));
+    query.addQueryItem(QStringLiteral("followup"), QString::fromLatin1(QUrl::toPercentEncoding(AServiceURL)));
+    url.setQuery(query);
+    return url;
+}
+
+bool MayFillSignIn(const QUrl &APage, const QString &ABase)
+{
+    const QUrl base(ABase.trimmed());
+    return APage.isValid() && APage.scheme() == QLatin1String("https") && base.scheme() == QLatin1String("https")
+        && !base.host().isEmpty() && APage.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && APage.port(443) == base.port(443);
+}
+
+QString SignInScript(const QString &AEmail, const QString &APassword)
+{
+    // Both values as JSON string literals: nothing they hold runs as script.
+    const QByteArray values = QJsonDocument(QJsonArray{AEmail, APassword}).toJson(QJsonDocument::Compact);
+    return QStringLiteral(
+               "(function(v){var f=null;for(var i=0;i<document.forms.length;i++){"
+               "if((document.forms[i].id||'').toLowerCase().indexOf('loginform')>=0){f=document.forms[i];break;}}"
+               "if(!f)return false;"
+               "function el(id){for(var j=0;j<f.elements.length;j++){"
+               "if((f.elements[j].id||'').toLowerCase()===id)return f.elements[j];}return null;}"
+               "var e=el('email'),p=el('passwd');if(e)e.value=v[0];if(p)p.value=v[1];f.submit();return true;})(%1)")
+        .arg(QString::fromUtf8(values));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The accounts of the keyword web services ("google.bin" in the data folder:
+// one line per account, the e-mail address, "=" and the password protected
+// with the per-user secret store) and the safe sign-in to the account service.
+#include "platform/Secrets.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+struct TKeywordAccount
+{
+    QString Email;
+    vx::StoredSecret Password;
+};
+
+class TKeywordAccounts
+{
+public:
+    QList<TKeywordAccount> Items;
+
+    // A missing file means no accounts; vx::Error when it cannot be read. An
+    // unprotected password of an older file is protected on the next save.
+    void LoadFromFile(const QString &AFileName);
+    // vx::Error (the file untouched) when it cannot be written.
+    void SaveToFile(const QString &AFileName) const;
+
+    // Letter case ignored; -1 when none.
+    int IndexOf(const QString &AEmail) const;
+    // False (nothing added) when an account with the e-mail exists.
+    bool Add(const QString &AEmail, const QString &APassword);
+};
+
+// The account service's sign-in page under its base address ABase (a
+// setting), returning to AServiceURL; empty when ABase is no https address.
+QUrl SignInURL(const QString &ABase, const QString &AServiceURL);
+
+// Whether the page at APage (after redirects) may receive the password: an
+// https page on the host of the account service's base address.
+bool MayFillSignIn(const QUrl &APage, const QString &ABase);
+
+// The script that fills and submits the sign-in form (the first form whose
+// id contains "loginform", its "Email" and "Passwd" elements; letter case
+// ignored); the values go in as JSON string literals. It returns true when
+// it found the form.
+QString SignInScript(const QString &AEmail, const QString &APassword);

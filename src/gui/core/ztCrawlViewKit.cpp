@@ -361,7 +361,7 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
     };
 
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel, const TPdfOptions &APdf)
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf, int ALevel)
 {
     struct Kind
     {
@@ -397,13 +397,13 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
         case TExportKind::PDF:
             return HTML2PDF(AReportFile, name, APdf);
         case TExportKind::CSV:
-            ExportTreeToCSV(*AModel, name, 0);
+            ExportTreeToCSV(*AModel, name, ALevel);
             return true;
         case TExportKind::Excel:
-            ExportTreeToExcel(*AModel, name, ATitle, 0);
+            ExportTreeToExcel(*AModel, name, ATitle, ALevel);
             return true;
         case TExportKind::Word:
-            ExportTreeToWord(*AModel, name, ATitle, 0);
+            ExportTreeToWord(*AModel, name, ATitle, ALevel);
             return true;
         }
     } catch (const vx::Error &e) {

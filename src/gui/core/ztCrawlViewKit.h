@@ -117,12 +117,13 @@ private:
 // The report exports of a view. Every save dialog proposes ATitle with the
 // kind's extension; the PDF is made from AReportFile (the file generation
 // returned) with APdf (the site checker's reports: landscape). The table
-// exports take the top rows of AModel.
+// exports take the rows of AModel at depth ALevel (-1: every row).
 // Failures are shown over AParent; false when nothing was written.
 namespace vx::crawlkit {
 enum class TExportKind { HTML, PDF, CSV, Excel, Word };
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1});
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1},
+                  int ALevel = 0);
 // The file the user chose, or empty (tests answer it).
 extern std::function<QString(QWidget *, const QString &ACaption, const QString &AName, const QString &AFilter)>
     AskSaveFileName;

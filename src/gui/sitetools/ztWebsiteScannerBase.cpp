@@ -1,0 +1,625 @@
+#include "sitetools/ztWebsiteScannerBase.h"
+
+#include "core/Html2Pdf.h"
+#include "core/ztClasses.h"
+#include "core/ztCrawlViewKit.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztLocalization.h"
+#include "core/ztMainFormIntf.h"
+#include "core/ztReportHistory.h"
+#include "core/ztReportHistoryModel.h"
+#include "core/ztToolRegistry.h"
+#include "core/ztUtilsExt.h"
+#include "core/ztUtilsText.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "platform/Settings.h"
+#include "platform/Wait.h"
+#include "sitetools/ztSiteFileAccess.h"
+#include "web/ThisAndThat.h"
+#include "web/ztCrawlSettings.h"
+#include "web/ztSiteFiles.h"
+#include "web/ztSiteMapManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+std::function<bool(QWidget *, QString &, bool &, bool &)> TScanReportView::AskFind =
+    [](QWidget *AParent, QString &AText, bool &, bool &) {
+        bool ok = false;
+        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
+                                      QLineEdit::Normal, AText, &ok);
+        return ok && !AText.isEmpty();
+    };
+
+namespace {
+
+// How long closing the view waits for a running crawl to end.
+constexpr int kCloseWaitMs = 5000;
+
+QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint.isEmpty() ? text : hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+QWidget *ownerWindow(QWidget *view)
+{
+    return frmMain ? frmMain->Window() : view;
+}
+
+} // namespace
+
+TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTCustomForm(parent), m_config(AConfig)
+{
+    setObjectName(m_config.ObjectName);
+
+    acStartScan = action(this, "acStartScan", text("acStartScan", "Start Scan"), text("hintStart", "Checks specified URL or file"));
+    acStartScan->setShortcut(Qt::Key_F9);
+    acCustomScan = action(this, "acCustomScan", text("acCustomScan", "Custom Scan"),
+                          text("hintCustom", "Starts analysis of other website with custom settings"));
+    acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"));
+    acStopScan->setVisible(false); // the progress window's Cancel stops
+    acProperties = action(this, "acProperties", text("acProperties", "Properties"),
+                          text("hintProperties", "Displays the found link properties"));
+    acProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
+    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
+    acFindURL = action(this, "acFindURL", text("acFindURL", "Find Link"), text("hintFind", "Finds specific URL in the list"));
+    acFindURL->setShortcut(QKeySequence::Find);
+    acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acTemplate = action(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select template"));
+    acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"));
+    acPrint = action(this, "acPrint", text("acPrint", "Print"));
+    acPrint->setShortcut(QKeySequence::Print);
+    acExportHTML = action(this, "acExportHTML", text("acExportHTML", "to HTML File"));
+    acExportPDF = action(this, "acExportPDF", text("acExportPDF", "to PDF File"));
+    acExportCSV = action(this, "acExportCSV", text("acExportCSV", "to CSV File"));
+    acExportExcel = action(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
+    acExportWord = action(this, "acExportWord", text("acExportWord", "to MS Word Document"));
+    acViewHistory = action(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
+    acViewHistory->setCheckable(true);
+    acViewHistory->setChecked(true);
+    acDisplay = action(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
+    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
+
+    Manager = new TLinkCheckManager(); // no owner: freed after the rows let go of it
+    Model = new TCrawlItemModel(this);
+    QStringList captions;
+    for (const TScanColumn &c : m_config.Columns)
+        captions << c.Caption;
+    Model->SetColumns(captions);
+    Model->CellData = [this](const TCrawlRow &row, int column, int role) -> QVariant {
+        if (role == Qt::TextAlignmentRole)
+            return column < m_config.Columns.size() && m_config.Columns.at(column).RightAligned
+                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                       : QVariant();
+        return CellData(row, column, role);
+    };
+    Model->SetShowChecks(false);
+    Model->SetManager(Manager);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tbTools = new QToolBar(this);
+    tbTools->setObjectName(QStringLiteral("tbTools"));
+    auto *startMenu = new QMenu(this);
+    startMenu->addActions({acStartScan, acCustomScan});
+    acStartScan->setMenu(startMenu);
+    auto *listExport = new QMenu(text("acExport", "Export"), this);
+    listExport->addActions({acExportPDF, acExportCSV, acExportExcel, acExportWord});
+    tbTools->addActions({acStartScan, acCustomScan, acProperties, acOpenURL, acCopyURL, acFindURL});
+    tbTools->addAction(listExport->menuAction());
+    tbReport = new QToolBar(this);
+    tbReport->setObjectName(QStringLiteral("tbReport"));
+    auto *exportMenu = new QMenu(text("acExport", "Export"), this);
+    exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
+    tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
+    tbReport->addAction(exportMenu->menuAction());
+    tbReport->addActions({acViewHistory, acDisplay, acDelete});
+    layout->addWidget(tbTools);
+    layout->addWidget(tbReport);
+    for (QAction *a : {acStartScan, acCustomScan, acProperties, acOpenURL, acCopyURL, acFindURL, acGenerate, acPrint})
+        addAction(a);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+    AnalysisSplitter = new QSplitter(Qt::Vertical, PageControl1);
+    AnalysisSplitter->setObjectName(QStringLiteral("pnlAnalysis"));
+    List = NewCrawlTree(AnalysisSplitter, QStringLiteral("vtLinkChecker"), Model);
+    List->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = 0; c < m_config.Columns.size(); ++c)
+        List->header()->resizeSection(c, m_config.Columns.at(c).Width);
+    AnalysisSplitter->addWidget(List);
+    PageControl1->addTab(AnalysisSplitter, text("tsAnalysis", "Analysis"));
+
+    ReportSplitter = new QSplitter(Qt::Horizontal, PageControl1);
+    History = new QTreeView(ReportSplitter);
+    History->setObjectName(QStringLiteral("lvHistory"));
+    HistoryModel = new TReportHistoryModel(this);
+    HistoryModel->DateTitle = text("colDate", "Date");
+    History->setModel(HistoryModel);
+    History->setRootIsDecorated(false);
+    History->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Report = new QTextBrowser(ReportSplitter);
+    Report->setObjectName(QStringLiteral("wbReport"));
+    Report->setOpenLinks(false);
+    connect(Report, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            OpenInHTMLBrowser(url.toString());
+    });
+    ReportSplitter->addWidget(History);
+    ReportSplitter->addWidget(Report);
+    ReportSplitter->setStretchFactor(1, 1);
+    PageControl1->addTab(ReportSplitter, text("tsReport", "Report"));
+
+    pmList = new QMenu(this);
+    pmList->setObjectName(QStringLiteral("pmList"));
+    pmOpenWith = new QMenu(text("miOpenWith", "Open with..."), this);
+    pmOpenWith->setObjectName(QStringLiteral("pmOpenWith"));
+    pmList->addActions({acProperties, acOpenURL});
+    pmList->addMenu(pmOpenWith);
+    pmList->addActions({acCopyURL, acFindURL});
+    connect(pmList, &QMenu::aboutToShow, this, &TScanReportView::fillOpenWith);
+
+    Progress = new TCrawlProgress(this, Manager, text("IDS_Scanning", "Scanning Web Site"));
+    connect(Progress, &TCrawlProgress::Completed, this, [this](bool stopped) { ScanCompleted(stopped); });
+    connect(Model, &TCrawlItemModel::ItemUpdated, this, [this](TXMLUrlItem *item) {
+        try {
+            ItemUpdated(item);
+        } catch (...) {
+        }
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TScanReportView::pageChanged);
+    connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TScanReportView::SelectionChanged);
+    connect(List, &QTreeView::doubleClicked, this, &TScanReportView::EditProperties);
+    connect(List, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmList->popup(List->viewport()->mapToGlobal(p)); });
+    connect(History, &QTreeView::clicked, this, &TScanReportView::DisplayHistory);
+    connect(History->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TScanReportView::UpdateActions);
+
+    connect(acStartScan, &QAction::triggered, this, &TScanReportView::StartScan);
+    connect(acCustomScan, &QAction::triggered, this, &TScanReportView::StartCustomScan);
+    connect(acStopScan, &QAction::triggered, this, &TScanReportView::StopScan);
+    connect(acProperties, &QAction::triggered, this, &TScanReportView::EditProperties);
+    connect(acOpenURL, &QAction::triggered, this, &TScanReportView::OpenURL);
+    connect(acCopyURL, &QAction::triggered, this, &TScanReportView::CopyURL);
+    connect(acFindURL, &QAction::triggered, this, &TScanReportView::FindURL);
+    connect(acGenerate, &QAction::triggered, this, &TScanReportView::GenerateReport);
+    connect(acTemplate, &QAction::triggered, this, &TScanReportView::ChooseTemplate);
+    connect(acPrintPreview, &QAction::triggered, this,
+            [this] { PrintReportDocument(Report, ownerWindow(this), true); });
+    connect(acPrint, &QAction::triggered, this, [this] { PrintReportDocument(Report, ownerWindow(this), false); });
+    int kind = 0;
+    for (QAction *a : {acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord})
+        connect(a, &QAction::triggered, this, [this, k = kind++] { ExportTo(k); });
+    connect(acViewHistory, &QAction::toggled, History, &QWidget::setVisible);
+    connect(acDisplay, &QAction::triggered, this, &TScanReportView::DisplayHistory);
+    connect(acDelete, &QAction::triggered, this, &TScanReportView::DeleteHistory);
+
+    pageChanged();
+    if (CurrentProject)
+        InitProject(CurrentProject);
+}
+
+TScanReportView::~TScanReportView()
+{
+    StopAndWait(kCloseWaitMs);
+    // Rows go first: nothing may point at the items once they are freed.
+    Model->SetManager(nullptr);
+    delete Manager;
+    Manager = nullptr;
+}
+
+QString TScanReportView::text(const char *AKey, const char *AEnglish) const
+{
+    return m_config.Text(QString::fromLatin1(AKey), QString::fromUtf8(AEnglish));
+}
+
+bool TScanReportView::StopAndWait(int ATimeoutMs)
+{
+    if (!Manager)
+        return true;
+    const auto idle = [this] { return !Manager->Scanning && Manager->Window()->Channel()->Running() == 0; };
+    if (Manager->Scanning)
+        Progress->Cancel();
+    return idle() || vx::waitUntil(idle, ATimeoutMs);
+}
+
+void TScanReportView::closeEvent(QCloseEvent *AEvent)
+{
+    // The window closes only when its crawl has ended.
+    if (StopAndWait(kCloseWaitMs))
+        AEvent->accept();
+    else
+        AEvent->ignore();
+}
+
+void TScanReportView::WindowMessage(int Msg, qintptr, qintptr)
+{
+    if (Msg == WM_CANCELTASK)
+        Progress->Cancel();
+}
+
+// ---- virtual operations ----------------------------------------------------------------
+
+void TScanReportView::LoadSettings()
+{
+    auto settings = vx::openSettings();
+    settings->beginGroup(m_config.Section);
+    QList<int> widths;
+    for (const TScanColumn &c : m_config.Columns)
+        widths << c.Width;
+    LoadColumnWidths(List->header(), *settings, QStringLiteral("Col_%d"), widths);
+    const int history = settings->value(m_config.HistoryWidthKey, 200).toInt();
+    ReportSplitter->setSizes({history, std::max(200, ReportSplitter->width() - history)});
+    acViewHistory->setChecked(settings->value(QStringLiteral("acViewHistory"), true).toBool());
+    History->setVisible(acViewHistory->isChecked());
+    LoadOwnSettings(*settings);
+}
+
+void TScanReportView::SaveSettings()
+{
+    try {
+        vx::updateSettings([this](QSettings &s) {
+            s.beginGroup(m_config.Section);
+            SaveColumnWidths(List->header(), s, QStringLiteral("Col_%d"));
+            s.setValue(m_config.HistoryWidthKey, ReportSplitter->sizes().value(0));
+            s.setValue(QStringLiteral("acViewHistory"), acViewHistory->isChecked());
+            SaveOwnSettings(s);
+            s.endGroup();
+        });
+    } catch (const vx::Error &) {
+        // Layout only; the next start uses the designed values.
+    }
+}
+
+bool TScanReportView::Attach(int AView)
+{
+    SetActiveView(AView);
+    PageControl1->setCurrentIndex(0);
+    LoadHistory();
+    pageChanged();
+    UpdateStatusLine();
+    setEnabled(true);
+    return true;
+}
+
+bool TScanReportView::Deattach()
+{
+    return !Manager->Scanning;
+}
+
+void TScanReportView::InitProject(TZTProject *AProject)
+{
+    if (AProject)
+        ScanURL = AProject->URL;
+    PageControl1->setCurrentIndex(0);
+    LoadHistory();
+    UpdateActions();
+}
+
+void TScanReportView::CloseProject()
+{
+    StopAndWait(kCloseWaitMs);
+    List->clearSelection();
+    Manager->ClearList();
+    Report->clear();
+    ShownReport.clear();
+    HistoryModel->SetReports({});
+    SelectionChanged();
+}
+
+// ---- crawling --------------------------------------------------------------------------
+
+void TScanReportView::StartScan()
+{
+    if (!CurrentProject) {
+        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
+        return;
+    }
+    TakeScanSettings(CurrentProject);
+    StartCrawl();
+}
+
+void TScanReportView::StartCustomScan()
+{
+    if (!CurrentProject) {
+        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
+        return;
+    }
+    if (Tools::ShowCustomScan())
+        StartCrawl();
+}
+
+void TScanReportView::StartCrawl()
+{
+    UpdateActions();
+    if (ScanURL.isEmpty() || Manager->Scanning)
+        return;
+    QString url = ScanURL;
+    if (!ValidateURL(url, false))
+        return;
+    PageControl1->setCurrentIndex(0);
+    List->sortByColumn(-1, Qt::AscendingOrder);
+    List->clearSelection();
+    ApplyScanSettings(Manager, CanonicalizeURL(url, vx::urlNoEncode));
+    ConfigureManager();
+    Manager->ClearList();
+    Model->SetLayout(TCrawlItemModel::clPlain);
+    Manager->Start();
+    UpdateActions();
+}
+
+void TScanReportView::StopScan()
+{
+    Progress->Cancel();
+    UpdateActions();
+}
+
+void TScanReportView::ScanCompleted(bool)
+{
+    setEnabled(true);
+    UpdateActions();
+    UpdateStatusLine();
+}
+
+void TScanReportView::ItemUpdated(TXMLUrlItem *) {}
+
+void TScanReportView::SelectionChanged()
+{
+    UpdateActions();
+}
+
+// ---- list commands ---------------------------------------------------------------------
+
+TXMLUrlItem *TScanReportView::selectedItem() const
+{
+    const QList<TCrawlRow> rows = SelectedCrawlRows(List);
+    return rows.isEmpty() ? nullptr : rows.first().Item;
+}
+
+void TScanReportView::EditProperties()
+{
+    QList<TXMLUrlItem *> items;
+    for (const TCrawlRow &row : SelectedCrawlRows(List))
+        if (row.Item && !items.contains(row.Item))
+            items << row.Item;
+    if (!items.isEmpty() && Tools::EditURLProperties(items, false, false))
+        PropertiesEdited(items);
+}
+
+void TScanReportView::PropertiesEdited(const QList<TXMLUrlItem *> &AItems)
+{
+    for (TXMLUrlItem *item : AItems)
+        Model->UpdateItem(item);
+}
+
+void TScanReportView::OpenURL()
+{
+    for (const TCrawlRow &row : SelectedCrawlRows(List))
+        if (row.Item)
+            OpenInHTMLBrowser(row.Item->Loc);
+}
+
+void TScanReportView::CopyURL()
+{
+    if (TXMLUrlItem *item = selectedItem())
+        QApplication::clipboard()->setText(item->Loc);
+}
+
+void TScanReportView::FindURL()
+{
+    QString find = m_findText;
+    bool down = true, matchCase = false;
+    if (!AskFind(ownerWindow(this), find, down, matchCase))
+        return;
+    m_findText = find;
+    if (!FindCrawlRow(List, find, down, matchCase)) {
+        const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
+        ShowViewInfo(this, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
+    }
+}
+
+void TScanReportView::fillOpenWith()
+{
+    UpdateActions();
+    TXMLUrlItem *item = selectedItem();
+    TZTProject *project = CurrentProject;
+    const bool enabled = item && project && !project->NoAccess && SameHost(item->Loc, project->URL);
+    pmOpenWith->setEnabled(enabled);
+    pmOpenWith->clear();
+    if (enabled)
+        FillOpenWithMenu(pmOpenWith, OpenWithFileName(item->Loc, project->DefaultPage),
+                         [this](const QString &program) { openWith(program); });
+}
+
+void TScanReportView::openWith(const QString &AProgram)
+{
+    TXMLUrlItem *item = selectedItem();
+    TZTProject *project = CurrentProject;
+    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
+        return;
+    QString file;
+    if (project->LocationType == tlLocal) {
+        file = project->GetFileNameOnServer(item->Loc);
+    } else {
+        try {
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
+        } catch (const vx::Error &e) {
+            ShowViewWarning(this, e.message());
+            return;
+        }
+        if (!Tools::GetRemoteFile(file, RemoteNameOf(item->Loc), false))
+            return;
+    }
+    if (!StartWithProgram(AProgram, file))
+        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+}
+
+// ---- reports -----------------------------------------------------------------------------
+
+QString TScanReportView::GenerateReport()
+{
+    if (Manager->Scanning)
+        return {};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString file;
+    try {
+        const QString folder = CurrentProject ? ReportFolder(CurrentProject) : g_ReportFolder;
+        if (!QDir().mkpath(folder))
+            throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+        const TDateTime now = vx::Now();
+        file = GenerateCrawlTreeReport(m_config.Prefix, folder, m_config.Title, List->model(), now, [&] {
+            return CrawlTreeReportBody(m_config.Title, m_config.ResultsHeading, Manager, List->model(),
+                                       m_config.BreakFirstColumn, now);
+        });
+    } catch (const vx::Error &e) {
+        QApplication::restoreOverrideCursor();
+        ShowViewWarning(this, e.message());
+        return {};
+    }
+    QApplication::restoreOverrideCursor();
+    LoadHistory();
+    showReportFile(file);
+    UpdateActions();
+    return file;
+}
+
+void TScanReportView::ChooseTemplate()
+{
+    if (!frmMain)
+        return;
+    QMenu menu(this);
+    frmMain->LoadReportTempates(&menu);
+    if (!menu.isEmpty() && menu.exec(QCursor::pos()))
+        GenerateReport();
+}
+
+void TScanReportView::showReportFile(const QString &AFileName)
+{
+    ShownReport = AFileName;
+    auto *doc = new vx::ReportTextDocument(Report);
+    try {
+        doc->loadHtmlFile(AFileName);
+    } catch (const vx::Error &e) {
+        doc->setPlainText(e.message());
+    }
+    Report->setDocument(doc);
+}
+
+void TScanReportView::LoadHistory()
+{
+    QList<TStoredReport> reports;
+    if (CurrentProject) {
+        try {
+            reports = ListStoredReports(ReportFolder(CurrentProject), m_config.Prefix);
+        } catch (const vx::Error &) {
+        }
+    }
+    HistoryModel->SetReports(reports);
+    UpdateActions();
+}
+
+void TScanReportView::DisplayHistory()
+{
+    const QModelIndex current = History->currentIndex();
+    if (current.isValid() && current.row() < HistoryModel->Reports().size())
+        showReportFile(HistoryModel->Reports().at(current.row()).FileName);
+    UpdateActions();
+}
+
+void TScanReportView::DeleteHistory()
+{
+    const QModelIndexList rows = History->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !AskViewConfirm(this, FormKeyText(QStringLiteral("frmReports"), QStringLiteral("IDS_1"),
+                                                            QStringLiteral("Are you sure you want to delete the selected report(s)?"))))
+        return;
+    QStringList files;
+    for (const QModelIndex &row : rows)
+        files << HistoryModel->Reports().at(row.row()).FileName;
+    if (files.contains(ShownReport)) {
+        Report->clear();
+        ShownReport.clear();
+    }
+    const QStringList failed = DeleteReportFiles(files);
+    LoadHistory();
+    if (!failed.isEmpty())
+        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
+}
+
+void TScanReportView::ExportTo(int AKind)
+{
+    const auto kind = vx::crawlkit::TExportKind(AKind);
+    QString report = ShownReport;
+    // The PDF is made from the report just written, by the name it was given.
+    if (kind == vx::crawlkit::TExportKind::PDF) {
+        report = GenerateReport();
+        if (report.isEmpty())
+            return;
+    }
+    vx::crawlkit::ExportReport(ownerWindow(this), kind, m_config.Title, report, List->model(), m_config.Pdf, -1);
+}
+
+void TScanReportView::pageChanged()
+{
+    const bool report = PageControl1->currentIndex() == 1;
+    tbTools->setVisible(!report);
+    tbReport->setVisible(report);
+    if (report && isVisible()) {
+        GenerateReport();
+        LoadHistory();
+    }
+    UpdateActions();
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+void TScanReportView::UpdateActions()
+{
+    const bool scanning = Manager->Scanning;
+    const TXMLUrlItem *item = selectedItem();
+    const bool hasRows = Model->rowCount() > 0;
+    acStartScan->setEnabled(!ScanURL.isEmpty() && !scanning);
+    acStopScan->setEnabled(scanning);
+    acProperties->setEnabled(item != nullptr);
+    acOpenURL->setEnabled(item != nullptr);
+    acCopyURL->setEnabled(item != nullptr);
+    acFindURL->setEnabled(hasRows);
+    acGenerate->setEnabled(!scanning);
+    const bool shown = !ShownReport.isEmpty();
+    acPrintPreview->setEnabled(shown);
+    acPrint->setEnabled(shown);
+    acExportHTML->setEnabled(shown && PageControl1->currentIndex() == 1);
+    for (QAction *a : {acExportPDF, acExportCSV, acExportExcel, acExportWord})
+        a->setEnabled(hasRows && !scanning);
+    const bool historyRow = History->selectionModel() && History->selectionModel()->hasSelection();
+    acDisplay->setEnabled(historyRow);
+    acDelete->setEnabled(historyRow);
+}
+
+void TScanReportView::UpdateStatusLine()
+{
+    if (frmMain && isVisible())
+        frmMain->SetStatusText(1, m_statusLine);
+}

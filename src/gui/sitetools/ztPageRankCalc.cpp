@@ -97,6 +97,7 @@ TfrmPageRankCalc::TfrmPageRankCalc(QWidget *parent) : TScanReportView(pageRankCo
     lvInbound = newLinkList(pnlLinks, QStringLiteral("lvInbound"), InboundModel);
     lvOutbound = newLinkList(pnlLinks, QStringLiteral("lvOutbound"), OutboundModel);
     for (QTreeView *list : {lvInbound, lvOutbound}) {
+        list->header()->resizeSection(0, 220);
         list->header()->resizeSection(1, 70);
         list->header()->resizeSection(2, 150);
         list->header()->resizeSection(3, 80);

@@ -193,6 +193,16 @@ TEST_F(ScannerViews, ScannerShowsOutLinksWithNofollowRowsRed)
     vx::crawlkit::AskSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return csv; };
     view->ExportTo(int(vx::crawlkit::TExportKind::CSV));
     EXPECT_EQ(readFile(csv).count(QStringLiteral("<nofollow>")), 2);
+    // The PDF is made from a fresh report.
+    const QString pdf = env.path(QStringLiteral("scan.pdf"));
+    vx::crawlkit::AskSaveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
+    vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
+    view->ExportTo(int(vx::crawlkit::TExportKind::PDF));
+    vx::DMUserPrompts::OpenDocument = nullptr;
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    if (!qEnvironmentVariableIsEmpty("VX_SCREENSHOT_DIR"))
+        QFile::copy(pdf, qEnvironmentVariable("VX_SCREENSHOT_DIR") + QStringLiteral("/websitescanner.pdf"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)

@@ -70,15 +70,6 @@ constexpr int faNone = 0;
 constexpr int faValidator = 9;
 constexpr int faBrokenLinks = 16;
 
-QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
-{
-    auto *a = new QAction(text, parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? text : hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 QString loadText(const QString &fileName)
 {
     QFile f(fileName);
@@ -96,44 +87,44 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     frmSiteChecker = this;
     FLang = new TFormLang(this, QStringLiteral("frmSiteChecker"));
 
-    acStartAnalysis = action(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
+    acStartAnalysis = NewViewAction(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
                              text("hintStart", "Checks specified URL or file"));
     acStartAnalysis->setShortcut(Qt::Key_F9);
-    acCustomAnalysis = action(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
+    acCustomAnalysis = NewViewAction(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
                               text("hintCustom", "Starts analysis of other website with custom settings"));
-    acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
-    acProperties = action(this, "acProperties", text("acProperties", "Properties"),
+    acStopScan = NewViewAction(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
+    acProperties = NewViewAction(this, "acProperties", text("acProperties", "Properties"),
                           text("hintProperties", "Displays the found link properties"));
     acProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    acEditHTML = action(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
-    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
-    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
+    acEditHTML = NewViewAction(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
+    acOpenURL = NewViewAction(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
+    acCopyURL = NewViewAction(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
     acCopyURL->setShortcut(QKeySequence::Copy);
-    acFindURL = action(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
+    acFindURL = NewViewAction(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
     acFindURL->setShortcut(QKeySequence::Find);
-    acViewHTML = action(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
+    acViewHTML = NewViewAction(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
     acViewHTML->setCheckable(true);
-    acOpenInBrowser = action(this, "acOpenInBrowser", text("acOpenInBrowser", "Open in Browser"),
+    acOpenInBrowser = NewViewAction(this, "acOpenInBrowser", text("acOpenInBrowser", "Open in Browser"),
                              text("hintOpenInBrowser", "Previews compressed HTML in browser"));
-    acSave = action(this, "acSave", text("acSave", "Save"), text("hintSave", "Saves compressed HTML"));
-    acSaveAll = action(this, "acSaveAll", text("acSaveAll", "Save all"), text("hintSaveAll", "Saves all compressed HTMLs"));
-    acUpload = action(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
-    acUploadAll = action(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
-    acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
-    acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
+    acSave = NewViewAction(this, "acSave", text("acSave", "Save"), text("hintSave", "Saves compressed HTML"));
+    acSaveAll = NewViewAction(this, "acSaveAll", text("acSaveAll", "Save all"), text("hintSaveAll", "Saves all compressed HTMLs"));
+    acUpload = NewViewAction(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
+    acUploadAll = NewViewAction(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
+    acGenerate = NewViewAction(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acPrintPreview = NewViewAction(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
                             text("hintPreview", "Displays the report print preview"));
-    acPrint = action(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
+    acPrint = NewViewAction(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
     acPrint->setShortcut(QKeySequence::Print);
-    acExportHTML = action(this, "acExportHTML", text("acExportHTML", "to HTML File"), text("hintExportHTML", "Export to HTML File"));
-    acExportPDF = action(this, "acExportPDF", text("acExportPDF", "to PDF File"));
-    acExportCSV = action(this, "acExportCSV", text("acExportCSV", "to CSV File"));
-    acExportExcel = action(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
-    acExportWord = action(this, "acExportWord", text("acExportWord", "to MS Word Document"));
-    acViewHistory = action(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
+    acExportHTML = NewViewAction(this, "acExportHTML", text("acExportHTML", "to HTML File"), text("hintExportHTML", "Export to HTML File"));
+    acExportPDF = NewViewAction(this, "acExportPDF", text("acExportPDF", "to PDF File"));
+    acExportCSV = NewViewAction(this, "acExportCSV", text("acExportCSV", "to CSV File"));
+    acExportExcel = NewViewAction(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
+    acExportWord = NewViewAction(this, "acExportWord", text("acExportWord", "to MS Word Document"));
+    acViewHistory = NewViewAction(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
     acViewHistory->setCheckable(true);
     acViewHistory->setChecked(true);
-    acDisplay = action(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
-    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
+    acDisplay = NewViewAction(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
+    acDelete = NewViewAction(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
     acUpload->setVisible(false);
     acUploadAll->setVisible(false);
 
@@ -273,20 +264,10 @@ void TfrmSiteChecker::buildTool(int AIndex)
     tool.Pages->addTab(tool.ListSplitter, SiteToolReportTitle(AIndex));
 
     auto *reportSplitter = new QSplitter(Qt::Horizontal, tool.Pages);
-    tool.History = new QTreeView(reportSplitter);
-    tool.History->setObjectName(QStringLiteral("lvHistory%1").arg(AIndex));
     tool.HistoryModel = new TReportHistoryModel(this);
-    tool.HistoryModel->DateTitle = text("colDate", "Date");
-    tool.History->setModel(tool.HistoryModel);
-    tool.History->setRootIsDecorated(false);
-    tool.History->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tool.Report = new QTextBrowser(reportSplitter);
-    tool.Report->setObjectName(QStringLiteral("wbReport%1").arg(AIndex));
-    tool.Report->setOpenLinks(false);
-    connect(tool.Report, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            OpenInHTMLBrowser(url.toString());
-    });
+    tool.History = NewReportHistoryView(reportSplitter, QStringLiteral("lvHistory%1").arg(AIndex), tool.HistoryModel,
+                                        text("colDate", "Date"));
+    tool.Report = NewReportBrowser(reportSplitter, QStringLiteral("wbReport%1").arg(AIndex));
     reportSplitter->addWidget(tool.History);
     reportSplitter->addWidget(tool.Report);
     reportSplitter->setStretchFactor(1, 1);
@@ -437,12 +418,8 @@ void TfrmSiteChecker::WindowMessage(int Msg, qintptr, qintptr)
 
 void TfrmSiteChecker::StartAnalysis()
 {
-    if (!CurrentProject) {
-        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
-        return;
-    }
-    TakeScanSettings(CurrentProject);
-    StartTool();
+    if (TakeProjectScanSettings(this))
+        StartTool();
 }
 
 void TfrmSiteChecker::StartCustomAnalysis()
@@ -537,10 +514,7 @@ TXMLUrlItem *TfrmSiteChecker::selectedItem() const
 
 void TfrmSiteChecker::EditProperties()
 {
-    QList<TXMLUrlItem *> items;
-    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
-        if (row.Item && !items.contains(row.Item))
-            items << row.Item;
+    const QList<TXMLUrlItem *> items = SelectedCrawlItems(Visible().List);
     if (items.isEmpty())
         return;
     if (Tools::EditURLProperties(items, false, false))
@@ -610,9 +584,7 @@ void TfrmSiteChecker::EditHTML()
 
 void TfrmSiteChecker::OpenURL()
 {
-    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
-        if (row.Item)
-            OpenInHTMLBrowser(row.Item->Loc);
+    OpenSelectedCrawlItems(Visible().List);
 }
 
 void TfrmSiteChecker::CopyURL()
@@ -623,16 +595,7 @@ void TfrmSiteChecker::CopyURL()
 
 void TfrmSiteChecker::FindURL()
 {
-    QString find = m_findText;
-    bool down = true, matchCase = false;
-    if (!AskFind(frmMain ? frmMain->Window() : this, find, down, matchCase))
-        return;
-    m_findText = find;
-    if (!FindCrawlRow(Visible().List, find, down, matchCase))
-        ShowViewInfo(this, vx::formatMessage(vx::DMText(QStringLiteral("IDS_TextNotFound")).isEmpty()
-                                                 ? QStringLiteral("Could not find \"%s\".")
-                                                 : vx::DMText(QStringLiteral("IDS_TextNotFound")),
-                                             {find}));
+    FindCrawlRowAsked(this, Visible().List, m_findText, AskFind);
 }
 
 void TfrmSiteChecker::showSource(int ATool)
@@ -660,34 +623,7 @@ void TfrmSiteChecker::fillOpenWith()
     TXMLUrlItem *item = selectedItem();
     TZTProject *project = CurrentProject;
     const bool enabled = item && project && !project->NoAccess && item->IsLinkInternal && IsValidURL(item->Loc);
-    pmOpenWith->setEnabled(enabled);
-    pmOpenWith->clear();
-    if (enabled)
-        FillOpenWithMenu(pmOpenWith, OpenWithFileName(item->Loc, project->DefaultPage),
-                         [this](const QString &program) { openWith(program); });
-}
-
-void TfrmSiteChecker::openWith(const QString &AProgram)
-{
-    TXMLUrlItem *item = selectedItem();
-    TZTProject *project = CurrentProject;
-    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
-        return;
-    QString file;
-    if (project->LocationType == tlLocal) {
-        file = project->GetFileNameOnServer(item->Loc);
-    } else {
-        try {
-            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
-        } catch (const vx::Error &e) {
-            ShowViewWarning(this, e.message());
-            return;
-        }
-        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(item->Loc), false))
-            return;
-    }
-    if (!StartWithProgram(AProgram, file))
-        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+    FillPageOpenWith(pmOpenWith, item ? item->Loc : QString(), enabled, this);
 }
 
 // ---- shrinker files ---------------------------------------------------------------------
@@ -793,13 +729,7 @@ void TfrmSiteChecker::showReportFile(int ATool, const QString &AFileName)
 {
     TTool &tool = Tool(ATool);
     tool.ShownReport = AFileName;
-    auto *doc = new vx::ReportTextDocument(tool.Report);
-    try {
-        doc->loadHtmlFile(AFileName);
-    } catch (const vx::Error &e) {
-        doc->setPlainText(e.message());
-    }
-    tool.Report->setDocument(doc);
+    ShowReportFile(tool.Report, AFileName);
 }
 
 void TfrmSiteChecker::LoadHistory()
@@ -827,21 +757,10 @@ void TfrmSiteChecker::DisplayHistory()
 void TfrmSiteChecker::DeleteHistory()
 {
     TTool &tool = Visible();
-    const QModelIndexList rows = tool.History->selectionModel()->selectedRows();
-    if (rows.isEmpty()
-        || !AskViewConfirm(this, text("IDS_1", "Are you sure you want to delete the selected report(s)?")))
-        return;
-    QStringList files;
-    for (const QModelIndex &row : rows)
-        files << tool.HistoryModel->Reports().at(row.row()).FileName;
-    if (files.contains(tool.ShownReport)) {
-        tool.Report->clear();
-        tool.ShownReport.clear();
-    }
-    const QStringList failed = DeleteReportFiles(files);
-    LoadHistory();
-    if (!failed.isEmpty())
-        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
+    if (DeleteSelectedReports(this, tool.History, tool.HistoryModel,
+                              text("IDS_1", "Are you sure you want to delete the selected report(s)?"), tool.Report,
+                              tool.ShownReport))
+        LoadHistory();
     UpdateActions();
 }
 

@@ -7,9 +7,13 @@
 #include "platform/Errors.h"
 #include "sitetools/ztSiteCheckerTools.h"
 #include "sitetools/ztSiteChecker.h"
+#include "web/ThisAndThat.h"
 #include "web/ztInternetProgress.h"
+#include "web/ztSiteFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 
 namespace {
 
@@ -64,4 +68,37 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
                                                                                 "Hint: Check the connection in the Project Settings -> Access Data.")),
                                                  {ARemoteFile, error}));
     return ok;
+}
+
+void FillPageOpenWith(QMenu *AMenu, const QString &AURL, bool AEnabled, QWidget *AOwner)
+{
+    AMenu->setEnabled(AEnabled && CurrentProject);
+    AMenu->clear();
+    if (AMenu->isEnabled())
+        FillOpenWithMenu(AMenu, OpenWithFileName(AURL, CurrentProject->DefaultPage),
+                         [AOwner, AURL](const QString &program) { OpenPageWith(AOwner, AURL, program); });
+}
+
+void OpenPageWith(QWidget *AOwner, const QString &AURL, const QString &AProgram)
+{
+    TZTProject *project = CurrentProject;
+    if (!project || project->NoAccess || !IsValidURL(AURL))
+        return;
+    QString file;
+    if (project->LocationType == tlLocal) {
+        file = project->GetFileNameOnServer(AURL);
+    } else {
+        try {
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(AURL, project->DefaultPage)).suffix());
+        } catch (const vx::Error &e) {
+            ShowViewWarning(AOwner, e.message());
+            return;
+        }
+        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(AURL), false))
+            return;
+    }
+    if (!StartWithProgram(AProgram, file))
+        ShowViewWarning(AOwner, vx::formatMessage(SiteCheckerText(QStringLiteral("IDS_CannotStart"),
+                                                                  QStringLiteral("Could not start \"%s\".")),
+                                                  {AProgram}));
 }

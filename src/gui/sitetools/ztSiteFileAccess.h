@@ -4,6 +4,7 @@
 // copy from the local folder, else FTP or SFTP with the project's access.
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 // Copies ARemoteFile (the page's address without file access, else its name
@@ -13,3 +14,10 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
 
 // The name GetRemoteFile takes for a page of the current project.
 QString RemoteNameOf(const QString &AURL);
+
+// "Open with..." for a page of the current project: the programs for its
+// file type when AEnabled, else a disabled menu.
+void FillPageOpenWith(QMenu *AMenu, const QString &AURL, bool AEnabled, QWidget *AOwner);
+// Opens the page's file with AProgram: the file itself in a local project,
+// else a fetched copy. Failures are shown.
+void OpenPageWith(QWidget *AOwner, const QString &AURL, const QString &AProgram);

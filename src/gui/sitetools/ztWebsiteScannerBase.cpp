@@ -40,7 +40,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-std::function<bool(QWidget *, QString &, bool &, bool &)> TScanReportView::AskFind =
+TAskFind TScanReportView::AskFind =
     [](QWidget *AParent, QString &AText, bool &, bool &) {
         bool ok = false;
         AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
@@ -53,15 +53,6 @@ namespace {
 // How long closing the view waits for a running crawl to end.
 constexpr int kCloseWaitMs = 5000;
 
-QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
-{
-    auto *a = new QAction(text, parent);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? text : hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 QWidget *ownerWindow(QWidget *view)
 {
     return frmMain ? frmMain->Window() : view;
@@ -73,34 +64,34 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
 {
     setObjectName(m_config.ObjectName);
 
-    acStartScan = action(this, "acStartScan", text("acStartScan", "Start Scan"), text("hintStart", "Checks specified URL or file"));
+    acStartScan = NewViewAction(this, "acStartScan", text("acStartScan", "Start Scan"), text("hintStart", "Checks specified URL or file"));
     acStartScan->setShortcut(Qt::Key_F9);
-    acCustomScan = action(this, "acCustomScan", text("acCustomScan", "Custom Scan"),
+    acCustomScan = NewViewAction(this, "acCustomScan", text("acCustomScan", "Custom Scan"),
                           text("hintCustom", "Starts analysis of other website with custom settings"));
-    acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"));
+    acStopScan = NewViewAction(this, "acStopScan", text("acStopScan", "Stop Scan"));
     acStopScan->setVisible(false); // the progress window's Cancel stops
-    acProperties = action(this, "acProperties", text("acProperties", "Properties"),
+    acProperties = NewViewAction(this, "acProperties", text("acProperties", "Properties"),
                           text("hintProperties", "Displays the found link properties"));
     acProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
-    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
-    acFindURL = action(this, "acFindURL", text("acFindURL", "Find Link"), text("hintFind", "Finds specific URL in the list"));
+    acOpenURL = NewViewAction(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
+    acCopyURL = NewViewAction(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
+    acFindURL = NewViewAction(this, "acFindURL", text("acFindURL", "Find Link"), text("hintFind", "Finds specific URL in the list"));
     acFindURL->setShortcut(QKeySequence::Find);
-    acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
-    acTemplate = action(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select template"));
-    acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"));
-    acPrint = action(this, "acPrint", text("acPrint", "Print"));
+    acGenerate = NewViewAction(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acTemplate = NewViewAction(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select template"));
+    acPrintPreview = NewViewAction(this, "acPrintPreview", text("acPrintPreview", "Print Preview"));
+    acPrint = NewViewAction(this, "acPrint", text("acPrint", "Print"));
     acPrint->setShortcut(QKeySequence::Print);
-    acExportHTML = action(this, "acExportHTML", text("acExportHTML", "to HTML File"));
-    acExportPDF = action(this, "acExportPDF", text("acExportPDF", "to PDF File"));
-    acExportCSV = action(this, "acExportCSV", text("acExportCSV", "to CSV File"));
-    acExportExcel = action(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
-    acExportWord = action(this, "acExportWord", text("acExportWord", "to MS Word Document"));
-    acViewHistory = action(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
+    acExportHTML = NewViewAction(this, "acExportHTML", text("acExportHTML", "to HTML File"));
+    acExportPDF = NewViewAction(this, "acExportPDF", text("acExportPDF", "to PDF File"));
+    acExportCSV = NewViewAction(this, "acExportCSV", text("acExportCSV", "to CSV File"));
+    acExportExcel = NewViewAction(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
+    acExportWord = NewViewAction(this, "acExportWord", text("acExportWord", "to MS Word Document"));
+    acViewHistory = NewViewAction(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
     acViewHistory->setCheckable(true);
     acViewHistory->setChecked(true);
-    acDisplay = action(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
-    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
+    acDisplay = NewViewAction(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
+    acDelete = NewViewAction(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
 
     Manager = new TLinkCheckManager(); // no owner: freed after the rows let go of it
     Model = new TCrawlItemModel(this);
@@ -154,20 +145,9 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
     PageControl1->addTab(AnalysisSplitter, text("tsAnalysis", "Analysis"));
 
     ReportSplitter = new QSplitter(Qt::Horizontal, PageControl1);
-    History = new QTreeView(ReportSplitter);
-    History->setObjectName(QStringLiteral("lvHistory"));
     HistoryModel = new TReportHistoryModel(this);
-    HistoryModel->DateTitle = text("colDate", "Date");
-    History->setModel(HistoryModel);
-    History->setRootIsDecorated(false);
-    History->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Report = new QTextBrowser(ReportSplitter);
-    Report->setObjectName(QStringLiteral("wbReport"));
-    Report->setOpenLinks(false);
-    connect(Report, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            OpenInHTMLBrowser(url.toString());
-    });
+    History = NewReportHistoryView(ReportSplitter, QStringLiteral("lvHistory"), HistoryModel, text("colDate", "Date"));
+    Report = NewReportBrowser(ReportSplitter, QStringLiteral("wbReport"));
     ReportSplitter->addWidget(History);
     ReportSplitter->addWidget(Report);
     ReportSplitter->setStretchFactor(1, 1);
@@ -334,12 +314,8 @@ void TScanReportView::CloseProject()
 
 void TScanReportView::StartScan()
 {
-    if (!CurrentProject) {
-        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
-        return;
-    }
-    TakeScanSettings(CurrentProject);
-    StartCrawl();
+    if (TakeProjectScanSettings(this))
+        StartCrawl();
 }
 
 void TScanReportView::StartCustomScan()
@@ -401,10 +377,7 @@ TXMLUrlItem *TScanReportView::selectedItem() const
 
 void TScanReportView::EditProperties()
 {
-    QList<TXMLUrlItem *> items;
-    for (const TCrawlRow &row : SelectedCrawlRows(List))
-        if (row.Item && !items.contains(row.Item))
-            items << row.Item;
+    const QList<TXMLUrlItem *> items = SelectedCrawlItems(List);
     if (!items.isEmpty() && Tools::EditURLProperties(items, false, false))
         PropertiesEdited(items);
 }
@@ -417,9 +390,7 @@ void TScanReportView::PropertiesEdited(const QList<TXMLUrlItem *> &AItems)
 
 void TScanReportView::OpenURL()
 {
-    for (const TCrawlRow &row : SelectedCrawlRows(List))
-        if (row.Item)
-            OpenInHTMLBrowser(row.Item->Loc);
+    OpenSelectedCrawlItems(List);
 }
 
 void TScanReportView::CopyURL()
@@ -430,15 +401,7 @@ void TScanReportView::CopyURL()
 
 void TScanReportView::FindURL()
 {
-    QString find = m_findText;
-    bool down = true, matchCase = false;
-    if (!AskFind(ownerWindow(this), find, down, matchCase))
-        return;
-    m_findText = find;
-    if (!FindCrawlRow(List, find, down, matchCase)) {
-        const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
-        ShowViewInfo(this, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
-    }
+    FindCrawlRowAsked(this, List, m_findText, AskFind);
 }
 
 void TScanReportView::fillOpenWith()
@@ -447,34 +410,7 @@ void TScanReportView::fillOpenWith()
     TXMLUrlItem *item = selectedItem();
     TZTProject *project = CurrentProject;
     const bool enabled = item && project && !project->NoAccess && SameHost(item->Loc, project->URL);
-    pmOpenWith->setEnabled(enabled);
-    pmOpenWith->clear();
-    if (enabled)
-        FillOpenWithMenu(pmOpenWith, OpenWithFileName(item->Loc, project->DefaultPage),
-                         [this](const QString &program) { openWith(program); });
-}
-
-void TScanReportView::openWith(const QString &AProgram)
-{
-    TXMLUrlItem *item = selectedItem();
-    TZTProject *project = CurrentProject;
-    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
-        return;
-    QString file;
-    if (project->LocationType == tlLocal) {
-        file = project->GetFileNameOnServer(item->Loc);
-    } else {
-        try {
-            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
-        } catch (const vx::Error &e) {
-            ShowViewWarning(this, e.message());
-            return;
-        }
-        if (!Tools::GetRemoteFile(file, RemoteNameOf(item->Loc), false))
-            return;
-    }
-    if (!StartWithProgram(AProgram, file))
-        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+    FillPageOpenWith(pmOpenWith, item ? item->Loc : QString(), enabled, this);
 }
 
 // ---- reports -----------------------------------------------------------------------------
@@ -519,13 +455,7 @@ void TScanReportView::ChooseTemplate()
 void TScanReportView::showReportFile(const QString &AFileName)
 {
     ShownReport = AFileName;
-    auto *doc = new vx::ReportTextDocument(Report);
-    try {
-        doc->loadHtmlFile(AFileName);
-    } catch (const vx::Error &e) {
-        doc->setPlainText(e.message());
-    }
-    Report->setDocument(doc);
+    ShowReportFile(Report, AFileName);
 }
 
 void TScanReportView::LoadHistory()
@@ -551,21 +481,11 @@ void TScanReportView::DisplayHistory()
 
 void TScanReportView::DeleteHistory()
 {
-    const QModelIndexList rows = History->selectionModel()->selectedRows();
-    if (rows.isEmpty() || !AskViewConfirm(this, FormKeyText(QStringLiteral("frmReports"), QStringLiteral("IDS_1"),
-                                                            QStringLiteral("Are you sure you want to delete the selected report(s)?"))))
-        return;
-    QStringList files;
-    for (const QModelIndex &row : rows)
-        files << HistoryModel->Reports().at(row.row()).FileName;
-    if (files.contains(ShownReport)) {
-        Report->clear();
-        ShownReport.clear();
-    }
-    const QStringList failed = DeleteReportFiles(files);
-    LoadHistory();
-    if (!failed.isEmpty())
-        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
+    if (DeleteSelectedReports(this, History, HistoryModel,
+                              FormKeyText(QStringLiteral("frmReports"), QStringLiteral("IDS_1"),
+                                          QStringLiteral("Are you sure you want to delete the selected report(s)?")),
+                              Report, ShownReport))
+        LoadHistory();
 }
 
 void TScanReportView::ExportTo(int AKind)

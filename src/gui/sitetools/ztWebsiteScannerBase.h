@@ -4,6 +4,7 @@
 // the report history, print and exports. Each view adds its columns and
 // cell texts, its crawl settings and what it does when a crawl ends.
 #include "core/ztBaseForm.h"
+#include "core/ztCrawlViewKit.h"
 #include "core/ztPdfOptions.h"
 #include "sitetools/ztWebsiteScannerTools.h"
 
@@ -78,7 +79,7 @@ public:
     // no crawl runs any more.
     bool StopAndWait(int ATimeoutMs);
 
-    static std::function<bool(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase)> AskFind;
+    static TAskFind AskFind;
 
     TLinkCheckManager *Manager = nullptr;
     TCrawlItemModel *Model = nullptr;
@@ -121,7 +122,6 @@ private:
     void pageChanged();
     void showReportFile(const QString &AFileName);
     void fillOpenWith();
-    void openWith(const QString &AProgram);
     TXMLUrlItem *selectedItem() const;
 
     QString m_findText;

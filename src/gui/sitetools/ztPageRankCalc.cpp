@@ -32,6 +32,7 @@ TScanReportView::TConfig pageRankConfig()
     c.ResultsHeading = PageRankCalcText(QStringLiteral("IDS_25"), QStringLiteral("PageRank Calculator Results"));
     c.Columns = PageRankCalcColumns();
     c.Pdf = TPdfOptions{false, -1};
+    c.PropertiesViewOnly = true;
     c.Text = &PageRankCalcText;
     return c;
 }

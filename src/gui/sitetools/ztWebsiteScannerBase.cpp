@@ -40,6 +40,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 TAskFind TScanReportView::AskFind =
     [](QWidget *AParent, QString &AText, bool &, bool &) {
         bool ok = false;
@@ -378,8 +381,21 @@ TXMLUrlItem *TScanReportView::selectedItem() const
 void TScanReportView::EditProperties()
 {
     const QList<TXMLUrlItem *> items = SelectedCrawlItems(List);
-    if (!items.isEmpty() && Tools::EditURLProperties(items, false, false))
-        PropertiesEdited(items);
+    if (items.isEmpty())
+        return;
+    if (!m_config.PropertiesViewOnly) {
+        if (Tools::EditURLProperties(items, false, false))
+            PropertiesEdited(items);
+        return;
+    }
+    std::vector<std::unique_ptr<TXMLUrlItem>> copies;
+    QList<TXMLUrlItem *> shown;
+    for (const TXMLUrlItem *item : items) {
+        copies.push_back(std::make_unique<TXMLUrlItem>());
+        copies.back()->Assign(item);
+        shown << copies.back().get();
+    }
+    Tools::EditURLProperties(shown, false, false);
 }
 
 void TScanReportView::PropertiesEdited(const QList<TXMLUrlItem *> &AItems)

@@ -44,6 +44,9 @@ public:
         QList<TScanColumn> Columns;
         TPdfOptions Pdf;
         bool BreakFirstColumn = false;
+        // The properties dialog only shows the pages: it gets copies, so
+        // nothing it changes reaches the crawl's items.
+        bool PropertiesViewOnly = false;
         std::function<QString(const QString &AKey, const QString &AEnglish)> Text;
     };
 

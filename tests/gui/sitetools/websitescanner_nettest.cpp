@@ -255,6 +255,28 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
     view->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
     vx::test::saveScreenshot(view, QStringLiteral("pagerank_report"));
+
+    // The properties dialog shows the page, but what it changes is not used:
+    // the crawl's item keeps its address, title and links.
+    view->PageControl1->setCurrentIndex(0);
+    view->List->setCurrentIndex(topRowOf(srv.url("/a.html")));
+    TXMLUrlItem *a = CrawlRowAt(view->List, topRowOf(srv.url("/a.html"))).Item;
+    int shownLinks = -1;
+    ToolProviders().EditURLProperties = [&](const QList<TXMLUrlItem *> &items, bool, bool) {
+        EXPECT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first()->Loc, srv.url("/a.html"));
+        shownLinks = items.first()->InLinks()->Count();
+        items.first()->Loc = QStringLiteral("http://rewritten.test/");
+        items.first()->Title = QStringLiteral("Rewritten");
+        items.first()->OutLinks()->Clear();
+        return true;
+    };
+    view->EditProperties();
+    EXPECT_EQ(shownLinks, 2);
+    EXPECT_EQ(a->Loc, srv.url("/a.html"));
+    EXPECT_EQ(a->Title, QStringLiteral("A"));
+    EXPECT_EQ(a->OutLinks()->Count(), 1);
+    EXPECT_EQ(view->Manager->FindItemByURL(srv.url("/a.html")), a);
 }
 
 TEST_F(ScannerViews, PageRankSkipsNofollowAndShowsUncrawledLinksByURL)

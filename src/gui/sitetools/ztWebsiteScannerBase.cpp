@@ -207,9 +207,13 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
 
 TScanReportView::~TScanReportView()
 {
-    StopAndWait(kCloseWaitMs);
-    // Rows go first: nothing may point at the items once they are freed.
+    // The view is half gone: nothing of it may run while the crawl winds
+    // down, and the rows let go of the items before they are freed.
+    disconnect(Progress, nullptr, this, nullptr);
+    disconnect(Model, nullptr, this, nullptr);
     Model->SetManager(nullptr);
+    Model->CellData = nullptr;
+    StopAndWait(kCloseWaitMs);
     delete Manager;
     Manager = nullptr;
 }

@@ -219,13 +219,16 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
     const double Y = 0.2775 + 0.78625 * X;
     const double Z = 0.15 + 0.425 * X;
     const QHash<QString, double> expected{{srv.url("/"), X}, {srv.url("/a.html"), Y}, {srv.url("/b.html"), Z}};
+    const double kStopBound = 0.001 * 0.85 / 0.15;
     ASSERT_EQ(view->List->model()->rowCount(), 3);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QModelIndex row = topRowOf(it.key());
         ASSERT_TRUE(row.isValid());
         const TXMLUrlItem *item = CrawlRowAt(view->List, row).Item;
-        EXPECT_NEAR(item->PageRank, it.value(), 0.0015) << it.key().toStdString();
-        EXPECT_EQ(row.siblingAtColumn(3).data().toString(), vx::formatFloat(QStringLiteral("#0.00"), it.value()));
+        // The calculation stops once no page changes by more than 0.001; with
+        // d = 0.85 that leaves at most 0.001 * d / (1 - d) to go.
+        EXPECT_NEAR(item->PageRank, it.value(), kStopBound) << it.key().toStdString();
+        EXPECT_EQ(row.siblingAtColumn(3).data().toString(), vx::formatFloat(QStringLiteral("#0.00"), item->PageRank));
     }
     EXPECT_EQ(topRowOf(srv.url("/a.html")).siblingAtColumn(4).data().toString(), QStringLiteral("2"));
     EXPECT_EQ(topRowOf(srv.url("/")).siblingAtColumn(5).data().toString(), QStringLiteral("2"));
@@ -236,7 +239,8 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
     ASSERT_EQ(calc->InboundModel->rowCount(), 2);
     ASSERT_EQ(calc->OutboundModel->rowCount(), 1);
     EXPECT_EQ(calc->OutboundModel->index(0, 0).data().toString(), srv.url("/"));
-    EXPECT_EQ(calc->OutboundModel->index(0, 3).data().toString(), vx::formatFloat(QStringLiteral("#0.00"), X));
+    EXPECT_EQ(calc->OutboundModel->index(0, 3).data().toString(),
+              vx::formatFloat(QStringLiteral("#0.00"), view->Manager->FindItemByURL(srv.url("/"))->PageRank));
     EXPECT_EQ(mainForm.status.value(1),
               QStringLiteral("Analyzed URLs: 3; Selected URL: Inbound links: 2; Outbound links: 1"));
     vx::test::saveScreenshot(view, QStringLiteral("pagerank_list"));
@@ -250,7 +254,9 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
                                         .arg(QRegularExpression::escape(it.key())));
         const QRegularExpressionMatch match = re.match(html);
         ASSERT_TRUE(match.hasMatch()) << it.key().toStdString();
-        EXPECT_NEAR(match.captured(1).toDouble(), it.value(), 0.005) << it.key().toStdString();
+        const TXMLUrlItem *item = view->Manager->FindItemByURL(it.key());
+        EXPECT_EQ(match.captured(1), vx::formatFloat(QStringLiteral("#0.00"), item->PageRank)) << it.key().toStdString();
+        EXPECT_NEAR(match.captured(1).toDouble(), it.value(), 0.005 + kStopBound) << it.key().toStdString();
     }
     view->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
@@ -355,4 +361,25 @@ TEST_F(ScannerViews, ClosingDuringACrawlWaitsForTheCrawler)
     TZTCustomForm::FreeView(view);
     view = nullptr;
     vx::pumpFor(300);
+}
+
+TEST_F(ScannerViews, FreeingTheCalculatorDuringACrawlLeavesNothingBehind)
+{
+    QList<Link> links;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray name = "/slow" + QByteArray::number(i) + ".html";
+        links << Link{name};
+        pages.insert(name, page("Slow", {{"/"}}));
+    }
+    pages.insert("/", page("Home", links));
+    delayMs = 200;
+    createView<TfrmPageRankCalc>(4);
+    view->StartScan();
+    TLinkCheckManager *m = view->Manager;
+    ASSERT_TRUE(vx::waitUntil([m] { return m->XMLUrlItems()->Count() > 5; }, 10000));
+    // Freed without closing first (the program ending): the crawl is stopped
+    // and waited for, and late replies reach nothing.
+    TZTCustomForm::FreeView(view);
+    view = nullptr;
+    vx::pumpFor(500);
 }

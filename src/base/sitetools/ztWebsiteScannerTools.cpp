@@ -219,7 +219,7 @@ QList<TLinkListRow> PageRankLinkRows(TLinkCheckManager *AManager, const TXMLUrlI
         row.URL = links->URLOf(i);
         const TXMLUrlItem *target = AManager ? AManager->FindItemByURL(row.URL.trimmed()) : nullptr;
         if (target) {
-            row.Known = true;
+            row.Item = target;
             row.Status = GetURLItemStatusText(target);
             row.Title = target->Title;
             row.PageRank = rankText(target->PageRank);

@@ -55,7 +55,7 @@ void ApplyPageRankSettings(TLinkCheckManager *AManager);
 struct TLinkListRow
 {
     QString URL, Status, Title, PageRank;
-    bool Known = false;
+    const TXMLUrlItem *Item = nullptr; // while the list is filled only
 };
 QList<TLinkListRow> PageRankLinkRows(TLinkCheckManager *AManager, const TXMLUrlItem *AItem, bool AInbound);
 QString PageRankStatusLine(const TLinkCheckManager *AManager, int AInbound, int AOutbound);

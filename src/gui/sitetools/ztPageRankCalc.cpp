@@ -52,12 +52,11 @@ QTreeView *newLinkList(QWidget *parent, const QString &name, QStandardItemModel 
 void fillLinkModel(QStandardItemModel *model, const QList<TLinkListRow> &rows)
 {
     model->removeRows(0, model->rowCount());
-    const QIcon html = FileTypeIcon(QStringLiteral("page.html"));
     for (const TLinkListRow &row : rows) {
         QList<QStandardItem *> cells{new QStandardItem(row.URL), new QStandardItem(row.Status),
                                      new QStandardItem(row.Title), new QStandardItem(row.PageRank)};
-        if (row.Known)
-            cells[0]->setIcon(html);
+        if (row.Item)
+            cells[0]->setIcon(CrawlItemIcon(row.Item));
         cells[3]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow(cells);
     }

@@ -560,6 +560,6 @@ void TScanReportView::UpdateActions()
 
 void TScanReportView::UpdateStatusLine()
 {
-    if (frmMain && isVisible())
+    if (frmMain)
         frmMain->SetStatusText(1, m_statusLine);
 }

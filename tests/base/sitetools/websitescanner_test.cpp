@@ -1,9 +1,14 @@
 // The site scanner's and PageRank calculator's list texts and report bodies.
 #include "sitetools/ztWebsiteScannerTools.h"
 
+#include "platform/DateTime.h"
+#include "support/TestEnv.h"
 #include "web/ThisAndThat.h"
 #include "web/ztPageRank.h"
+#include "web/ztSiteMapManager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -125,4 +130,63 @@ TEST(PageRankCalculation, SmallGraphsReachTheirAnalyticValues)
         for (std::size_t i = 0; i < ranks.size(); ++i)
             EXPECT_NEAR(ranks[i], c.expected[i], 0.001) << c.name << " page " << i;
     }
+}
+
+TEST(WebsiteScannerRows, LinkRowsShowTheirURLAndNofollow)
+{
+    TLinkCheckManager m;
+    m.SetBaseURL(QStringLiteral("http://site.test/"));
+    TXMLUrlItem *page = m.NewNode(m.BaseURL());
+    page->Status = tsCompleted;
+    page->StatusCode = 200;
+    page->Title = QStringLiteral("Home");
+    page->OutLinks()->AddLink(QStringLiteral("http://site.test/a"), false, {{QStringLiteral("a"), QStringLiteral("A"), QString()}});
+    page->OutLinks()->AddLink(QStringLiteral("http://site.test/b"), false,
+                              {{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("rel=\"nofollow\"")}});
+    const QList<TCrawlChild> children = WebsiteScannerChildren(page);
+    ASSERT_EQ(children.size(), 2);
+    TCrawlRow link{page, page, children.at(1).Tag, 1, {}};
+    EXPECT_EQ(WebsiteScannerCellText(link, 0), QStringLiteral("http://site.test/b"));
+    EXPECT_EQ(WebsiteScannerCellText(link, 1), QStringLiteral("<nofollow>"));
+    EXPECT_EQ(WebsiteScannerCellText(link, 2), QString());
+    EXPECT_EQ(WebsiteScannerRowTone(link), TRowTone::Failed);
+    link.Tag = children.at(0).Tag;
+    EXPECT_EQ(WebsiteScannerCellText(link, 1), QString());
+    EXPECT_EQ(WebsiteScannerRowTone(link), TRowTone::Normal);
+    // A page still waiting has no link rows yet.
+    page->Status = tsPending;
+    EXPECT_TRUE(WebsiteScannerChildren(page).isEmpty());
+}
+
+TEST(CrawlTreeReport, AnEmptyListKeepsTheReportOfTheSameMinute)
+{
+    vx::test::TestEnv env;
+    TLinkCheckManager m;
+    m.SetBaseURL(QStringLiteral("http://site.test/\"><script>x</script>"));
+    const QString folder = env.path(QStringLiteral("Reports/"));
+    QDir().mkpath(folder);
+    QStandardItemModel tree;
+    tree.setHorizontalHeaderLabels({QStringLiteral("URL")});
+    const TDateTime now = vx::Now();
+    const auto body = [&] { return CrawlTreeReportBody(QStringLiteral("T"), QStringLiteral("R"), &m, &tree, true, now); };
+    const auto read = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    tree.appendRow(new QStandardItem(QStringLiteral("http://site.test/first")));
+    const QString file = GenerateCrawlTreeReport(QStringLiteral("sitescanner_"), folder, QStringLiteral("T"), &tree, now, body);
+    EXPECT_TRUE(read(file).contains(QStringLiteral("http://site.test/first")));
+    EXPECT_FALSE(read(file).contains(QStringLiteral("<script>x")));
+
+    // Same minute, no rows: the file stays as it was.
+    tree.clear();
+    EXPECT_EQ(GenerateCrawlTreeReport(QStringLiteral("sitescanner_"), folder, QStringLiteral("T"), &tree, now, body), file);
+    EXPECT_TRUE(read(file).contains(QStringLiteral("http://site.test/first")));
+
+    // Same minute with rows: the second report replaces the first.
+    tree.appendRow(new QStandardItem(QStringLiteral("http://site.test/second")));
+    GenerateCrawlTreeReport(QStringLiteral("sitescanner_"), folder, QStringLiteral("T"), &tree, now, body);
+    EXPECT_TRUE(read(file).contains(QStringLiteral("http://site.test/second")));
+    EXPECT_FALSE(read(file).contains(QStringLiteral("http://site.test/first")));
 }

@@ -11,6 +11,7 @@
 #include "core/ztReportHistoryModel.h"
 #include "core/ztToolRegistry.h"
 #include "fixtures/FtpTestServer.h"
+#include "gui/sitetools/SiteProjectFixture.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/Wait.h"
 #include "sitetools/ztRegisterSiteTools.h"
@@ -44,19 +45,14 @@ QByteArray page(const QByteArray &title, const QList<QByteArray> &links)
     return body + "</body></html>";
 }
 
-class SiteCheckerView : public ::testing::Test
+class SiteCheckerView : public SiteProjectFixture
 {
 protected:
     void SetUp() override
     {
-        RestoreDefaultGlobalSettings();
-        ReinitializeGlobals();
-        DataFolder = env.path(QStringLiteral("data/"));
-        m_appData = AppDataFolder;
-        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
-        QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+        SiteProjectFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The site's files, served as they stand on disk.
         site = env.path(QStringLiteral("site/"));
         QDir().mkpath(site);
@@ -75,32 +71,15 @@ protected:
                 reply.delayMs = 300;
             return reply;
         });
-        project.SetProjectID(CreateProjectID());
-        project.URL = srv.url("/");
         project.LocationType = tlLocal;
         project.LocalFolder = site;
         project.DefaultPage = QStringLiteral("index.html");
-        project.SetMaxScanLevel(5);
-        CurrentProject = &project;
-        CurrentProjectFileName = env.path(QStringLiteral("Projects/site.sit"));
-        QDir().mkpath(QFileInfo(CurrentProjectFileName).absolutePath());
-        vx::DMUserPrompts::Warning = [this](const QString &t) { warnings << t; };
-        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
-        saved = ToolProviders();
-        RegisterSiteToolsTools();
     }
     void TearDown() override
     {
         if (view)
             TZTCustomForm::FreeView(view);
-        ToolProviders() = saved;
-        vx::DMUserPrompts::Warning = nullptr;
-        vx::DMUserPrompts::Confirm = nullptr;
-        CurrentProject = nullptr;
-        CurrentProjectFileName.clear();
-        AppDataFolder = m_appData;
-        dm.reset();
-        RestoreDefaultGlobalSettings();
+        SiteProjectFixture::TearDown();
     }
     void writeSite(const char *name, const QByteArray &bytes)
     {
@@ -133,16 +112,8 @@ protected:
         return {};
     }
 
-    vx::test::TestEnv env;
-    vx::test::FakeMainForm mainForm;
-    std::unique_ptr<TDM> dm;
-    HttpTestServer srv;
     QString site;
-    TZTProject project;
     TfrmSiteChecker *view = nullptr;
-    QStringList warnings;
-    TToolProviders saved;
-    QString m_appData;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/ztToolRegistry.h"
 #include "core/ztUtilsText.h"
 #include "fixtures/HttpTestServer.h"
+#include "gui/sitetools/SiteProjectFixture.h"
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "sitetools/ztPageRankCalc.h"
@@ -54,19 +55,14 @@ QByteArray page(const QByteArray &title, const QList<Link> &links)
     return body + "</body></html>";
 }
 
-class ScannerViews : public ::testing::Test
+class ScannerViews : public SiteProjectFixture
 {
 protected:
     void SetUp() override
     {
-        RestoreDefaultGlobalSettings();
-        ReinitializeGlobals();
-        DataFolder = env.path(QStringLiteral("data/"));
-        m_appData = AppDataFolder;
-        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
-        QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
-        dm = std::make_unique<TDM>();
-        ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+        SiteProjectFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         srv.routePrefix("/", [this](const HttpRequest &r) {
             const QByteArray path = r.path.toUtf8();
             if (!pages.contains(path))
@@ -75,29 +71,12 @@ protected:
             reply.delayMs = delayMs;
             return reply;
         });
-        project.SetProjectID(CreateProjectID());
-        project.URL = srv.url("/");
-        project.SetMaxScanLevel(5);
-        CurrentProject = &project;
-        CurrentProjectFileName = env.path(QStringLiteral("Projects/site.sit"));
-        QDir().mkpath(QFileInfo(CurrentProjectFileName).absolutePath());
-        vx::DMUserPrompts::Warning = [this](const QString &t) { warnings << t; };
-        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
-        saved = ToolProviders();
-        RegisterSiteToolsTools();
     }
     void TearDown() override
     {
         if (view)
             TZTCustomForm::FreeView(view);
-        ToolProviders() = saved;
-        vx::DMUserPrompts::Warning = nullptr;
-        vx::DMUserPrompts::Confirm = nullptr;
-        CurrentProject = nullptr;
-        CurrentProjectFileName.clear();
-        AppDataFolder = m_appData;
-        dm.reset();
-        RestoreDefaultGlobalSettings();
+        SiteProjectFixture::TearDown();
     }
     template <class T> T *createView(int AView)
     {
@@ -132,17 +111,9 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
 
-    vx::test::TestEnv env;
-    vx::test::FakeMainForm mainForm;
-    std::unique_ptr<TDM> dm;
-    HttpTestServer srv;
     QHash<QByteArray, QByteArray> pages;
     int delayMs = 0;
-    TZTProject project;
     TScanReportView *view = nullptr;
-    QStringList warnings;
-    TToolProviders saved;
-    QString m_appData;
 };
 
 } // namespace

@@ -254,6 +254,24 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
     EXPECT_EQ(a->Title, QStringLiteral("A"));
     EXPECT_EQ(a->OutLinks()->Count(), 1);
     EXPECT_EQ(view->Manager->FindItemByURL(srv.url("/a.html")), a);
+
+    // Find: only the start row holds the text, so it is not found.
+    view->List->setCurrentIndex(topRowOf(srv.url("/b.html")));
+    QString answer = QStringLiteral("B.HTML");
+    const TAskFind ask = TScanReportView::AskFind;
+    TScanReportView::AskFind = [&](QWidget *, QString &text, bool &, bool &) {
+        text = answer;
+        return true;
+    };
+    warnings.clear();
+    view->FindURL();
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Could not find \"B.HTML\".")});
+    EXPECT_EQ(CrawlRowAt(view->List, view->List->currentIndex()).Item->Loc, srv.url("/b.html"));
+    view->List->setCurrentIndex(topRowOf(srv.url("/")));
+    answer = QStringLiteral("a.HTML");
+    view->FindURL();
+    EXPECT_EQ(CrawlRowAt(view->List, view->List->currentIndex()).Item, a);
+    TScanReportView::AskFind = ask;
 }
 
 TEST_F(ScannerViews, PageRankSkipsNofollowAndShowsUncrawledLinksByURL)

@@ -30,6 +30,7 @@ TScanReportView::TConfig pageRankConfig()
     c.Prefix = QStringLiteral("pagerank_");
     c.Title = PageRankCalcText(QStringLiteral("IDS_6"), QStringLiteral("PageRank Calculator Report"));
     c.ResultsHeading = PageRankCalcText(QStringLiteral("IDS_25"), QStringLiteral("PageRank Calculator Results"));
+    c.ProgressCaption = PageRankCalcText(QStringLiteral("IDS_Scanning"), QStringLiteral("Scanning Web Site"));
     c.Columns = PageRankCalcColumns();
     c.Pdf = TPdfOptions{false, -1};
     c.PropertiesViewOnly = true;

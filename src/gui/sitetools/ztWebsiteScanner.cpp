@@ -22,6 +22,7 @@ TScanReportView::TConfig scannerConfig()
     c.Prefix = QStringLiteral("sitescanner_");
     c.Title = WebsiteScannerText(QStringLiteral("IDS_6"), QStringLiteral("Site Scanner Report"));
     c.ResultsHeading = WebsiteScannerText(QStringLiteral("IDS_26"), QStringLiteral("Site Scan Results"));
+    c.ProgressCaption = WebsiteScannerText(QStringLiteral("Caption"), QStringLiteral("Site Scanner"));
     c.Columns = WebsiteScannerColumns();
     c.Pdf = TPdfOptions{false, 0.58f};
     c.BreakFirstColumn = true;
@@ -48,7 +49,7 @@ QColor toneColor(TRowTone tone)
 TfrmWebsiteScanner::TfrmWebsiteScanner(QWidget *parent) : TScanReportView(scannerConfig(), parent)
 {
     frmWebsiteScanner = this;
-    setWindowTitle(text("Caption", "Site Scanner"));
+    setWindowTitle(m_config.ProgressCaption);
     SetHelpContext(60);
 }
 

@@ -165,7 +165,7 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
     pmList->addActions({acCopyURL, acFindURL});
     connect(pmList, &QMenu::aboutToShow, this, &TScanReportView::fillOpenWith);
 
-    Progress = new TCrawlProgress(this, Manager, text("IDS_Scanning", "Scanning Web Site"));
+    Progress = new TCrawlProgress(this, Manager, m_config.ProgressCaption);
     connect(Progress, &TCrawlProgress::Completed, this, [this](bool stopped) { ScanCompleted(stopped); });
     connect(Model, &TCrawlItemModel::ItemUpdated, this, [this](TXMLUrlItem *item) {
         try {

@@ -41,6 +41,7 @@ public:
         QString Prefix;         // report files
         QString Title;          // report title, export names
         QString ResultsHeading; // heading over the report's table
+        QString ProgressCaption;
         QList<TScanColumn> Columns;
         TPdfOptions Pdf;
         bool BreakFirstColumn = false;

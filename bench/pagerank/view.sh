@@ -16,18 +16,7 @@ sizes=("$@")
 bench_prepare
 "$root/bench/build_targets.sh" pagerank_view_bench
 
-largest=0
-for n in "${sizes[@]}"; do [ "$n" -gt "$largest" ] && largest=$n; done
-mkdir -p "$work/site"
-cp -rL "$site" "$work/site/c1"
-for k in $(seq 2 "$largest"); do cp -al "$work/site/c1" "$work/site/c$k"; done
-for n in "${sizes[@]}"; do
-  {
-    echo "<html><head><title>$n copies</title></head><body>"
-    for k in $(seq 1 "$n"); do echo "<a href=\"c$k/index.html\">Copy $k</a><br>"; done
-    echo "</body></html>"
-  } > "$work/site/index$n.html"
-done
+copies_site "$site" "${sizes[@]}"
 serve_start "location / { root $work/site; }"
 
 for n in "${sizes[@]}"; do

@@ -4,6 +4,10 @@
 # folder $work, removed (with the server) when the script ends.
 #   serve_start <nginx location blocks>
 # serves them with nginx on 127.0.0.1, sets port and waits until it answers.
+#   copies_site <site folder> <N ...>
+# fills $work/site with copies c1 .. c<largest N> of the site (one real copy,
+# the others hard-linked to it; symbolic links into other packages followed)
+# and an index<N>.html linking copies 1 .. N for each N.
 bench_prepare() {
   "$root/scripts/deps.sh" bench
   "$root/bench/build_targets.sh" crawl_bench
@@ -51,4 +55,20 @@ CONF
   done
   echo "nginx did not start" >&2
   return 1
+}
+
+copies_site() {
+  local site=$1 largest=0 n k
+  shift
+  for n in "$@"; do [ "$n" -gt "$largest" ] && largest=$n; done
+  mkdir -p "$work/site"
+  cp -rL "$site" "$work/site/c1"
+  for k in $(seq 2 "$largest"); do cp -al "$work/site/c1" "$work/site/c$k"; done
+  for n in "$@"; do
+    {
+      echo "<html><head><title>$n copies</title></head><body>"
+      for k in $(seq 1 "$n"); do echo "<a href=\"c$k/index.html\">Copy $k</a><br>"; done
+      echo "</body></html>"
+    } > "$work/site/index$n.html"
+  done
 }

@@ -19,19 +19,7 @@ bench_prepare
 largest=0
 for n in "${sizes[@]}"; do [ "$n" -gt "$largest" ] && largest=$n; done
 
-# One real copy; the others are hard-linked to it. Symbolic links into other
-# packages are followed.
-mkdir -p "$work/site"
-cp -rL "$site" "$work/site/c1"
-for k in $(seq 2 "$largest"); do cp -al "$work/site/c1" "$work/site/c$k"; done
-for n in "${sizes[@]}"; do
-  {
-    echo "<html><head><title>$n copies</title></head><body>"
-    for k in $(seq 1 "$n"); do echo "<a href=\"c$k/index.html\">Copy $k</a><br>"; done
-    echo "</body></html>"
-  } > "$work/site/index$n.html"
-done
-
+copies_site "$site" "${sizes[@]}"
 serve_start "location / { root $work/site; }"
 measure() { /usr/bin/time -f "%e %M" -o "$work/$1.time" "${@:2}"; }
 

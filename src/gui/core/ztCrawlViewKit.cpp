@@ -1,13 +1,19 @@
 #include "core/ztCrawlViewKit.h"
 
+#include "core/Html2Pdf.h"
 #include "core/ztBaseForm.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
+#include "core/ztReportHistory.h"
+#include "core/ztReportHistoryModel.h"
+#include "core/ztUtilsExt.h"
+#include "core/ztUtilsText.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "platform/Errors.h"
 #include "web/ThisAndThat.h"
+#include "web/ztCrawlSettings.h"
 #include "web/ztFetchURL.h"
 #include "web/ztSiteMapManager.h"
 
@@ -33,6 +39,7 @@
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <QUrl>
 
 // ---- sorting --------------------------------------------------------------------------
 
@@ -324,15 +331,6 @@ bool AskViewConfirm(QWidget *AOwner, const QString &AText)
 
 // ---- progress -------------------------------------------------------------------------
 
-QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint)
-{
-    auto *a = new QAction(AText, AParent);
-    a->setObjectName(QString::fromLatin1(AName));
-    a->setToolTip(AHint.isEmpty() ? AText : AHint);
-    a->setStatusTip(AHint);
-    return a;
-}
-
 TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager, const QString &ACaption)
     : QObject(AView), m_view(AView), m_manager(AManager), m_caption(ACaption)
 {
@@ -387,7 +385,7 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
     };
 
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel, const TPdfOptions &APdf)
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf, int ALevel)
 {
     struct Kind
     {
@@ -423,13 +421,13 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
         case TExportKind::PDF:
             return HTML2PDF(AReportFile, name, APdf);
         case TExportKind::CSV:
-            ExportTreeToCSV(*AModel, name, 0);
+            ExportTreeToCSV(*AModel, name, ALevel);
             return true;
         case TExportKind::Excel:
-            ExportTreeToExcel(*AModel, name, ATitle, 0);
+            ExportTreeToExcel(*AModel, name, ATitle, ALevel);
             return true;
         case TExportKind::Word:
-            ExportTreeToWord(*AModel, name, ATitle, 0);
+            ExportTreeToWord(*AModel, name, ATitle, ALevel);
             return true;
         }
     } catch (const vx::Error &e) {
@@ -440,3 +438,104 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
 }
 
 } // namespace vx::crawlkit
+
+QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint)
+{
+    auto *a = new QAction(AText, AParent);
+    a->setObjectName(QString::fromLatin1(AName));
+    a->setToolTip(AHint.isEmpty() ? AText : AHint);
+    a->setStatusTip(AHint);
+    return a;
+}
+
+QTreeView *NewReportHistoryView(QWidget *AParent, const QString &AObjectName, TReportHistoryModel *AModel,
+                                const QString &ADateTitle)
+{
+    auto *view = new QTreeView(AParent);
+    view->setObjectName(AObjectName);
+    AModel->DateTitle = ADateTitle;
+    view->setModel(AModel);
+    view->setRootIsDecorated(false);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    return view;
+}
+
+QTextBrowser *NewReportBrowser(QWidget *AParent, const QString &AObjectName)
+{
+    auto *browser = new QTextBrowser(AParent);
+    browser->setObjectName(AObjectName);
+    browser->setOpenLinks(false);
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [](const QUrl &url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            OpenInHTMLBrowser(url.toString());
+    });
+    return browser;
+}
+
+void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName)
+{
+    auto *doc = new vx::ReportTextDocument(ABrowser);
+    try {
+        doc->loadHtmlFile(AFileName);
+    } catch (const vx::Error &e) {
+        doc->setPlainText(e.message());
+    }
+    ABrowser->setDocument(doc);
+}
+
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport)
+{
+    const QModelIndexList rows = AHistory->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !AskViewConfirm(AOwner, AQuestion))
+        return false;
+    QStringList files;
+    for (const QModelIndex &row : rows)
+        files << AModel->Reports().at(row.row()).FileName;
+    if (files.contains(AShownReport)) {
+        ABrowser->clear();
+        AShownReport.clear();
+    }
+    const QStringList failed = DeleteReportFiles(files);
+    if (!failed.isEmpty())
+        ShowViewWarning(AOwner, failed.join(QLatin1Char('\n')));
+    return true;
+}
+
+void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk)
+{
+    QString find = ALastText;
+    bool down = true, matchCase = false;
+    if (!AAsk(frmMain ? frmMain->Window() : AOwner, find, down, matchCase))
+        return;
+    ALastText = find;
+    if (!FindCrawlRow(AView, find, down, matchCase)) {
+        const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
+        ShowViewInfo(AOwner, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
+    }
+}
+
+QList<TXMLUrlItem *> SelectedCrawlItems(const QTreeView *AView)
+{
+    QList<TXMLUrlItem *> items;
+    for (const TCrawlRow &row : SelectedCrawlRows(AView))
+        if (row.Item && !items.contains(row.Item))
+            items << row.Item;
+    return items;
+}
+
+void OpenSelectedCrawlItems(const QTreeView *AView)
+{
+    for (const TXMLUrlItem *item : SelectedCrawlItems(AView))
+        OpenInHTMLBrowser(item->Loc);
+}
+
+bool TakeProjectScanSettings(QWidget *AOwner)
+{
+    if (!CurrentProject) {
+        ShowViewWarning(AOwner, vx::DMText(QStringLiteral("IDS_NoProject")));
+        return false;
+    }
+    TakeScanSettings(CurrentProject);
+    return true;
+}

@@ -50,6 +50,10 @@ TCrawlRow CrawlRowAt(const QTreeView *AView, const QModelIndex &AIndex);
 // The rows of the selection (column 0), in view order; the current row when
 // nothing is selected.
 QList<TCrawlRow> SelectedCrawlRows(const QTreeView *AView);
+// The distinct items of those rows, in view order.
+QList<TXMLUrlItem *> SelectedCrawlItems(const QTreeView *AView);
+// Opens the page of every selected row in the HTML browser.
+void OpenSelectedCrawlItems(const QTreeView *AView);
 // Selects the first row that shows the item and scrolls to it.
 void SelectCrawlItem(QTreeView *AView, const TXMLUrlItem *AItem);
 
@@ -70,6 +74,10 @@ void SaveColumnWidths(const QHeaderView *AHeader, QSettings &ASettings, const QS
 // the top rows for one whose URL contains AText; a match is selected alone
 // and scrolled to. False when nothing other than the start row matches.
 bool FindCrawlRow(QTreeView *AView, const QString &AText, bool ADown, bool AMatchCase);
+// The find command: asks for the text (starting with ALastText, which keeps
+// the answer), finds it, and says when it is not there.
+using TAskFind = std::function<bool(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase)>;
+void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk);
 
 // "Open with...": fills AMenu with the programs registered for the type of
 // AFileName (".htm" when it has none); a click runs AOpen with the program.
@@ -82,14 +90,31 @@ bool StartWithProgram(const QString &AProgram, const QString &AFileName);
 class QTextBrowser;
 void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview);
 
-// An action of a view with its object name, text, tooltip (the hint, else
-// the text) and status tip.
+// A named command with its hint as tool tip and status tip.
+class QAction;
 QAction *NewViewAction(QObject *AParent, const char *AName, const QString &AText, const QString &AHint = {});
+
+// The report page's parts: the history list (several rows selectable) and
+// the report browser, whose web links open in the HTML browser.
+class TReportHistoryModel;
+QTreeView *NewReportHistoryView(QWidget *AParent, const QString &AObjectName, TReportHistoryModel *AModel,
+                                const QString &ADateTitle);
+QTextBrowser *NewReportBrowser(QWidget *AParent, const QString &AObjectName);
+// Shows a report file; its error message when it cannot be read.
+void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName);
+// After the user confirmed: deletes the files of the selected history rows
+// (the shown report among them is cleared) and says which could not be
+// deleted. False when nothing was selected or the user said No.
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport);
 
 // Messages of a view: through the program's prompts when it set them,
 // nothing in an unattended run (a question is then answered No).
 void ShowViewWarning(QWidget *AOwner, const QString &AText);
 void ShowViewInfo(QWidget *AOwner, const QString &AText);
+// A crawl of the project's site: without a project the warning, else the
+// project's scan settings taken as the crawl values. False: no project.
+bool TakeProjectScanSettings(QWidget *AOwner);
 bool AskViewConfirm(QWidget *AOwner, const QString &AText);
 
 // A crawl of a view with the program-wide progress window: shown when the
@@ -125,12 +150,13 @@ private:
 // The report exports of a view. Every save dialog proposes ATitle with the
 // kind's extension; the PDF is made from AReportFile (the file generation
 // returned) with APdf (the site checker's reports: landscape). The table
-// exports take the top rows of AModel.
+// exports take the rows of AModel at depth ALevel (-1: every row).
 // Failures are shown over AParent; false when nothing was written.
 namespace vx::crawlkit {
 enum class TExportKind { HTML, PDF, CSV, Excel, Word };
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1});
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1},
+                  int ALevel = 0);
 // The file the user chose, or empty (tests answer it).
 extern std::function<QString(QWidget *, const QString &ACaption, const QString &AName, const QString &AFilter)>
     AskSaveFileName;

@@ -11,9 +11,11 @@
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
+#include "sitetools/ztPageRankCalc.h"
 #include "sitetools/ztSiteChecker.h"
 #include "sitetools/ztRobotsEditor.h"
 #include "sitetools/ztSiteMapWnd.h"
+#include "sitetools/ztWebsiteScanner.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -31,9 +33,9 @@ TViewFactory::TViewFactory()
         {4, {}, {}},           // TfrmBackLinks
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
-        {6, {2}, {}},          // TfrmWebsiteScanner
+        {6, {2}, ViewOf(frmWebsiteScanner)},
         {6, {3}, {}},          // TfrmWebRobotView
-        {6, {4}, {}},          // TfrmPageRankCalc
+        {6, {4}, ViewOf(frmPageRankCalc)},
         {6, {5}, ViewOf(frmSiteMap)},
         {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, ViewOf(frmMetaTagGenerator)},

@@ -267,20 +267,10 @@ void TfrmSiteChecker::buildTool(int AIndex)
     tool.Pages->addTab(tool.ListSplitter, SiteToolReportTitle(AIndex));
 
     auto *reportSplitter = new QSplitter(Qt::Horizontal, tool.Pages);
-    tool.History = new QTreeView(reportSplitter);
-    tool.History->setObjectName(QStringLiteral("lvHistory%1").arg(AIndex));
     tool.HistoryModel = new TReportHistoryModel(this);
-    tool.HistoryModel->DateTitle = text("colDate", "Date");
-    tool.History->setModel(tool.HistoryModel);
-    tool.History->setRootIsDecorated(false);
-    tool.History->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tool.Report = new QTextBrowser(reportSplitter);
-    tool.Report->setObjectName(QStringLiteral("wbReport%1").arg(AIndex));
-    tool.Report->setOpenLinks(false);
-    connect(tool.Report, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            OpenInHTMLBrowser(url.toString());
-    });
+    tool.History = NewReportHistoryView(reportSplitter, QStringLiteral("lvHistory%1").arg(AIndex), tool.HistoryModel,
+                                        text("colDate", "Date"));
+    tool.Report = NewReportBrowser(reportSplitter, QStringLiteral("wbReport%1").arg(AIndex));
     reportSplitter->addWidget(tool.History);
     reportSplitter->addWidget(tool.Report);
     reportSplitter->setStretchFactor(1, 1);
@@ -431,12 +421,8 @@ void TfrmSiteChecker::WindowMessage(int Msg, qintptr, qintptr)
 
 void TfrmSiteChecker::StartAnalysis()
 {
-    if (!CurrentProject) {
-        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
-        return;
-    }
-    TakeScanSettings(CurrentProject);
-    StartTool();
+    if (TakeProjectScanSettings(this))
+        StartTool();
 }
 
 void TfrmSiteChecker::StartCustomAnalysis()
@@ -532,10 +518,7 @@ TXMLUrlItem *TfrmSiteChecker::selectedItem() const
 
 void TfrmSiteChecker::EditProperties()
 {
-    QList<TXMLUrlItem *> items;
-    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
-        if (row.Item && !items.contains(row.Item))
-            items << row.Item;
+    const QList<TXMLUrlItem *> items = SelectedCrawlItems(Visible().List);
     if (items.isEmpty())
         return;
     if (Tools::EditURLProperties(items, false, false))
@@ -605,9 +588,7 @@ void TfrmSiteChecker::EditHTML()
 
 void TfrmSiteChecker::OpenURL()
 {
-    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
-        if (row.Item)
-            OpenInHTMLBrowser(row.Item->Loc);
+    OpenSelectedCrawlItems(Visible().List);
 }
 
 void TfrmSiteChecker::CopyURL()
@@ -618,16 +599,7 @@ void TfrmSiteChecker::CopyURL()
 
 void TfrmSiteChecker::FindURL()
 {
-    QString find = m_findText;
-    bool down = true, matchCase = false;
-    if (!AskFind(frmMain ? frmMain->Window() : this, find, down, matchCase))
-        return;
-    m_findText = find;
-    if (!FindCrawlRow(Visible().List, find, down, matchCase))
-        ShowViewInfo(this, vx::formatMessage(vx::DMText(QStringLiteral("IDS_TextNotFound")).isEmpty()
-                                                 ? QStringLiteral("Could not find \"%s\".")
-                                                 : vx::DMText(QStringLiteral("IDS_TextNotFound")),
-                                             {find}));
+    FindCrawlRowAsked(this, Visible().List, m_findText, AskFind);
 }
 
 void TfrmSiteChecker::showSource(int ATool)
@@ -655,17 +627,7 @@ void TfrmSiteChecker::fillOpenWith()
     TXMLUrlItem *item = selectedItem();
     TZTProject *project = CurrentProject;
     const bool enabled = item && project && !project->NoAccess && item->IsLinkInternal && IsValidURL(item->Loc);
-    pmOpenWith->setEnabled(enabled);
-    pmOpenWith->clear();
-    if (enabled)
-        FillOpenWithMenu(pmOpenWith, OpenWithFileName(item->Loc, project->DefaultPage),
-                         [this](const QString &program) { openWith(program); });
-}
-
-void TfrmSiteChecker::openWith(const QString &AProgram)
-{
-    if (TXMLUrlItem *item = selectedItem())
-        OpenSiteFileWith(this, item->Loc, AProgram);
+    FillPageOpenWith(pmOpenWith, item ? item->Loc : QString(), enabled, this);
 }
 
 // ---- shrinker files ---------------------------------------------------------------------
@@ -771,13 +733,7 @@ void TfrmSiteChecker::showReportFile(int ATool, const QString &AFileName)
 {
     TTool &tool = Tool(ATool);
     tool.ShownReport = AFileName;
-    auto *doc = new vx::ReportTextDocument(tool.Report);
-    try {
-        doc->loadHtmlFile(AFileName);
-    } catch (const vx::Error &e) {
-        doc->setPlainText(e.message());
-    }
-    tool.Report->setDocument(doc);
+    ShowReportFile(tool.Report, AFileName);
 }
 
 void TfrmSiteChecker::LoadHistory()
@@ -805,21 +761,10 @@ void TfrmSiteChecker::DisplayHistory()
 void TfrmSiteChecker::DeleteHistory()
 {
     TTool &tool = Visible();
-    const QModelIndexList rows = tool.History->selectionModel()->selectedRows();
-    if (rows.isEmpty()
-        || !AskViewConfirm(this, text("IDS_1", "Are you sure you want to delete the selected report(s)?")))
-        return;
-    QStringList files;
-    for (const QModelIndex &row : rows)
-        files << tool.HistoryModel->Reports().at(row.row()).FileName;
-    if (files.contains(tool.ShownReport)) {
-        tool.Report->clear();
-        tool.ShownReport.clear();
-    }
-    const QStringList failed = DeleteReportFiles(files);
-    LoadHistory();
-    if (!failed.isEmpty())
-        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
+    if (DeleteSelectedReports(this, tool.History, tool.HistoryModel,
+                              text("IDS_1", "Are you sure you want to delete the selected report(s)?"), tool.Report,
+                              tool.ShownReport))
+        LoadHistory();
     UpdateActions();
 }
 

@@ -115,7 +115,6 @@ private:
     void showReportFile(int ATool, const QString &AFileName);
     void subPageChanged(int ATool);
     void fillOpenWith();
-    void openWith(const QString &AProgram);
     void exportTo(int AKind);
     void chooseTemplate();
     void print(bool APreview);

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QFileInfo>
+#include <QMenu>
 
 namespace {
 
@@ -84,6 +86,15 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
                                                                                 "Hint: Check the connection in the Project Settings -> Access Data.")),
                                                  {ARemoteFile, error}));
     return ok;
+}
+
+void FillPageOpenWith(QMenu *AMenu, const QString &AURL, bool AEnabled, QWidget *AOwner)
+{
+    AMenu->setEnabled(AEnabled && CurrentProject);
+    AMenu->clear();
+    if (AMenu->isEnabled())
+        FillOpenWithMenu(AMenu, OpenWithFileName(AURL, CurrentProject->DefaultPage),
+                         [AOwner, AURL](const QString &program) { OpenSiteFileWith(AOwner, AURL, program); });
 }
 
 bool OpenSiteFileWith(QWidget *AOwner, const QString &AURL, const QString &AProgram)

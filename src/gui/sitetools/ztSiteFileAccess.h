@@ -4,6 +4,7 @@
 // copy from the local folder, else FTP or SFTP with the project's access.
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 // Copies ARemoteFile (the page's address without file access, else its name
@@ -18,3 +19,7 @@ QString RemoteNameOf(const QString &AURL);
 // project (the file itself in a local folder, else a fresh copy fetched into
 // the private temporary folder). Failures are shown over AOwner; false then.
 bool OpenSiteFileWith(QWidget *AOwner, const QString &AURL, const QString &AProgram);
+// "Open with..." for a page of the current project: the programs for its
+// file type when AEnabled (each opens the file as OpenSiteFileWith does),
+// else a disabled menu.
+void FillPageOpenWith(QMenu *AMenu, const QString &AURL, bool AEnabled, QWidget *AOwner);

@@ -1,6 +1,8 @@
 #include "offpage/ztBackLinksList.h"
 
 #include "core/ztDataModule.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztReportHistory.h"
 #include "core/ztIniFile.h"
 #include "core/ztUtilsText.h"
 #include "offpage/ztBackLinksAnalyzer.h"
@@ -461,4 +463,18 @@ QString BuildBacklinksTable(const QList<TXMLUrlItem *> &ARows, const QString &AP
     } catch (const std::exception &e) {
         return EscapeHTML(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString GenerateBacklinksReport(const QList<TXMLUrlItem *> &ARows, const QString &AProjectURL,
+                                const QString &AReportsFolder, TDateTime ANow)
+{
+    PrepareReportFiles(AReportsFolder, CurrentReportTemplate());
+    const QString fileName = ReportHistoryFileName(AReportsFolder, QStringLiteral("backlinks_"), ANow);
+    const TBacklinksStatistics stats = ComputeBacklinkStatistics(ARows);
+    if (QFile::exists(fileName) && ARows.isEmpty())
+        return fileName;
+    QFile::remove(fileName);
+    GenerateFramedReport(QStringLiteral("BACKLINKS_REPORT"), fileName, tr("Backlinks Report"), "BACKLINKSCONTENT",
+                         [&] { return BuildBacklinksTable(ARows, AProjectURL, stats); });
+    return fileName;
 }

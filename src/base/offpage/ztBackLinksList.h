@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using TDateTime = double;
+
 class TXMLUrlItem;
 
 enum TBacklinkColumn {
@@ -101,3 +103,8 @@ struct TBacklinkFilter
 // rows); every outside text escaped.
 QString BuildBacklinksTable(const QList<TXMLUrlItem *> &ARows, const QString &AProjectURL,
                             const TBacklinksStatistics &AStats);
+
+// Writes the report "backlinks_<n>.html" for ANow into AReportsFolder with
+// the report resources; the file name. vx::Error when it cannot be written.
+QString GenerateBacklinksReport(const QList<TXMLUrlItem *> &ARows, const QString &AProjectURL,
+                                const QString &AReportsFolder, TDateTime ANow);

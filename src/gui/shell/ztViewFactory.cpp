@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "offpage/ztBackLinks.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -22,7 +23,7 @@ TViewFactory::TViewFactory()
         {1, {2}, {}},          // TfrmRating
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
-        {4, {}, {}},           // TfrmBackLinks
+        {4, {}, ViewOf(frmBackLinks)},
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
         {6, {2}, {}},          // TfrmWebsiteScanner

@@ -744,7 +744,7 @@ void TfrmBackLinks::UpdateStatusBar()
     m_statusLine = BacklinkStatusLine(m_stats);
     if (m_cacheFailure.size())
         m_statusLine += QStringLiteral("; ") + tr("Rank cache not saved: %1").arg(m_cacheFailure);
-    if (frmMain && frmMain->AttachedForm() == this) {
+    if (frmMain && CurrentProject) {
         frmMain->SetStatusText(1, m_statusLine);
         frmMain->SetFiltered(m_filter.Applied);
     }

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QHostAddress>
 #include <QLocale>
 #include <QSet>
 
@@ -43,7 +44,11 @@ QString joinedList(const QString &text)
 
 QString registrableDomain(const TXMLUrlItem *item)
 {
-    return ExtractDomainName(ExtractHostName(item->Loc), true);
+    const QString host = ExtractHostName(item->Loc);
+    // An address has no domain to strip down to.
+    if (!QHostAddress(host).isNull())
+        return host;
+    return ExtractDomainName(host, true);
 }
 
 double numericValue(const TXMLUrlItem *item, int column)
@@ -274,7 +279,7 @@ TBacklinksStatistics ComputeBacklinkStatistics(const QList<TXMLUrlItem *> &AItem
         ips.insert(item->IPAddress);
         const QString host = ExtractHostName(item->Loc).toLower();
         hosts.insert(host);
-        domains.insert(ExtractDomainName(host, true));
+        domains.insert(registrableDomain(item).toLower());
         if (item->PageRank > 0.1) {
             prSum += item->PageRank;
             ++prCount;

@@ -1,5 +1,6 @@
 #include "core/ztCrawlViewKit.h"
 
+#include "core/Html2Pdf.h"
 #include "core/ztBaseForm.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
@@ -414,3 +415,15 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
 }
 
 } // namespace vx::crawlkit
+
+void LoadReportDocument(QTextBrowser *ABrowser, const QString &AFileName)
+{
+    auto *doc = new vx::ReportTextDocument(ABrowser);
+    try {
+        doc->loadHtmlFile(AFileName);
+    } catch (const vx::Error &e) {
+        doc->setPlainText(e.message());
+    }
+    // The browser frees the report it showed before (its child, too).
+    ABrowser->setDocument(doc);
+}

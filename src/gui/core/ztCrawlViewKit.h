@@ -78,6 +78,9 @@ bool StartWithProgram(const QString &AProgram, const QString &AFileName);
 
 // Prints the document of a report browser, or shows its print preview.
 class QTextBrowser;
+// Shows a report file in a browser (its text off the local disk, no
+// scripts); a file that cannot be read shows why.
+void LoadReportDocument(QTextBrowser *ABrowser, const QString &AFileName);
 void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview);
 
 // Messages of a view: through the program's prompts when it set them,

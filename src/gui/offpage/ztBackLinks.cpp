@@ -181,7 +181,9 @@ void TfrmBackLinks::buildSummary()
     m_statsModel = new QStandardItemModel(0, 2, this);
     m_statsModel->setHorizontalHeaderLabels({tr("Statistics"), tr("Value")});
     lvStatistics->setModel(m_statsModel);
-    lvStatistics->header()->resizeSection(0, 200);
+    lvStatistics->header()->resizeSection(0, 190);
+    lvStatistics->header()->setStretchLastSection(true);
+    lvStatistics->setMinimumWidth(280);
     pnPageRank = new TBacklinkPyramid(row1);
     pnPageRank->setObjectName(QStringLiteral("pnPageRank"));
     pnDomainAuthority = new TBacklinkPyramid(row1);
@@ -510,6 +512,7 @@ void TfrmBackLinks::buildReport()
             OpenInHTMLBrowser(url.toString());
     });
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 900});
     pcList->addTab(page, tr("Report"));
 
     connect(acGenerate, &QAction::triggered, this, &TfrmBackLinks::GenerateReport);
@@ -686,7 +689,6 @@ void TfrmBackLinks::RefreshProject()
     m_statsModel->removeRows(0, m_statsModel->rowCount());
     for (const auto &[caption, value] : BacklinkStatisticsRows(m_stats)) {
         auto *v = new QStandardItem(value);
-        v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_statsModel->appendRow({new QStandardItem(caption), v});
     }
     const QString heading = tr("Total analyzed: %1 of %2").arg(m_stats.Analysed).arg(m_stats.Available);
@@ -1036,13 +1038,7 @@ QString TfrmBackLinks::GenerateReport()
 void TfrmBackLinks::showReport(const QString &AFileName)
 {
     m_shownReport = AFileName;
-    auto *doc = new vx::ReportTextDocument(wbReport);
-    try {
-        doc->loadHtmlFile(AFileName);
-    } catch (const vx::Error &e) {
-        doc->setPlainText(e.message());
-    }
-    wbReport->setDocument(doc);
+    LoadReportDocument(wbReport, AFileName);
 }
 
 void TfrmBackLinks::LoadHistory()

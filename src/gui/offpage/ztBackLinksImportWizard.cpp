@@ -156,6 +156,7 @@ TfrmImportWizard::TfrmImportWizard(TLinkCheckManager *AManager, QWidget *parent)
     rv->setContentsMargins(0, 0, 0, 0);
     rv->addWidget(new QLabel(tr("Assign target and source fields:"), right));
     lvCorrespond = listView(QStringLiteral("lvCorrespond"), m_correspond, right);
+    lvCorrespond->header()->resizeSection(0, 150);
     rv->addWidget(lvCorrespond);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(2, 2);

@@ -297,9 +297,11 @@ void TfrmBackLinks::buildList()
     for (int c = 0; c < widths.size(); ++c)
         vtBackLinks->header()->resizeSection(c, widths[c]);
     splitter->addWidget(vtBackLinks);
+    buildColumnMenus();
     buildFilter();
     splitter->addWidget(pnFilter);
     splitter->setStretchFactor(0, 1);
+    splitter->setSizes({800, 380});
     pnFilter->setVisible(false);
     pcList->addTab(analysis, tr("Analysis"));
     buildReport();
@@ -341,6 +343,60 @@ void TfrmBackLinks::buildList()
     });
 }
 
+void TfrmBackLinks::buildColumnMenus()
+{
+    pmVisibleColumns = new QMenu(tr("Visible Columns"), this);
+    pmVisibleColumns->setObjectName(QStringLiteral("pmVisibleColumns"));
+    pmFixedColumns = new QMenu(tr("Fixed Columns"), this);
+    pmFixedColumns->setObjectName(QStringLiteral("pmFixedColumns"));
+    const QStringList captions = BacklinkColumnCaptions();
+    for (int c = 0; c < captions.size(); ++c) {
+        QAction *visible = pmVisibleColumns->addAction(captions[c]);
+        visible->setCheckable(true);
+        visible->setChecked(true);
+        connect(visible, &QAction::toggled, this, [this, c](bool on) { vtBackLinks->header()->setSectionHidden(c, !on); });
+        QAction *fixed = pmFixedColumns->addAction(captions[c]);
+        fixed->setCheckable(true);
+        connect(fixed, &QAction::toggled, this, [this, c](bool on) {
+            if (on)
+                m_fixed.insert(c);
+            else
+                m_fixed.remove(c);
+            ArrangeFixedColumns();
+        });
+    }
+    auto *view = new QMenu(tr("View"), this);
+    view->addMenu(pmVisibleColumns);
+    view->addMenu(pmFixedColumns);
+    auto *acView = action(this, "acView", tr("View"));
+    acView->setMenu(view);
+    tbList->addAction(acView);
+    if (auto *b = qobject_cast<QToolButton *>(tbList->widgetForAction(acView)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    vtBackLinks->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vtBackLinks->header(), &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint &p) { view->popup(vtBackLinks->header()->mapToGlobal(p)); });
+}
+
+void TfrmBackLinks::ArrangeFixedColumns()
+{
+    QHeaderView *h = vtBackLinks->header();
+    // Fixed columns first in their index order, the others at their own places after them.
+    QList<int> order(m_fixed.begin(), m_fixed.end());
+    std::sort(order.begin(), order.end());
+    for (int c = 0; c < bcColumnCount; ++c)
+        if (!m_fixed.contains(c))
+            order << c;
+    for (int pos = 0; pos < order.size(); ++pos)
+        h->moveSection(h->visualIndex(order[pos]), pos);
+    int width = 0;
+    for (int c : std::as_const(m_fixed))
+        width += h->sectionSize(c);
+    if (width > vtBackLinks->viewport()->width())
+        for (int c : std::as_const(m_fixed))
+            h->resizeSection(c, h->sectionSize(c) * 3 / 4);
+}
+
 void TfrmBackLinks::buildFilter()
 {
     pnFilter = new QWidget;
@@ -356,6 +412,7 @@ void TfrmBackLinks::buildFilter()
     auto *rows = new QWidget(pnFilter);
     m_filterRows = new QVBoxLayout(rows);
     m_filterRows->setContentsMargins(0, 0, 0, 0);
+    m_filterRows->addStretch(1); // rows stand at the top
     auto *scroll = new QScrollArea(pnFilter);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
@@ -432,7 +489,7 @@ void TfrmBackLinks::addFilterRow(const TBacklinkFilterRow &ARow)
         }
         readFilterRows();
     });
-    m_filterRows->addWidget(row);
+    m_filterRows->insertWidget(m_filterRows->count() - 1, row);
     m_filterRowWidgets.append(row);
 }
 
@@ -555,8 +612,10 @@ void TfrmBackLinks::LoadSettings()
     auto settings = vx::openSettings();
     settings->beginGroup(kSection);
     LoadColumnWidths(vtBackLinks->header(), *settings, QStringLiteral("Col_%d"), BacklinkColumnWidths());
-    for (int c = 0; c < bcColumnCount; ++c)
-        vtBackLinks->header()->setSectionHidden(c, !settings->value(QStringLiteral("Vis_%1").arg(c), true).toBool());
+    for (int c = 0; c < bcColumnCount; ++c) {
+        pmVisibleColumns->actions().at(c)->setChecked(settings->value(QStringLiteral("Vis_%1").arg(c), true).toBool());
+        pmFixedColumns->actions().at(c)->setChecked(settings->value(QStringLiteral("Fix_%1").arg(c), false).toBool());
+    }
     g_BacklinksOmitInternal = settings->value(QStringLiteral("acOmitInternal"), g_BacklinksOmitInternal).toBool();
     g_BacklinksAuto = settings->value(QStringLiteral("acAutoAnalyze"), g_BacklinksAuto).toBool();
     acOmitInternal->setChecked(g_BacklinksOmitInternal);
@@ -569,8 +628,10 @@ void TfrmBackLinks::SaveSettings()
         vx::updateSettings([this](QSettings &s) {
             s.beginGroup(kSection);
             SaveColumnWidths(vtBackLinks->header(), s, QStringLiteral("Col_%d"));
-            for (int c = 0; c < bcColumnCount; ++c)
+            for (int c = 0; c < bcColumnCount; ++c) {
                 s.setValue(QStringLiteral("Vis_%1").arg(c), !vtBackLinks->header()->isSectionHidden(c));
+                s.setValue(QStringLiteral("Fix_%1").arg(c), m_fixed.contains(c));
+            }
             s.setValue(QStringLiteral("acOmitInternal"), acOmitInternal->isChecked());
             s.setValue(QStringLiteral("acAutoAnalyze"), acAutoAnalyze->isChecked());
             s.endGroup();

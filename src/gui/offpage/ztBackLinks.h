@@ -88,6 +88,8 @@ public:
     void RefreshProject();
     void UpdateStatusBar();
     void UpdateActions();
+    // Fixed columns first, in index order; narrowed when they fill the list.
+    void ArrangeFixedColumns();
     QString StatusLine() const { return m_statusLine; }
 
     // Files and texts asked of the user (tests answer them).
@@ -102,6 +104,7 @@ public:
     QWidget *pnFilter = nullptr, *pnNoFollow = nullptr, *pnGeography = nullptr;
     TBacklinkPyramid *pnPageRank = nullptr, *pnDomainAuthority = nullptr;
     QComboBox *cbLogic = nullptr;
+    QMenu *pmVisibleColumns = nullptr, *pmFixedColumns = nullptr;
     QTextBrowser *wbReport = nullptr;
     QAction *acRetrieve, *acOmitInternal, *acAutoAnalyze, *acSources, *acWebmasterTools, *acAnalyzeAll,
         *acAnalyzeSelected, *acAddBacklink, *acDeleteBacklink, *acDeleteInvalid, *acEditBacklink, *acProperties,
@@ -120,6 +123,7 @@ private:
     void buildList();
     void buildReport();
     void buildFilter();
+    void buildColumnMenus();
     void addFilterRow(const TBacklinkFilterRow &ARow);
     void readFilterRows();
     void rebuildFilterRows();
@@ -147,6 +151,7 @@ private:
     TBacklinkFilter m_filter;
     TBacklinksStatistics m_stats;
     QString m_statusLine, m_shownReport, m_filterFolder, m_cacheFailure;
+    QSet<int> m_fixed;
     QSet<const TXMLUrlItem *> m_verified; // items of this run already recorded
     bool m_aborted = false;
     int m_runCount = 0;

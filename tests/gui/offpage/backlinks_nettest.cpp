@@ -35,6 +35,9 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,42 @@ TEST_F(BacklinksView, WebmasterConsoleWizardReadsTheFirstFields)
     ASSERT_EQ(wizard.ActivePageIndex(), 1);
     EXPECT_EQ(wizard.meFile->toPlainText(), QStringLiteral("http://w.example/a\nhttp://w.example/a"));
     EXPECT_EQ(view->Analyzer()->AddLines(wizard.meFile->toPlainText().split('\n'), bsWebmasterConsole), 1);
+}
+
+TEST_F(BacklinksView, ColumnsAndFilterPanel)
+{
+    createView(1);
+    view->pmFixedColumns->actions().at(bcIPAddress)->setChecked(true);
+    EXPECT_EQ(view->List()->header()->visualIndex(bcIPAddress), 0);
+    EXPECT_EQ(view->List()->header()->visualIndex(bcBacklink), 1);
+    view->pmFixedColumns->actions().at(bcIPAddress)->setChecked(false);
+    EXPECT_EQ(view->List()->header()->visualIndex(bcIPAddress), bcIPAddress);
+    view->pmVisibleColumns->actions().at(bcDomain)->setChecked(false);
+    EXPECT_TRUE(view->List()->header()->isSectionHidden(bcDomain));
+
+    // Three rows saved from the panel come back as three rows, in order.
+    view->Filter().Rows = {{bcServerLocation, fcEqual, "DE"}, {bcPageRank, fcGreaterThan, "3"},
+                           {bcBacklink, fcContaining, "shop"}};
+    view->Filter().OrLogic = true;
+    view->LoadFilter(QString()); // an unreadable file: says so, keeps a usable panel
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error loading filter")));
+    const QString file = env.path(QStringLiteral("three.filter"));
+    TBacklinkFilter three;
+    three.OrLogic = true;
+    three.Rows = {{bcServerLocation, fcEqual, "DE"}, {bcPageRank, fcGreaterThan, "3"}, {bcBacklink, fcContaining, "shop"}};
+    three.Save(file);
+    view->LoadFilter(file);
+    EXPECT_EQ(view->Filter().Rows, three.Rows);
+    EXPECT_EQ(view->cbLogic->currentIndex(), 1);
+    view->SaveFilter(env.path(QStringLiteral("again.filter")));
+    TBacklinkFilter again;
+    again.Load(env.path(QStringLiteral("again.filter")));
+    EXPECT_EQ(again.Rows, three.Rows);
+    EXPECT_TRUE(again.OrLogic);
+    view->acFilter->setChecked(true);
+    QApplication::processEvents();
+    vx::test::saveScreenshot(view, QStringLiteral("backlinks_filter"));
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -455,8 +456,8 @@ void TfrmBackLinks::buildFilter()
 void TfrmBackLinks::addFilterRow(const TBacklinkFilterRow &ARow)
 {
     auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto *h = new QGridLayout(row);
+    h->setContentsMargins(0, 0, 0, 6);
     auto *column = new QComboBox(row);
     column->setObjectName(QStringLiteral("cbColumn"));
     column->addItems(BacklinkColumnCaptions());
@@ -466,10 +467,13 @@ void TfrmBackLinks::addFilterRow(const TBacklinkFilterRow &ARow)
     value->setObjectName(QStringLiteral("edValue"));
     auto *remove = new QPushButton(tr("Remove"), row);
     remove->setObjectName(QStringLiteral("btRemove"));
-    h->addWidget(column, 2);
-    h->addWidget(condition, 2);
-    h->addWidget(value, 2);
-    h->addWidget(remove);
+    // Two lines a row, so the panel stays narrow.
+    h->addWidget(column, 0, 0);
+    h->addWidget(condition, 0, 1);
+    h->addWidget(value, 1, 0);
+    h->addWidget(remove, 1, 1);
+    h->setColumnStretch(0, 1);
+    h->setColumnStretch(1, 1);
     const auto fillConditions = [condition](int col, int selected) {
         condition->clear();
         const QStringList names = BacklinkConditionNames();

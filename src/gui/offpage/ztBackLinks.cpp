@@ -891,8 +891,10 @@ void TfrmBackLinks::RetrieveBacklinks()
     if (shown)
         HideProgress();
     // Said once, and only when the service was asked.
-    if (g_UseSEOmoz && count == 0 && !m_aborted)
-        ShowViewInfo(this, error);
+    if (g_UseSEOmoz && count == 0 && !m_aborted) {
+        const QString none = tr("No new back links were found.");
+        ShowViewInfo(this, error == none ? none : none + QLatin1Char('\n') + error);
+    }
     if (count > 0)
         markModified();
     if (g_BacklinksAuto && !m_aborted) {

@@ -311,6 +311,25 @@ TEST_F(BacklinksTest, StatisticsAndCountriesOfHundredItems)
               QStringLiteral("Total links: 100; Missing backlinks: 2; NoFollow: 10; Broken URLs: 10; Not analyzed: 75"));
 }
 
+TEST_F(BacklinksTest, PieTakesTheFirstEightCountriesAboveOnePercent)
+{
+    // Ten countries of 10, 9, ... 1 items: most first, eight slices.
+    const QStringList codes{"AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "JJ"};
+    for (int c = 0; c < codes.size(); ++c)
+        for (int i = 0; i < 10 - c; ++i)
+            add(QStringLiteral("http://%1.%2.example/").arg(i).arg(codes[c]))->CountryCode = codes[c];
+    const QList<TBacklinkCountry> countries = CountBacklinkCountries(items());
+    ASSERT_EQ(countries.size(), 10);
+    int slices = 0;
+    for (int c = 0; c < countries.size(); ++c) {
+        EXPECT_EQ(countries[c].Code, codes[c]);
+        slices += countries[c].InPie;
+        EXPECT_EQ(countries[c].InPie, c < 8) << c;
+    }
+    EXPECT_EQ(slices, 8);
+    EXPECT_EQ(countries[0].Share, QStringLiteral("18.2 %")); // 10 of 55, three digits
+}
+
 TEST_F(BacklinksTest, ReportEscapesEveryOutsideText)
 {
     TXMLUrlItem *item = add(QStringLiteral("http://evil.example/?a=<script>"));

@@ -89,9 +89,11 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
-    // Ranking refuses to dock without a project; these stand in for it.
+    // Ranking and backlinks refuse to dock without a project; these stand in for them.
     addView(5, 0, QStringLiteral("E"));
     addView(5, 1, QStringLiteral("F"));
+    addView(4, 0, QStringLiteral("G"));
+    addView(4, 1, QStringLiteral("H"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))

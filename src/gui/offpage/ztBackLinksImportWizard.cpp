@@ -11,6 +11,9 @@
 #include "platform/Settings.h"
 #include "web/ThisAndThat.h"
 #include "web/ztSiteMapManager.h"
+#include "core/ztMainFormIntf.h"
+#include "ui_ztBackLinksConsoleWizard.h"
+#include "ui_ztBackLinksImportWizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +24,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,28 +37,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    l->setFont(f);
-    return l;
-}
-
-QTreeView *listView(const QString &name, QStandardItemModel *model, QWidget *parent)
-{
-    auto *v = new QTreeView(parent);
-    v->setObjectName(name);
-    v->setRootIsDecorated(false);
-    v->setModel(model);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return v;
-}
-} // namespace
 
 std::function<QString(QWidget *, bool &, const QString &)> TfrmImportWizard::AskFile =
     [](QWidget *parent, bool &csv, const QString &current) {
@@ -77,116 +61,43 @@ TfrmImportWizard::TfrmImportWizard(TLinkCheckManager *AManager, QWidget *parent)
     setObjectName(QStringLiteral("frmImportWizard"));
     setWindowTitle(tr("Import wizard"));
 
-    // Welcome.
-    auto *p0 = new QWidget;
-    auto *v0 = new QVBoxLayout(p0);
-    v0->addWidget(heading(tr("Welcome to the import wizard"), p0));
-    v0->addWidget(new QLabel(tr("This Wizard helps you to import data from an external file."), p0));
-    v0->addSpacing(12);
-    v0->addWidget(new QLabel(tr("Import format:"), p0));
-    cbFormat = new QComboBox(p0);
-    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    // The pages come from the form file; the base's stacked widget takes them.
+    m_ui = std::make_unique<Ui::TfrmImportWizardPages>();
+    {
+        QWidget holder;
+        m_ui->setupUi(&holder);
+        AddPage(m_ui->tsWelcome);
+        AddPage(m_ui->tsCSV);
+        AddPage(m_ui->tsFinish);
+    }
+    cbFormat = m_ui->cbFormat;
     cbFormat->addItems({tr("Plain Text Files (*.txt)"), tr("Comma Separated Values format (*.csv)")});
-    v0->addWidget(cbFormat);
-    v0->addWidget(new QLabel(tr("Source file:"), p0));
-    auto *fileRow = new QHBoxLayout;
-    edFile = new QLineEdit(p0);
-    edFile->setObjectName(QStringLiteral("edFile"));
-    auto *browse = new QPushButton(tr("Browse..."), p0);
-    browse->setObjectName(QStringLiteral("btBrowse"));
-    fileRow->addWidget(edFile, 1);
-    fileRow->addWidget(browse);
-    v0->addLayout(fileRow);
-    lbHint0 = new QLabel(p0);
-    lbHint0->setObjectName(QStringLiteral("lbHint0"));
-    v0->addWidget(lbHint0);
-    v0->addStretch(1);
-    AddPage(p0);
-
-    // CSV: parameters and the field assignment in a splitter of its own.
-    auto *p1 = new QWidget;
-    auto *v1 = new QVBoxLayout(p1);
-    v1->addWidget(heading(tr("Import CSV file"), p1));
-    v1->addWidget(new QLabel(tr("Specify import parameters for the selected CSV file"), p1));
-    auto *params = new QHBoxLayout;
-    params->addWidget(new QLabel(tr("Delimiter:"), p1));
-    edDelimiter = new QLineEdit(QStringLiteral(";"), p1);
-    edDelimiter->setObjectName(QStringLiteral("edDelimiter"));
-    edDelimiter->setMaxLength(1);
-    edDelimiter->setMaximumWidth(40);
-    params->addWidget(edDelimiter);
-    params->addWidget(new QLabel(tr("Text qualifier:"), p1));
-    edQualifier = new QLineEdit(QStringLiteral("\""), p1);
-    edQualifier->setObjectName(QStringLiteral("edQualifier"));
-    edQualifier->setMaxLength(1);
-    edQualifier->setMaximumWidth(40);
-    params->addWidget(edQualifier);
-    cbFieldNames = new QCheckBox(tr("First line contains field names."), p1);
-    cbFieldNames->setObjectName(QStringLiteral("cbFieldNames"));
-    params->addWidget(cbFieldNames);
-    params->addStretch(1);
-    v1->addLayout(params);
-    auto *splitter = new QSplitter(Qt::Horizontal, p1);
-    splitter->setObjectName(QStringLiteral("spFields"));
+    edFile = m_ui->edFile;
+    edDelimiter = m_ui->edDelimiter;
+    edQualifier = m_ui->edQualifier;
+    cbFieldNames = m_ui->cbFieldNames;
+    lbHint0 = m_ui->lbHint0;
+    lbHint1 = m_ui->lbHint1;
+    lbResult = m_ui->lbResult;
+    lbCount = m_ui->lbCount;
     m_source = new QStandardItemModel(0, 1, this);
     m_source->setHorizontalHeaderLabels({tr("Source Field:")});
     m_correspond = new QStandardItemModel(0, 2, this);
     m_correspond->setHorizontalHeaderLabels({tr("Target Field:"), tr("Assigned Source Field:")});
-    auto *left = new QWidget(splitter);
-    auto *lv = new QVBoxLayout(left);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lv->addWidget(new QLabel(tr("Available Fields:"), left));
-    lvSource = listView(QStringLiteral("lvSource"), m_source, left);
-    lv->addWidget(lvSource);
-    auto *middle = new QWidget(splitter);
-    auto *mv = new QVBoxLayout(middle);
-    mv->addStretch(1);
-    auto *assign = new QPushButton(QStringLiteral(">>"), middle);
-    assign->setObjectName(QStringLiteral("btAssign"));
-    auto *unassign = new QPushButton(QStringLiteral("<<"), middle);
-    unassign->setObjectName(QStringLiteral("btUnassign"));
-    auto *clear = new QPushButton(tr("Clear assignments"), middle);
-    clear->setObjectName(QStringLiteral("btClear"));
-    mv->addWidget(assign);
-    mv->addWidget(unassign);
-    mv->addWidget(clear);
-    mv->addStretch(1);
-    auto *right = new QWidget(splitter);
-    auto *rv = new QVBoxLayout(right);
-    rv->setContentsMargins(0, 0, 0, 0);
-    rv->addWidget(new QLabel(tr("Assign target and source fields:"), right));
-    lvCorrespond = listView(QStringLiteral("lvCorrespond"), m_correspond, right);
+    lvSource = m_ui->lvSource;
+    lvCorrespond = m_ui->lvCorrespond;
+    for (QTreeView *v : {lvSource, lvCorrespond}) {
+        v->setRootIsDecorated(false);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    lvSource->setModel(m_source);
+    lvCorrespond->setModel(m_correspond);
     lvCorrespond->header()->resizeSection(0, 150);
-    rv->addWidget(lvCorrespond);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(2, 2);
-    v1->addWidget(splitter, 1);
-    lbHint1 = new QLabel(tr("Click Next to start the import."), p1);
-    lbHint1->setObjectName(QStringLiteral("lbHint1"));
-    v1->addWidget(lbHint1);
-    AddPage(p1);
-
-    // Finish.
-    auto *p2 = new QWidget;
-    auto *v2 = new QVBoxLayout(p2);
-    v2->addWidget(heading(tr("Wizard completed"), p2));
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("Import Result:"), p2), 0, 0);
-    lbResult = new QLabel(p2);
-    lbResult->setObjectName(QStringLiteral("lbResult"));
-    grid->addWidget(lbResult, 0, 1);
-    grid->addWidget(new QLabel(tr("Processed entries:"), p2), 1, 0);
-    lbCount = new QLabel(p2);
-    lbCount->setObjectName(QStringLiteral("lbCount"));
-    grid->addWidget(lbCount, 1, 1);
-    grid->setColumnStretch(1, 1);
-    v2->addLayout(grid);
-    auto *finishHint = new QLabel(tr("Click Finish to add the imported backlinks to the list."), p2);
-    finishHint->setObjectName(QStringLiteral("lbFinishHint"));
-    v2->addWidget(finishHint);
-    v2->addWidget(new QLabel(tr("Click Cancel to quit the wizard."), p2));
-    v2->addStretch(1);
-    AddPage(p2);
+    m_ui->spFields->setStretchFactor(0, 1);
+    m_ui->spFields->setStretchFactor(2, 2);
+    QPushButton *browse = m_ui->btBrowse, *assign = m_ui->btAssign, *unassign = m_ui->btUnassign,
+                *clear = m_ui->btClear;
 
     connect(browse, &QPushButton::clicked, this, [this] {
         bool isCsv = csv();
@@ -404,60 +315,33 @@ TfrmGoogleWebToolsImport::TfrmGoogleWebToolsImport(QWidget *parent) : TfrmWizard
 {
     setObjectName(QStringLiteral("frmGoogleWebToolsImport"));
     setWindowTitle(tr("Import from Google Webmaster Tools"));
-    auto *p0 = new QWidget;
-    auto *v0 = new QVBoxLayout(p0);
-    v0->addWidget(heading(tr("Import from Google Webmaster Tools Wizard!"), p0));
-    auto *explain = new QLabel(tr("To download the backlinks of your site you must sign in to Google Webmaster Tools "
-                                  "and be a confirmed owner of the site."),
-                               p0);
-    explain->setWordWrap(true);
-    v0->addWidget(explain);
-    const QString home = ConsoleURL() + QStringLiteral("/webmasters/tools/home");
-    auto *signUp = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                  .arg((SignInURL() + QStringLiteral("/SignUp")).toHtmlEscaped(), tr("Create an account")),
-                              p0);
-    auto *english = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg((home + QStringLiteral("?hl=en")).toHtmlEscaped(), tr("Webmaster Tools")),
-        p0);
-    for (QLabel *l : {signUp, english}) {
-        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        connect(l, &QLabel::linkActivated, this, [](const QString &url) { OpenInHTMLBrowser(url); });
-        v0->addWidget(l);
+    m_ui = std::make_unique<Ui::TfrmGoogleWebToolsImportPages>();
+    {
+        QWidget holder;
+        m_ui->setupUi(&holder);
+        AddPage(m_ui->tsSteps);
+        AddPage(m_ui->tsResults);
     }
-    const auto step = [&](const char *name, const QString &caption, const QString &note) {
-        auto *b = new QPushButton(caption, p0);
-        b->setObjectName(QString::fromLatin1(name));
-        v0->addWidget(b);
-        auto *n = new QLabel(note, p0);
-        n->setIndent(20);
-        v0->addWidget(n);
-        return b;
+    lblFile = m_ui->lblFile;
+    meFile = m_ui->meFile;
+    cbAnalyze = m_ui->cbAnalyze;
+    m_ui->pnBusy->setVisible(false);
+    meFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(meFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        if (QMenu *menu = frmMain ? frmMain->EditPopupMenu() : nullptr)
+            menu->popup(meFile->mapToGlobal(p));
+    });
+    const QString home = ConsoleURL() + QStringLiteral("/webmasters/tools/home");
+    // The two links keep their address as their hint.
+    const auto link = [this](QLabel *l, const QString &url) {
+        l->setToolTip(url);
+        l->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), l->text().toHtmlEscaped()));
+        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        connect(l, &QLabel::linkActivated, this, [](const QString &u) { OpenInHTMLBrowser(u); });
     };
-    auto *b1 = step("btStep1", tr("Step 1. Sign In to Google Webmaster Tools"), tr("Opens the sign-in page in your web browser."));
-    auto *b2 = step("btStep2", tr("Step 2. Download backlinks data"), tr("Download the sample links as a CSV file."));
-    auto *b3 = step("btStep3", tr("Step 3. Select backlinks data"), tr("Choose the downloaded file."));
-    lblFile = new QLabel(p0);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    v0->addWidget(lblFile);
-    v0->addWidget(new QLabel(tr("To continue, click Next."), p0));
-    v0->addStretch(1);
-    AddPage(p0);
-
-    auto *p1 = new QWidget;
-    auto *v1 = new QVBoxLayout(p1);
-    v1->addWidget(heading(tr("Import results"), p1));
-    v1->addWidget(new QLabel(tr("The following links were extracted. To add them to your project's backlinks, click "
-                                "Finish."),
-                             p1));
-    meFile = new QPlainTextEdit(p1);
-    meFile->setObjectName(QStringLiteral("meFile"));
-    v1->addWidget(meFile, 1);
-    cbAnalyze = new QCheckBox(tr("Start backlinks analysis automatically."), p1);
-    cbAnalyze->setObjectName(QStringLiteral("cbAnalyze"));
-    cbAnalyze->setChecked(true);
-    v1->addWidget(cbAnalyze);
-    AddPage(p1);
-
+    link(m_ui->lblSignUp, SignInURL() + QStringLiteral("/SignUp"));
+    link(m_ui->lblConsole, home + QStringLiteral("?hl=en"));
+    QPushButton *b1 = m_ui->btStep1, *b2 = m_ui->btStep2, *b3 = m_ui->btStep3;
     connect(b1, &QPushButton::clicked, this, [home] {
         OpenInHTMLBrowser(SignInURL() + QStringLiteral("/ServiceLogin?sacu=1&continue=%1&followup=%1").arg(home));
     });
@@ -476,10 +360,19 @@ TfrmGoogleWebToolsImport::TfrmGoogleWebToolsImport(QWidget *parent) : TfrmWizard
     resize(600, 480);
 }
 
+TfrmGoogleWebToolsImport::~TfrmGoogleWebToolsImport() = default;
+
 bool TfrmGoogleWebToolsImport::ReadFile()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     NextButton()->setEnabled(false);
+    m_ui->pnBusy->setVisible(true);
+    QApplication::processEvents();
+    const auto restore = qScopeGuard([this] {
+        m_ui->pnBusy->setVisible(false);
+        QApplication::restoreOverrideCursor();
+        NextButton()->setEnabled(true);
+    });
     bool ok = false;
     try {
         if (lblFile->text().isEmpty())
@@ -490,13 +383,9 @@ bool TfrmGoogleWebToolsImport::ReadFile()
             meFile->appendPlainText(url);
         ok = true;
     } catch (const vx::Error &e) {
-        QApplication::restoreOverrideCursor();
-        NextButton()->setEnabled(true);
         ShowViewWarning(this, e.message());
         return false;
     }
-    QApplication::restoreOverrideCursor();
-    NextButton()->setEnabled(true);
     return ok;
 }
 

@@ -18,6 +18,10 @@ class QPlainTextEdit;
 class QStandardItemModel;
 class QTreeView;
 class TLinkCheckManager;
+namespace Ui {
+class TfrmImportWizardPages;
+class TfrmGoogleWebToolsImportPages;
+} // namespace Ui
 
 class TfrmImportWizard : public TfrmWizardTemplate
 {
@@ -56,6 +60,7 @@ private:
     bool csv() const;
     void finishImport(int ATaken, const QString &AFailure);
 
+    std::unique_ptr<Ui::TfrmImportWizardPages> m_ui;
     TLinkCheckManager *m_manager;
     std::unique_ptr<TBacklinkImport> m_import;
     QStringList m_lines;
@@ -70,6 +75,7 @@ class TfrmGoogleWebToolsImport : public TfrmWizardTemplate
     Q_OBJECT
 public:
     explicit TfrmGoogleWebToolsImport(QWidget *parent = nullptr);
+    ~TfrmGoogleWebToolsImport() override;
     // The console's addresses (settings "WebmasterSignInURL" and
     // "WebmasterConsoleURL" of the view's section).
     static QString SignInURL();
@@ -85,6 +91,9 @@ public:
 
 protected:
     int GoForward() override;
+
+private:
+    std::unique_ptr<Ui::TfrmGoogleWebToolsImportPages> m_ui;
 };
 
 // Runs the console wizard; on Finish the editor's lines and the check box.

@@ -4,6 +4,7 @@
 #include "offpage/ztBackLinksAnalyzer.h"
 #include "offpage/ztBackLinksList.h"
 #include "platform/Errors.h"
+#include "platform/StringLists.h"
 #include "web/ThisAndThat.h"
 #include "web/ztSiteMapTypes.h"
 
@@ -34,53 +35,8 @@ QChar BacklinkSplitChar(const QString &AField, QChar ADefault)
 
 QStringList SplitBacklinkFields(const QString &ALine, QChar ADelimiter, QChar AQualifier)
 {
-    QStringList fields;
-    const qsizetype n = ALine.size();
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < n && ALine[i].unicode() >= 1 && ALine[i].unicode() <= 32)
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString field;
-        if (ALine[i] == AQualifier) {
-            ++i;
-            while (i < n) {
-                if (ALine[i] == AQualifier) {
-                    if (i + 1 < n && ALine[i + 1] == AQualifier) {
-                        field += AQualifier;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += ALine[i++];
-            }
-            // Up to the next delimiter after the closing qualifier.
-            while (i < n && ALine[i] != ADelimiter)
-                ++i;
-        } else {
-            while (i < n && ALine[i] != ADelimiter && ALine[i].unicode() > 32)
-                field += ALine[i++];
-            while (i < n && ALine[i] != ADelimiter && ALine[i].unicode() <= 32)
-                ++i;
-            if (i < n && ALine[i] != ADelimiter) {
-                fields << field;
-                skipBlanks();
-                continue;
-            }
-        }
-        fields << field;
-        if (i < n && ALine[i] == ADelimiter) {
-            ++i;
-            if (i == n)
-                fields << QString(); // a delimiter ends the line
-        }
-        skipBlanks();
-    }
-    return fields;
+    // The same rules as the delimited text of string lists.
+    return vx::fromDelimitedText(ALine, ADelimiter, AQualifier);
 }
 
 TBacklinkImport::TBacklinkImport(std::function<bool(const QString &)> AKnown) : m_known(std::move(AKnown)) {}

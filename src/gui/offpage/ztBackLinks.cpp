@@ -67,6 +67,18 @@ QAction *action(QObject *parent, const char *name, const QString &text, bool che
     return a;
 }
 
+// A page with a tool bar above its content; the layout takes the content.
+QToolBar *pageWithToolBar(QWidget *parent, const char *name, QWidget *&page, QVBoxLayout *&layout)
+{
+    page = new QWidget(parent);
+    layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(page);
+    bar->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(bar);
+    return bar;
+}
+
 QWidget *dialogParent(QWidget *self)
 {
     return frmMain ? frmMain->Window() : self;
@@ -157,12 +169,9 @@ TfrmBackLinks::~TfrmBackLinks()
 
 void TfrmBackLinks::buildSummary()
 {
-    auto *page = new QWidget(Pages);
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    tbSummary = new QToolBar(page);
-    tbSummary->setObjectName(QStringLiteral("tbSummary"));
-    v->addWidget(tbSummary);
+    QWidget *page = nullptr;
+    QVBoxLayout *v = nullptr;
+    tbSummary = pageWithToolBar(Pages, "tbSummary", page, v);
     acPageRankDiagram = action(this, "acPageRankDiagram", tr("PageRank Diagram"), true);
     acDomainAuthorityDiagram = action(this, "acDomainAuthorityDiagram", tr("Domain Authority Diagram"), true);
     acGeography = action(this, "acGeography", tr("Geography of Backlinks"), true);
@@ -235,12 +244,9 @@ void TfrmBackLinks::buildList()
     pcList->setObjectName(QStringLiteral("pcList"));
 
     // Analysis tab: tool bar, list, filter panel.
-    auto *analysis = new QWidget(pcList);
-    auto *v = new QVBoxLayout(analysis);
-    v->setContentsMargins(0, 0, 0, 0);
-    tbList = new QToolBar(analysis);
-    tbList->setObjectName(QStringLiteral("tbList"));
-    v->addWidget(tbList);
+    QWidget *analysis = nullptr;
+    QVBoxLayout *v = nullptr;
+    tbList = pageWithToolBar(pcList, "tbList", analysis, v);
 
     acRetrieve = action(this, "acRetrieve", tr("Retrieve Backlinks"));
     acOmitInternal = action(this, "acOmitInternal", tr("External only"), true);
@@ -524,12 +530,9 @@ void TfrmBackLinks::rebuildFilterRows()
 
 void TfrmBackLinks::buildReport()
 {
-    auto *page = new QWidget(pcList);
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    tbReport = new QToolBar(page);
-    tbReport->setObjectName(QStringLiteral("tbReport"));
-    v->addWidget(tbReport);
+    QWidget *page = nullptr;
+    QVBoxLayout *v = nullptr;
+    tbReport = pageWithToolBar(pcList, "tbReport", page, v);
     acGenerate = action(this, "acGenerate", tr("Generate"));
     acGenerate->setShortcut(QKeySequence::Refresh);
     acPrintPreview = action(this, "acPrintPreview", tr("Print Preview"));

@@ -121,6 +121,15 @@ protected:
         ASSERT_TRUE(vx::waitUntil([m] { return !m->Scanning && m->Window()->Channel()->Running() == 0; }, 30000));
         QApplication::processEvents();
     }
+    // A file in the test's folder holding the bytes; its path.
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = env.path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
     TXMLUrlItem *item(const char *path)
     {
         TLinkCheckManager *m = view->Analyzer()->Manager();
@@ -229,12 +238,7 @@ TEST_F(BacklinksView, ServiceFailureIsSaidOnce)
 TEST_F(BacklinksView, ImportWizardTakesTextAndCSV)
 {
     createView(1);
-    const QString txt = env.path(QStringLiteral("links.txt"));
-    {
-        QFile f(txt);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(" http://a.example/1 \nhttp://a.example/1\nb.example\nhttp://c.example/\n");
-    }
+    const QString txt = writeFile(QStringLiteral("links.txt"), " http://a.example/1 \nhttp://a.example/1\nb.example\nhttp://c.example/\n");
     TfrmImportWizard wizard(view->Analyzer()->Manager());
     wizard.show();
     wizard.SetFile(txt, false);
@@ -249,12 +253,7 @@ TEST_F(BacklinksView, ImportWizardTakesTextAndCSV)
     wizard.NextButton()->click();
     EXPECT_EQ(wizard.Import().Count(), 2);
 
-    const QString csv = env.path(QStringLiteral("links.csv"));
-    {
-        QFile f(csv);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("url;status;targets;anchor;count\nhttp://d.example/;ok;http://site/;\"two words\";1\n");
-    }
+    const QString csv = writeFile(QStringLiteral("links.csv"), "url;status;targets;anchor;count\nhttp://d.example/;ok;http://site/;\"two words\";1\n");
     TfrmImportWizard csvWizard(view->Analyzer()->Manager());
     csvWizard.show();
     csvWizard.SetFile(csv, true);
@@ -310,12 +309,7 @@ TEST_F(BacklinksView, BigFilesAskBeforeLoading)
 TEST_F(BacklinksView, WebmasterConsoleWizardReadsTheFirstFields)
 {
     createView(1);
-    const QString file = env.path(QStringLiteral("console.csv"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Links,Discovered\n\"http://w.example/a\",2013-01-01\nhttp://w.example/a,2013\n");
-    }
+    const QString file = writeFile(QStringLiteral("console.csv"), "Links,Discovered\n\"http://w.example/a\",2013-01-01\nhttp://w.example/a,2013\n");
     TfrmGoogleWebToolsImport wizard;
     wizard.show();
     vx::test::saveScreenshot(&wizard, QStringLiteral("backlinks_console_wizard"));

@@ -535,6 +535,19 @@ void TfrmBackLinks::buildReport()
     tbReport = pageWithToolBar(pcList, "tbReport", page, v);
     acGenerate = action(this, "acGenerate", tr("Generate"));
     acGenerate->setShortcut(QKeySequence::Refresh);
+    auto *acTemplate = action(this, "acTemplate", tr("Template"));
+    // The menu of stored report templates; choosing one makes it the project's.
+    auto *templates = new QMenu(this);
+    connect(templates, &QMenu::aboutToShow, this, [templates] {
+        templates->clear();
+        if (frmMain)
+            frmMain->LoadReportTempates(templates);
+    });
+    connect(templates, &QMenu::triggered, this, [this] {
+        if (pcList->currentIndex() == 1)
+            GenerateReport();
+    });
+    acTemplate->setMenu(templates);
     acPrintPreview = action(this, "acPrintPreview", tr("Print Preview"));
     acPrint = action(this, "acPrint", tr("Print"));
     acPrint->setShortcut(QKeySequence::Print);
@@ -551,7 +564,9 @@ void TfrmBackLinks::buildReport()
     acExportText = exportMenu->addAction(tr("to Text File"));
     auto *acExport = action(this, "acExport", tr("Export"));
     acExport->setMenu(exportMenu);
-    tbReport->addActions({acGenerate, acPrintPreview, acPrint, acExport, acHistory});
+    tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint, acExport, acHistory});
+    if (auto *b = qobject_cast<QToolButton *>(tbReport->widgetForAction(acTemplate)))
+        b->setPopupMode(QToolButton::InstantPopup);
     if (auto *b = qobject_cast<QToolButton *>(tbReport->widgetForAction(acExport)))
         b->setPopupMode(QToolButton::InstantPopup);
     // The summary's band exports the list too.
@@ -618,7 +633,12 @@ void TfrmBackLinks::LoadSettings()
 {
     auto settings = vx::openSettings();
     settings->beginGroup(kSection);
-    LoadColumnWidths(vtBackLinks->header(), *settings, QStringLiteral("Col_%d"), BacklinkColumnWidths());
+    // A column is at least as wide as its caption.
+    QList<int> widths = BacklinkColumnWidths();
+    const QStringList captions = BacklinkColumnCaptions();
+    for (int c = 0; c < widths.size(); ++c)
+        widths[c] = std::max(widths[c], vtBackLinks->header()->fontMetrics().horizontalAdvance(captions[c]) + 4);
+    LoadColumnWidths(vtBackLinks->header(), *settings, QStringLiteral("Col_%d"), widths);
     for (int c = 0; c < bcColumnCount; ++c) {
         pmVisibleColumns->actions().at(c)->setChecked(settings->value(QStringLiteral("Vis_%1").arg(c), true).toBool());
         pmFixedColumns->actions().at(c)->setChecked(settings->value(QStringLiteral("Fix_%1").arg(c), false).toBool());

@@ -1,7 +1,7 @@
 #include "analysis/ztFilterGroups.h"
 
 #include "analysis/ztAnalysisCatalogue.h"
-#include "analysis/ztIniFile.h"
+#include "core/ztIniFile.h"
 #include "analysis/ztOptimizationData.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"

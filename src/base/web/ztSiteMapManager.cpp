@@ -226,6 +226,9 @@ TXMLUrlItem *TLinkCheckManager::createItem(const QString &URL, void *Node)
 
 void TLinkCheckManager::ReinitItem(TXMLUrlItem *Item)
 {
+    // The item may be made pending again (a second verification): the
+    // scheduler looks from the start once more.
+    m_scanFrom = 0;
     Item->ManagerWindow = m_window;
     Item->ReportLinks = ReportLinks;
     Item->CheckExternalLinks = CheckExternalLinks;

@@ -10,6 +10,7 @@
 
 void RegisterAllTools()
 {
+    RegisterBackLinksTools();
     RegisterRankingTools();
     RegisterKeywordTools();
     RegisterSubmissionTools();

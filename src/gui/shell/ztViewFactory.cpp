@@ -7,6 +7,7 @@
 #include "offpage/ztRating.h"
 #include "pagetools/ztMetaTagGenerator.h"
 #include "ranking/ztKeywordManager.h"
+#include "offpage/ztBackLinks.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -30,7 +31,7 @@ TViewFactory::TViewFactory()
         {1, {2}, ViewOf(frmRating)},
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, ViewOf(frmKeywordManager)},
-        {4, {}, {}},           // TfrmBackLinks
+        {4, {}, ViewOf(frmBackLinks)},
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
         {6, {2}, ViewOf(frmWebsiteScanner)},

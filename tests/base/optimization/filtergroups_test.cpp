@@ -1,7 +1,7 @@
 // Filter groups: the AND/OR evaluation over check items and competitor
 // pages, and ".filter" files through our own INI reader and writer.
 #include "analysis/ztFilterGroups.h"
-#include "analysis/ztIniFile.h"
+#include "core/ztIniFile.h"
 
 #include "base/optimization/OptimizationFixture.h"
 #include "platform/Errors.h"

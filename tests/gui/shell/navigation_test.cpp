@@ -89,7 +89,7 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
-    // Ranking and the site checker refuse to dock without a project; these
+    // Ranking, backlinks and the site checker refuse to dock without a project; these
     // stand in for them.
     addView(5, 0, QStringLiteral("E"));
     addView(5, 1, QStringLiteral("F"));
@@ -97,6 +97,8 @@ TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
     addView(6, 1, QStringLiteral("H"));
     addView(6, 7, QStringLiteral("I"));
     addView(6, 8, QStringLiteral("J"));
+    addView(4, 0, QStringLiteral("K"));
+    addView(4, 1, QStringLiteral("L"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))

@@ -21,6 +21,12 @@
 #include <QString>
 #include <QStringList>
 
+namespace vx {
+// Text of a file's bytes: by its UTF-8 or UTF-16 byte order mark, else UTF-8
+// when valid, else the system code page.
+QString decodeTextBytes(const QByteArray &bytes);
+} // namespace vx
+
 class TIniFile
 {
 public:

@@ -1,4 +1,4 @@
-#include "analysis/ztIniFile.h"
+#include "core/ztIniFile.h"
 
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
@@ -8,9 +8,7 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
-namespace {
-
-QString decodeText(const QByteArray &bytes)
+QString vx::decodeTextBytes(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
@@ -24,6 +22,8 @@ QString decodeText(const QByteArray &bytes)
     }
     return vx::decodeUtf8OrSystem(bytes);
 }
+
+namespace {
 
 bool isQuote(QChar c)
 {
@@ -72,7 +72,7 @@ TIniFile TIniFile::Load(const QString &FileName)
 TIniFile TIniFile::FromBytes(const QByteArray &Bytes)
 {
     TIniFile ini;
-    const QString text = decodeText(Bytes);
+    const QString text = vx::decodeTextBytes(Bytes);
     TSection *current = nullptr;
     bool skipping = false; // inside a repeated section: the first one counts
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {

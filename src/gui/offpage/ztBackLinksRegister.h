@@ -1,0 +1,3 @@
+#pragma once
+// Start-up registration of the backlinks analyzer's hooks.
+void RegisterBackLinksTools();

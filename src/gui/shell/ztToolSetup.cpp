@@ -1,5 +1,6 @@
 #include "shell/ztToolSetup.h"
 
+#include "offpage/ztBackLinksRegister.h"
 #include "pagetools/ztRegisterPageTools.h"
 #include "ranking/ztRegisterKeywords.h"
 #include "ranking/ztRegisterRanking.h"

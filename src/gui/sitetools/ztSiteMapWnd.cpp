@@ -664,6 +664,7 @@ void TfrmSiteMap::ChangeChecks(TCheckChange AChange)
     if (LinkCheckManager->Scanning)
         return;
     m_bulkChecks = true; // one status line at the end, not one per row
+    Model->FlushPending(); // items added since the last batch are rows too
     for (int r = 0; r < Model->rowCount(); ++r) {
         const QModelIndex index = Model->index(r, 0);
         const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -702,6 +703,7 @@ void TfrmSiteMap::openWith(const QString &AProgram)
 QList<TXMLUrlItem *> TfrmSiteMap::CollectItems() const
 {
     QList<TXMLUrlItem *> items;
+    Model->FlushPending(); // every item is a row before the list is read
     const QAbstractItemModel *view = vtTransfer->model();
     for (int r = 0; r < view->rowCount(); ++r) {
         const QModelIndex index = view->index(r, 0);
@@ -872,6 +874,8 @@ void TfrmSiteMap::SetSort(TSiteMapSort ASort)
 void TfrmSiteMap::UpdateActions()
 {
     const bool scanning = LinkCheckManager->Scanning;
+    if (!scanning)
+        Model->FlushPending(); // items added by hand are rows at once
     const bool selected = !SelectedCrawlRows(vtTransfer).isEmpty();
     const bool hasRows = Model->rowCount() > 0;
     acStart->setEnabled(!scanning && !ScanURL.isEmpty());

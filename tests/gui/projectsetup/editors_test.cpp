@@ -67,8 +67,8 @@ TEST_F(Editors, KeywordButtonsTakeTheRankingDialogsTheStartUpRegisters)
         editor.show();
         QPushButton *clip = child<QPushButton>(&editor, "btnKwClipboard");
         ASSERT_TRUE(clip->isEnabled());
-        // No keyword analyzer is built in yet: that slot stays off.
-        EXPECT_FALSE(child<QPushButton>(&editor, "btnKwLoadURL")->isEnabled());
+        // The keyword analyzer provides the keywords of a page.
+        EXPECT_TRUE(child<QPushButton>(&editor, "btnKwLoadURL")->isEnabled());
         okOnNextModal();
         QTest::mouseClick(clip, Qt::LeftButton);
         QStringList listed;

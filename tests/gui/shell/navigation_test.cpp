@@ -89,7 +89,7 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
-    // Ranking, backlinks and the site checker refuse to dock without a project; these
+    // Ranking, backlinks, the site checker and two more site tools refuse to dock without a project; these
     // stand in for them.
     addView(5, 0, QStringLiteral("E"));
     addView(5, 1, QStringLiteral("F"));
@@ -99,6 +99,8 @@ TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
     addView(6, 8, QStringLiteral("J"));
     addView(4, 0, QStringLiteral("K"));
     addView(4, 1, QStringLiteral("L"));
+    addView(6, 4, QStringLiteral("M")); // the PageRank calculator and the site map generator too
+    addView(6, 5, QStringLiteral("N"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -218,7 +220,7 @@ TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
     EXPECT_FALSE(form->NavModel->IndexOf(3, 1).isValid());
     EXPECT_FALSE(form->Action(QStringLiteral("acKeywordTools"))->isVisible());
 
-    addView(6, 0, QStringLiteral("Link Validator")); // the real one needs a project
+    addView(6, 0, QStringLiteral("Tools: Link Validator")); // the real one needs a project
     form->Action(QStringLiteral("acCheckLinks"))->trigger();
     EXPECT_EQ(shownCaption(), QStringLiteral("Tools: Link Validator"));
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(6, 0));

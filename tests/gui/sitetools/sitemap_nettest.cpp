@@ -443,6 +443,7 @@ TEST_F(SiteMapView, OpenWithOnlyForPagesOfTheProjectsSite)
     TLinkCheckManager *m = view->LinkCheckManager;
     m->NewNode(srv.url("/a.html"));
     m->NewNode(QStringLiteral("http://other.test/a.html"));
+    view->Model->FlushPending(); // added items become rows in batches
     const struct
     {
         int row;

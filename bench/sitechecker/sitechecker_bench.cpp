@@ -2,7 +2,8 @@
 // the same site with the same settings; one line of figures:
 //   sitechecker_bench --bare|--view <start URL> <threads>
 // seconds=, peak_mb=, pages=, stall_ms= (the longest the GUI thread went
-// without running its event loop during the crawl).
+// without running its event loop during the crawl). VX_BENCH_HIDDEN=1 runs
+// the view without showing it (what painting the list costs).
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "platform/Wait.h"

@@ -162,6 +162,14 @@ extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
 extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
+// The pages the site value rating reads, and the top-list site it links.
+extern QString g_SVIPageRankURL;      // PageRank look-up page
+extern QString g_SVIDirectoryURL;     // directory search
+extern QString g_SVIDomainAgeURL;     // domain-age look-up page
+extern QString g_SVIBookmarksURL;     // first social bookmarking service
+extern QString g_SVILinkArenaURL;     // LinkARENA bookmarking service
+extern QString g_SVITopListURL;       // top-list web site, English
+extern QString g_SVITopListURLGerman; // top-list web site, German
 extern QString g_LinkMetricsSignupURL; // sign-up page of the link-metrics service
 extern QString g_ProxyProviderURL;    // a proxy provider's page (options dialog)
 extern QString g_ConnectionCheckURL;  // connection test: the address it requests (full URL)

@@ -1,5 +1,7 @@
 #include "core/ztLocalization.h"
 
+#include "core/ztDataModuleReports.h"
+
 #include "core/ztDataModule.h"
 #include "platform/Errors.h"
 
@@ -141,5 +143,11 @@ TsiLang &FormKeyTable(const QString &AName)
 QString FormKeyText(const QString &AName, const QString &AKey, const QString &AFallback)
 {
     const QString text = FormKeyTable(AName).GetText(AKey);
-    return !text.isEmpty() ? text : AFallback.isEmpty() ? AKey : AFallback;
+    if (!text.isEmpty())
+        return text;
+    // Without a data module the shipped common table still answers.
+    const QString common = vx::DMText(AKey);
+    if (!common.isEmpty())
+        return common;
+    return AFallback.isEmpty() ? AKey : AFallback;
 }

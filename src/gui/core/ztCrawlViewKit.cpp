@@ -377,7 +377,7 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
     };
 
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel)
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf)
 {
     struct Kind
     {
@@ -411,7 +411,7 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
             return true;
         }
         case TExportKind::PDF:
-            return HTML2PDF(AReportFile, name, true, -1);
+            return HTML2PDF(AReportFile, name, APdf);
         case TExportKind::CSV:
             ExportTreeToCSV(*AModel, name, 0);
             return true;

@@ -4,6 +4,7 @@
 // "Open with...", remembered column widths, and the report history with its
 // exports. The views keep only what is their own (columns, cell texts,
 // reports).
+#include "core/ztPdfOptions.h"
 #include "web/ztCrawlItemModel.h"
 
 #include <QElapsedTimer>
@@ -118,12 +119,13 @@ private:
 
 // The report exports of a view. Every save dialog proposes ATitle with the
 // kind's extension; the PDF is made from AReportFile (the file generation
-// returned), landscape. The table exports take the top rows of AModel.
+// returned) with APdf (the site checker's reports: landscape). The table
+// exports take the top rows of AModel.
 // Failures are shown over AParent; false when nothing was written.
 namespace vx::crawlkit {
 enum class TExportKind { HTML, PDF, CSV, Excel, Word };
 bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
-                  const QAbstractItemModel *AModel);
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1});
 // The file the user chose, or empty (tests answer it).
 extern std::function<QString(QWidget *, const QString &ACaption, const QString &AName, const QString &AFilter)>
     AskSaveFileName;

@@ -3,11 +3,15 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "offpage/ztSocialBookmarks.h"
+#include "offpage/ztRating.h"
+#include "pagetools/ztMetaTagGenerator.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 #include "sitetools/ztSiteChecker.h"
+#include "sitetools/ztRobotsEditor.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -19,7 +23,7 @@ TViewFactory::TViewFactory()
         {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
-        {1, {2}, {}},          // TfrmRating
+        {1, {2}, ViewOf(frmRating)},
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
@@ -29,11 +33,11 @@ TViewFactory::TViewFactory()
         {6, {3}, {}},          // TfrmWebRobotView
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
-        {6, {6}, {}},          // TfrmRobotsEditor
-        {6, {9}, {}},          // TfrmMetaTagGenerator
+        {6, {6}, ViewOf(frmRobotsEditor)},
+        {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, {}},         // TfrmDuplicateFinder
-        {6, {13}, {}},         // TfrmSocialBookmarks
+        {6, {13}, ViewOf(frmSocialBookmarks)},
         {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);

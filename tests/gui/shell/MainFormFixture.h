@@ -5,8 +5,10 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztMainForm.h"
+#include "shell/ztToolSetup.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztProjectLock.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
@@ -42,9 +44,15 @@ public:
     }
     void CloseProject() override { *m_log << QStringLiteral("close %1").arg(m_name); }
     void InitProject(TZTProject *) override { *m_log << QStringLiteral("init %1").arg(m_name); }
+    bool CanClose() override
+    {
+        *m_log << QStringLiteral("canclose %1").arg(m_name);
+        return acceptClose;
+    }
 
     bool acceptAttach = true;
     bool acceptDeattach = true;
+    bool acceptClose = true;
 
 private:
     QString m_name;
@@ -66,6 +74,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        ToolProviders() = {};
         vx::gui::ShellPrompts::Ask = nullptr;
         vx::gui::ShellPrompts::Show = nullptr;
         vx::DMUserPrompts::Confirm = nullptr;
@@ -103,6 +112,8 @@ protected:
             return answer == QMessageBox::Yes;
         };
         vx::DMUserPrompts::Warning = [this](const QString &text) { messages << text; };
+        if (longLivedViews)
+            RegisterAllTools(); // as the program's start-up does
         form = std::make_unique<TfrmMain>();
         if (longLivedViews)
             form->CreateLongLivedViews(); // as the program's start-up does

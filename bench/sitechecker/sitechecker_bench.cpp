@@ -2,7 +2,8 @@
 // the same site with the same settings; one line of figures:
 //   sitechecker_bench --bare|--view <start URL> <threads>
 // seconds=, peak_mb=, pages=, stall_ms= (the longest the GUI thread went
-// without running its event loop during the crawl).
+// without running its event loop during the crawl) and stall_at_s= (when). VX_BENCH_HIDDEN=1 runs
+// the view without showing it (what painting the list costs).
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "platform/Wait.h"
@@ -58,14 +59,18 @@ int main(int argc, char **argv)
 
     // The GUI thread's longest gap between two timer ticks.
     QElapsedTimer sinceTick;
-    qint64 stall = 0;
+    qint64 stall = 0, stallAt = 0;
+    QElapsedTimer clock;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        stall = std::max(stall, sinceTick.restart());
+        const qint64 gap = sinceTick.restart();
+        if (gap > stall) {
+            stall = gap;
+            stallAt = clock.elapsed();
+        }
     });
 
-    QElapsedTimer clock;
     TLinkCheckManager *manager = nullptr;
     TLinkCheckManager bare;
     TfrmSiteChecker *checker = nullptr;
@@ -92,9 +97,10 @@ int main(int argc, char **argv)
     }
     vx::waitUntil([manager] { return !manager->Scanning && manager->Window()->Channel()->Running() == 0; }, -1);
     const double seconds = double(clock.elapsed()) / 1000.0;
+    app.processEvents(); // the last tick, after whatever the crawl's end ran
     ticker.stop();
-    std::printf("seconds=%.2f peak_mb=%.1f pages=%d stall_ms=%lld\n", seconds, peakMb(),
-                manager->XMLUrlItems()->Count(), static_cast<long long>(stall));
+    std::printf("seconds=%.2f peak_mb=%.1f pages=%d stall_ms=%lld stall_at_s=%.2f\n", seconds, peakMb(),
+                manager->XMLUrlItems()->Count(), static_cast<long long>(stall), double(stallAt) / 1000.0);
     delete checker;
     CurrentProject = nullptr;
     return 0;

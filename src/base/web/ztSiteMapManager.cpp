@@ -616,6 +616,7 @@ void TLinkCheckManager::PrepareStatistics()
     TLinkTable *table = m_items->LinkTable();
     // Whether a URL of the table is on another host, decided once per URL.
     std::vector<qint8> outside;
+    QHash<TLinkTable::Id, QString> hostOf;
     for (int i = 0; i < m_items->Count(); ++i) {
         TXMLUrlItem *item = m_items->Items(i);
         TLinkItems *out = item->OutLinks();
@@ -628,7 +629,11 @@ void TLinkCheckManager::PrepareStatistics()
                 outside[id] = !SameHost(table->TextOf(id), m_baseURL);
             if (outside[id]) {
                 ++ExternalLinksCount;
-                add(ExternalDomains, ExtractHostName(table->TextOf(id)), item);
+                // A host is read once per URL, however many pages link to it.
+                auto host = hostOf.constFind(id);
+                if (host == hostOf.constEnd())
+                    host = hostOf.insert(id, ExtractHostName(table->TextOf(id)));
+                add(ExternalDomains, *host, item);
             }
         }
         const TThreadStatus status = item->Status;

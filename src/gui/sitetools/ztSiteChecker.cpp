@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
@@ -500,9 +501,19 @@ void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             if (item->Status == tsFailed)
                 tool.Model->SetChildren(item, LinkValidatorChildren(item));
-        // The statistics once per crawl: the totals and the status line read them.
-        if (AStopped || !StoreLinkTotals(CurrentProject, tool.Manager))
-            tool.Manager->PrepareStatistics();
+        // The statistics once per crawl, on the next pass of the event loop so
+        // that the window is repainted in between: the totals and the status
+        // line read them.
+        UpdateActions();
+        QTimer::singleShot(0, this, [this, ATool, AStopped] {
+            TTool &t = Tool(ATool);
+            if (t.Manager->Scanning)
+                return; // a new crawl began meanwhile
+            if (AStopped || !StoreLinkTotals(CurrentProject, t.Manager))
+                t.Manager->PrepareStatistics();
+            UpdateStatusLine();
+        });
+        return;
     }
     UpdateActions();
     UpdateStatusLine();

@@ -105,6 +105,13 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,9 +147,11 @@ int main(int argc, char **argv)
             longest = std::max<qint64>(longest, t->size());
         }
     timer.restart();
+    const double cpuBefore = cpuSeconds();
     TSimilarityMatrix matrix;
     CompareAllPairs(texts, matrix, control);
     const double compareSeconds = timer.nsecsElapsed() / 1e9;
+    const double compareCpu = cpuSeconds() - cpuBefore;
 
     const qint64 n = qint64(files.size());
     std::printf("source        %s\n", qPrintable(source));
@@ -152,6 +161,11 @@ int main(int argc, char **argv)
     std::printf("read+parse_s  %.2f\n", readSeconds);
     std::printf("compare_s     %.2f\n", compareSeconds);
     std::printf("total_s       %.2f  (target: under 30)\n", readSeconds + compareSeconds);
+    // On a busy machine the wall time says little; the processor time over
+    // the threads is what an idle one would take.
+    std::printf("compare_cpu_s %.2f  (/ %d threads = %.2f s)\n", compareCpu,
+                QThreadPool::globalInstance()->maxThreadCount(),
+                compareCpu / QThreadPool::globalInstance()->maxThreadCount());
     std::printf("peak_MB       %ld  (target: under 500)\n", peakMegabytes());
     std::printf("pairs >= 50%%  %d\n", matrix.CountAtLeast(50));
 

@@ -165,7 +165,15 @@ void TDuplicateComparison::Start(const QStringList &ACachedFiles)
             if (!texts[i])
                 unread.append(int(i));
         if (!control->Cancelled.load())
-            CompareAllPairs(texts, m_matrix, *control, m_pool.get(), [this](int row) { emit RowCompared(row); });
+            CompareAllPairs(texts, m_matrix, *control, m_pool.get(), [this, run](int row) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, run, row] {
+                        if (run == m_run && m_running)
+                            emit RowCompared(row);
+                    },
+                    Qt::QueuedConnection);
+            });
         const bool cancelled = control->Cancelled.load();
         QMetaObject::invokeMethod(
             this,

@@ -69,7 +69,7 @@ void CompareAllPairs(const TPageTexts &ATexts, TSimilarityMatrix &AMatrix, TComp
                      QThreadPool *APool = nullptr, const std::function<void(int)> &AOnRow = {});
 
 // One comparison run in the background for a view: Start returns at once;
-// Finished arrives on the owner's thread when the workers are done. The
+// RowCompared and then Finished arrive on the owner's thread. The
 // matrix may be read for rows announced by RowCompared, and whole once
 // Finished has arrived.
 class TDuplicateComparison : public QObject

@@ -19,10 +19,10 @@ int TSubstringMatcher::find(int state, char16_t c) const
     const uint32_t key = keyOf(state, c);
     uint32_t i = (key * 0x9E3779B1u) >> m_shift;
     for (;;) {
-        const uint32_t k = m_keys[i];
-        if (k == key)
-            return m_targets[i];
-        if (k == kEmpty)
+        const Slot &slot = m_slots[i];
+        if (slot.Key == key)
+            return slot.Target;
+        if (slot.Key == kEmpty)
             return -1;
         i = (i + 1) & m_mask;
     }
@@ -32,10 +32,9 @@ void TSubstringMatcher::insert(int state, char16_t c, int to)
 {
     const uint32_t key = keyOf(state, c);
     uint32_t i = (key * 0x9E3779B1u) >> m_shift;
-    while (m_keys[i] != kEmpty)
+    while (m_slots[i].Key != kEmpty)
         i = (i + 1) & m_mask;
-    m_keys[i] = key;
-    m_targets[i] = to;
+    m_slots[i] = {key, to};
     m_edgeChar.push_back(c);
     m_edgeNext.push_back(m_head[state]);
     m_head[state] = int(m_edgeChar.size()) - 1;
@@ -45,9 +44,9 @@ void TSubstringMatcher::setTarget(int state, char16_t c, int to)
 {
     const uint32_t key = keyOf(state, c);
     uint32_t i = (key * 0x9E3779B1u) >> m_shift;
-    while (m_keys[i] != key)
+    while (m_slots[i].Key != key)
         i = (i + 1) & m_mask;
-    m_targets[i] = to;
+    m_slots[i].Target = to;
 }
 
 int TSubstringMatcher::clone(int q, int len)
@@ -105,8 +104,8 @@ void TSubstringMatcher::Build(QStringView AText)
         ++bits;
     m_shift = 32 - bits;
     m_mask = (uint32_t(1) << bits) - 1;
-    m_keys.assign(size_t(1) << bits, kEmpty);
-    m_targets.resize(size_t(1) << bits);
+    m_slots.assign(size_t(1) << bits, Slot{kEmpty, 0});
+    m_present.assign(65536 / 64, 0);
     m_edgeChar.clear();
     m_edgeNext.clear();
     m_edgeChar.reserve(size_t(3) * size_t(n) + 4);
@@ -117,8 +116,10 @@ void TSubstringMatcher::Build(QStringView AText)
     m_head[0] = -1;
     m_last = 0;
     const char16_t *text = reinterpret_cast<const char16_t *>(AText.utf16());
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        m_present[text[i] >> 6] |= uint64_t(1) << (text[i] & 63);
         extend(text[i]);
+    }
 }
 
 int TSubstringMatcher::LongestMatch(QStringView AOther) const
@@ -130,6 +131,11 @@ int TSubstringMatcher::LongestMatch(QStringView AOther) const
     int state = 0, length = 0, best = 0;
     for (int i = 0; i < m; ++i) {
         const char16_t c = text[i];
+        if (!(m_present[c >> 6] >> (c & 63) & 1)) {
+            state = 0;
+            length = 0;
+            continue;
+        }
         int to;
         while ((to = find(state, c)) < 0 && state != 0) {
             state = m_link[state];

@@ -37,8 +37,15 @@ private:
     std::vector<int> m_len, m_link, m_head;
     // Transitions in one open-addressing table keyed by state and code unit;
     // m_edgeChar/m_edgeNext list them per state.
-    std::vector<uint32_t> m_keys;
-    std::vector<int> m_targets;
+    struct Slot
+    {
+        uint32_t Key;
+        int Target;
+    };
+    std::vector<Slot> m_slots;
+    // The code units the text holds, one bit each: a unit outside it ends
+    // every match at once.
+    std::vector<uint64_t> m_present;
     std::vector<char16_t> m_edgeChar;
     std::vector<int> m_edgeNext;
     uint32_t m_mask = 0;

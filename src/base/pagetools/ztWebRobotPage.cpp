@@ -51,6 +51,12 @@ const QStringList &robotTable()
     return table;
 }
 
+// Text as a reader sees it: character references resolved.
+QString readable(const QString &text)
+{
+    return DecodeNumericEntities(DecodeHTMLEntities(text, false));
+}
+
 bool isCloudDelimiter(QChar c)
 {
     switch (c.unicode()) {
@@ -96,21 +102,21 @@ TRobotPage ReadRobotPage(const QString &AHTML, const QString &AURL)
                    || equiv.compare(QLatin1String(what), Qt::CaseInsensitive) == 0;
         };
         if (is("KEYWORDS"))
-            page.Keywords = meta->ParamValue(u"content").trimmed();
+            page.Keywords = readable(meta->ParamValue(u"content")).trimmed();
         else if (is("DESCRIPTION"))
-            page.Description = meta->ParamValue(u"content").trimmed();
+            page.Description = readable(meta->ParamValue(u"content")).trimmed();
     }
     TTagNodeList bodies;
     parser.Tree()->GetTags(QStringLiteral("BODY"), &bodies);
     if (bodies.Count() > 0)
-        page.BodyText = bodies[0]->InnerText();
+        page.BodyText = readable(bodies[0]->InnerText());
     parser.Tree()->GetTags(QStringLiteral("A"), &nodes);
     for (TTagNode *a : nodes) {
         const QString href = a->ParamValue(u"href");
         // The document's link collection holds anchors with an address only.
         if (href.isEmpty())
             continue;
-        page.Links.append({CombineURL(AURL, href), a->InnerText().simplified(), a->ParamValue(u"rel")});
+        page.Links.append({CombineURL(AURL, readable(href)), readable(a->InnerText()).simplified(), a->ParamValue(u"rel")});
     }
     return page;
 }

@@ -196,7 +196,10 @@ TfrmWebRobotView::TfrmWebRobotView(QWidget *parent) : TZTCustomForm(parent)
     acDetails = action("acDetails", "Details");
     acDetails->setCheckable(true);
     acDetails->setChecked(true);
-    bar->addSeparator();
+    layout->addWidget(bar);
+    // The robot bands: a second row, so the agent field has room.
+    bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar2"));
     auto *lbRobot = new QLabel(QStringLiteral("Robot Name:"), bar);
     lbRobot->setObjectName(QStringLiteral("lbRobotName"));
     bar->addWidget(lbRobot);
@@ -209,7 +212,7 @@ TfrmWebRobotView::TfrmWebRobotView(QWidget *parent) : TZTCustomForm(parent)
     bar->addWidget(lbAgent);
     edUserAgent = new QLineEdit(bar);
     edUserAgent->setObjectName(QStringLiteral("edUserAgent"));
-    edUserAgent->setMinimumWidth(240);
+    edUserAgent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->addWidget(edUserAgent);
     lbAgent->setBuddy(edUserAgent);
     layout->addWidget(bar);
@@ -346,6 +349,13 @@ void TfrmWebRobotView::showEvent(QShowEvent *event)
     TZTCustomForm::showEvent(event);
     if (event->spontaneous())
         return;
+    if (!m_sized) {
+        // The details pane keeps its width; the designed one is two fifths.
+        const int total = std::max(m_splitter->width(), 500);
+        const int details = m_detailsWidth > 0 ? std::min(m_detailsWidth, total - 100) : total * 2 / 5;
+        m_splitter->setSizes({total - details, details});
+        m_sized = true;
+    }
     pcDetails->setCurrentIndex(0);
     cbRobotName->setCurrentIndex(1);
     robotChosen(1);
@@ -409,7 +419,9 @@ bool TfrmWebRobotView::FetchAsRobot()
         return false;
     m_fetching = true;
     // The request runs beside the window, which keeps answering meanwhile.
-    QFuture<TFetchResult> future = QtConcurrent::run(fetch, url, edUserAgent->text());
+    RobotProfile();
+    const QString agent = edUserAgent->text().isEmpty() ? defaultAgent() : edUserAgent->text();
+    QFuture<TFetchResult> future = QtConcurrent::run(fetch, url, agent);
     vx::waitUntil([&future] { return future.isFinished(); }, -1);
     const TFetchResult r = future.result();
     m_fetching = false;
@@ -505,9 +517,7 @@ void TfrmWebRobotView::LoadSettings()
 {
     auto settings = vx::openSettings();
     settings->beginGroup(kSection);
-    const int width = settings->value(QStringLiteral("dpDetails"), 0).toInt();
-    if (width > 0)
-        m_splitter->setSizes({std::max(m_splitter->width() - width, 100), width});
+    m_detailsWidth = settings->value(QStringLiteral("dpDetails"), 0).toInt();
     acDetails->setChecked(settings->value(QStringLiteral("acDetails"), true).toBool());
     pcDetails->setVisible(acDetails->isChecked());
 }

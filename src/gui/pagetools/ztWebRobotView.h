@@ -85,6 +85,7 @@ private:
     TRobotPage m_page;
     bool m_fetching = false;
     int m_detailsWidth = 0;
+    bool m_sized = false;
 };
 
 extern TfrmWebRobotView *frmWebRobotView;

@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "pagetools/ztWebRobotView.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
@@ -25,7 +26,7 @@ TViewFactory::TViewFactory()
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
         {6, {2}, {}},          // TfrmWebsiteScanner
-        {6, {3}, {}},          // TfrmWebRobotView
+        {6, {3}, ViewOf(frmWebRobotView)},
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
         {6, {6}, {}},          // TfrmRobotsEditor

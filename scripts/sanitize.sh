@@ -11,14 +11,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_SAN_BUILD_DIR:-$root/build-san}
 jobs=${VX_JOBS:-$(nproc)}
+. "$root/scripts/stage.sh"
 
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+  CC=clang CXX=clang++ stage san-configure cmake -S "$root" -B "$build" -G Ninja \
     -DVX_SANITIZE=address,undefined -DVX_BUILD_BENCH=OFF
 fi
 [ "${1:-}" = configure ] && exit 0
 
-cmake --build "$build" --parallel "$jobs" --target base_tests
+# Only what the run uses: the base test programs and the fuzz targets (the
+# widget layer is never built here).
+stage san-build cmake --build "$build" --parallel "$jobs" --target base_tests
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_abort=1}
@@ -26,6 +29,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 tests=${VX_SAN_TESTS:-$([ "$(nproc)" -ge 4 ] && echo all || echo unit)}
 filter=(-L base)
 [ "$tests" = unit ] && filter+=(-LE net)
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "${filter[@]}")
+stage san-tests bash -c 'cd "$1" && shift && ctest --output-on-failure "$@"' _ "$build" \
+  --parallel "$jobs" --timeout 900 "${filter[@]}"
 
-VX_SAN_BUILD_DIR=$build "$root/tests/fuzz/run.sh" "${1:-10}"
+VX_SAN_BUILD_DIR=$build stage fuzz "$root/tests/fuzz/run.sh" "${1:-10}"

@@ -4,12 +4,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VX_BUILD_DIR:-$root/build}
-"$root/scripts/deps.sh" test
+. "$root/scripts/stage.sh"
+stage install "$root/scripts/deps.sh" test
 # Layering first: an include across the layers fails the run at once.
 python3 "$root/scripts/checkdeps.py" --root "$root"
-"$root/scripts/build.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  stage configure cmake -S "$root" -B "$build" -G Ninja
+fi
+stage build "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 # Chromium refuses its sandbox as root; only the tests run it without.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 cd "$build"
-ctest --output-on-failure --parallel "${VX_JOBS:-$(nproc)}" --timeout 900 "$@"
+stage tests ctest --output-on-failure --parallel "${VX_JOBS:-$(nproc)}" --timeout 900 "$@"

@@ -66,6 +66,8 @@ QList<TSaver> &savers()
 
 } // namespace
 
+namespace Tools {
+
 bool GetRemoteFile(const QString &ALocalFile, const QString &ARemoteFile, bool ASilent)
 {
     return call(ToolProviders().GetRemoteFile, ALocalFile, ARemoteFile, ASilent);
@@ -136,6 +138,8 @@ bool SelectEngineForSubmission(TsviValueItem *AItem)
 {
     return call(ToolProviders().SelectEngineForSubmission, AItem);
 }
+
+} // namespace Tools
 
 void RegisterProjectSaver(const QString &AName, TProjectSaver ASaver)
 {

@@ -71,7 +71,10 @@ TToolProviders &ToolProviders();
 void ShowToolNotAvailable(QWidget *AParent = nullptr);
 
 // The calls: each runs the provider, or says the tool is not available and
-// returns false (nothing is changed).
+// returns false (nothing is changed). In a namespace of their own, because
+// the providers carry the same names in their features.
+namespace Tools {
+
 bool GetRemoteFile(const QString &ALocalFile, const QString &ARemoteFile, bool ASilent);
 bool ShowHTMLEditor(const THTMLEditorRequest &ARequest);
 bool ShowRobotsEditor(const QString &AFileName, const QString &ARemoteName, TsviValueItem *AItem,
@@ -87,6 +90,8 @@ bool RunEngineWizard();
 bool ShowExportEngines();
 bool SelectRecommended();
 bool SelectEngineForSubmission(TsviValueItem *AItem);
+
+} // namespace Tools
 
 // Project saving: features that keep per-project files beside the project
 // (the site map list, the backlinks list) register a saver; the main window's

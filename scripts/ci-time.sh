@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Times CI's run the way CI makes it: a fresh clone of HEAD in another folder,
+# `.ci/run` there, and a table of its stages.
+#   scripts/ci-time.sh [warm|cold] [cpus]
+# warm (default): the compiler cache as it is (after a build of the same commit
+# elsewhere, CI's case); cold: an empty cache of its own. cpus: run on that
+# many processors only (taskset), as on a small CI machine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-warm}
+cpus=${2:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vx-ci-time.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git clone -q "$root" "$work/clone"
+if [ "$mode" = cold ]; then
+  export CCACHE_DIR="$work/ccache"
+fi
+runner=()
+if [ -n "$cpus" ]; then
+  runner=(taskset -c "0-$((cpus - 1))")
+  export VX_JOBS=$cpus
+fi
+ccache -z >/dev/null 2>&1 || true
+export VX_STAGE_LOG="$work/stages"
+: >"$VX_STAGE_LOG"
+start=$(date +%s)
+rc=0
+(cd "$work/clone" && CI=true "${runner[@]}" bash .ci/run) >"$work/log" 2>&1 || rc=$?
+total=$(( $(date +%s) - start ))
+echo "ci-time: $mode cache, ${cpus:-$(nproc)} processors, exit $rc (log: kept below on failure)"
+printf '| %-14s | %8s |\n' stage seconds '---' '---'
+while read -r name secs; do printf '| %-14s | %8s |\n' "$name" "$secs"; done <"$VX_STAGE_LOG"
+printf '| %-14s | %8s |\n' total "$total"
+ccache -s 2>/dev/null | grep -E 'Hits|Misses' || true
+if [ $rc -ne 0 ]; then tail -50 "$work/log"; fi
+exit $rc

@@ -1,4 +1,4 @@
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 
 #include "analysis/ztReportBodies.h"
 #include "platform/Errors.h"

@@ -6,6 +6,7 @@
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
+#include "core/ztReportBrowser.h"
 #include "core/ztToolRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
@@ -54,9 +55,9 @@ QString &defaultAgent()
     return agent;
 }
 
-// The view's pages: no scripts, no new windows, no plug-ins. With
-// AOwnLoadsOnly (the robot's copy and the generated pages) the page goes
-// only where the view sends it, so its links lead nowhere.
+// The view's browser pages: no scripts, no new windows, no plug-ins. With
+// AOwnLoadsOnly (the robot's copy) the page goes only where the view sends
+// it, so its links lead nowhere.
 class RobotPage : public vx::web::SilentWebPage
 {
 public:
@@ -69,8 +70,7 @@ public:
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::AutoLoadImages, AImages);
         s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-        // The generated pages read their style sheet beside them.
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, AOwnLoadsOnly && AImages);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     }
 
@@ -109,16 +109,6 @@ QWebEngineView *makeBrowser(QWidget *parent, const QString &name, bool ownLoadsO
     view->setPage(new RobotPage(TfrmWebRobotView::RobotProfile(), view, ownLoadsOnly, images));
     view->setContextMenuPolicy(Qt::NoContextMenu);
     return view;
-}
-
-// Loads about:blank and waits until it is there (or the program ends).
-void blankAndWait(QWebEngineView *view)
-{
-    bool done = false;
-    const auto c = QObject::connect(view, &QWebEngineView::loadFinished, view, [&done](bool) { done = true; });
-    view->load(QUrl(kBlank));
-    vx::waitUntil([&done] { return done || QCoreApplication::closingDown(); }, 10000);
-    QObject::disconnect(c);
 }
 
 // The page's bytes as text: UTF-8 when they are valid UTF-8, else the
@@ -230,9 +220,13 @@ TfrmWebRobotView::TfrmWebRobotView(QWidget *parent) : TZTCustomForm(parent)
     edSource->setReadOnly(true);
     edSource->setUtf8(true);
     edSource->setContextMenuPolicy(Qt::CustomContextMenu);
-    wbContent = makeBrowser(pcDetails, QStringLiteral("tsContent"), true, true);
-    wbKeywords = makeBrowser(pcDetails, QStringLiteral("tsKeywords"), true, true);
-    wbLinks = makeBrowser(pcDetails, QStringLiteral("tsLinks"), true, true);
+    // The generated pages are reports: nothing in them runs or reaches out.
+    wbContent = new TReportBrowser(pcDetails);
+    wbContent->setObjectName(QStringLiteral("tsContent"));
+    wbKeywords = new TReportBrowser(pcDetails);
+    wbKeywords->setObjectName(QStringLiteral("tsKeywords"));
+    wbLinks = new TReportBrowser(pcDetails);
+    wbLinks->setObjectName(QStringLiteral("tsLinks"));
     pcDetails->addTab(wbRobot, QStringLiteral("Robot View"));
     pcDetails->addTab(edSource, QStringLiteral("HTML Source"));
     pcDetails->addTab(wbContent, QStringLiteral("Content"));
@@ -438,7 +432,7 @@ bool TfrmWebRobotView::FetchAsRobot()
     return true;
 }
 
-QWebEngineView *TfrmWebRobotView::detailsBrowser(int ATag) const
+TReportBrowser *TfrmWebRobotView::detailsBrowser(int ATag) const
 {
     switch (ATag) {
     case 1: return wbContent;
@@ -458,8 +452,8 @@ QString TfrmWebRobotView::PageFile(int ATag) const
 
 void TfrmWebRobotView::showDetailsPage(int ATag)
 {
-    QWebEngineView *browser = detailsBrowser(ATag);
-    blankAndWait(browser);
+    TReportBrowser *browser = detailsBrowser(ATag);
+    browser->NavigateBlank();
     try {
         PrepareReportFiles(GetTempFolder(), CurrentReportTemplate());
         const QString file = PageFile(ATag);
@@ -475,8 +469,7 @@ void TfrmWebRobotView::showDetailsPage(int ATag)
                 lines = BuildLinksTable(m_page, lookup);
             return lines.join(QLatin1Char('\n'));
         });
-        robotPageOf(browser)->AllowNext();
-        browser->load(QUrl::fromLocalFile(file));
+        browser->ShowFile(file);
     } catch (const vx::Error &) {
         // The page stays blank.
     }
@@ -504,7 +497,8 @@ void TfrmWebRobotView::ShowLocationStatus()
 
 void TfrmWebRobotView::CloseProject()
 {
-    for (QWebEngineView *view : {wbMain, wbRobot, wbContent, wbKeywords})
+    for (QWebEngineView *view : {wbMain, wbRobot, static_cast<QWebEngineView *>(wbContent),
+                                 static_cast<QWebEngineView *>(wbKeywords), static_cast<QWebEngineView *>(wbLinks)})
         view->load(QUrl(kBlank));
     edSource->clear();
     cbURL->clear();

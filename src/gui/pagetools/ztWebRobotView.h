@@ -19,6 +19,7 @@ class QTabWidget;
 class QWebEngineProfile;
 class QWebEngineView;
 class QsciScintilla;
+class TReportBrowser;
 class TFormLang;
 
 class TfrmWebRobotView : public TZTCustomForm
@@ -57,7 +58,8 @@ public:
     QAction *acBack, *acForward, *acNavigate, *acRefresh, *acStop, *acDetails;
     QComboBox *cbURL, *cbRobotName;
     QLineEdit *edUserAgent;
-    QWebEngineView *wbMain, *wbRobot, *wbContent, *wbKeywords, *wbLinks;
+    QWebEngineView *wbMain, *wbRobot;
+    TReportBrowser *wbContent, *wbKeywords, *wbLinks;
     QsciScintilla *edSource;
     QTabWidget *pcDetails;
 
@@ -74,7 +76,7 @@ private:
     void mainLoaded(bool AOk);
     void detailsPageChanged();
     void showDetailsPage(int ATag);
-    QWebEngineView *detailsBrowser(int ATag) const;
+    TReportBrowser *detailsBrowser(int ATag) const;
     void navigateMain(const QString &AURL);
 
     TFormLang *m_lang = nullptr;

@@ -3,11 +3,13 @@
 // built from the robot's copy.
 #include "pagetools/ztWebRobotView.h"
 
+#include "core/ztGlobals.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/Wait.h"
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
+#include "web/ThisAndThat.h"
 #include "web/WebBrowser2.h"
 
 #include <QComboBox>
@@ -36,6 +38,7 @@ protected:
     static void SetUpTestSuite()
     {
         static vx::test::TestEnv env; // the browser profiles keep their first home
+        TempFolder = GetTempFolder();    // as the program's start-up sets it
     }
     void SetUp() override
     {

@@ -148,3 +148,19 @@ TEST_F(WebRobotView, DetailsPagesFromTheRobotsCopy)
     EXPECT_TRUE(view->edSource->text().isEmpty());
     EXPECT_EQ(view->StatusCode(), 404);
 }
+
+TEST_F(WebRobotView, DetailsPaneSettingAndCloseProject)
+{
+    ASSERT_TRUE(visit(2, QStringLiteral("/page.html")));
+    view->acDetails->setChecked(false);
+    EXPECT_FALSE(view->pcDetails->isVisible());
+    view->CloseProject();
+    EXPECT_EQ(view->cbURL->count(), 0);
+    EXPECT_TRUE(view->edSource->text().isEmpty());
+    EXPECT_TRUE(view->Body().isEmpty());
+    EXPECT_EQ(view->pcDetails->currentIndex(), 0);
+    TZTCustomForm::FreeView(view); // writes the settings
+    view = TZTCustomForm::CreateView<TfrmWebRobotView>();
+    EXPECT_FALSE(view->acDetails->isChecked());
+    view->acDetails->setChecked(true);
+}

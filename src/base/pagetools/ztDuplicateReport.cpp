@@ -4,6 +4,49 @@
 #include "core/ztUtilsText.h"
 #include "web/ThisAndThat.h"
 
+#include <QDir>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+const QString kPrefix = QStringLiteral("duplicates_");
+const QString kSuffix = QStringLiteral(".html");
+
+// In the program's date-time format (the locale's short one before the
+// settings are read).
+QString dateTimeText(const QDateTime &AWhen)
+{
+    return QLocale().toString(AWhen, DateTimeFormat.isEmpty() ? QLocale().dateTimeFormat(QLocale::ShortFormat)
+                                                              : DateTimeFormat);
+}
+} // namespace
+
+QString DuplicatesReportFileName(const QString &AFolder, TDateTime AWhen)
+{
+    return QDir(AFolder).filePath(kPrefix + QString::number(vx::reportMinuteNumber(AWhen)) + kSuffix);
+}
+
+QList<TDuplicatesReportFile> ListDuplicatesReports(const QString &AFolder)
+{
+    QList<TDuplicatesReportFile> files;
+    const QFileInfoList found =
+        QDir(AFolder).entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
+    for (const QFileInfo &info : found) {
+        const QString name = info.fileName();
+        const QString middle = name.mid(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        bool ok = false;
+        const qint64 n = middle.toLongLong(&ok);
+        // Only plain digits: "+5" or " 5" is no report number.
+        if (!ok || n <= 0 || middle != QString::number(n))
+            continue;
+        const QDateTime when(QDate(1899, 12, 30).addDays(n / 1440), QTime(0, 0).addSecs(int(n % 1440) * 60));
+        files.append({n, info.absoluteFilePath(), dateTimeText(when)});
+    }
+    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.N < b.N; });
+    return files;
+}
+
 QString FormatSimilarity(double AValue, const QString &ANotCompared)
 {
     if (!TSimilarityMatrix::IsCompared(AValue))
@@ -28,7 +71,7 @@ QString BuildBacklinksTable(const TDuplicateReportInput &AInput)
     lines << QStringLiteral("<h1>%1</h1>").arg(text("IDS_22"))
           << QStringLiteral("<h2>%1</h2>").arg(text("IDS_Summary")) << QStringLiteral("<table class=\"summary\">")
           << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td></tr>")
-                 .arg(text("IDS_ReportCreated"), EscapeHTML(vx::toQDateTime(AInput.Now).toString(DateTimeFormat)))
+                 .arg(text("IDS_ReportCreated"), EscapeHTML(dateTimeText(vx::toQDateTime(AInput.Now))))
           << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td><a href=\"%2\" target=\"_blank\">%2</a></td></tr>")
                  .arg(text("IDS_ProjectURL"), EscapeHTML(AInput.BaseURL))
           << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td></tr>")

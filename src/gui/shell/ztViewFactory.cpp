@@ -3,6 +3,7 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "pagetools/ztDuplicateFinder.h"
 #include "pagetools/ztWebRobotView.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
@@ -32,7 +33,7 @@ TViewFactory::TViewFactory()
         {6, {6}, {}},          // TfrmRobotsEditor
         {6, {9}, {}},          // TfrmMetaTagGenerator
         {6, {10, 11}, ViewOf(frmSubmission)},
-        {6, {12}, {}},         // TfrmDuplicateFinder
+        {6, {12}, ViewOf(frmDuplicateFinder)},
         {6, {13}, {}},         // TfrmSocialBookmarks
         {7, {}, ViewOf(frmGeneralReport)},
     };

@@ -130,11 +130,18 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
         return button;
     };
 
+    // A page of the view: its tool bar above its content.
+    auto newPage = [this](const char *name, QVBoxLayout *&pageLayout) {
+        auto *page = new QWidget(pcMain);
+        page->setObjectName(QString::fromLatin1(name));
+        pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        return page;
+    };
+
     // ---- Analysis
-    auto *analysis = new QWidget(pcMain);
-    analysis->setObjectName(QStringLiteral("tsAnalysis"));
-    auto *aLayout = new QVBoxLayout(analysis);
-    aLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *aLayout = nullptr;
+    QWidget *analysis = newPage("tsAnalysis", aLayout);
     auto *bar = new QToolBar(analysis);
     acStartScan = action("acStartScan", "Start Scan", QKeySequence(Qt::Key_F9));
     acCustomScan = action("acCustomScan", "Custom Scan");
@@ -185,10 +192,8 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
     pcMain->addTab(analysis, QStringLiteral("Analysis"));
 
     // ---- Report
-    auto *report = new QWidget(pcMain);
-    report->setObjectName(QStringLiteral("tsReport"));
-    auto *rLayout = new QVBoxLayout(report);
-    rLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *rLayout = nullptr;
+    QWidget *report = newPage("tsReport", rLayout);
     auto *rBar = new QToolBar(report);
     acGenerate = action("acGenerate", "Generate", QKeySequence(Qt::Key_F5));
     auto *acTemplate = action("acTemplate", "Template");

@@ -8,8 +8,10 @@
 #include "taskplanner/ztTaskPlannerSettings.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -19,15 +21,35 @@ int main(int argc, char **argv)
     vx::gui::prepareGuiApplication();
     QApplication app(argc, argv);
 
-    // One planner per user: a second start ends without a word.
+    const bool background = app.arguments().size() > 1
+                            && app.arguments().at(1).compare(QLatin1String("/bg"), Qt::CaseInsensitive) == 0;
+
+    // One planner per user: a second start ends without a word. A lock that
+    // cannot be made at all is said and ends the start, or two planners
+    // would run the same tasks.
     std::unique_ptr<vx::LockFile> instance;
+    QString problem;
     try {
         instance = std::make_unique<vx::LockFile>(vx::privateTempFolder()
                                                   + QStringLiteral("VantrixTaskPlanner10Mutex.lock"));
-    } catch (const vx::Error &) {
+        if (!instance->tryLock()) {
+            if (vx::LockFile::isHeld(instance->path()))
+                return 0;
+            problem = instance->errorString();
+        }
+    } catch (const vx::Error &e) {
+        problem = e.message();
     }
-    if (instance && !instance->tryLock())
-        return 0;
+    if (!problem.isEmpty()) {
+        const QString text = QStringLiteral("The task planner cannot start, because it cannot create its lock "
+                                            "file: %1\nCheck that your temporary folder can be written to, "
+                                            "then start the task planner again.")
+                                 .arg(problem);
+        fprintf(stderr, "%s\n", qPrintable(text));
+        if (!background)
+            QMessageBox::critical(nullptr, QStringLiteral("Vantrix 11 Task Planner"), text);
+        return 1;
+    }
 
     QApplication::setQuitOnLastWindowClosed(false);
     taskplanner::LoadPlannerSettings();
@@ -36,8 +58,6 @@ int main(int argc, char **argv)
     taskplanner::TfrmMainTaskPlanner window;
     QObject::connect(&window, &taskplanner::TfrmMainTaskPlanner::Finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    const bool background = app.arguments().size() > 1
-                            && app.arguments().at(1).compare(QLatin1String("/bg"), Qt::CaseInsensitive) == 0;
     if (background)
         window.MinimizeToTray();
     else

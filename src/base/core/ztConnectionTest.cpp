@@ -252,7 +252,7 @@ MailResult sendMailWithDesktop(const QString &to, const QString &subject, const 
     // One plain address: anything that could read as an option or add fields
     // to the mail link ("?", "&") is refused.
     static const QRegularExpression address(
-        QStringLiteral("^[A-Za-z0-9._%+=!#$'*/^`{|}~][A-Za-z0-9._%+=!#$'*/^`{|}~-]*@[A-Za-z0-9.-]+$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._%+=!#$'*/^`{|}~][A-Za-z0-9._%+=!#$'*/^`{|}~-]*@[A-Za-z0-9.-]+")));
     if (!address.match(to.trimmed()).hasMatch())
         return MailResult::BadAddress;
     const QString program = mailProgram();

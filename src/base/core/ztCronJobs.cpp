@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ QString joinInts(const QList<int> &values)
 // A plain number within [low, high]; -1 otherwise.
 int fieldNumber(const QString &field, int low, int high)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,2}$"));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,2}")));
     if (!digits.match(field).hasMatch())
         return -1;
     const int v = field.toInt();
@@ -66,7 +67,7 @@ QString twoDigits(int v)
 // A word sh reads as it stands.
 bool isPlainWord(const QString &word)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:@-]+$"));
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_./+,:@-]+")));
     return plain.match(word).hasMatch();
 }
 
@@ -491,15 +492,23 @@ void Crontab::SetJob(const Job &job)
             throw vx::Error(QStringLiteral("The path of the project file is too long for a crontab line."));
         lines << line;
     }
-    for (const Block &b : blocks()) {
-        if (b.job.ProjectID == job.ProjectID && b.job.Kind == job.Kind) {
-            m_lines.remove(b.First, b.Count);
-            for (int k = 0; k < lines.size(); ++k)
-                m_lines.insert(b.First + k, lines.at(k));
-            return;
-        }
+    // A crontab edited by hand (or by an older copy) may hold several blocks
+    // of one project and kind: the job takes the first one's place and the
+    // others go, so no old schedule keeps running beside the new one.
+    const QList<Block> all = blocks();
+    int first = -1;
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (it->job.ProjectID != job.ProjectID || it->job.Kind != job.Kind)
+            continue;
+        m_lines.remove(it->First, it->Count);
+        first = it->First;
     }
-    m_lines << lines;
+    if (first < 0) {
+        m_lines << lines;
+        return;
+    }
+    for (int k = 0; k < lines.size(); ++k)
+        m_lines.insert(first + k, lines.at(k));
 }
 
 void Crontab::RemoveJob(const QString &projectID, JobKind kind)
@@ -516,12 +525,16 @@ int Crontab::Retarget(const QString &oldPath, const QString &newPath)
     if (from.isEmpty() || to.isEmpty() || from == to)
         return 0;
     int changed = 0;
-    for (const Block &b : blocks()) {
-        const QString file = QDir::cleanPath(b.job.ProjectFile);
-        if (b.job.ProjectFile.isEmpty() || !underPath(file, from))
+    QSet<QString> done;
+    // SetJob changes the lines, so each job is taken from a fresh snapshot.
+    for (const Job &old : Jobs()) {
+        const QString key = old.ProjectID + QLatin1Char(' ') + kindWord(old.Kind);
+        const QString file = QDir::cleanPath(old.ProjectFile);
+        if (done.contains(key) || old.ProjectFile.isEmpty() || !underPath(file, from))
             continue;
-        Job job = b.job;
-        job.ProjectFile = to + file.mid(from.size());
+        done.insert(key);
+        Job job = *FindJob(old.ProjectID, old.Kind);
+        job.ProjectFile = to + QDir::cleanPath(job.ProjectFile).mid(from.size());
         SetJob(job);
         ++changed;
     }

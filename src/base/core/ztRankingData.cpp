@@ -268,7 +268,10 @@ bool TRankingData::Update(int APosition, const QString &AURL, const QString &ADo
                         + kSeparator + fold(r.URL);
     const auto it = m_pendingAt.constFind(key);
     if (it != m_pendingAt.constEnd()) {
-        m_pending[*it] = std::move(r);
+        // The same URL twice in one result list: the run found it at its
+        // better place (a later, worse one would read as a fall).
+        if (r.Pos < m_pending[*it].Pos)
+            m_pending[*it] = std::move(r);
     } else {
         m_pendingAt.insert(key, m_pending.size());
         m_pending.push_back(std::move(r));

@@ -572,7 +572,7 @@ QString csvExportField(const QString &text)
 {
     QString field = text;
     static const QRegularExpression plainNumber(
-        QStringLiteral("^[+-]?([0-9]+([.,][0-9]+)?|[.,][0-9]+)%?$|^[+-]$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+([.,][0-9]+)?|[.,][0-9]+)%?|[+-]")));
     if (!field.isEmpty()
         && (field.front() == QLatin1Char('=') || field.front() == QLatin1Char('+')
             || field.front() == QLatin1Char('-') || field.front() == QLatin1Char('@'))

@@ -185,7 +185,7 @@ void SetBrowserEmulation() {}
 bool ParseProxyAddress(const QString &Proxy, QString &Host, quint16 &Port)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})")));
     const QRegularExpressionMatch m = form.match(Proxy.trimmed());
     if (!m.hasMatch())
         return false;

@@ -63,7 +63,7 @@ QList<TReportHistoryEntry> LoadReportHistory(const QString &AReportsFolder, cons
 {
     QList<TReportHistoryEntry> out;
     const QDir dir(AReportsFolder);
-    const QString pattern = QStringLiteral("^%1(.*)\\.html$").arg(QRegularExpression::escape(APrefix));
+    const QString pattern = QRegularExpression::anchoredPattern(QStringLiteral("%1(.*)\\.html").arg(QRegularExpression::escape(APrefix)));
     const QRegularExpression name(pattern, QRegularExpression::CaseInsensitiveOption);
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files)) {
         const QRegularExpressionMatch m = name.match(file.fileName());

@@ -66,6 +66,7 @@ const QStringList kHostileNames = {
     QStringLiteral("/tmp/100% sure %% twice.sit"),
     QStringLiteral("/tmp/line1\nline2.sit"),
     QStringLiteral("/tmp/ends with a newline\n"),
+    QStringLiteral("/tmp/plain.sit\n"), // a plain word but for its last character
     QStringLiteral("/tmp/a`x`b.sit"),
     QStringLiteral("/tmp/it's.sit"),
     QStringLiteral("/tmp/back\\%slash\\.sit"),
@@ -222,6 +223,30 @@ TEST(Crontab, JobsLiveBesideTheUsersOwnLines)
     tab.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {}));
     tab.SetJob(job(kIdA, JobKind::Submit, QStringLiteral("/p/a.sit"), {}));
     EXPECT_EQ(tab.Text(), userLines);
+}
+
+// Two blocks of one project and kind (a hand edit, an older copy of the
+// program): a new schedule replaces both, and a move carries one job along.
+TEST(Crontab, ASecondBlockOfTheSameJobDoesNotSurviveAChange)
+{
+    Crontab first;
+    first.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {daily(3, 0)}));
+    Crontab second;
+    second.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {daily(4, 0)}));
+    const QString twice = first.Text() + QStringLiteral("0 2 * * * /bin/backup.sh\n") + second.Text();
+
+    Crontab changed(twice);
+    changed.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {daily(9, 0)}));
+    const QList<Job> jobs = Crontab(changed.Text()).Jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().Triggers, QList<Trigger>{daily(9, 0)});
+    EXPECT_TRUE(changed.Text().contains(QStringLiteral("/bin/backup.sh")));
+
+    Crontab moved(twice);
+    EXPECT_EQ(moved.Retarget(QStringLiteral("/p"), QStringLiteral("/q")), 1);
+    const QList<Job> after = Crontab(moved.Text()).Jobs();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().ProjectFile, QStringLiteral("/q/a.sit"));
 }
 
 TEST(Crontab, TwoProjectsNeverShareAJobName)

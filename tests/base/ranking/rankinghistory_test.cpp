@@ -158,10 +158,10 @@ TEST_F(RankingHistory, OneRecordPerDayKeywordEngineAndURL)
     const QString y = QStringLiteral("https://site.example/y");
     check(0, QStringLiteral("seo"), {{5, x}});
     check(0, QStringLiteral("seo"), {{3, x}});           // same day again: the later position
-    check(0, QStringLiteral("seo"), {{7, y}, {9, y}});   // twice in one run: the later one
+    check(0, QStringLiteral("seo"), {{9, y}, {7, y}, {8, y}}); // several times in one run: the best
     check(0, QStringLiteral("seo"), {{2, x}}, QStringLiteral("Bing"));
     check(1, QStringLiteral("seo"), {{4, x}});           // next day: a new record
-    EXPECT_EQ(rows(), (QStringList{"0 seo Google " + x + " 3", "0 seo Google " + y + " 9", "0 seo Bing " + x + " 2",
+    EXPECT_EQ(rows(), (QStringList{"0 seo Google " + x + " 3", "0 seo Google " + y + " 7", "0 seo Bing " + x + " 2",
                                    "1 seo Google " + x + " 4"}));
 }
 

@@ -35,3 +35,17 @@ TEST(PlannerProgram, SecondStartEndsAtOnce)
     first.terminate();
     first.waitForFinished(10000);
 }
+
+// No lock can be made (a file stands where the private folder belongs): the
+// planner says why and ends, instead of running beside another planner.
+TEST(PlannerProgram, ALockThatCannotBeMadeIsSaidAndEndsTheStart)
+{
+    TestEnv env;
+    env.writeFile(QStringLiteral("runtime/vantrix11"), "not a folder");
+    QProcess planner;
+    planner.start((vxBinaryDir() + QStringLiteral("/bin/vantrix_tp")), {QStringLiteral("/bg")});
+    ASSERT_TRUE(planner.waitForFinished(30000));
+    EXPECT_EQ(planner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(planner.exitCode(), 1);
+    EXPECT_TRUE(planner.readAllStandardError().contains("cannot create its lock file"));
+}

@@ -75,11 +75,13 @@ protected:
         view->resize(1100, 700);
         view->show();
         vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
+        vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
     }
     void TearDown() override
     {
         TZTCustomForm::FreeView(view);
         vx::DMUserPrompts::Confirm = nullptr;
+        vx::DMUserPrompts::OpenDocument = nullptr;
     }
 
     bool run(const QString &APath)
@@ -157,6 +159,16 @@ TEST_F(DuplicateFinder, NearCopiesStandOutInTheGrid)
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Original | Similar")));
     EXPECT_TRUE(lines[a + 1].startsWith(QStringLiteral("/a.html;")));
+
+    // The workbook is an .xlsx file (a zip archive).
+    const QString xlsx = reports.path() + QStringLiteral("/grid.xlsx");
+    TfrmDuplicateFinder::AskSaveFileName = [xlsx](QWidget *, const QString &, const QString &, const QString &) {
+        return xlsx;
+    };
+    view->acExportExcel->trigger();
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(x.read(2) == "PK");
 }
 
 TEST_F(DuplicateFinder, HistoryListsNumberedReportsOnly)

@@ -58,11 +58,14 @@ class Rules:
         for parent, allowed in self.wildcards.items():
             if not within(rel_dir, parent) or rel_dir == parent:
                 continue
-            own = parent + "/" + rel_dir[len(parent) + 1:].split("/")[0]
+            name = rel_dir[len(parent) + 1:].split("/")[0]
+            own = parent + "/" + name
             # An exact line for that sub-folder (or deeper) wins.
             if best is not None and len(best[0]) >= len(own):
                 continue
-            best = (parent + "/*", allowed + [own])
+            # "x/*" among the allowed folders: x's sub-folder of the same name.
+            named = [a[:-2] + "/" + name if a.endswith("/*") else a for a in allowed]
+            best = (parent + "/*", named + [own])
         return best
 
     def forbidden_modules_for(self, rel_dir):

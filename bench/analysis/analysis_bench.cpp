@@ -41,10 +41,10 @@ public:
         m_data.clear();
         if (AURL == QLatin1String("about:blank"))
             return;
-        int code = 0;
-        QString text;
-        if (!DownloadURL(AURL, m_data, code, text))
-            throw vx::Error(text);
+        THttpDownload got;
+        if (!DownloadURL(AURL, got))
+            throw vx::Error(got.StatusText);
+        m_data = got.Data;
     }
     QString GetBrowserSource(const TWaitStep &) override { return vx::decodeUtf8OrSystem(m_data); }
     QString LocationURL() const override { return m_location; }

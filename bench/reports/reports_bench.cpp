@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     const double html = bestOf3([&] { report = GenerateAnalysisReport(&project); });
     const QString pdfFile = home + QStringLiteral("/analysis.pdf");
     bool pdfOk = true;
-    const double pdf = bestOf3([&] { pdfOk = HTML2PDF(report, pdfFile, false, -1) && pdfOk; });
+    const double pdf = bestOf3([&] { pdfOk = HTML2PDF(report, pdfFile, TPdfOptions{}) && pdfOk; });
 
     const QString folder = ReportFolder(&project);
     const qint64 n = vx::reportMinuteNumber(project.AnalysisItem()->Date);

@@ -48,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString page = QString::fromUtf8(vx::fuzz::bytes(data, size));
     for (const TEngineInfo *engine : shippedEngines()) {
-        TStrings list;
+        QStringList list;
         int counter = 0;
-        ExtractResultURLs(page, engine, &list, counter, 100);
-        FUZZ_CHECK(counter == list.Count() && counter <= 100, engine->Text);
+        ExtractResultURLs(page, engine, list, counter, 100);
+        FUZZ_CHECK(counter == list.size() && counter <= 100, engine->Text);
         for (const QString &url : list)
             FUZZ_CHECK(!url.isEmpty(), engine->Text);
         // The next page of a ranking run goes on counting.
-        ExtractResultURLs(page, engine, &list, counter, 100);
-        FUZZ_CHECK(counter == list.Count(), engine->Text);
-        ExtractTop10URLs(page, engine, &list);
-        FUZZ_CHECK(list.Count() <= 10, engine->Text);
+        ExtractResultURLs(page, engine, list, counter, 100);
+        FUZZ_CHECK(counter == list.size(), engine->Text);
+        ExtractTop10URLs(page, engine, list);
+        FUZZ_CHECK(list.size() <= 10, engine->Text);
     }
     return 0;
 }

@@ -35,13 +35,13 @@ void checkCrack(const QString &url)
 
 void checkCanonical(const QString &url, unsigned flags)
 {
-    const QString c = CanonicalizeURL(url, flags);
+    const QString c = CanonicalizeURL(url, vx::UrlFlags::fromBits(flags));
     FUZZ_CHECK(c == url || c.size() <= vx::kMaxCanonicalLength, url);
     // Escaping loses nothing: decoding the escapes of an address that had
     // none gives the address as canonicalised without escaping.
     if ((flags & (vx::urlDecode | vx::urlNoEncode)) == 0 && !url.contains(QLatin1Char('%'))
         && validUtf16(url)) {
-        const QString plain = CanonicalizeURL(url, flags | vx::urlNoEncode);
+        const QString plain = CanonicalizeURL(url, vx::UrlFlags::fromBits(flags) | vx::urlNoEncode);
         // (An escaped form over the length limit gives the address back as it was.)
         if (c != url || plain == url)
             FUZZ_CHECK(vx::percentDecode(c) == plain, url + "\n" + c + "\n" + plain);

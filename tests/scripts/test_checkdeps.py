@@ -13,7 +13,7 @@ RULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "sc
 # Headers of the tree: every include below names one of them.
 TREE = [
     "src/base/platform/P.h", "src/base/generalutils/G.h", "src/base/core/C.h",
-    "src/base/web/W.h", "src/base/analysis/A.h", "src/base/ranking/R.h",
+    "src/base/web/W.h", "src/base/analysis/A.h", "src/base/ranking/R.h", "src/base/submission/B.h",
     "src/gui/core/GC.h", "src/gui/web/GW.h", "src/gui/shell/S.h",
     "src/gui/analysis/GA.h", "src/gui/ranking/GR.h",
 ]
@@ -51,6 +51,18 @@ CASES = [
     ("src/gui/analysis/x.cpp", '#include "shell/S.h"', False),
     ("src/gui/analysis/x.cpp", '#include "ranking/GR.h"', False),
     ("src/gui/shell/x.cpp", '#include "analysis/GA.h"', True),
+    ("src/gui/shell/x.cpp", '#include "ranking/R.h"', True),
+    # A feature's gui half reaches its own base half, never another feature's.
+    ("src/gui/ranking/x.cpp", '#include "ranking/R.h"', True),
+    ("src/gui/ranking/x.cpp", '#include "analysis/A.h"', False),
+    ("src/gui/analysis/x.cpp", '#include "ranking/R.h"', False),
+    ("src/gui/submission/x.cpp", '#include "submission/B.h"', True),
+    ("src/gui/submission/x.cpp", '#include "ranking/R.h"', False),
+    ("src/gui/submission/x.cpp", '#include "generalutils/G.h"', True),
+    ("src/gui/submission/x.cpp", '#include "web/GW.h"', True),
+    # The shared gui folders stay below every feature.
+    ("src/gui/core/x.cpp", '#include "analysis/A.h"', False),
+    ("src/gui/web/x.cpp", '#include "ranking/R.h"', False),
     ("src/app/vantrix11/main.cpp", '#include "shell/S.h"', True),
     ("src/base/core/x.cpp", '#include "ui_Generated.h"', True),
 ]

@@ -174,19 +174,7 @@ const TCatalogueRow *FindCatalogueRow(int AID)
 
 TsiLang &AnalysisTexts()
 {
-    static TsiLang *table = [] {
-        auto *t = new TsiLang(QCoreApplication::instance());
-        const QString file = QStringLiteral(":/lang/frmAnalysis.tsv");
-        if (QFile::exists(file))
-            t->LoadFromFile(file);
-        return t;
-    }();
-    // The data module may come (or go, in tests) after the table was made.
-    if (DM && table->CommonContainer() != DM->siLang) {
-        table->SetCommonContainer(DM->siLang);
-        table->SetDispatcher(DM->siLangDispatcher1);
-    }
-    return *table;
+    return WindowTexts(QStringLiteral("frmAnalysis"));
 }
 
 QString AnalysisText(const QString &key)
@@ -251,13 +239,6 @@ void InitializeItem(TsviValueItem *AItem, const TCatalogueContext &AContext)
     }
     if (AContext.Defaults)
         AContext.Defaults->SetParamsTo(AItem);
-}
-
-QString GroupIndexToCategory(int AIndex)
-{
-    if (AIndex < 1 || AIndex > 5)
-        return {};
-    return AnalysisText(QStringLiteral("IDS_%1").arg(391 + AIndex));
 }
 
 QString ImportanceName(int AImportance)

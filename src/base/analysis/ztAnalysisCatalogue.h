@@ -4,6 +4,8 @@
 // factory importance and whether it is offered for a site on the local disk;
 // the exclusion list that keeps items out of the analysis of every project;
 // and InitializeItem, which applies both to an item.
+#include "core/ztReportShared.h"
+
 #include <QString>
 
 class TsiLang;
@@ -64,8 +66,6 @@ struct TCatalogueContext
 // defaults' weight and importance.
 void InitializeItem(TsviValueItem *AItem, const TCatalogueContext &AContext);
 
-// The caption of a home-page item's category 1..5; empty outside.
-QString GroupIndexToCategory(int AIndex);
 // "Less Important", "Important" or "Very Important" for 0, 1, 2; empty otherwise.
 QString ImportanceName(int AImportance);
 // What the views show in the "Element" column: "<category>: <title>" for a

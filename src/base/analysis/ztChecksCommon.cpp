@@ -169,8 +169,11 @@ TFetchResult FetchURL(TAnalysisRun &ARun, const QString &AURL, qint64 AMaxBytes)
     vx::HttpOptions options = runOptions(ARun);
     options.maxBodyBytes = AMaxBytes;
     TFetchResult result;
-    QString text;
-    const bool ok = DownloadURL(AURL, result.Body, result.StatusCode, text, options);
+    THttpDownload reply;
+    const bool ok = DownloadURL(AURL, reply, options);
+    result.Body = std::move(reply.Data);
+    result.StatusCode = reply.StatusCode;
+    const QString &text = reply.StatusText;
     result.Success = ok && result.StatusCode >= 200 && result.StatusCode <= 299;
     if (!result.Success) {
         result.Body.clear();

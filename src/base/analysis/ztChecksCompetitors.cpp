@@ -159,7 +159,7 @@ TRating RateRankingHit(const TRankingHit &AHit, const QString &AMissingKey, cons
 QStringList QueryResults(TAnalysisRun &ARun, const TEngineInfo *AEngine, const QString &AKeyword, int ALimit,
                          const QString &AProgressTitle)
 {
-    TStrings results;
+    QStringList results;
     int counter = 0;
     double page = AEngine->StartNextMatches;
     QString url = BuildQueryURL(AEngine, AKeyword);
@@ -170,25 +170,19 @@ QStringList QueryResults(TAnalysisRun &ARun, const TEngineInfo *AEngine, const Q
             ARun.Progress(AProgressTitle, CheckText(QStringLiteral("IDS_ResultPage"), {QString::number(i)}));
         const QString source = LoadBrowserPage(ARun, url);
         if (source.isEmpty() || !IsResultPage(source, AEngine)) {
-            QStringList found;
-            for (int r = 0; r < results.Count(); ++r)
-                found << results.Strings(r);
             // What the engine would not show may hold the site: without a
             // hit so far the query tells nothing.
-            if (FindRankingHit(found, ARun.Project()->URL).Index >= 0)
+            if (FindRankingHit(results, ARun.Project()->URL).Index >= 0)
                 break;
             throw TCheckFailed(NotAResultPageText(source, AEngine->Text));
         }
-        more = ExtractResultURLs(source, AEngine, &results, counter, ALimit);
+        more = ExtractResultURLs(source, AEngine, results, counter, ALimit);
         if (more) {
             url = BuildNextQueryURL(AEngine, AKeyword, page);
             pause(ARun, QueryPauseMs());
         }
     }
-    QStringList list;
-    for (int r = 0; r < results.Count(); ++r)
-        list << results.Strings(r);
-    return list;
+    return results;
 }
 
 void PrepareTop10Pages(TAnalysisRun &ARun, TsviValueItem *)

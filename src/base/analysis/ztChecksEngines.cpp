@@ -48,10 +48,10 @@ bool engineFindsSite(TAnalysisRun &ARun, const TEngineInfo *AEngine, const QStri
     const QString source = LoadBrowserPage(ARun, BuildQueryURL(AEngine, AKeyword));
     if (!IsResultPage(source, AEngine))
         throw vx::Error(NotAResultPageText(source, AEngine->Text));
-    TStrings results;
-    ExtractTop10URLs(source, AEngine, &results);
-    for (int i = 0; i < results.Count(); ++i)
-        if (SameHost(results.Strings(i), ARun.Project()->URL))
+    QStringList results;
+    ExtractTop10URLs(source, AEngine, results);
+    for (const QString &result : results)
+        if (SameHost(result, ARun.Project()->URL))
             return true;
     return false;
 }

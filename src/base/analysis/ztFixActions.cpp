@@ -73,12 +73,6 @@ QString outsideRootError()
 
 } // namespace
 
-TFixTools &FixTools()
-{
-    static TFixTools tools;
-    return tools;
-}
-
 QString AnalysisWorkFolder(const TZTProject *AProject)
 {
     const QString folder = GetProjectFolder(AProject) + QStringLiteral("Analysis/");

@@ -3,9 +3,9 @@
 // action code to the tool that repairs what its check found, with the local
 // working copy that the editors work on.
 //
-// The tools belong to other parts of the program and register themselves in
-// FixTools(); a tool that is not registered is "not available" and its code
-// changes nothing. Transfers and messages go through the caller's host, so
+// The tools belong to other parts of the program; the caller hands in those
+// it has, and a tool it has not is "not available" and its code changes
+// nothing. Transfers and messages go through the caller's host, so
 // the dispatcher runs the same under the dialog and in tests.
 #include "core/ztToolRequests.h"
 
@@ -30,8 +30,6 @@ struct TFixTools
     // The submission view for the item's one engine.
     std::function<void(TsviValueItem *)> SubmitEngine;
 };
-// The registry the tools fill as they become part of the program.
-TFixTools &FixTools();
 
 // What the dispatcher asks of the window it runs under.
 class TFixActionHost
@@ -90,4 +88,4 @@ bool MayOpenExtraData(const TZTProject *AProject, const QString &AExtraData);
 // project's NoAccess is back to its old value on every way out. When a tool
 // reports a change, the item becomes osUnknown and the project modified.
 TFixResult RunFixAction(TZTProject *AProject, TsviValueItem *AItem, bool AReadOnly,
-                        TFixActionHost &AHost, const TFixTools &ATools = FixTools());
+                        TFixActionHost &AHost, const TFixTools &ATools);

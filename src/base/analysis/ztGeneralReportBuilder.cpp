@@ -290,5 +290,5 @@ QString PrepareGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> 
 
 bool GenerateGeneralPDF(TZTProject *project, const QList<TGeneralReportEntry> &entries, const QString &pdfFile)
 {
-    return ::HTML2PDF(PrepareGeneralPDF(project, entries), pdfFile, false, -1);
+    return ::HTML2PDF(PrepareGeneralPDF(project, entries), pdfFile);
 }

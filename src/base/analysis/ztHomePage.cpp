@@ -32,13 +32,11 @@ void saveStyleSheets(const QString &ASource, const QString &ALocation, const QSt
         const std::optional<QString> target = SiteFilePath(ADataFolder, href);
         if (!target)
             continue;
-        QByteArray data;
-        int code = 0;
-        QString text;
-        if (!DownloadURL(ResolveURL(ALocation, href), data, code, text))
+        THttpDownload reply;
+        if (!DownloadURL(ResolveURL(ALocation, href), reply))
             continue;
         try {
-            writeFile(*target, data);
+            writeFile(*target, reply.Data);
         } catch (const vx::Error &) {
             // one style sheet that cannot be kept does not stop the analysis
         }
@@ -102,10 +100,10 @@ bool LoadHomePage(TZTProject *AProject, const QString &ADataFolder, const THomeP
             // The user typed this address, so a local file may be read.
             vx::HttpOptions options = vx::httpDefaults();
             options.allowFile = true;
-            int code = 0;
-            QString text;
-            if (!DownloadURL(url, downloaded, code, text, options))
-                throw vx::Error(text);
+            THttpDownload reply;
+            if (!DownloadURL(url, reply, options))
+                throw vx::Error(reply.StatusText);
+            downloaded = reply.Data;
         }
 
         QString source = ALoad.Fetcher->GetBrowserSource(ALoad.WaitStep).trimmed();

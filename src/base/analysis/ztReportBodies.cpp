@@ -78,34 +78,6 @@ bool isFilteredTop10(const TTop10Item *page)
 
 // ---- Texts ---------------------------------------------------------------------
 
-TsiLang &WindowTexts(const QString &tableName)
-{
-    static QHash<QString, TsiLang *> tables;
-    TsiLang *&table = tables[tableName];
-    if (!table) {
-        table = new TsiLang(QCoreApplication::instance());
-        const QString file = QStringLiteral(":/lang/%1.tsv").arg(tableName);
-        if (QFile::exists(file))
-            table->LoadFromFile(file);
-    }
-    // The data module may come (or go, in tests) after the table was made.
-    TsiLang *common = DM ? DM->siLang : nullptr;
-    if (table->CommonContainer() != common) {
-        table->SetCommonContainer(common);
-        table->SetDispatcher(DM ? DM->siLangDispatcher1 : nullptr);
-    }
-    return *table;
-}
-
-QString WindowText(const QString &tableName, const QString &key)
-{
-    const QString text = WindowTexts(tableName).GetText(key);
-    if (!text.isEmpty())
-        return text;
-    const QString common = vx::DMText(key);
-    return common.isEmpty() ? key : common;
-}
-
 QString ReportText(const QString &key)
 {
     return WindowText(QStringLiteral("frmReports"), key);
@@ -573,24 +545,6 @@ QString BuildSubmissionTable(TZTProject *project)
         lines << QStringLiteral("</tbody></table>");
         lines << QStringLiteral("</div>");
     });
-}
-
-void LoadTop10Items(TZTProject *project)
-{
-    if (!project)
-        return;
-    TTop10Items *pages = project->Top10Items();
-    if (pages->Count() < 2)
-        return;
-    const QDir analysis(GetProjectFolder(project) + QStringLiteral("Analysis"));
-    for (int i = 1; i < pages->Count(); ++i) {
-        TTop10Item *page = pages->Items(i);
-        if (page->Loaded())
-            continue;
-        const QString file = analysis.filePath(QStringLiteral("top_%1.html").arg(i));
-        if (QFileInfo::exists(file))
-            page->LoadFromFile(file); // a page it cannot read stays not loaded
-    }
 }
 
 // ---- Tags ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // descriptions, URLs, keywords, check results) is HTML-escaped where it
 // enters a body, links are made only for http and https addresses, and no
 // body ever hands "<#" to the report engine, which would read it as a tag.
+#include "core/ztReportShared.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -66,12 +67,6 @@ struct TReportSources
 
 // ---- Texts ---------------------------------------------------------------------
 
-// A window's key table (":/lang/<tableName>.tsv") for code without the
-// window, in the current language, with the common table behind it once the
-// data module exists; and a key's text from it (else from the shipped
-// common table, else the key itself, so a missing text shows).
-TsiLang &WindowTexts(const QString &tableName);
-QString WindowText(const QString &tableName, const QString &key);
 // The report form's table ("frmReports").
 QString ReportText(const QString &key);
 
@@ -105,11 +100,6 @@ QString BuildErrorsTable(TZTProject *project);
 QString BuildRankingTable2(TZTProject *project);
 // The project's engines that were submitted at least once.
 QString BuildSubmissionTable(TZTProject *project);
-
-// Loads the competitors' cached pages (top-10 items 1..count-1 not yet
-// loaded) from the project folder's "Analysis/top_<i>.html"; a page that
-// cannot be read is skipped.
-void LoadTop10Items(TZTProject *project);
 
 // ---- Tags ----------------------------------------------------------------------
 

@@ -540,6 +540,12 @@ TEngineQueryItems *TZTProject::QueryItems()
     return m_rankHistoryItems->Items(m_rankHistoryItems->Count() - 1)->Queries();
 }
 
+const TEngineQueryItems *TZTProject::LastQueryItems() const
+{
+    const int count = m_rankHistoryItems->Count();
+    return count ? m_rankHistoryItems->Items(count - 1)->Queries() : nullptr;
+}
+
 bool TZTProject::IsLocal() const
 {
     return URL.contains(QLatin1String("file://"), Qt::CaseInsensitive);

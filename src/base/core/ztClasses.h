@@ -705,6 +705,8 @@ public:
     TStrings *AllKeywords() const { return m_allKeywords; }
     // The queries of the latest ranking run (a run is added when there is none).
     TEngineQueryItems *QueryItems();
+    // The same for readers: null while the project has no ranking run.
+    const TEngineQueryItems *LastQueryItems() const;
     // Past ratings, filled by the analysis view.
     TStrings *RatingHistory() const { return m_ratingHistory; }
 

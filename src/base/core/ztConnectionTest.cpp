@@ -204,13 +204,11 @@ bool runConnectionTest(const ConnectionTestOptions &o, QStringList &log, QString
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     };
 
-    QByteArray body;
-    int status = 0;
-    QString statusText;
+    THttpDownload reply;
+    const QString &statusText = reply.StatusText;
     bool answered = false;
     try {
-        answered = DownloadURLAgent(o.url.trimmed(), body, status, statusText,
-                                    QString::fromLatin1(kUserAgent), options);
+        answered = DownloadURLAgent(o.url.trimmed(), QString::fromLatin1(kUserAgent), reply, options);
     } catch (...) {
         curl_slist_free_all(headers);
         throw;
@@ -225,10 +223,10 @@ bool runConnectionTest(const ConnectionTestOptions &o, QStringList &log, QString
 
     if (!answered) {
         error = code != 0 ? statusText
-                          : QStringLiteral("%1 %2").arg(status).arg(statusText).trimmed();
+                          : QStringLiteral("%1 %2").arg(reply.StatusCode).arg(statusText).trimmed();
         return false;
     }
-    if (QString::fromLatin1(body) != o.expectedAnswer) {
+    if (QString::fromLatin1(reply.Data) != o.expectedAnswer) {
         error = QStringLiteral("The connection-check address did not give the expected answer.");
         return false;
     }

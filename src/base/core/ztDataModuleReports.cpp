@@ -306,15 +306,14 @@ void PrepareReportFiles(const QString &ADirectory, const TReportTemplateItem *AT
     }
 }
 
-bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, bool ALandscape,
-              float AForceLScale)
+bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions)
 {
     try {
         TfrmPDFWriter writer;
         QFile old(AOutputFile);
         if (old.exists() && !old.remove())
             throw vx::Error(old.errorString());
-        if (!writer.Convert2PDF(AInputFile, AOutputFile, ALandscape, AForceLScale))
+        if (!writer.Convert2PDF(AInputFile, AOutputFile, AOptions))
             return false;
         if (!vx::openDocument(AOutputFile))
             vx::warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(AOutputFile)));

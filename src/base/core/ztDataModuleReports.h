@@ -4,6 +4,7 @@
 // (written beside it), the PDF export; the checks of a URL the user typed; and
 // the submission status of the website analysis.
 #include "core/ztClasses.h"
+#include "core/ztPdfOptions.h"
 
 #include <QImage>
 #include <QString>
@@ -88,8 +89,7 @@ void GenerateFramedReport(const QString &AResName, const QString &AFileName, con
 // Converts the report AInputFile into the PDF AOutputFile and opens it. Every
 // failure is shown as a warning (DMUserPrompts::Warning); nothing is raised.
 // Returns whether the PDF was written.
-bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, bool ALandscape,
-              float AForceLScale);
+bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {});
 
 // ---- URLs the user typed -----------------------------------------------------
 
@@ -155,10 +155,9 @@ public:
     {
         ::PrepareReportFiles(ADirectory, CurrentReportTemplate());
     }
-    void HTML2PDF(const QString &AInputFile, const QString &AOutputFile, bool ALandscape,
-                  float AForceLScale) const
+    void HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {}) const
     {
-        ::HTML2PDF(AInputFile, AOutputFile, ALandscape, AForceLScale);
+        ::HTML2PDF(AInputFile, AOutputFile, AOptions);
     }
     void CheckLocalURL(const QString &AURL) const { ::CheckLocalURL(AURL); }
     void UpdateSubmissionStatus(TsviValueItem *AItem) const { ::UpdateSubmissionStatus(AItem); }

@@ -5,22 +5,21 @@ TfrmPDFWriter::TfrmPDFWriter(QObject *owner)
 {
 }
 
-bool TfrmPDFWriter::Convert2PDF(const QString &input, const QString &output, bool landscape,
-                                float forceScale)
+bool TfrmPDFWriter::Convert2PDF(const QString &input, const QString &output, const TPdfOptions &options)
 {
     HtmlViewer1->clear();
     HtmlViewer1->loadHtmlFile(input);
 
     THtml2Pdf pdf;
     pdf.Viewer = HtmlViewer1;
-    pdf.SetOrientation(landscape ? poLandscape : poPortrait);
+    pdf.SetOrientation(options.Landscape ? poLandscape : poPortrait);
     pdf.MarginLeft = 1.5;
     pdf.MarginTop = 0.5;
     pdf.MarginRight = 0.5;
     pdf.MarginBottom = 0.75;
     pdf.ScaleToFit = true;
     pdf.DrawPageNumber = true;
-    pdf.ForceLScale = forceScale;
+    pdf.ForceLScale = options.Scale;
     pdf.Execute();
     pdf.SaveToFile(output);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The converter the data module calls to turn a report file into a PDF file.
 #include "core/Html2Pdf.h"
+#include "core/ztPdfOptions.h"
 
 #include <QObject>
 
@@ -10,11 +11,10 @@ class TfrmPDFWriter : public QObject
 public:
     explicit TfrmPDFWriter(QObject *owner = nullptr);
 
-    // Renders the HTML file input into the PDF file output on A4, in landscape
-    // when asked; forceScale -1 shrinks wide content to the paper width, any
-    // other value is the fixed scale. Returns true when the PDF was saved;
-    // raises vx::Error when the input cannot be read or the PDF not written.
-    bool Convert2PDF(const QString &input, const QString &output, bool landscape, float forceScale);
+    // Renders the HTML file input into the PDF file output on A4 as the
+    // options say. Returns true when the PDF was saved; raises vx::Error when
+    // the input cannot be read or the PDF not written.
+    bool Convert2PDF(const QString &input, const QString &output, const TPdfOptions &options = {});
 
     vx::ReportTextDocument *HtmlViewer1;
 };

@@ -234,7 +234,7 @@ void TRankingQueryRun::QueryEngine(TEngineQueryItem *AQuery)
         return;
     }
 
-    TStrings results;
+    QStringList results;
     bool pageFailed = false;
     bool stoppedInLoad = false;
     bool more = true;
@@ -275,14 +275,14 @@ void TRankingQueryRun::QueryEngine(TEngineQueryItem *AQuery)
             pageFailed = true;
             break;
         }
-        more = ExtractResultURLs(source, engine, &results, FMatches, m_project->MaxRankPages());
+        more = ExtractResultURLs(source, engine, results, FMatches, m_project->MaxRankPages());
         if (more)
             url = BuildNextQueryURL(engine, AQuery->Keyword, FCurrentPage);
         QCoreApplication::processEvents();
         if (ShouldEnd())
             break;
     }
-    AQuery->List = results.List();
+    AQuery->List = results;
     if (!pageFailed)
         AQuery->ErrorText.clear();
     ++FCurrentURL;

@@ -52,35 +52,6 @@ QString RankingReportFileName(const QString &AReportsFolder, TDateTime AQueryDat
     return folder + QStringLiteral("ranking_%1.html").arg(vx::reportMinuteNumber(AQueryDate));
 }
 
-QDateTime ReportNumberToDateTime(qint64 ANumber)
-{
-    const QDate date = QDate(1899, 12, 30).addDays(ANumber / 1440);
-    const QTime time = QTime(0, 0).addSecs(int(ANumber % 1440) * 60);
-    return QDateTime(date, time);
-}
-
-QList<TReportHistoryEntry> LoadReportHistory(const QString &AReportsFolder, const QString &APrefix)
-{
-    QList<TReportHistoryEntry> out;
-    const QDir dir(AReportsFolder);
-    const QString pattern = QRegularExpression::anchoredPattern(QStringLiteral("%1(.*)\\.html").arg(QRegularExpression::escape(APrefix)));
-    const QRegularExpression name(pattern, QRegularExpression::CaseInsensitiveOption);
-    for (const QFileInfo &file : dir.entryInfoList(QDir::Files)) {
-        const QRegularExpressionMatch m = name.match(file.fileName());
-        if (!m.hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 n = m.captured(1).toLongLong(&ok);
-        if (!ok || n <= 0)
-            continue;
-        out.append({n, file.absoluteFilePath(), ReportNumberToDateTime(n).toString(DateTimeFormat)});
-    }
-    std::sort(out.begin(), out.end(), [](const TReportHistoryEntry &a, const TReportHistoryEntry &b) {
-        return a.Number < b.Number;
-    });
-    return out;
-}
-
 QString BuildRankingTable(const TRankingReportInput &AInput)
 {
     try {

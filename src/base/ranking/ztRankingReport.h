@@ -5,6 +5,7 @@
 // a run. Every text that comes from outside (keywords, engine names, URLs) is
 // HTML-escaped where it enters a report.
 #include "core/ztClasses.h"
+#include "core/ztReportShared.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -17,19 +18,6 @@ QStringList RankStatusCaptions();
 
 // AFolder + "ranking_<n>.html" for the run dated AQueryDate.
 QString RankingReportFileName(const QString &AReportsFolder, TDateTime AQueryDate);
-
-// One report of a view's report history.
-struct TReportHistoryEntry
-{
-    qint64 Number = 0;  // minutes since 1899-12-30
-    QString FileName;   // full path
-    QString Caption;    // the number's date and time (DateTimeFormat)
-};
-// The files "<APrefix><n>.html" directly in AReportsFolder whose n is a whole
-// number above 0, oldest first.
-QList<TReportHistoryEntry> LoadReportHistory(const QString &AReportsFolder, const QString &APrefix);
-// The local date and time of a report number, exact to the minute.
-QDateTime ReportNumberToDateTime(qint64 ANumber);
 
 // What a ranking report is made of.
 struct TRankingReportInput

@@ -485,7 +485,7 @@ bool IsValidURL(const QString &url)
            && (p.scheme == QLatin1String("http") || p.scheme == QLatin1String("https") || p.isFile());
 }
 
-QString CanonicalizeURL(const QString &url, unsigned flags)
+QString CanonicalizeURL(const QString &url, UrlFlags flags)
 {
     return canonicalize(url, flags, kMaxCanonicalLength).value_or(url);
 }

@@ -19,6 +19,34 @@ enum UrlFlag : unsigned {
     urlEncodePercent = 0x20,    // escape '%' too
     urlEscape = 0x40,           // escape unsafe characters (the default without urlNoEncode)
 };
+inline constexpr unsigned kAllUrlFlags = 0x7F;
+
+// A set of those options. Only named options make one, so a number the
+// options do not know cannot be handed in by mistake.
+class UrlFlags
+{
+public:
+    constexpr UrlFlags() = default;
+    constexpr UrlFlags(UrlFlag flag) : m_bits(flag) {}
+    // Raw bits (from a byte stream); bits no option names are dropped.
+    static constexpr UrlFlags fromBits(unsigned bits)
+    {
+        UrlFlags f;
+        f.m_bits = bits & kAllUrlFlags;
+        return f;
+    }
+    constexpr operator unsigned() const { return m_bits; }
+    friend constexpr UrlFlags operator|(UrlFlags a, UrlFlags b) { return fromBits(a.m_bits | b.m_bits); }
+    friend constexpr UrlFlags operator|(UrlFlags a, UrlFlag b) { return a | UrlFlags(b); }
+    friend constexpr UrlFlags operator|(UrlFlag a, UrlFlags b) { return UrlFlags(a) | b; }
+
+private:
+    unsigned m_bits = 0;
+};
+constexpr UrlFlags operator|(UrlFlag a, UrlFlag b)
+{
+    return UrlFlags(a) | UrlFlags(b);
+}
 
 inline constexpr int kMaxSchemeLength = 32;
 inline constexpr int kMaxHostNameLength = 256;
@@ -59,7 +87,10 @@ QString decodeUtf8OrSystem(const QByteArray &bytes);
 
 bool IsValidURL(const QString &url);
 // Unchanged url when it cannot be canonicalised or the result is longer than 2048.
-QString CanonicalizeURL(const QString &url, unsigned flags);
+// The canonicalisation flags as the system's internet functions name them.
+inline constexpr vx::UrlFlag ICU_NO_ENCODE = vx::urlNoEncode; // keep unsafe characters
+inline constexpr vx::UrlFlag ICU_DECODE = vx::urlDecode;       // decode escapes
+QString CanonicalizeURL(const QString &url, vx::UrlFlags flags = {});
 QString EscapeURL(const QString &text);
 QString PrepareURL(const QString &url);
 QString CombineURL(const QString &base, const QString &relative);

@@ -454,18 +454,16 @@ bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QStrin
     return true;
 }
 
-bool DownloadURLAgent(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
-                      const QString &UserAgent, const HttpOptions &Options)
+bool DownloadURLAgent(const QString &URL, const QString &UserAgent, THttpDownload &AResult,
+                      const HttpOptions &Options)
 {
-    return DownloadURLEx(URL, Data, StatusCode, StatusText, QString(), QString(), UserAgent,
-                         Options);
+    return DownloadURLEx(URL, AResult.Data, AResult.StatusCode, AResult.StatusText, QString(), QString(),
+                         UserAgent, Options);
 }
 
-bool DownloadURL(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
-                 const HttpOptions &Options)
+bool DownloadURL(const QString &URL, THttpDownload &AResult, const HttpOptions &Options)
 {
-    return DownloadURLEx(URL, Data, StatusCode, StatusText, QString(), QString(),
-                         GetSystemUserAgent(), Options);
+    return DownloadURLAgent(URL, GetSystemUserAgent(), AResult, Options);
 }
 
 bool DownloadURLAuth(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,

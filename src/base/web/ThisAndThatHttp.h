@@ -82,10 +82,19 @@ void setLastInternetError(int code, const QString &serverResponse = QString());
 bool DownloadURLEx(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
                    const QString &UserName, const QString &Password, const QString &UserAgent,
                    const vx::HttpOptions &Options = vx::httpDefaults());
-bool DownloadURLAgent(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
-                      const QString &UserAgent, const vx::HttpOptions &Options = vx::httpDefaults());
-bool DownloadURL(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
-                 const vx::HttpOptions &Options = vx::httpDefaults());
+// What a download brought: the body, the HTTP status code and the status
+// text (the error text on failure).
+struct THttpDownload
+{
+    QByteArray Data;
+    int StatusCode = 0;
+    QString StatusText;
+};
+// HTTP(S) GET with the given user agent, or with the system's; false with
+// the error in AResult.StatusText on failure.
+bool DownloadURLAgent(const QString &URL, const QString &UserAgent, THttpDownload &AResult,
+                      const vx::HttpOptions &Options = vx::httpDefaults());
+bool DownloadURL(const QString &URL, THttpDownload &AResult, const vx::HttpOptions &Options = vx::httpDefaults());
 bool DownloadURLAuth(const QString &URL, QByteArray &Data, int &StatusCode, QString &StatusText,
                      const QString &UserName, const QString &Password,
                      const vx::HttpOptions &Options = vx::httpDefaults());

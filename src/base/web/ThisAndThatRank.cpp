@@ -113,13 +113,10 @@ int GetToolbarPageRank(const QString &URL)
 {
     if (g_PageRankURL.isEmpty())
         return 0;
-    QByteArray data;
-    int code = 0;
-    QString text;
-    if (!DownloadURLAgent(GetPageRankQueryURL(URL), data, code, text,
-                          QString::fromLatin1(vx::kToolbarUserAgent)))
+    THttpDownload reply;
+    if (!DownloadURLAgent(GetPageRankQueryURL(URL), QString::fromLatin1(vx::kToolbarUserAgent), reply))
         return 0;
-    const QString answer = QString::fromUtf8(data);
+    const QString answer = QString::fromUtf8(reply.Data);
     const qsizetype colon = answer.lastIndexOf(':');
     if (colon < 0)
         return 0;
@@ -134,12 +131,10 @@ int FetchAlexaRank(const QString &URL)
         return 0;
     const QString url = withoutSlash(g_TrafficRankURL) + "/siteinfo/"
                         + QString::fromUtf8(QUrl::toPercentEncoding(ExtractHostName(URL)));
-    QByteArray data;
-    int code = 0;
-    QString text;
-    if (!DownloadURLAgent(url, data, code, text, GetSystemUserAgent()))
+    THttpDownload reply;
+    if (!DownloadURL(url, reply))
         return 0;
-    return ParseAlexaRank(QString::fromUtf8(data));
+    return ParseAlexaRank(QString::fromUtf8(reply.Data));
 }
 
 int ParseAlexaRank(const QString &Source)

@@ -101,17 +101,16 @@ bool SaveURLToFile(const QString &URL, const QString &LocalFile, QString &ErrorT
                    const vx::HttpOptions &Options)
 {
     ErrorText.clear();
-    QByteArray data;
-    int status = 0;
-    QString statusText;
+    THttpDownload reply;
     // The shared download lets 403 and 5xx pass (their pages count for link
     // checks); as a file they are an error page, not the file asked for.
-    if (!DownloadURL(URL, data, status, statusText, Options) || status >= 400) {
-        ErrorText = statusText.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : statusText;
+    if (!DownloadURL(URL, reply, Options) || reply.StatusCode >= 400) {
+        ErrorText = reply.StatusText.isEmpty() ? QStringLiteral("HTTP status %1").arg(reply.StatusCode)
+                                               : reply.StatusText;
         return false;
     }
     try {
-        vx::saveFileSafely(LocalFile, [&data](QIODevice &out) { out.write(data); });
+        vx::saveFileSafely(LocalFile, [&reply](QIODevice &out) { out.write(reply.Data); });
     } catch (const vx::Error &e) {
         ErrorText = e.message();
         return false;

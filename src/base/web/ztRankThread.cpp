@@ -344,7 +344,7 @@ QString BuildNextQueryURL(const TEngineInfo *Engine, const QString &Keyword, dou
     return url;
 }
 
-bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TStrings *List, int &Counter,
+bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, QStringList &List, int &Counter,
                        int MaxCount)
 {
     QString s = lowerSameLength(Source);
@@ -419,7 +419,7 @@ bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TString
             url.prepend(QLatin1String("http://"));
         unwrapRedirect(url, QLatin1String(vx::kYahooRedirectHost));
         unwrapRedirect(url, QLatin1String(vx::kAolRedirectHost));
-        List->Add(CanonicalizeURL(url, vx::urlNoEncode));
+        List.append(CanonicalizeURL(url, vx::urlNoEncode));
 
         if (Counter >= MaxCount || (Engine->MaxAllowedMatches > 0 && Counter >= Engine->MaxAllowedMatches))
             return false;
@@ -435,9 +435,9 @@ bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TString
     return Counter != c0;
 }
 
-void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings *List)
+void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, QStringList &List)
 {
-    List->Clear();
+    List.clear();
     int counter = 0;
     ExtractResultURLs(Source, Engine, List, counter, 10);
 }

@@ -83,10 +83,11 @@ QString BuildNextQueryURL(const TEngineInfo *Engine, const QString &Keyword, dou
 // Appends the result URLs of one result page to List and advances Counter by
 // their number; true when another page should be fetched. Lets the event
 // loop run once after every URL.
-bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, TStrings *List, int &Counter,
+// List is a query's list of result URLs (TEngineQueryItem::List).
+bool ExtractResultURLs(const QString &Source, const TEngineInfo *Engine, QStringList &List, int &Counter,
                        int MaxCount);
 // Clears List and takes the first ten results of the page.
-void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, TStrings *List);
+void ExtractTop10URLs(const QString &Source, const TEngineInfo *Engine, QStringList &List);
 // Whether Source is a result page of the engine at all: one of its markers
 // (the title marker's text before or after its "*", the result list's start
 // or end, the result count's start) occurs in it, without regard to case. A

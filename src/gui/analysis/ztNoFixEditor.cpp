@@ -8,6 +8,7 @@
 #include "core/ztDataModule.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztUtilsExt.h"
 #include "platform/Errors.h"
 #include "web/ztInternetProgress.h"
@@ -19,6 +20,18 @@
 #include <QUrl>
 
 using vx::optimization::ShowWarning;
+
+TFixTools RegisteredFixTools()
+{
+    const TToolProviders &p = ToolProviders();
+    TFixTools tools;
+    tools.ShowHTMLEditor = p.ShowHTMLEditor;
+    tools.ShowRobotsEditor = p.ShowRobotsEditor;
+    tools.ShowSiteMapGenerator = p.ShowSiteMapGenerator;
+    tools.SubmitRecommended = p.SelectRecommended;
+    tools.SubmitEngine = p.SelectEngineForSubmission;
+    return tools;
+}
 
 TfrmNoFixEditor::TfrmNoFixEditor(TZTProject *AProject, QWidget *AParent)
     : QDialog(AParent), ui(std::make_unique<Ui::TfrmNoFixEditor>()), FProject(AProject)
@@ -104,7 +117,7 @@ void TfrmNoFixEditor::btFixClick()
     }
     TFixResult result;
     try {
-        result = RunFixAction(FProject, FItem, ui->chkViewMode->isChecked(), *this);
+        result = RunFixAction(FProject, FItem, ui->chkViewMode->isChecked(), *this, RegisteredFixTools());
     } catch (const vx::SilentAbort &) {
         return;
     } catch (const vx::Error &e) {

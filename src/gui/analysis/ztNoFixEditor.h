@@ -17,6 +17,9 @@ class TFormLang;
 class TsviValueItem;
 class TZTProject;
 
+// The fix tools the program has, from the table of calls across features.
+TFixTools RegisteredFixTools();
+
 class TfrmNoFixEditor : public QDialog, public TFixActionHost
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "core/ztDataModule.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectLock.h"
 #include "core/ztUtilsExport.h"
@@ -60,7 +61,6 @@ TfrmOptimization *frmOptimization = nullptr;
 
 std::function<QString(TfrmOptimization &)> TfrmOptimization::ReportBuilder;
 std::function<bool(QWidget *)> TfrmOptimization::ReportSettingsEditor;
-std::function<bool(const QList<TXMLUrlItem *> &)> TfrmOptimization::URLPropertiesEditor;
 
 std::function<QString(QWidget *, const QString &, const QString &, const QString &)>
     TfrmOptimization::SaveFileDialog = [](QWidget *parent, const QString &caption, const QString &proposed,
@@ -999,7 +999,7 @@ void TfrmOptimization::UpdateActions()
     const bool pageSelected = !vtProblems->selectionModel()->selectedRows().isEmpty();
     acLinkCopy->setEnabled(pageSelected);
     acLinkNavigate->setEnabled(pageSelected);
-    acLinkProps->setEnabled(pageSelected && bool(URLPropertiesEditor));
+    acLinkProps->setEnabled(pageSelected && bool(ToolProviders().EditURLProperties));
     acOpenURL->setEnabled((page == 0 && m_lastTree == vtProblems && pageSelected)
                           || (page == 1 && selectedIndex(vtAnalysis).isValid()));
     acApplyFilter->setChecked(FFiltered);
@@ -1117,7 +1117,8 @@ void TfrmOptimization::linkPropsClick()
         if (TXMLUrlItem *page = m_pageModel->PageOf(row))
             pages << page;
     }
-    if (!pages.isEmpty() && URLPropertiesEditor && URLPropertiesEditor(pages))
+    // Both optional groups of the dialog stay hidden here.
+    if (!pages.isEmpty() && Tools::EditURLProperties(pages, false, false))
         m_pageModel->layoutChanged();
 }
 
@@ -1176,7 +1177,7 @@ void TfrmOptimization::exportReport(bool APdf)
     }
     try {
         if (DM)
-            DM->HTML2PDF(FReportFileName, fileName, false, -1);
+            DM->HTML2PDF(FReportFileName, fileName);
     } catch (const vx::Error &e) {
         ShowWarning(this, e.message());
     }

@@ -52,8 +52,6 @@ public:
     static std::function<QString(TfrmOptimization &View)> ReportBuilder;
     // The report settings dialog; true on OK.
     static std::function<bool(QWidget *Parent)> ReportSettingsEditor;
-    // The properties dialog of crawled pages; true on OK.
-    static std::function<bool(const QList<TXMLUrlItem *> &Pages)> URLPropertiesEditor;
     // The file a save dialog chose; empty when cancelled. Tests replace it.
     static std::function<QString(QWidget *Parent, const QString &Caption, const QString &Proposed,
                                  const QString &Filter)>

@@ -141,7 +141,7 @@ bool ConvertReportToPDF(QWidget *view, const QString &report, const QString &pdf
         QFuture<QString> conversion = QtConcurrent::run([report, pdf]() -> QString {
             try {
                 TfrmPDFWriter writer;
-                writer.Convert2PDF(report, pdf, false, -1);
+                writer.Convert2PDF(report, pdf);
                 return {};
             } catch (const vx::Error &e) {
                 return e.message();

@@ -1,6 +1,9 @@
 #include "analysis/ztReports.h"
 
+#include "analysis/ztAnalysis.h"
+#include "analysis/ztAnalysisCatalogue.h"
 #include "analysis/ztAnalysisReport.h"
+#include "analysis/ztItemAnalysis.h"
 #include "analysis/ztOptimization.h"
 #include "analysis/ztRatingChart.h"
 #include "analysis/ztReportBodies.h"
@@ -12,40 +15,6 @@
 #include <QFileInfo>
 
 TfrmReports *frmReports = nullptr;
-
-std::function<QString(const TSaveDialog &)> TSaveDialog::Prompt;
-
-QString TSaveDialog::Title() const
-{
-    return ReportText(TitleKey);
-}
-
-QString TSaveDialog::Filter() const
-{
-    return ReportText(FilterKey);
-}
-
-bool TSaveDialog::Execute(QWidget *parent)
-{
-    QString chosen;
-    if (Prompt) {
-        chosen = Prompt(*this);
-    } else {
-        QFileDialog dialog(parent, Title(), FileName, Filter());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(DefaultExt);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
-    }
-    if (chosen.isEmpty())
-        return false;
-    if (QFileInfo(chosen).suffix().isEmpty())
-        chosen += QLatin1Char('.') + DefaultExt;
-    FileName = chosen;
-    return true;
-}
 
 TfrmReports::TfrmReports(QWidget *parent)
     : TZTCustomForm(parent), m_lang(new TFormLang(this, QStringLiteral("frmReports")))
@@ -107,6 +76,18 @@ TfrmReports *CreateReportForm(QWidget *parent)
     };
     TReportSources::IsFilteredTop10 = [](const TTop10Item *page) {
         return frmOptimization && frmOptimization->IsFilteredTop10(page);
+    };
+    // The analysis view's texts and check catalogue.
+    TReportSources::ItemAnalysis = ::GetItemAnalysis;
+    TReportSources::CategoryCaption = ::GroupIndexToCategory;
+    TReportSources::IsExcludedForAllProjects = ::IsExcludedForAllProjects;
+    TReportSources::InitializeItem = [](TsviValueItem *item) {
+        if (frmAnalysis)
+            frmAnalysis->InitializeItem(item);
+    };
+    // The ranking section lists the project's last ranking run.
+    TReportSources::RankQueries = []() -> const TEngineQueryItems * {
+        return CurrentProject ? CurrentProject->LastQueryItems() : nullptr;
     };
     TfrmOptimization::ReportBuilder = [](TfrmOptimization &) { return WriteAnalysisReport(); };
     TfrmOptimization::ReportSettingsEditor = [](QWidget *parent) { return EditReportSettings(parent); };

@@ -3,6 +3,7 @@
 // export dialogs, the shared tag answers of the report templates and the
 // report bodies of the current project.
 #include "core/ztBaseForm.h"
+#include "core/ztReportSaveDialogs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,29 +14,6 @@
 class TFormLang;
 class TReporter;
 
-// A save dialog with its title, filter and default extension; asks before
-// an existing file is replaced.
-class TSaveDialog
-{
-public:
-    TSaveDialog(QString titleKey, QString filterKey, QString defaultExt)
-        : TitleKey(std::move(titleKey)), FilterKey(std::move(filterKey)), DefaultExt(std::move(defaultExt)) {}
-
-    const QString TitleKey;  // key of the title in the report form's table
-    const QString FilterKey; // key of the file-type filter ("Name (*.x);;...")
-    const QString DefaultExt;
-    QString FileName;        // proposed before, chosen after Execute
-
-    QString Title() const;
-    QString Filter() const;
-    // Shows the dialog; true with FileName set when the user chose a file.
-    bool Execute(QWidget *parent);
-
-    // Replaces the dialog (tests): gets the dialog, returns the chosen file
-    // or an empty text for Cancel.
-    static std::function<QString(const TSaveDialog &)> Prompt;
-};
-
 class TfrmReports : public TZTCustomForm
 {
     Q_OBJECT
@@ -43,12 +21,13 @@ public:
     explicit TfrmReports(QWidget *parent = nullptr);
     ~TfrmReports() override;
 
-    TSaveDialog SaveHTML{QStringLiteral("SaveHTML.Title"), QStringLiteral("SaveHTML.Filter"), QStringLiteral("html")};
-    TSaveDialog SavePDF{QStringLiteral("SavePDF.Title"), QStringLiteral("SavePDF.Filter"), QStringLiteral("pdf")};
-    TSaveDialog SaveCSV{QStringLiteral("SaveCSV.Title"), QStringLiteral("SaveCSV.Filter"), QStringLiteral("csv")};
-    TSaveDialog SaveDOC{QStringLiteral("SaveDOC.Title"), QStringLiteral("SaveDOC.Filter"), QStringLiteral("rtf")};
-    TSaveDialog SaveXLS{QStringLiteral("SaveXLS.Title"), QStringLiteral("SaveXLS.Filter"), QStringLiteral("xlsx")};
-    TSaveDialog SaveTXT{QStringLiteral("SaveTXT.Title"), QStringLiteral("SaveTXT.Filter"), QStringLiteral("txt")};
+    // The shared export dialogs (core/ztReportSaveDialogs.h).
+    TSaveDialog &SaveHTML = ReportSaveDialogs().SaveHTML;
+    TSaveDialog &SavePDF = ReportSaveDialogs().SavePDF;
+    TSaveDialog &SaveCSV = ReportSaveDialogs().SaveCSV;
+    TSaveDialog &SaveDOC = ReportSaveDialogs().SaveDOC;
+    TSaveDialog &SaveXLS = ReportSaveDialogs().SaveXLS;
+    TSaveDialog &SaveTXT = ReportSaveDialogs().SaveTXT;
 
     // The title of the report being generated (the TITLE tag); callers set
     // it just before they run the report engine.
@@ -76,8 +55,9 @@ private:
 extern TfrmReports *frmReports;
 // Creates it (once; the start-up creates it after the main window) and
 // installs what the report code takes from the windowed program: the chart
-// renderer, the optimisation view's filter and its report page's builder and
-// settings dialog.
+// renderer, the analysis view's item texts, captions and catalogue, the
+// optimisation view's filter, the project's last ranking run and the
+// optimisation report page's builder and settings dialog.
 TfrmReports *CreateReportForm(QWidget *parent = nullptr);
 
 // Writes a new analysis report of the current project with the report form

@@ -109,6 +109,11 @@ bool ImportKeywordsFromClipboard(QWidget *AParent, QStringList &AKeywords)
     return call(ToolProviders().ImportKeywordsFromClipboard, AParent, AKeywords);
 }
 
+bool ClipboardPreview(QWidget *AParent, QStringList &AFifteen)
+{
+    return call(ToolProviders().ClipboardPreview, AParent, AFifteen);
+}
+
 bool SelectKeywordsFromBox(QStringList &AKeywords)
 {
     return call(ToolProviders().SelectKeywordsFromBox, AKeywords);
@@ -117,6 +122,17 @@ bool SelectKeywordsFromBox(QStringList &AKeywords)
 bool GetKeywordsFromURL(const QString &AURL, QStringList &AKeywords)
 {
     return call(ToolProviders().GetKeywordsFromURL, AURL, AKeywords);
+}
+
+bool AnalyzeKeyword(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax)
+{
+    return call(ToolProviders().AnalyzeKeyword, AParent, AKeyword, AEngine, AMax);
+}
+
+bool AnalyzeTopURLs(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                    const QString &AKeyword)
+{
+    return call(ToolProviders().AnalyzeTopURLs, AParent, AItems, AEngine, AKeyword);
 }
 
 bool RunEngineWizard()

@@ -13,6 +13,9 @@
 #include <functional>
 
 class QWidget;
+class TEngineInfo;
+class TKeywordItem;
+class TTopURLItem;
 class TXMLUrlItem;
 class TsviValueItem;
 class TZTProject;
@@ -54,6 +57,14 @@ struct TToolProviders
     std::function<bool(QWidget *AParent, QStringList &AFifteen)> ClipboardPreview;
     std::function<bool(QStringList &AKeywords)> SelectKeywordsFromBox;
     std::function<bool(const QString &AURL, QStringList &AKeywords)> GetKeywordsFromURL;
+    // The keyword analyzer's jobs: the keyword's top URLs fetched with the
+    // engine (none: no link popularity), at most AMax; the given top URLs
+    // measured for the keyword. True when the job ended with OK.
+    std::function<bool(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax)>
+        AnalyzeKeyword;
+    std::function<bool(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                       const QString &AKeyword)>
+        AnalyzeTopURLs;
     std::function<void()> RunEngineWizard;
     std::function<void()> ShowExportEngines;
 
@@ -84,8 +95,12 @@ bool EditURLProperties(const QList<TXMLUrlItem *> &AItems, bool AShowSitemap, bo
 bool AnalyseURL(const QString &AURL, const QString &AKeyword);
 bool ShowSiteMapGenerator();
 bool ImportKeywordsFromClipboard(QWidget *AParent, QStringList &AKeywords);
+bool ClipboardPreview(QWidget *AParent, QStringList &AFifteen);
 bool SelectKeywordsFromBox(QStringList &AKeywords);
 bool GetKeywordsFromURL(const QString &AURL, QStringList &AKeywords);
+bool AnalyzeKeyword(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax);
+bool AnalyzeTopURLs(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
+                    const QString &AKeyword);
 bool RunEngineWizard();
 bool ShowExportEngines();
 bool SelectRecommended();

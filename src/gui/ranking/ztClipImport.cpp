@@ -86,11 +86,22 @@ bool TfrmClipImport::eventFilter(QObject *AObject, QEvent *AEvent)
     return QDialog::eventFilter(AObject, AEvent);
 }
 
-bool ImportKeywordsFromClipboard(QWidget *APopupParent, QStringList &AKeywords)
+bool RunClipImport(QWidget *APopupParent, QStringList &AKeywords)
 {
     TfrmClipImport dialog(APopupParent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AKeywords = dialog.KeysList;
+    return true;
+}
+
+bool RunClipImportPreview(QWidget *APopupParent, QStringList &AFifteen)
+{
+    TfrmClipImport dialog(APopupParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AFifteen.clear();
+    for (int i = 0; i < TfrmClipImport::PreviewCount; ++i)
+        AFifteen << dialog.PreviewBox(i)->text();
     return true;
 }

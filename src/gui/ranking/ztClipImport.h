@@ -40,4 +40,7 @@ private:
 };
 
 // Shows the dialog over APopupParent; on OK AKeywords becomes its words.
-bool ImportKeywordsFromClipboard(QWidget *APopupParent, QStringList &AKeywords);
+bool RunClipImport(QWidget *APopupParent, QStringList &AKeywords);
+// The same dialog; on OK AFifteen holds its fifteen preview fields (empty
+// fields stay empty), as the project editors' keyword boxes take them.
+bool RunClipImportPreview(QWidget *APopupParent, QStringList &AFifteen);

@@ -3,6 +3,7 @@
 #include "core/ztClasses.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztToolRegistry.h"
 #include "platform/DateTime.h"
 #include "ranking/ztKeywordLists.h"
 #include "ranking/ztKeywordTopURLs.h"
@@ -12,10 +13,6 @@
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QHeaderView>
-
-std::function<bool(QWidget *, TKeywordItem *, TEngineInfo *, int)> TfrmKeywordDetails::AnalyzeKeyword;
-std::function<bool(QWidget *, const QList<TTopURLItem *> &, TEngineInfo *, const QString &)>
-    TfrmKeywordDetails::AnalyzeTopURLs;
 
 // The top URLs of a keyword: URL, title, description, body, link
 // popularity, PageRank; a figure below 0 is not known yet.
@@ -149,17 +146,17 @@ void TfrmKeywordDetails::ShowKeyword(TKeywordItem *AItem)
 
 void TfrmKeywordDetails::updateActions()
 {
-    acGetTopURLs->setEnabled(FKeyword && Engine() && AnalyzeKeyword);
-    acAnalyzeURL->setEnabled(FKeyword && AnalyzeTopURLs
+    acGetTopURLs->setEnabled(FKeyword && Engine() && ToolProviders().AnalyzeKeyword);
+    acAnalyzeURL->setEnabled(FKeyword && ToolProviders().AnalyzeTopURLs
                              && ui->CompetirorsTree->selectionModel()->hasSelection());
 }
 
 void TfrmKeywordDetails::getTopURLs()
 {
-    if (!FKeyword || !Engine() || !AnalyzeKeyword)
+    if (!FKeyword || !Engine())
         return;
     m_model->SetItems(nullptr);
-    if (AnalyzeKeyword(this, FKeyword, Engine(), ui->seMaxMatches->value()))
+    if (Tools::AnalyzeKeyword(this, FKeyword, Engine(), ui->seMaxMatches->value()))
         ShowKeyword(FKeyword);
     else
         m_model->SetItems(FKeyword->Tops());
@@ -167,7 +164,7 @@ void TfrmKeywordDetails::getTopURLs()
 
 void TfrmKeywordDetails::analyzeURLs()
 {
-    if (!FKeyword || !AnalyzeTopURLs)
+    if (!FKeyword)
         return;
     QList<TTopURLItem *> items;
     QList<int> rows;
@@ -175,7 +172,7 @@ void TfrmKeywordDetails::analyzeURLs()
         items << m_model->Item(i.row());
         rows << i.row();
     }
-    if (AnalyzeTopURLs(this, items, Engine(), FKeyword->Text))
+    if (Tools::AnalyzeTopURLs(this, items, Engine(), FKeyword->Text))
         m_model->RowsChanged(rows);
 }
 

@@ -3,8 +3,6 @@
 // which the keyword analyzer can fetch again.
 #include <QDialog>
 
-#include <functional>
-
 namespace Ui {
 class frmKeywordDetails;
 }
@@ -20,16 +18,8 @@ class TfrmKeywordDetails : public QDialog
 {
     Q_OBJECT
 public:
-    // What the keyword analyzer offers the dialog; unset, its actions stay off.
-    // AnalyzeKeyword: fetches the keyword's top URLs with the engine (none:
-    // no link popularity), at most AMax; AnalyzeTopURLs: measures the given
-    // top URLs for the keyword. Both true when the worker ended with OK.
-    static std::function<bool(QWidget *AParent, TKeywordItem *AKeyword, TEngineInfo *AEngine, int AMax)>
-        AnalyzeKeyword;
-    static std::function<bool(QWidget *AParent, const QList<TTopURLItem *> &AItems, TEngineInfo *AEngine,
-                              const QString &AKeyword)>
-        AnalyzeTopURLs;
-
+    // "Get Top URLs" and "Analyze URL(s)" run the keyword analyzer's jobs
+    // (core/ztToolRegistry.h); they stay off while the program has none.
     explicit TfrmKeywordDetails(QWidget *AParent);
     ~TfrmKeywordDetails() override;
 

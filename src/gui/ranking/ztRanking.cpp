@@ -280,7 +280,7 @@ void TfrmRanking::createActions()
     });
     connect(acKeywCilpboard, &QAction::triggered, this, [this] {
         QStringList keywords;
-        if (ImportKeywordsFromClipboard(frmMain ? frmMain->Window() : this, keywords))
+        if (RunClipImport(frmMain ? frmMain->Window() : this, keywords))
             addKeywords(keywords, false);
     });
     connect(acLoadKeywordsBox, &QAction::triggered, this, [this] {
@@ -1647,7 +1647,7 @@ void TfrmRanking::exportTo(QAction *AAction)
                                                  QStringLiteral("PDF files (*.pdf)"));
             if (name.isEmpty())
                 return;
-            HTML2PDF(m_shownReport, name, false, -1);
+            HTML2PDF(m_shownReport, name);
         } else if (AAction == acExportHTML) {
             if (m_shownReport.isEmpty())
                 return;

@@ -8,7 +8,7 @@
 #include "core/ztUtilsExt.h"
 #include "core/ztUtilsText.h"
 #include "platform/Settings.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "ui_ztConnectTest.h"
 
 #include <QApplication>

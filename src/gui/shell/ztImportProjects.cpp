@@ -10,7 +10,7 @@
 #include "core/ztUtilsText.h"
 #include "platform/Settings.h"
 #include "platform/Errors.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztProjects.h"
 #include "ui_ztImportProjects.h"
 

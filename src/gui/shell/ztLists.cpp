@@ -8,9 +8,9 @@
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztShellWatch.h"
-#include "shell/ztTemplateProperties.h"
+#include "core/ztTemplateProperties.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -12,6 +12,7 @@
 #include "core/ztSharedStores.h"
 #include "core/ztStyles.h"
 #include "core/ztTemplates.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExt.h"
 #include "generalutils/ComponentStream.h"
@@ -23,7 +24,7 @@
 #include "analysis/ztAnalysis.h"
 #include "submission/ztSubmission.h"
 #include "core/ztHelp.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztAboutVantrix.h"
 #include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztConnectTest.h"
@@ -33,7 +34,7 @@
 #include "shell/ztProjectProperties.h"
 #include "shell/ztProjects.h"
 #include "shell/ztStatusPanels.h"
-#include "shell/ztTemplateProperties.h"
+#include "core/ztTemplateProperties.h"
 #include "shell/ztUnattended.h"
 #include "web/ztSiteMapThread.h"
 
@@ -327,11 +328,14 @@ void TfrmMain::createActions()
     TfrmProjects::ShowProjectPropertiesHook = [this](TZTProject *AProject, const QString &AFileName) {
         return ShowProjectProperties(AProject, AFileName, this);
     };
-    // The submission view edits its contact templates with the shell's editor.
-    TfrmSubmission::NewTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
-    TfrmSubmission::EditTemplateEditor = [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
-    for (const char *name : {"acHTMLEditor", "acEngineWizard", "acExportEngines"})
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::notAvailable);
+    // Tools of other features, through the table they register in.
+    connect(Action(QStringLiteral("acHTMLEditor")), &QAction::triggered, this, [] {
+        THTMLEditorRequest request; // an empty editor on no file
+        request.IsRemote = false;
+        Tools::ShowHTMLEditor(request);
+    });
+    connect(Action(QStringLiteral("acEngineWizard")), &QAction::triggered, this, [] { Tools::RunEngineWizard(); });
+    connect(Action(QStringLiteral("acExportEngines")), &QAction::triggered, this, [] { Tools::ShowExportEngines(); });
     // Every help request, by topic or for the contents, opens the help pages
     // of the interface language (they have no pages per topic).
     SetHelpHandler([this](int) {
@@ -950,6 +954,20 @@ void TfrmMain::SaveProject()
         return;
     CurrentProject->SaveToFile(CurrentProjectFileName);
     g_LastProject = CurrentProjectFileName;
+    runProjectSavers();
+}
+
+void TfrmMain::runProjectSavers()
+{
+    // The features' own files beside the project (site map list, backlinks
+    // list): when one cannot be written the save failed, and the project
+    // stays modified so that it is saved again.
+    try {
+        RunProjectSavers(CurrentProject);
+    } catch (...) {
+        CurrentProject->Modified = true;
+        throw;
+    }
 }
 
 void TfrmMain::CloseProject()
@@ -1062,6 +1080,7 @@ void TfrmMain::SaveProjectAs()
     }
     try {
         CurrentProject->SaveToFile(name);
+        runProjectSavers();
     } catch (const std::exception &e) {
         ReleaseLockFile(lock);
         failed(messageOf(e));

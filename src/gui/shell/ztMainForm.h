@@ -131,6 +131,8 @@ private:
     void deferredStart();
     void commitData(QSessionManager &manager);
     void notAvailable();
+    // Runs the features' project savers; a failure leaves the project modified.
+    void runProjectSavers();
     void warning(const QString &AText, const QString &ATitle = {});
     void analysisControl(qintptr AWParam);
     QString projectFilter() const;

@@ -2,7 +2,7 @@
 
 #include "core/ztFormLang.h"
 #include "core/ztProjectSetup.h"
-#include "shell/ztKeywordServices.h"
+#include "core/ztToolRegistry.h"
 #include "ui_ztKeywordAssist.h"
 #include "ui_ztMultiLineEdit.h"
 #include "ui_ztTaskPassword.h"
@@ -65,13 +65,13 @@ QStringList TfrmKeywordAssist::Keywords() const
 void TfrmKeywordAssist::UpdateClipboardButton()
 {
     const QMimeData *clip = QApplication::clipboard()->mimeData();
-    ui->Button3->setEnabled(TKeywordServices::ClipboardPreview && clip && clip->hasText() && !clip->text().isEmpty());
+    ui->Button3->setEnabled(bool(ToolProviders().ClipboardPreview) && clip && clip->hasText() && !clip->text().isEmpty());
 }
 
 void TfrmKeywordAssist::FromClipboard()
 {
     QStringList fields;
-    if (!TKeywordServices::ClipboardPreview || !TKeywordServices::ClipboardPreview(this, fields))
+    if (!Tools::ClipboardPreview(this, fields))
         return;
     for (int n = 1; n <= kKeywordBoxes; ++n)
         if (!fields.value(n - 1).isEmpty())

@@ -10,12 +10,12 @@
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
 #include "platform/HandOver.h"
-#include "shell/ShellPrompts.h"
-#include "shell/ztEditorHelpers.h"
-#include "shell/ztKeywordServices.h"
+#include "core/ShellPrompts.h"
+#include "core/ztEditorHelpers.h"
+#include "core/ztToolRegistry.h"
 #include "shell/ztProjectEditors.h"
-#include "shell/ztSelectTemplate.h"
-#include "shell/ztTemplateProperties.h"
+#include "core/ztSelectTemplate.h"
+#include "core/ztTemplateProperties.h"
 #include "ui_ztPageAccess.h"
 #include "ui_ztPageAdvanced.h"
 #include "ui_ztPageCompetitors.h"
@@ -198,7 +198,7 @@ void TProjectPages::Connect()
     connect(k.btnAddKeywords, &QPushButton::clicked, this, &TProjectPages::AddKeywords);
     connect(k.btnLoadCollection, &QPushButton::clicked, this, [this] { LoadFromCollection(FWizard); });
     connect(k.btnLoadKeywordFile, &QPushButton::clicked, this, &TProjectPages::LoadKeywordFile);
-    k.btnLoadCollection->setEnabled(bool(TKeywordServices::SelectFromBox));
+    k.btnLoadCollection->setEnabled(bool(ToolProviders().SelectKeywordsFromBox));
 
     Ui::TfraAccessPage &a = *Access->ui;
     connect(a.cbLocationType, &QComboBox::currentIndexChanged, this, [this] {
@@ -602,7 +602,7 @@ void TProjectPages::AddKeywords()
 void TProjectPages::LoadFromCollection(bool AAppend)
 {
     QStringList picked;
-    if (!TKeywordServices::SelectFromBox || !TKeywordServices::SelectFromBox(picked))
+    if (!Tools::SelectKeywordsFromBox(picked))
         return;
     SetKeywordLines(AAppend ? KeywordLines() + picked : picked);
 }

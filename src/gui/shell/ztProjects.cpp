@@ -16,7 +16,7 @@
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztCheckList.h"
 #include "shell/ztFileProperties.h"
 #include "shell/ztReportScheme.h"

@@ -9,9 +9,10 @@
 #include "platform/Errors.h"
 #include "platform/UnhandledError.h"
 #include "shell/GuiStartup.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztMainForm.h"
 #include "shell/ztSplashVantrix.h"
+#include "shell/ztToolSetup.h"
 #include "shell/ztUnattended.h"
 
 #include <QApplication>
@@ -146,6 +147,9 @@ int RunMainProgram()
     TDM::OnFatalError = nullptr; // it told of the start-up alone
     if (dm->DatabaseFailed())
         return 1;
+
+    // The features' tools are known before the first view is made.
+    RegisterAllTools();
 
     // The forms that live for the whole run, in this order. The analysis
     // view exists before the window shows: an unattended analysis starts

@@ -2,7 +2,7 @@
 
 #include "core/ztFormLang.h"
 #include "core/ztUtilsText.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "ui_ztTaskTrigger.h"
 
 #include <QApplication>

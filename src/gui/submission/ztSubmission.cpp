@@ -8,6 +8,7 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectLock.h"
 #include "core/ztScheduledJobs.h"
+#include "core/ztTemplateProperties.h"
 #include "core/ztTemplates.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
@@ -15,7 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
-#include "ranking/ztRankingReport.h"
+#include "core/ztReportShared.h"
 #include "submission/ztSubmissionBrowser.h"
 #include "submission/ztSubmissionModels.h"
 #include "submission/ztSubmissionReport.h"
@@ -67,8 +68,10 @@
 #include <QWebEngineScript>
 
 TfrmSubmission *frmSubmission = nullptr;
-std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmSubmission::NewTemplateEditor;
-std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmSubmission::EditTemplateEditor;
+std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmSubmission::NewTemplateEditor =
+    [](TBaseTemplateItem *AItem, QWidget *AParent) { return NewTemplate(AItem, AParent); };
+std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmSubmission::EditTemplateEditor =
+    [](TBaseTemplateItem *AItem, QWidget *AParent) { return EditTemplate(AItem, AParent); };
 
 namespace {
 
@@ -1187,7 +1190,7 @@ void TfrmSubmission::exportReport(QAction *AAction)
             wbReport->page()->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
         } else if (AAction == acExportPDF) {
             const QString report = GenerateSubmissionReport(*CurrentProject, reportsFolder(), vx::Now());
-            HTML2PDF(report, file, false, -1.0f);
+            HTML2PDF(report, file);
         } else if (AAction == acExportCSV) {
             ExportSubmissionCSV(*CurrentProject, file);
         } else {

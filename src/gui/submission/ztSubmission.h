@@ -64,8 +64,7 @@ public:
     // Sets FSubmitAborted, as the progress window's Cancel does.
     void CancelSubmission() { FSubmitAborted = true; }
 
-    // The template editor of the program (the shell installs it; without it
-    // the template actions are off): true on OK.
+    // The template editor of the program (tests replace it): true on OK.
     static std::function<bool(TBaseTemplateItem *AItem, QWidget *AParent)> NewTemplateEditor;
     static std::function<bool(TBaseTemplateItem *AItem, QWidget *AParent)> EditTemplateEditor;
     // Tests replace the hidden browser.

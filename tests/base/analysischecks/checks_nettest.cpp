@@ -44,12 +44,10 @@ public:
         m_location = AURL;
         if (AURL == QLatin1String("about:blank"))
             return;
-        QByteArray data;
-        int code = 0;
-        QString text;
-        if (!DownloadURL(AURL, data, code, text))
-            throw vx::Error(text);
-        m_source = QString::fromUtf8(data);
+        THttpDownload reply;
+        if (!DownloadURL(AURL, reply))
+            throw vx::Error(reply.StatusText);
+        m_source = QString::fromUtf8(reply.Data);
     }
     QString GetBrowserSource(const TWaitStep &) override { return m_source; }
     QString LocationURL() const override { return m_location; }

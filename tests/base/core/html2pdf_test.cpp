@@ -67,7 +67,7 @@ protected:
     {
         const QString pdf = html + ".pdf";
         TfrmPDFWriter writer;
-        EXPECT_TRUE(writer.Convert2PDF(html, pdf, landscape, scale));
+        EXPECT_TRUE(writer.Convert2PDF(html, pdf, {.Landscape = landscape, .Scale = scale}));
         return pdf;
     }
 
@@ -296,11 +296,11 @@ TEST_F(Html2PdfTest, ReadsTheDeclaredCharset)
 TEST_F(Html2PdfTest, FailuresRaiseAndWriteNothing)
 {
     TfrmPDFWriter writer;
-    EXPECT_THROW(writer.Convert2PDF(dir.filePath("missing.html"), dir.filePath("a.pdf"), false, -1), vx::Error);
+    EXPECT_THROW(writer.Convert2PDF(dir.filePath("missing.html"), dir.filePath("a.pdf")), vx::Error);
     EXPECT_FALSE(QFile::exists(dir.filePath("a.pdf")));
 
     const QString html = writeHtml("ok.html", "<p>Text</p>");
-    EXPECT_THROW(writer.Convert2PDF(html, dir.filePath("no/such/dir/a.pdf"), false, -1), vx::Error);
+    EXPECT_THROW(writer.Convert2PDF(html, dir.filePath("no/such/dir/a.pdf")), vx::Error);
 
     // A failed conversion leaves an earlier PDF of that name alone.
     const QString pdf = dir.filePath("kept.pdf");
@@ -308,7 +308,7 @@ TEST_F(Html2PdfTest, FailuresRaiseAndWriteNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("earlier");
     f.close();
-    EXPECT_THROW(writer.Convert2PDF(dir.filePath("missing.html"), pdf, false, -1), vx::Error);
+    EXPECT_THROW(writer.Convert2PDF(dir.filePath("missing.html"), pdf), vx::Error);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier");
 }

@@ -215,14 +215,14 @@ TEST_F(DataModule, EngineTemplatesFromTheShippedTable)
     };
     const int google = engines->Find(QStringLiteral("google"));
     ASSERT_GE(google, 0);
-    TStrings top;
-    ExtractTop10URLs(page("results_general.html"), engines->Items(google), &top);
-    ASSERT_EQ(top.Count(), 10);
+    QStringList top;
+    ExtractTop10URLs(page("results_general.html"), engines->Items(google), top);
+    ASSERT_EQ(top.size(), 10);
     EXPECT_EQ(top[0], "https://site1.example.com/page-1.html");
     const int ddg = engines->Find(QStringLiteral("DuckDuckGo"));
     ASSERT_GE(ddg, 0);
-    ExtractTop10URLs(page("results_wrapped.html"), engines->Items(ddg), &top);
-    EXPECT_EQ(top.List(), QStringList{"https://www.example.org/docs?a=1"});
+    ExtractTop10URLs(page("results_wrapped.html"), engines->Items(ddg), top);
+    EXPECT_EQ(top, QStringList{"https://www.example.org/docs?a=1"});
 
     // A reload follows the table's file.
     {

@@ -1,5 +1,11 @@
 #include "core/ztDataModuleReports.h"
 
+#include <type_traits>
+
+// Scale and orientation are named: the order "scale, landscape" cannot compile.
+static_assert(!std::is_invocable_v<decltype(&::HTML2PDF), QString, QString, double, bool>);
+static_assert(!std::is_invocable_v<decltype(&::HTML2PDF), QString, QString, bool, float>);
+
 #include "core/ClientDataSet.h"
 #include "core/ztGlobals.h"
 #include "core/ztTemplates.h"
@@ -293,14 +299,14 @@ TEST(ReportPdf, ConvertsOpensAndReportsFailuresAsWarnings)
     writeText(dir.filePath("r.pdf"), "old");
     {
         Prompts prompts(true);
-        EXPECT_TRUE(HTML2PDF(dir.filePath("r.html"), dir.filePath("r.pdf"), false, -1));
+        EXPECT_TRUE(HTML2PDF(dir.filePath("r.html"), dir.filePath("r.pdf")));
         EXPECT_TRUE(readAll(dir.filePath("r.pdf")).startsWith("%PDF"));
         EXPECT_EQ(prompts.opened, QStringList{dir.filePath("r.pdf")});
         EXPECT_TRUE(prompts.warnings.isEmpty());
     }
     {
         Prompts prompts(true);
-        EXPECT_FALSE(HTML2PDF(dir.filePath("none.html"), dir.filePath("n.pdf"), true, 0.58f));
+        EXPECT_FALSE(HTML2PDF(dir.filePath("none.html"), dir.filePath("n.pdf"), {.Landscape = true, .Scale = 0.58f}));
         EXPECT_EQ(prompts.warnings.size(), 1);
         EXPECT_TRUE(prompts.opened.isEmpty());
     }

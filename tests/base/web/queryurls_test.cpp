@@ -33,11 +33,11 @@ std::unique_ptr<TEngineInfo> engine(const QString &titleBegin, const QString &ma
 
 QStringList extract(const QString &page, const TEngineInfo &e, int &counter, int maxCount, bool *more = nullptr)
 {
-    TStrings list;
-    const bool m = ExtractResultURLs(page, &e, &list, counter, maxCount);
+    QStringList list;
+    const bool m = ExtractResultURLs(page, &e, list, counter, maxCount);
     if (more)
         *more = m;
-    return list.List();
+    return list;
 }
 
 // ---- Query URLs ----------------------------------------------------------------------
@@ -149,13 +149,12 @@ TEST(ResultExtraction, ResultListBetweenItsMarkers)
     EXPECT_EQ(all.first(), "https://ad.example.com/landing");
     EXPECT_EQ(all.last(), "https://related.example.com/");
 
-    TStrings top;
-    top.Add("stale");
-    ExtractTop10URLs(page, e.get(), &top);
-    EXPECT_EQ(top.Count(), 4); // MaxAllowedMatches still 4
+    QStringList top{"stale"};
+    ExtractTop10URLs(page, e.get(), top);
+    EXPECT_EQ(top.size(), 4); // MaxAllowedMatches still 4
     e->MaxAllowedMatches = 0;
-    ExtractTop10URLs(page, e.get(), &top);
-    EXPECT_EQ(top.Count(), 10);
+    ExtractTop10URLs(page, e.get(), top);
+    EXPECT_EQ(top.size(), 10);
     EXPECT_EQ(top[0], "https://site1.example.com/page-1.html");
 }
 
@@ -163,29 +162,29 @@ TEST(ResultExtraction, NumberedMarkersAcrossPages)
 {
     // "<li class="r*">" stored with an encoded "<", '"' and a "+" for the blank.
     const auto e = engine(QStringLiteral("%3Cli+class%3D%22r*%22%3E"), QString(), QStringLiteral("class=\"pager\""));
-    TStrings list;
+    QStringList list;
     int counter = 0;
-    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), &list, counter, 100));
-    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_11_20.html"), e.get(), &list, counter, 100));
-    ASSERT_EQ(list.Count(), 20);
+    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), list, counter, 100));
+    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_11_20.html"), e.get(), list, counter, 100));
+    ASSERT_EQ(list.size(), 20);
     EXPECT_EQ(list[10], "http://www.n11.example/");
     EXPECT_EQ(counter, 20);
     // A second page numbered from 1 again finds nothing without the reset.
-    EXPECT_FALSE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), &list, counter, 100));
-    EXPECT_EQ(list.Count(), 20);
+    EXPECT_FALSE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), list, counter, 100));
+    EXPECT_EQ(list.size(), 20);
 
     e->ResetCounter = true;
     e->ResultsPerPage = 10;
     counter = 10;
-    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), &list, counter, 100));
+    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_1_10.html"), e.get(), list, counter, 100));
     EXPECT_EQ(counter, 20);
     // A short page: the engine has no more results.
-    EXPECT_FALSE(ExtractResultURLs(fixture("results_numbered_short.html"), e.get(), &list, counter, 100));
+    EXPECT_FALSE(ExtractResultURLs(fixture("results_numbered_short.html"), e.get(), list, counter, 100));
     EXPECT_EQ(counter, 27);
     // No page size: the short-page test cannot apply, and nothing divides by zero.
     e->ResultsPerPage = 0;
     counter = 0;
-    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_short.html"), e.get(), &list, counter, 100));
+    EXPECT_TRUE(ExtractResultURLs(fixture("results_numbered_short.html"), e.get(), list, counter, 100));
 }
 
 TEST(ResultExtraction, WrappedAndIrregularAddresses)

@@ -2,6 +2,9 @@
 #include "web/ztSimilarity.h"
 
 #include "platform/Cp1252.h"
+#include "web/ThisAndThatHttp.h"
+#include "web/ztRankThread.h"
+#include "core/ztClasses.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -9,6 +12,22 @@
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <type_traits>
+
+// Calls written in the order and with the values of the system's own
+// functions either mean what they say or do not compile.
+// A number is no canonicalisation flag; the named flags are.
+static_assert(!std::is_invocable_v<decltype(&CanonicalizeURL), QString, unsigned>);
+static_assert(!std::is_invocable_v<decltype(&CanonicalizeURL), QString, int>);
+static_assert(std::is_invocable_v<decltype(&CanonicalizeURL), QString, decltype(ICU_NO_ENCODE)>);
+static_assert(std::is_invocable_v<decltype(&CanonicalizeURL), QString, decltype(ICU_NO_ENCODE | ICU_DECODE)>);
+// The download's answer comes back in one result, never in swapped out-arguments.
+static_assert(!std::is_invocable_v<decltype(&DownloadURLAgent), QString, QByteArray &, int &, QString &, QString &>);
+static_assert(!std::is_invocable_v<decltype(&DownloadURL), QString, QByteArray &, int &, QString &>);
+// The result URLs go into a query's own list.
+static_assert(std::is_invocable_v<decltype(&ExtractResultURLs), QString, const TEngineInfo *,
+                                  decltype(TEngineQueryItem::List) &, int &, int>);
 
 using namespace vx;
 
@@ -113,7 +132,7 @@ TEST(UrlCanonicalize, Table)
         {"\U0001F600 x", urlEscape | urlBrowserMode, "%F0%9F%98%80%20x"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CanonicalizeURL(u8(c.url), c.flags), u8(c.expected)) << c.url << " flags " << c.flags;
+        EXPECT_EQ(CanonicalizeURL(u8(c.url), vx::UrlFlags::fromBits(c.flags)), u8(c.expected)) << c.url << " flags " << c.flags;
 }
 
 TEST(UrlCanonicalize, TooLongOrEmptyComesBackUnchanged)
@@ -122,9 +141,9 @@ TEST(UrlCanonicalize, TooLongOrEmptyComesBackUnchanged)
     EXPECT_EQ(CanonicalizeURL(fits, urlNoEncode), fits);
     // Growing past 2048 by escaping fails: the input comes back.
     const QString grows = QStringLiteral("http://a.com/") + QString(2000, QLatin1Char(' '));
-    EXPECT_EQ(CanonicalizeURL(grows + QStringLiteral("x"), 0), grows + QStringLiteral("x"));
+    EXPECT_EQ(CanonicalizeURL(grows + QStringLiteral("x"), {}), grows + QStringLiteral("x"));
     EXPECT_EQ(EscapeURL(grows + QStringLiteral("x")), grows + QStringLiteral("x"));
-    EXPECT_EQ(CanonicalizeURL(QString(), 0), QString());
+    EXPECT_EQ(CanonicalizeURL(QString()), QString());
 }
 
 TEST(UrlCombine, Table)

@@ -47,11 +47,12 @@ TEST_F(Http, DownloadJudgesTheStatus)
                           {404, false, "Not Found"}, {410, false, "Gone"},
                           {500, true, "Internal Server Error"}};
     for (const Case &c : cases) {
-        QByteArray data = "stale";
-        int code = 0;
-        QString text;
-        const bool ok = DownloadURL(srv.url("/status/" + QString::number(c.status)), data, code,
-                                    text, quick());
+        THttpDownload r;
+        r.Data = "stale";
+        const QByteArray &data = r.Data;
+        const int &code = r.StatusCode;
+        const QString &text = r.StatusText;
+        const bool ok = DownloadURL(srv.url("/status/" + QString::number(c.status)), r, quick());
         EXPECT_EQ(ok, c.ok) << c.status;
         EXPECT_EQ(code, c.status);
         EXPECT_EQ(text, c.text);
@@ -114,11 +115,10 @@ TEST_F(Http, CheckURLReadsNoBody)
 
 TEST_F(Http, TimeoutsAndCancel)
 {
-    QByteArray data;
-    int code = 0;
-    QString text;
+    THttpDownload r;
+    QString &text = r.StatusText;
     // A server that stops sending.
-    EXPECT_FALSE(DownloadURL(srv.url("/never"), data, code, text, quick(1)));
+    EXPECT_FALSE(DownloadURL(srv.url("/never"), r, quick(1)));
     EXPECT_EQ(text, FormatInternetError(vx::ieTimeout));
     EXPECT_EQ(vx::lastInternetError(), vx::ieTimeout);
 
@@ -127,23 +127,23 @@ TEST_F(Http, TimeoutsAndCancel)
     QElapsedTimer clock;
     clock.start();
     o.cancel = [&] { return clock.elapsed() > 300; };
-    EXPECT_FALSE(DownloadURL(srv.url("/delay/20000"), data, code, text, o));
+    EXPECT_FALSE(DownloadURL(srv.url("/delay/20000"), r, o));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(text, "The operation was canceled (Code 12017)");
 
     // A silent abort from the cancel check reaches the caller.
     o.cancel = []() -> bool { throw vx::SilentAbort(); };
-    EXPECT_THROW(DownloadURL(srv.url("/delay/20000"), data, code, text, o), vx::SilentAbort);
+    EXPECT_THROW(DownloadURL(srv.url("/delay/20000"), r, o), vx::SilentAbort);
 }
 
 TEST_F(Http, RefusedConnectionHasItsText)
 {
     const QString url = srv.url("/status/200");
     srv.stop();
-    QByteArray data;
-    int code = 0;
-    QString text;
-    EXPECT_FALSE(DownloadURL(url, data, code, text, quick()));
+    THttpDownload r;
+    int &code = r.StatusCode;
+    QString &text = r.StatusText;
+    EXPECT_FALSE(DownloadURL(url, r, quick()));
     EXPECT_EQ(text, "The attempt to connect to the server failed (Code 12029)");
     QString check = url;
     EXPECT_FALSE(CheckURL(check, code, text, quick()));
@@ -153,22 +153,22 @@ TEST_F(Http, RefusedConnectionHasItsText)
 
 TEST_F(Http, UserAgentAndChunkedReplies)
 {
-    QByteArray data;
-    int code = 0;
-    QString text;
-    ASSERT_TRUE(DownloadURLAgent(srv.url("/echo/ua"), data, code, text, "VX-Test/1.0", quick()));
+    THttpDownload r;
+    QByteArray &data = r.Data;
+    ASSERT_TRUE(DownloadURLAgent(srv.url("/echo/ua"), "VX-Test/1.0", r, quick()));
     EXPECT_EQ(data, "VX-Test/1.0");
-    ASSERT_TRUE(DownloadURL(srv.url("/echo/ua"), data, code, text, quick()));
+    ASSERT_TRUE(DownloadURL(srv.url("/echo/ua"), r, quick()));
     EXPECT_EQ(QString::fromUtf8(data), GetSystemUserAgent());
-    ASSERT_TRUE(DownloadURL(srv.url("/chunked?n=3&gap=20"), data, code, text, quick()));
+    ASSERT_TRUE(DownloadURL(srv.url("/chunked?n=3&gap=20"), r, quick()));
     EXPECT_EQ(data, "chunk 0\nchunk 1\nchunk 2\n");
 }
 
 TEST_F(Http, BasicAuthAndNoCredentialsToAnotherHost)
 {
-    QByteArray data;
-    int code = 0;
-    QString text;
+    THttpDownload r;
+    QByteArray &data = r.Data;
+    int &code = r.StatusCode;
+    QString &text = r.StatusText;
     EXPECT_TRUE(DownloadURLAuth(srv.url("/auth/basic?user=u1&pass=p1"), data, code, text, "u1",
                                 "p1", quick()));
     EXPECT_EQ(data, "authorized");
@@ -189,15 +189,16 @@ TEST_F(Http, TlsIsVerifiedAgainstTheTrustedCa)
 {
     HttpTestServer tls(HttpTestServer::Tls::On);
     ASSERT_TRUE(tls.start()) << tls.errorString().toStdString();
-    QByteArray data;
-    int code = 0;
-    QString text;
-    EXPECT_FALSE(DownloadURL(tls.url("/page.html"), data, code, text, quick()));
+    THttpDownload r;
+    QByteArray &data = r.Data;
+    int &code = r.StatusCode;
+    QString &text = r.StatusText;
+    EXPECT_FALSE(DownloadURL(tls.url("/page.html"), r, quick()));
     EXPECT_TRUE(text.endsWith("(Code 12045)")) << text.toStdString();
 
     vx::HttpOptions o = quick();
     o.caFile = tls.caFile();
-    ASSERT_TRUE(DownloadURL(tls.url("/data.json"), data, code, text, o)) << text.toStdString();
+    ASSERT_TRUE(DownloadURL(tls.url("/data.json"), r, o)) << text.toStdString();
     EXPECT_EQ(data, "{\"ok\":true,\"n\":42}");
     QString url = tls.url("/redirect/2?rel=1");
     EXPECT_TRUE(CheckURL(url, code, text, o)) << text.toStdString();
@@ -225,16 +226,17 @@ TEST_F(Http, FileUrlsOnlyWhenAskedFor)
     f.write("<html>local</html>");
     f.close();
     const QString url = "file://" + dir.filePath("local.html");
-    QByteArray data;
-    int code = 77;
-    QString text;
-    EXPECT_FALSE(DownloadURL(url, data, code, text, quick()));
+    THttpDownload r;
+    r.StatusCode = 77;
+    QByteArray &data = r.Data;
+    QString &text = r.StatusText;
+    EXPECT_FALSE(DownloadURL(url, r, quick()));
     EXPECT_EQ(text, "Invalid Protocol");
     vx::HttpOptions o = quick();
     o.allowFile = true;
-    ASSERT_TRUE(DownloadURL(url, data, code, text, o));
+    ASSERT_TRUE(DownloadURL(url, r, o));
     EXPECT_EQ(data, "<html>local</html>");
-    EXPECT_EQ(code, 77);
+    EXPECT_EQ(r.StatusCode, 77);
 }
 
 // Nothing larger than the download limit is taken into memory, whether the
@@ -260,18 +262,19 @@ TEST_F(Http, DownloadOverTheSizeLimitFails)
     vx::setDownloadSizeLimit(1000);
     for (const QString &url : {srv.url("/sized"), srv.url("/chunked-big"),
                                "file://" + dir.filePath("big.html")}) {
-        QByteArray data = "stale";
-        int code = 0;
-        QString text;
-        EXPECT_FALSE(DownloadURL(url, data, code, text, o)) << url.toStdString();
+        THttpDownload r;
+        r.Data = "stale";
+        const QByteArray &data = r.Data;
+        const QString &text = r.StatusText;
+        EXPECT_FALSE(DownloadURL(url, r, o)) << url.toStdString();
         EXPECT_TRUE(text.contains("larger than the limit of 1000 bytes")) << text.toStdString();
         EXPECT_TRUE(data.isEmpty()) << url.toStdString();
     }
     vx::setDownloadSizeLimit(3000);
-    QByteArray data;
-    int code = 0;
-    QString text;
-    EXPECT_TRUE(DownloadURL(srv.url("/chunked-big"), data, code, text, o)) << text.toStdString();
+    THttpDownload r;
+    QByteArray &data = r.Data;
+    QString &text = r.StatusText;
+    EXPECT_TRUE(DownloadURL(srv.url("/chunked-big"), r, o)) << text.toStdString();
     EXPECT_EQ(data, body);
     vx::setDownloadSizeLimit(saved);
 }
@@ -282,10 +285,8 @@ TEST_F(Http, GuiThreadKeepsRunningDuringADownload)
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    QByteArray data;
-    int code = 0;
-    QString text;
-    ASSERT_TRUE(DownloadURL(srv.url("/delay/400"), data, code, text, quick()));
+    THttpDownload r;
+    ASSERT_TRUE(DownloadURL(srv.url("/delay/400"), r, quick()));
     EXPECT_GT(ticks, 3);
 }
 
@@ -294,10 +295,8 @@ TEST_F(Http, ServerCountsConcurrentRequests)
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] {
-            QByteArray data;
-            int code = 0;
-            QString text;
-            DownloadURL(srv.url("/delay/400"), data, code, text, quick());
+            THttpDownload r;
+            DownloadURL(srv.url("/delay/400"), r, quick());
         });
     for (auto &w : workers)
         w.join();

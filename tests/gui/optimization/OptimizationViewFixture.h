@@ -5,6 +5,7 @@
 #include "analysis/ztOptimization.h"
 #include "base/optimization/OptimizationFixture.h"
 #include "core/ztDataModuleReports.h"
+#include "core/ztToolRegistry.h"
 #include "support/FakeMainForm.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
         TZTCustomForm::FreeView(view);
         view = nullptr;
         CurrentProject = nullptr;
-        FixTools() = {};
+        ToolProviders() = {};
         OptimizationHooks() = {};
         DMUserPrompts::OpenDocument = nullptr;
         TfrmOptimization::SaveFileDialog = savedSave;

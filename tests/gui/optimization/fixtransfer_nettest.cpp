@@ -28,7 +28,7 @@ protected:
         OptimizationViewTest::SetUp();
         item = fx->find(1793);
         item->FixAction = 9;
-        FixTools().ShowHTMLEditor = [this](const THTMLEditorRequest &r) {
+        ToolProviders().ShowHTMLEditor = [this](const THTMLEditorRequest &r) {
             QFile f(r.LocalFile);
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << r.LocalFile.toStdString();
             seen = f.readAll();

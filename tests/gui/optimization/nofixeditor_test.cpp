@@ -101,7 +101,7 @@ TEST_F(NoFixEditor, EndingsSetTheStatusAndTheExcludedList)
 TEST_F(NoFixEditor, CloseAfterAnEditReturnsFalse)
 {
     QStringList edits;
-    FixTools().ShowHTMLEditor = [&edits](const THTMLEditorRequest &r) {
+    ToolProviders().ShowHTMLEditor = [&edits](const THTMLEditorRequest &r) {
         edits << QStringLiteral("%1 %2").arg(r.RemoteFile).arg(r.FixAction);
         return true;
     };
@@ -129,7 +129,7 @@ TEST_F(NoFixEditor, MissingToolsAndFailedFetchesAreReported)
         press(d, "btFix"); // no HTML editor in the program yet
         press(d, "btnCancel");
     }));
-    FixTools().ShowHTMLEditor = [](const THTMLEditorRequest &) { return true; };
+    ToolProviders().ShowHTMLEditor = [](const THTMLEditorRequest &) { return true; };
     item->Title = QStringLiteral("https://www.example.com/gone.html");
     EXPECT_FALSE(show([&](TfrmNoFixEditor *d) {
         onModal(closeBox);
@@ -149,7 +149,7 @@ TEST_F(NoFixEditor, ToolThatTakesOverClosesTheDialog)
 {
     item->FixAction = 6;
     int shown = 0;
-    FixTools().ShowSiteMapGenerator = [&shown] {
+    ToolProviders().ShowSiteMapGenerator = [&shown] {
         ++shown;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     };

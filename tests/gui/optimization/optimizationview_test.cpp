@@ -171,7 +171,7 @@ TEST_F(OptimizationView, FixFromTheProblemListThroughTheDialog)
     fx->env.writeFile(QStringLiteral("site/index.html"), "<html></html>");
     fx->find(1793)->FixAction = 1;
     QStringList edited;
-    FixTools().ShowHTMLEditor = [&edited](const THTMLEditorRequest &r) {
+    ToolProviders().ShowHTMLEditor = [&edited](const THTMLEditorRequest &r) {
         edited << r.RemoteFile;
         return true;
     };

@@ -2,7 +2,7 @@
 // check address.
 #include "core/ztConnectionTest.h"
 #include "core/ztGlobals.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztConnectTest.h"
 
 #include "fixtures/HttpTestServer.h"

@@ -3,7 +3,7 @@
 #include "support/TestPaths.h"
 #include "core/ztConvertProject.h"
 #include "core/ztGlobals.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztImportProjects.h"
 
 #include "support/FakeMainForm.h"

@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztProjects.h"
 
 #include "support/FakeMainForm.h"

@@ -8,7 +8,7 @@
 #include "core/ztSharedStores.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"

@@ -5,10 +5,10 @@
 
 #include "core/ztProjectLock.h"
 #include "core/ztTemplates.h"
-#include "shell/ztInputQueryDlg.h"
+#include "core/ztInputQueryDlg.h"
 #include "shell/ztLists.h"
-#include "shell/ztSelectTemplate.h"
-#include "shell/ztTemplateProperties.h"
+#include "core/ztSelectTemplate.h"
+#include "core/ztTemplateProperties.h"
 
 #include <QComboBox>
 #include <QLineEdit>

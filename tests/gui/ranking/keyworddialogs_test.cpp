@@ -6,6 +6,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "core/ztTemplates.h"
+#include "core/ztToolRegistry.h"
 #include "ranking/ztAddKeywords.h"
 #include "ranking/ztClipImport.h"
 #include "ranking/ztGoogleAccount.h"
@@ -145,7 +146,7 @@ TEST(ClipImport, EmptyClipboardSaysSoAndGivesNothing)
             QTest::mouseClick(d->findChild<QAbstractButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
     QStringList keywords{QStringLiteral("old")};
-    EXPECT_TRUE(ImportKeywordsFromClipboard(nullptr, keywords));
+    EXPECT_TRUE(RunClipImport(nullptr, keywords));
     EXPECT_TRUE(keywords.isEmpty());
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts.at(0), QStringLiteral("Clipboard contains no text."));
@@ -276,6 +277,18 @@ TEST_F(EngineDialogs, DetailsOfferTheKeywordServicesAndShowANeverAnalysedKeyword
     EXPECT_EQ(d.Model()->index(0, 4).data().toString(), QStringLiteral("7 Links"));
     // Without the keyword analyzer the fetches are off.
     EXPECT_FALSE(d.acGetTopURLs->isEnabled());
+    // With it, "Get Top URLs" runs its job for the chosen engine and number.
+    QString job;
+    ToolProviders().AnalyzeKeyword = [&job](QWidget *, TKeywordItem *k, TEngineInfo *e, int max) {
+        job = QStringLiteral("%1 %2 %3").arg(k->Text, e->Text).arg(max);
+        return false;
+    };
+    d.ShowKeyword(&keyword);
+    ASSERT_TRUE(d.acGetTopURLs->isEnabled());
+    d.acGetTopURLs->trigger();
+    ToolProviders() = {};
+    EXPECT_EQ(job, QStringLiteral("coffee beans Bing 10"));
+    EXPECT_EQ(d.Model()->rowCount(), 1) << "a cancelled job keeps the list";
 
     keyword.SSU = QStringLiteral("Google (DE)");
     keyword.LU = vx::toTDateTime(QDateTime(QDate(2024, 5, 6), QTime(9, 30)));

@@ -76,3 +76,38 @@ TEST_F(OptimizationReport, ReportSettingsOpensTheDialog)
     // Confirmed settings give a new report.
     EXPECT_TRUE(QFile::exists(view->ReportFileName()));
 }
+
+TEST_F(OptimizationReport, RankingSectionListsTheProjectsLastRun)
+{
+    // No ranking run yet: an empty table, and reading adds no run.
+    EXPECT_FALSE(frmReports->BuildRankingTable2().contains(QStringLiteral("<td width=\"200\">")));
+    EXPECT_EQ(project->RankHistoryItems()->Count(), 0);
+
+    project->RankHistoryItems()->Add(); // an older run
+    TEngineQueryItems *run = project->RankHistoryItems()->Add()->Queries();
+    TEngineQueryItem *hit = run->Add();
+    hit->Keyword = QStringLiteral("coffee <beans>");
+    hit->Engine = QStringLiteral("Google");
+    hit->TopPosition = 3;
+    hit->Status = tsCompleted;
+    hit->URLs()->Add(QStringLiteral("3=http://www.site.example/beans.html"));
+    TEngineQueryItem *failed = run->Add();
+    failed->Keyword = QStringLiteral("never shown");
+    failed->Status = tsFailed;
+
+    QByteArray answer;
+    frmReports->OnHTMLReporterTag(nullptr, "RANKINGCONTENT", answer);
+    const QString html = QString::fromUtf8(answer);
+    EXPECT_TRUE(html.contains(QStringLiteral("coffee &lt;beans&gt;"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("http://www.site.example/beans.html")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Google")));
+    EXPECT_FALSE(html.contains(QStringLiteral("never shown")));
+}
+
+TEST_F(OptimizationReport, ItemsAreDescribedAsTheAnalysisViewDescribesThem)
+{
+    const QString html = frmReports->BuildAnalysisTable2();
+    // The item's table of description, importance, result and
+    // recommendation, not just its result.
+    EXPECT_TRUE(html.contains(QStringLiteral("<table class=\"datatbl\"><tbody>"))) << html.left(2000).toStdString();
+}

@@ -5,8 +5,10 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "shell/ztMainForm.h"
+#include "shell/ztToolSetup.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztProjectLock.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
@@ -66,6 +68,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        ToolProviders() = {};
         vx::gui::ShellPrompts::Ask = nullptr;
         vx::gui::ShellPrompts::Show = nullptr;
         vx::DMUserPrompts::Confirm = nullptr;
@@ -103,6 +106,8 @@ protected:
             return answer == QMessageBox::Yes;
         };
         vx::DMUserPrompts::Warning = [this](const QString &text) { messages << text; };
+        if (longLivedViews)
+            RegisterAllTools(); // as the program's start-up does
         form = std::make_unique<TfrmMain>();
         if (longLivedViews)
             form->CreateLongLivedViews(); // as the program's start-up does

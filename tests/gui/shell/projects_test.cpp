@@ -340,3 +340,55 @@ TEST_F(Projects, CommandsFollowTheProjectState)
     QTest::qWait(400); // the idle update
     EXPECT_TRUE(enabled("acSaveProject"));
 }
+
+TEST_F(Projects, SaveAndSaveAsRunTheFeaturesSaversAndAFailureKeepsTheProjectModified)
+{
+    const QString path = writeProject(QStringLiteral("one.sit"));
+    openByMenu(path);
+    ASSERT_NE(CurrentProject, nullptr);
+    TZTProject *project = CurrentProject;
+    int runs = 0;
+    bool fail = false;
+    struct Unregister
+    {
+        ~Unregister() { UnregisterProjectSaver(QStringLiteral("test list")); }
+    } unregister;
+    RegisterProjectSaver(QStringLiteral("test list"), [&](TZTProject *p) {
+        EXPECT_EQ(p, project);
+        ++runs;
+        if (fail)
+            throw vx::Error(QStringLiteral("The site map list cannot be written."));
+    });
+    const auto saveAs = [this](const QString &name) {
+        saveName = env->path(QStringLiteral("projects/") + name);
+        pressKeysOf("acSaveProjectAs");
+    };
+
+    project->Modified = true;
+    QTest::qWait(400); // the idle update enables Save
+    press(QKeySequence::Save);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(project->Modified);
+    saveAs(QStringLiteral("copy.sit"));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    // A list that cannot be written fails the save: the project stays modified.
+    fail = true;
+    project->Modified = true;
+    QTest::qWait(400);
+    press(QKeySequence::Save);
+    EXPECT_EQ(runs, 3);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Could not save project"))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("site map list"))) << messages.first().toStdString();
+    EXPECT_TRUE(project->Modified);
+
+    messages.clear();
+    saveAs(QStringLiteral("other.sit"));
+    EXPECT_EQ(runs, 4);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("site map list"))) << messages.first().toStdString();
+    EXPECT_TRUE(project->Modified);
+    EXPECT_EQ(CurrentProject, project);
+}

@@ -1,8 +1,11 @@
 // The submission view driven as a user would, with a stand-in sender.
 #include "SubmissionViewFixture.h"
 
+#include "analysis/ztNoFixEditor.h"
+#include "core/ztToolRegistry.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
+#include "submission/ztRegisterSubmission.h"
 #include "submission/ztSubmissionModels.h"
 #include "submission/ztSubmissionRun.h"
 #include "submission/ztSubmitProgress.h"
@@ -17,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -256,6 +260,8 @@ TEST_F(SubmissionView, TemplatesAreChangedUnderTheStoresLock)
         static_cast<TSubmissionTemplateItem *>(item)->Name = QStringLiteral("Second");
         return accept;
     };
+    const auto savedNew = TfrmSubmission::NewTemplateEditor;
+    const auto savedEdit = TfrmSubmission::EditTemplateEditor;
     TfrmSubmission::NewTemplateEditor = editor;
     TfrmSubmission::EditTemplateEditor = editor;
     // The actions follow the editor hooks, which the fixture's view did not see yet.
@@ -288,6 +294,54 @@ TEST_F(SubmissionView, TemplatesAreChangedUnderTheStoresLock)
     view->acEditTemplate->trigger();
     EXPECT_FALSE(lockHeld); // the editor never opened
     other.UnLock();
-    TfrmSubmission::NewTemplateEditor = nullptr;
-    TfrmSubmission::EditTemplateEditor = nullptr;
+    TfrmSubmission::NewTemplateEditor = savedNew;
+    TfrmSubmission::EditTemplateEditor = savedEdit;
+}
+
+// The analysis' fixes reach the view through the start-up's registration:
+// fix 8 shows the selected engines, fix 18 the one engine of the item.
+TEST_F(SubmissionView, FixesOfTheAnalysisSelectEngines)
+{
+    ToolProviders() = {};
+    RegisterSubmissionTools();
+    const auto fix = [this](int code, TEngineSubmissionItem *engine) {
+        TsviValueItem item;
+        item.Title = QStringLiteral("Submission");
+        item.FixAction = code;
+        item.EngineData = engine;
+        item.OptimizationStatus = osNotoptimized;
+        TfrmNoFixEditor dialog(project.get());
+        dialog.SetItem(&item);
+        dialog.btFixClick();
+        return item.OptimizationStatus;
+    };
+
+    // 8: the view lists the engines the project's records select.
+    ok->Selected = false;
+    EXPECT_EQ(fix(8, nullptr), osUnknown);
+    EXPECT_EQ(mainForm.navigations.value(0), qMakePair(TfrmSubmission::kGroup, TfrmSubmission::kAutomaticView));
+    EXPECT_TRUE(view->acShowSelection->isChecked());
+    TSubmissionEngineModel *m = view->AutomaticModel();
+    EXPECT_FALSE(rowOf(view->vstAutomatic, m, ok).isValid());
+    EXPECT_TRUE(rowOf(view->vstAutomatic, m, failing).isValid());
+    EXPECT_EQ(sender.Sent, 0);
+
+    // 18 with an automatic engine: that engine alone is selected and submitted.
+    EXPECT_EQ(fix(18, ok), osUnknown);
+    EXPECT_EQ(mainForm.navigations.value(1), qMakePair(TfrmSubmission::kGroup, TfrmSubmission::kAutomaticView));
+    EXPECT_TRUE(ok->Selected);
+    for (TEngineSubmissionItem *e : {failing, restricted, deactivated})
+        EXPECT_FALSE(e->Selected) << e->Name.toStdString();
+    EXPECT_EQ(sender.Sent, 1);
+    EXPECT_TRUE(manual->Selected == false);
+
+    // 18 with a manual engine: the manual page, with that engine selected;
+    // the automatic records stay as they were.
+    EXPECT_EQ(fix(18, manual), osUnknown);
+    EXPECT_EQ(mainForm.navigations.value(2), qMakePair(TfrmSubmission::kGroup, TfrmSubmission::kManualView));
+    EXPECT_EQ(view->pcInner->currentIndex(), 1);
+    EXPECT_TRUE(manual->Selected);
+    EXPECT_TRUE(ok->Selected);
+    EXPECT_EQ(sender.Sent, 1);
+    ToolProviders() = {};
 }

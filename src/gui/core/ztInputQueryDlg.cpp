@@ -1,4 +1,4 @@
-#include "shell/ztInputQueryDlg.h"
+#include "core/ztInputQueryDlg.h"
 
 #include "core/ztFormLang.h"
 #include "core/ztProjectLock.h"

@@ -1,9 +1,9 @@
-#include "shell/ztSelectTemplate.h"
+#include "core/ztSelectTemplate.h"
 
 #include "core/ztFormLang.h"
 #include "core/ztTemplates.h"
 #include "core/ztUtilsText.h"
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 #include "ui_ztSelectTemplate.h"
 
 #include <QApplication>

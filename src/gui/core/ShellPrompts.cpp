@@ -1,4 +1,4 @@
-#include "shell/ShellPrompts.h"
+#include "core/ShellPrompts.h"
 
 #include "core/AppInfo.h"
 #include "core/ztGlobals.h"

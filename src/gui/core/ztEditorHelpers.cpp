@@ -1,4 +1,4 @@
-#include "shell/ztEditorHelpers.h"
+#include "core/ztEditorHelpers.h"
 
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"

@@ -1,4 +1,4 @@
-#include "shell/ztTemplateProperties.h"
+#include "core/ztTemplateProperties.h"
 
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
@@ -7,13 +7,13 @@
 #include "core/ztHelp.h"
 #include "core/ztProjectSetup.h"
 #include "core/ztTemplates.h"
+#include "core/ztToolRegistry.h"
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
-#include "shell/ShellPrompts.h"
-#include "shell/ztEditorHelpers.h"
-#include "shell/ztInputQueryDlg.h"
-#include "shell/ztKeywordServices.h"
+#include "core/ShellPrompts.h"
+#include "core/ztEditorHelpers.h"
+#include "core/ztInputQueryDlg.h"
 #include "ui_ztTemplateProperties.h"
 #include "web/ThisAndThat.h"
 
@@ -368,9 +368,9 @@ void TfrmTemplateEditor::UpdateButtons()
     ui->btnKwDelete->setEnabled(selected);
     ui->btnKwClear->setEnabled(FKeywords->rowCount() > 0);
     const QMimeData *clip = QApplication::clipboard()->mimeData();
-    ui->btnKwClipboard->setEnabled(TKeywordServices::ImportFromClipboard && clip && clip->hasText()
+    ui->btnKwClipboard->setEnabled(bool(ToolProviders().ImportKeywordsFromClipboard) && clip && clip->hasText()
                                    && !clip->text().isEmpty());
-    ui->btnKwLoadURL->setEnabled(bool(TKeywordServices::FromURL));
+    ui->btnKwLoadURL->setEnabled(bool(ToolProviders().GetKeywordsFromURL));
 }
 
 void TfrmTemplateEditor::UpdateAccessGroups()
@@ -488,20 +488,22 @@ void TfrmTemplateEditor::KeywordsFromFile()
 void TfrmTemplateEditor::KeywordsFromClipboard()
 {
     QStringList keywords;
-    if (TKeywordServices::ImportFromClipboard && TKeywordServices::ImportFromClipboard(this, keywords))
+    if (Tools::ImportKeywordsFromClipboard(this, keywords))
         AppendKeywords(keywords);
 }
 
 void TfrmTemplateEditor::KeywordsFromURL()
 {
-    if (!TKeywordServices::FromURL)
+    if (!ToolProviders().GetKeywordsFromURL) {
+        ShowToolNotAvailable(this);
         return;
+    }
     QString url;
     if (!ShowInputQuery(FLang->Tr(QStringLiteral("IDS_24"), QStringLiteral("Import keywords from URL")),
                         FLang->Tr(QStringLiteral("IDS_25"), QStringLiteral("Enter URL:")), url, QString(), this))
         return;
     QStringList keywords;
-    if (TKeywordServices::FromURL(url, keywords))
+    if (Tools::GetKeywordsFromURL(url, keywords))
         AppendKeywords(keywords);
 }
 

@@ -1,0 +1,10 @@
+#include "shell/ztToolSetup.h"
+
+#include "ranking/ztRegisterRanking.h"
+#include "submission/ztRegisterSubmission.h"
+
+void RegisterAllTools()
+{
+    RegisterRankingTools();
+    RegisterSubmissionTools();
+}

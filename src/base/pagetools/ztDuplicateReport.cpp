@@ -7,11 +7,8 @@
 #include <QDir>
 #include <QLocale>
 
-#include <algorithm>
 
 namespace {
-const QString kPrefix = QStringLiteral("duplicates_");
-const QString kSuffix = QStringLiteral(".html");
 
 // In the program's date-time format (the locale's short one before the
 // settings are read).
@@ -24,27 +21,8 @@ QString dateTimeText(const QDateTime &AWhen)
 
 QString DuplicatesReportFileName(const QString &AFolder, TDateTime AWhen)
 {
-    return QDir(AFolder).filePath(kPrefix + QString::number(vx::reportMinuteNumber(AWhen)) + kSuffix);
-}
-
-QList<TDuplicatesReportFile> ListDuplicatesReports(const QString &AFolder)
-{
-    QList<TDuplicatesReportFile> files;
-    const QFileInfoList found =
-        QDir(AFolder).entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo &info : found) {
-        const QString name = info.fileName();
-        const QString middle = name.mid(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-        bool ok = false;
-        const qint64 n = middle.toLongLong(&ok);
-        // Only plain digits: "+5" or " 5" is no report number.
-        if (!ok || n <= 0 || middle != QString::number(n))
-            continue;
-        const QDateTime when(QDate(1899, 12, 30).addDays(n / 1440), QTime(0, 0).addSecs(int(n % 1440) * 60));
-        files.append({n, info.absoluteFilePath(), dateTimeText(when)});
-    }
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a.N < b.N; });
-    return files;
+    return QDir(AFolder).filePath(DuplicatesReportPrefix + QString::number(vx::reportMinuteNumber(AWhen))
+                                  + QStringLiteral(".html"));
 }
 
 QString FormatSimilarity(double AValue, const QString &ANotCompared)

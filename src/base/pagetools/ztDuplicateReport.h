@@ -34,20 +34,11 @@ struct TDuplicateReportInput
     std::function<QString(const QString &AKey)> Text;
 };
 
+// The prefix of the report files.
+inline const QString DuplicatesReportPrefix = QStringLiteral("duplicates_");
 // AFolder + "duplicates_N.html", N the report number of AWhen (a second
 // report of the same minute replaces the first).
 QString DuplicatesReportFileName(const QString &AFolder, TDateTime AWhen);
-
-// One stored duplicates report.
-struct TDuplicatesReportFile
-{
-    qint64 N = 0;       // minutes since 1899-12-30
-    QString FileName;   // full path
-    QString Caption;    // the number's date and time (DateTimeFormat)
-};
-// The files "duplicates_N.html" directly in AFolder whose N is a whole number
-// above 0, oldest first.
-QList<TDuplicatesReportFile> ListDuplicatesReports(const QString &AFolder);
 
 // The body of the "duplicates_N.html" report (the "<#REPORTCONTENT>" answer).
 QString BuildBacklinksTable(const TDuplicateReportInput &AInput);

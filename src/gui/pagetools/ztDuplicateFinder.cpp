@@ -8,6 +8,8 @@
 #include "core/ztAnalysProgress.h"
 #include "core/ztReportBrowser.h"
 #include "core/ztProjectLock.h"
+#include "core/ztReportSaveDialogs.h"
+#include "core/ztReportShared.h"
 #include "core/ztUtilsBrowser.h"
 #include "core/ztUtilsExport.h"
 #include "core/ztToolRegistry.h"
@@ -26,7 +28,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
-#include <QFileDialog>
 #include <QStandardItemModel>
 #include <QHeaderView>
 #include <QListView>
@@ -44,12 +45,6 @@
 #include <QWebEngineView>
 
 TfrmDuplicateFinder *frmDuplicateFinder = nullptr;
-
-std::function<QString(QWidget *, const QString &, const QString &, const QString &)>
-    TfrmDuplicateFinder::AskSaveFileName = [](QWidget *AParent, const QString &ACaption, const QString &AName,
-                                              const QString &AFilter) {
-        return QFileDialog::getSaveFileName(AParent, ACaption, AName, AFilter);
-    };
 
 namespace {
 
@@ -649,10 +644,10 @@ QString TfrmDuplicateFinder::GenerateDuplicatesReport()
 void TfrmDuplicateFinder::LoadHistory()
 {
     m_history->clear();
-    for (const TDuplicatesReportFile &report : ListDuplicatesReports(ReportsFolder())) {
+    for (const TReportHistoryEntry &report : LoadReportHistory(ReportsFolder(), DuplicatesReportPrefix)) {
         auto *row = new QStandardItem(QIcon::fromTheme(QStringLiteral("text-html")), report.Caption);
         row->setData(report.FileName, Qt::UserRole);
-        row->setData(report.N, Qt::UserRole + 1);
+        row->setData(report.Number, Qt::UserRole + 1);
         row->setToolTip(report.FileName);
         row->setEditable(false);
         m_history->appendRow(row);
@@ -691,27 +686,25 @@ void TfrmDuplicateFinder::deleteHistory()
 
 void TfrmDuplicateFinder::exportAs(int AKind)
 {
-    static const char *const filters[] = {"HTML Files (*.html);;All Files (*)", "Comma Separated Files (*.csv);;All Files (*)",
-                                          "MS Excel (*.xlsx);;All Files (*)"};
-    static const char *const extensions[] = {".html", ".csv", ".xlsx"};
+    TReportSaveDialogs &dialogs = ReportSaveDialogs();
+    TSaveDialog &dialog = AKind == 0 ? dialogs.SaveHTML : AKind == 1 ? dialogs.SaveCSV : dialogs.SaveXLS;
     const QString title = text("IDS_22", "Duplicated Pages Report");
     if (AKind == 0 && !wbReport->HasReport())
         GenerateDuplicatesReport();
-    const QString name = AskSaveFileName(this, title, title + QLatin1String(extensions[AKind]),
-                                         QString::fromLatin1(filters[AKind]));
-    if (name.isEmpty())
+    dialog.FileName = title + QLatin1Char('.') + dialog.DefaultExt;
+    if (!dialog.Execute(this))
         return;
     if (AKind == 0) {
-        SaveBrowserPage(wbReport, name); // shows its own failures
+        SaveBrowserPage(wbReport, dialog.FileName); // shows its own failures
         return;
     }
     try {
         if (AKind == 1)
-            ExportTreeToCSV(*m_grid, name, -1);
+            ExportTreeToCSV(*m_grid, dialog.FileName, -1);
         else
-            ExportTreeToExcel(*m_grid, name, title, -1);
+            ExportTreeToExcel(*m_grid, dialog.FileName, title, -1);
         if (vx::DMUserPrompts::OpenDocument)
-            vx::DMUserPrompts::OpenDocument(name);
+            vx::DMUserPrompts::OpenDocument(dialog.FileName);
     } catch (const vx::Error &e) {
         if (vx::DMUserPrompts::Warning)
             vx::DMUserPrompts::Warning(e.message());

@@ -73,10 +73,6 @@ public:
     // every start; the custom scan keeps what was set.
     QString ScanURL;
 
-    // The file an export writes to, or empty for none (tests answer it).
-    static std::function<QString(QWidget *, const QString &ACaption, const QString &AName, const QString &AFilter)>
-        AskSaveFileName;
-
 signals:
     // The run (crawl and comparison) is over.
     void RunFinished();

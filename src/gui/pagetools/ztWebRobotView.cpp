@@ -123,9 +123,7 @@ QString decodePage(const QByteArray &bytes)
 struct TFetchResult
 {
     bool Ok = false;
-    QByteArray Data;
-    int StatusCode = 0;
-    QString StatusText;
+    THttpDownload Reply;
 };
 
 TFetchResult fetch(const QString &url, const QString &agent)
@@ -135,11 +133,11 @@ TFetchResult fetch(const QString &url, const QString &agent)
     if (u.isLocalFile()) {
         QFile f(u.toLocalFile());
         r.Ok = f.open(QIODevice::ReadOnly);
-        r.Data = r.Ok ? f.readAll() : QByteArray();
-        r.StatusText = r.Ok ? QString() : f.errorString();
+        r.Reply.Data = r.Ok ? f.readAll() : QByteArray();
+        r.Reply.StatusText = r.Ok ? QString() : f.errorString();
         return r;
     }
-    r.Ok = DownloadURLAgent(url, r.Data, r.StatusCode, r.StatusText, agent);
+    r.Ok = DownloadURLAgent(url, agent, r.Reply);
     return r;
 }
 
@@ -419,11 +417,11 @@ bool TfrmWebRobotView::FetchAsRobot()
     vx::waitUntil([&future] { return future.isFinished(); }, -1);
     const TFetchResult r = future.result();
     m_fetching = false;
-    m_statusCode = r.StatusCode;
-    m_statusText = r.StatusText;
+    m_statusCode = r.Reply.StatusCode;
+    m_statusText = r.Reply.StatusText;
     if (!r.Ok)
         return false;
-    m_body = r.Data;
+    m_body = r.Reply.Data;
     robotPageOf(wbRobot)->AllowNext();
     wbRobot->setContent(m_body, QStringLiteral("text/html"), QUrl(url));
     const QString source = decodePage(m_body);

@@ -1,9 +1,5 @@
 #include "pagetools/ztDuplicateReport.h"
 
-#include "support/TestEnv.h"
-
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,21 +58,6 @@ TEST(DuplicateReport, CellTexts)
     EXPECT_EQ(FormatSimilarity(81.92, QStringLiteral("n/a")), QStringLiteral("81.92 %"));
     EXPECT_EQ(FormatSimilarity(0, QStringLiteral("n/a")), QStringLiteral("0.00 %"));
     EXPECT_EQ(FormatSimilarity(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("n/a")), QStringLiteral("n/a"));
-}
-
-TEST(DuplicateReport, HistoryListsNumberedReportsOnly)
-{
-    vx::test::TestEnv env;
-    for (const char *name : {"duplicates_0.html", "duplicates_abc.html", "duplicates_-5.html", "duplicates_+7.html",
-                             "duplicates_66000000.html", "duplicates_65000000.html", "ranking_66000001.html",
-                             "duplicates_12.htm"})
-        env.writeFile(QStringLiteral("Reports/") + QLatin1String(name), "x");
-    const QList<TDuplicatesReportFile> files = ListDuplicatesReports(env.path(QStringLiteral("Reports")));
-    ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(files[0].N, 65000000);
-    EXPECT_EQ(files[1].N, 66000000);
-    EXPECT_TRUE(files[1].FileName.endsWith(QStringLiteral("/duplicates_66000000.html")));
-    EXPECT_FALSE(files[0].Caption.isEmpty());
 }
 
 TEST(DuplicateReport, FileNameCountsWholeMinutes)

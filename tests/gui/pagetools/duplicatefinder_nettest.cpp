@@ -5,6 +5,7 @@
 
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
+#include "core/ztReportSaveDialogs.h"
 #include "fixtures/HttpTestServer.h"
 #include "pagetools/ztDuplicateCompare.h"
 #include "pagetools/ztDuplicateGrid.h"
@@ -82,6 +83,7 @@ protected:
         TZTCustomForm::FreeView(view);
         vx::DMUserPrompts::Confirm = nullptr;
         vx::DMUserPrompts::OpenDocument = nullptr;
+        TSaveDialog::Prompt = nullptr;
     }
 
     bool run(const QString &APath)
@@ -151,7 +153,7 @@ TEST_F(DuplicateFinder, NearCopiesStandOutInTheGrid)
 
     // The grid as CSV: one line per grid line, the corner caption first.
     const QString csv = reports.path() + QStringLiteral("/grid.csv");
-    TfrmDuplicateFinder::AskSaveFileName = [csv](QWidget *, const QString &, const QString &, const QString &) { return csv; };
+    TSaveDialog::Prompt = [csv](const TSaveDialog &) { return csv; };
     view->acExportCSV->trigger();
     QFile c(csv);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
@@ -162,9 +164,7 @@ TEST_F(DuplicateFinder, NearCopiesStandOutInTheGrid)
 
     // The workbook is an .xlsx file (a zip archive).
     const QString xlsx = reports.path() + QStringLiteral("/grid.xlsx");
-    TfrmDuplicateFinder::AskSaveFileName = [xlsx](QWidget *, const QString &, const QString &, const QString &) {
-        return xlsx;
-    };
+    TSaveDialog::Prompt = [xlsx](const TSaveDialog &) { return xlsx; };
     view->acExportExcel->trigger();
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));

@@ -10,6 +10,8 @@
 #include "core/ztProjectLock.h"
 #include "core/ztReportSaveDialogs.h"
 #include "core/ztReportShared.h"
+#include "core/ztSelectTemplate.h"
+#include "core/ztTemplates.h"
 #include "core/ztUtilsBrowser.h"
 #include "core/ztUtilsExport.h"
 #include "core/ztToolRegistry.h"
@@ -200,7 +202,8 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
     acHistory->setCheckable(true);
     acHistory->setChecked(true);
     rBar->addAction(acGenerate);
-    dropDown(rBar, acTemplate, pmTemplates);
+    // A click picks a template; the arrow lists them.
+    dropDown(rBar, acTemplate, pmTemplates)->setPopupMode(QToolButton::MenuButtonPopup);
     rBar->addActions({acPrintPreview, acPrint});
     auto *reportExport = new QMenu(this);
     reportExport->addActions({acExportHTML, acExportCSV, acExportExcel});
@@ -297,6 +300,15 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
             frmMain->LoadReportTempates(pmTemplates);
     });
     connect(pmTemplates, &QMenu::triggered, this, [this] { GenerateDuplicatesReport(); });
+    connect(acTemplate, &QAction::triggered, this, [this] {
+        if (!CurrentProject || !ReportTemplates)
+            return;
+        TBaseTemplateItem *chosen = SelectTemplate(ReportTemplates->Templates(), CurrentProject->ReportTemplate(), this);
+        if (!chosen)
+            return;
+        CurrentProject->SetReportTemplate(chosen->Name);
+        GenerateDuplicatesReport();
+    });
     connect(acPrint, &QAction::triggered, this, [this] {
         try {
             wbReport->Print(this);

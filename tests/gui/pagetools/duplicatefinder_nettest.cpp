@@ -116,7 +116,9 @@ TEST_F(DuplicateFinder, NearCopiesStandOutInTheGrid)
     EXPECT_EQ(pageOf(QStringLiteral("/pic.png")), -1);
     EXPECT_EQ(pageOf(QStringLiteral("/doc.txt")), -1);
     EXPECT_EQ(grid->columnCount(), 5);
-    EXPECT_GT(similarity(QStringLiteral("/a.html"), QStringLiteral("/b.html")), 90.0);
+    EXPECT_GT(similarity(QStringLiteral("/a.html"), QStringLiteral("/b.html")), 90.0)
+        << mainForm.status.value(1).toStdString() << " cached: "
+        << view->Crawler()->XMLUrlItems()->Items(pageOf(QStringLiteral("/a.html")))->CachedFile.toStdString();
     EXPECT_LT(similarity(QStringLiteral("/a.html"), QStringLiteral("/c.html")), 20.0);
     EXPECT_LT(similarity(QStringLiteral("/index.html"), QStringLiteral("/b.html")), 20.0);
     // Symmetric, the diagonal empty, cells as the grid shows them.

@@ -230,14 +230,23 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
     m_lang->Apply();
     applyTexts();
 
+    // The crawler says "started" and "completed" again when a late message of
+    // a finished worker arrives; only the run this view started counts.
     connect(m_crawler, &TLinkCheckManager::OnScanStarted, this, [this] {
+        if (!m_crawling || m_progressShown)
+            return;
         m_crawled = 0;
         updateCommands();
         QCoreApplication::processEvents();
         ShowAnalysisProgress(this, windowTitle(), text("IDS_21", "Scanning website"));
         m_progressShown = true;
     });
-    connect(m_crawler, &TLinkCheckManager::OnScanCompleted, this, [this] { crawlCompleted(m_crawler->Stopped); });
+    connect(m_crawler, &TLinkCheckManager::OnScanCompleted, this, [this] {
+        if (!m_crawling)
+            return;
+        m_crawling = false;
+        crawlCompleted(m_crawler->Stopped);
+    });
     connect(m_crawler, &TLinkCheckManager::OnURLProcessed, this, [this](const QString &url) {
         ++m_crawled;
         // The grid grows with the crawl; its headers name the pages found.
@@ -427,8 +436,10 @@ void TfrmDuplicateFinder::StartScan(bool ACustom)
         m_crawler->ShowExternalLinks = false;
         m_crawler->HTMLPagesOnly = true;
         m_crawler->ClearList();
+        m_crawling = true;
         m_crawler->Start();
     } catch (const vx::Error &e) {
+        m_crawling = false;
         setEnabled(true);
         if (vx::DMUserPrompts::Warning)
             vx::DMUserPrompts::Warning(e.message());

@@ -109,6 +109,7 @@ private:
     QString m_lastReport;
     int m_crawled = 0;
     bool m_aborted = false;
+    bool m_crawling = false;
     bool m_comparing = false;
     bool m_progressShown = false;
     bool m_sized = false;

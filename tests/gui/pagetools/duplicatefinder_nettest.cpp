@@ -129,6 +129,13 @@ TEST_F(DuplicateFinder, NearCopiesStandOutInTheGrid)
     EXPECT_EQ(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Original | Similar"));
     EXPECT_EQ(grid->index(a, 0).data().toString(), QStringLiteral("/a.html"));
     EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Compared documents: 4; Critical: 1"));
+    // A late message of a finished crawl worker starts nothing again.
+    QSignalSpy again(view, &TfrmDuplicateFinder::RunFinished);
+    view->Crawler()->CheckPendingTask();
+    vx::pumpFor(300);
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_FALSE(view->Comparing());
+    EXPECT_GT(similarity(QStringLiteral("/a.html"), QStringLiteral("/b.html")), 90.0);
 
     // The selected pair side by side.
     view->sgResults->setCurrentIndex(grid->index(a, b + 1));

@@ -1,7 +1,7 @@
 # Everything here comes from Debian's packages (scripts/deps.sh).
 find_package(Qt6 6.4 REQUIRED COMPONENTS
   Core Gui Network Xml Concurrent PrintSupport Widgets Svg Charts DBus
-  WebEngineCore WebEngineWidgets)
+  WebEngineCore WebEngineWidgets WebChannel)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

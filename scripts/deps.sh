@@ -13,7 +13,7 @@ build_pkgs=(
   qt6-charts-dev qt6-svg-dev qt6-l10n-tools libqscintilla2-qt6-dev libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
   libjpeg-dev libcanberra-dev libidn2-dev tidy fonts-dejavu-core shared-mime-info
-  iso-codes famfamfam-flag-png xdg-utils
+  iso-codes famfamfam-flag-png xdg-utils fonts-liberation
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils

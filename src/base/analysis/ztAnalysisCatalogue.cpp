@@ -174,7 +174,7 @@ const TCatalogueRow *FindCatalogueRow(int AID)
 
 TsiLang &AnalysisTexts()
 {
-    return WindowTexts(QStringLiteral("frmAnalysis"));
+    return FormKeyTable(QStringLiteral("frmAnalysis"));
 }
 
 QString AnalysisText(const QString &key)

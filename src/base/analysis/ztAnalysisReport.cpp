@@ -25,45 +25,8 @@ constexpr int kChartWidth = 800;
 constexpr int kChartHeight = 400;
 
 const QString kAnalysisPrefix = QStringLiteral("analysis_");
-const QString kHtmlSuffix = QStringLiteral(".html");
 
 } // namespace
-
-QString ReportFolder(const TZTProject *project)
-{
-    return GetProjectFolder(project) + QStringLiteral("Reports/");
-}
-
-QList<TStoredReport> ListStoredReports(const QString &folder, const QString &prefix)
-{
-    QList<TStoredReport> reports;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({prefix + QLatin1Char('*') + kHtmlSuffix}, QDir::Files);
-    for (const QString &name : names) {
-        // The number between prefix and ".html", nothing else: "analysis_x1"
-        // or "analysis_1.html.html" are not reports of this kind.
-        if (!name.startsWith(prefix, Qt::CaseInsensitive) || !name.endsWith(kHtmlSuffix, Qt::CaseInsensitive))
-            continue;
-        const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - kHtmlSuffix.size());
-        bool ok = false;
-        const qint64 n = middle.toLongLong(&ok);
-        if (!ok || n <= 0 || middle.trimmed() != middle || middle.startsWith(QLatin1Char('+')))
-            continue;
-        reports << TStoredReport{n, dir.filePath(name)};
-    }
-    std::sort(reports.begin(), reports.end(),
-              [](const TStoredReport &a, const TStoredReport &b) { return a.N < b.N; });
-    return reports;
-}
-
-QString ReportNumberCaption(qint64 n)
-{
-    const TDateTime when = double(n) / 1440.0;
-    // A little past the minute, so the division's rounding cannot show the minute before.
-    return QLocale().toString(vx::toQDateTime(when + 0.5 / 86400.0), DateTimeFormat.isEmpty()
-                                                                        ? QLocale().dateTimeFormat(QLocale::ShortFormat)
-                                                                        : DateTimeFormat);
-}
 
 namespace {
 
@@ -91,7 +54,7 @@ TDateTime AnalysisReportStamp(const TZTProject *project)
 
 QString AnalysisReportFileName(const QString &folder, TDateTime stamp)
 {
-    return QDir(folder).filePath(kAnalysisPrefix + QString::number(vx::reportMinuteNumber(stamp)) + kHtmlSuffix);
+    return ReportHistoryFileName(folder, kAnalysisPrefix, stamp);
 }
 
 QString AnalysisReportChartFile(const QString &reportFile)

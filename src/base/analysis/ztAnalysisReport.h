@@ -3,6 +3,7 @@
 // project's report folder (n: the report's minute), the rating chart beside
 // it, and the history of the reports written before. Also the listing of
 // stored reports that every report history shares.
+#include "core/ztReportHistory.h"
 #include "analysis/ztReportBodies.h"
 
 #include <QColor>
@@ -11,23 +12,6 @@
 
 class TStrings;
 class TZTProject;
-
-// The project's report folder (project folder + "Reports/"); vx::Error when
-// the project folder cannot be made.
-QString ReportFolder(const TZTProject *project);
-
-// One stored report of a kind: its number and file.
-struct TStoredReport
-{
-    qint64 N = 0;
-    QString FileName;
-};
-// The reports prefix + n + ".html" of folder, n a positive whole number
-// (names with anything else between prefix and ".html" are left out),
-// oldest first.
-QList<TStoredReport> ListStoredReports(const QString &folder, const QString &prefix);
-// The time a report number stands for in the program's date-time format.
-QString ReportNumberCaption(qint64 n);
 
 // The report's time stamp: now when the project has unsaved changes, else
 // the date of its current analysis. vx::Error for an unchanged project that

@@ -47,12 +47,7 @@ TRobotsRead readRobots(TAnalysisRun &ARun)
         throw TCheckFailed(CheckText(QStringLiteral("IDS_RobotsNotRead"), {fetched.ErrorText}));
     }
     read.Found = true;
-    QString text = DecodeRobotsText(fetched.Body);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = SplitRobotsLines(DecodeRobotsText(fetched.Body));
     const QString folder = ARun.DataFolderPath().isEmpty() ? TAnalysisRun::DataFolder(ARun.Project())
                                                            : ARun.DataFolderPath();
     try {
@@ -72,7 +67,7 @@ int sitemapCount(const TZTRobotsFile &AFile)
 {
     int s = 0;
     for (int i = 0; i < AFile.Count(); ++i)
-        s += AFile.Items(i).ElementType == reSitemap;
+        s += AFile.Items(i)->ElementType == reSitemap;
     return s;
 }
 
@@ -177,7 +172,7 @@ void CheckSitemapFiles(TAnalysisRun &ARun, TAnalysisNode *, TsviValueItem *AItem
     QString declared;
     int total = 0, broken = 0;
     for (int i = 0; robots.Found && i < robots.File.Count(); ++i) {
-        const TZTRobotsElement &element = robots.File.Items(i);
+        const TZTRobotsElement &element = *robots.File.Items(i);
         if (element.ElementType != reSitemap)
             continue;
         ARun.WaitStep();

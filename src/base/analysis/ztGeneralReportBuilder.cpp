@@ -53,7 +53,7 @@ QString GeneralReportKindName(int kind)
 
 QString GeneralReportText(const QString &key)
 {
-    return WindowText(QStringLiteral("frmGeneralReport"), key);
+    return FormKeyText(QStringLiteral("frmGeneralReport"), key);
 }
 
 QString GeneralReportEntryFile(const QString &folder, const TGeneralReportEntry &entry)

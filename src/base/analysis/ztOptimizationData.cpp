@@ -512,7 +512,3 @@ QString ReadMoreTarget(const TsviValueItem *AItem)
     return base + QStringLiteral("doku.php?id=%1").arg(AItem->ID);
 }
 
-int CheckedColumnWidth(int AStored)
-{
-    return AStored < 20 || AStored > 1000 ? 200 : AStored;
-}

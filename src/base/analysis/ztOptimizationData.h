@@ -4,6 +4,7 @@
 // from the analysis crawl, their cell texts and sort orders, the status
 // commands that keep the project's excluded-items list in step, and the
 // small rules of the view (addresses it may open, stored column widths).
+#include "core/ztUtils.h" // CheckedColumnWidth
 #include "core/ztClasses.h"
 
 #include <QCollator>
@@ -184,5 +185,3 @@ bool IsWebAddress(const QString &AURL);
 // The "Read more" target of an item: ExtraData in the page-speed group, else
 // the item's wiki page in the interface's language.
 QString ReadMoreTarget(const TsviValueItem *AItem);
-// A stored column width below 20 or above 1000 becomes 200.
-int CheckedColumnWidth(int AStored);

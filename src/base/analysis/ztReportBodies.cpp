@@ -80,7 +80,7 @@ bool isFilteredTop10(const TTop10Item *page)
 
 QString ReportText(const QString &key)
 {
-    return WindowText(QStringLiteral("frmReports"), key);
+    return FormKeyText(QStringLiteral("frmReports"), key);
 }
 
 QString ReportEscape(const QString &text)

@@ -25,6 +25,10 @@ using vx::ClientDataSet;
 VX_DM_TEXT_VARIABLES(VX_DM_DEFINE_TEXT)
 #undef VX_DM_DEFINE_TEXT
 
+const std::array<const QString *, 7> ThreadStatusTexts = {&strsPending,   &strsActive, &strsCompleted,
+                                                          &strsAborted,   &strsFailed, &strsSkipExternal,
+                                                          &strsSkipNOINDEX};
+
 TDM *DM = nullptr;
 TSiteAnalysisItem *DefaultAnalysisItem = nullptr;
 int WarningIconIndex = -1;

@@ -10,6 +10,7 @@
 // existing folder). A table missing there is copied from the shipped
 // database compiled into the program (":/DB/"); an existing file is never
 // overwritten, so the user's edits and installed updates stay.
+#include <array>
 #include "core/ClientDataSet.h"
 #include "core/ztDataModuleLookups.h"
 #include "core/ztDataModuleReports.h"
@@ -71,6 +72,10 @@ private:
 #define VX_DM_DECLARE_TEXT(name) extern QString name;
 VX_DM_TEXT_VARIABLES(VX_DM_DECLARE_TEXT)
 #undef VX_DM_DECLARE_TEXT
+
+// The display texts of the crawl states, one per TThreadStatus member in
+// order; they follow the interface language.
+extern const std::array<const QString *, 7> ThreadStatusTexts;
 
 class TDM : public QObject, public TDMLookups, public TDMReports
 {

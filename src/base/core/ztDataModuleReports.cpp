@@ -14,6 +14,7 @@
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
 
+#include <optional>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -655,6 +656,14 @@ void TDMReports::LoadEnginesToSubmission(const TZTProject *AProject,
 void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
                           const QByteArray &AContentTag, const std::function<QString()> &ABody)
 {
+    GenerateFramedReport(AResName, AFileName, ATitle, [&](const QByteArray &name) {
+        return name == AContentTag ? std::optional<QString>(ABody()) : std::nullopt;
+    });
+}
+
+void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
+                          const std::function<std::optional<QString>(const QByteArray &)> &ATag)
+{
     const TReportTemplateItem *tpl = CurrentReportTemplate();
     TReporter reporter;
     reporter.SetResName(AResName);
@@ -662,7 +671,9 @@ void GenerateFramedReport(const QString &AResName, const QString &AFileName, con
     reporter.SetOutFileName(AFileName);
     reporter.SetOnTag([&](TReporter *, const QByteArray &tag, QByteArray &answer) {
         const QByteArray name = tag.trimmed().toUpper();
-        if (name == "TEMPLATECSS")
+        if (const std::optional<QString> own = ATag(name))
+            answer = own->toUtf8();
+        else if (name == "TEMPLATECSS")
             answer = EscapeHTML(GetCSSString(tpl)).toUtf8();
         else if (name == "TITLE")
             answer = EscapeHTML(ATitle).toUtf8();
@@ -670,8 +681,6 @@ void GenerateFramedReport(const QString &AResName, const QString &AFileName, con
             answer = GetLogoString(tpl).toUtf8();
         else if (name == "REPORTDESC")
             answer = GetHeaderString(tpl, strSReportDescA).toUtf8();
-        else if (name == AContentTag)
-            answer = ABody().toUtf8();
         else if (name == "FOOTER")
             answer = GetFooterString(tpl, strSReportFooter).toUtf8();
     });

@@ -6,6 +6,7 @@
 #include "core/ztClasses.h"
 #include "core/ztPdfOptions.h"
 
+#include <optional>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,10 @@ void PrepareReportFiles(const QString &ADirectory, const TReportTemplateItem *AT
 // vx::Error when it cannot be written.
 void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
                           const QByteArray &AContentTag, const std::function<QString()> &ABody);
+// The same with the report's own placeholders answered by ATag (the upper
+// case name; no value: the frame's answer, else nothing).
+void GenerateFramedReport(const QString &AResName, const QString &AFileName, const QString &ATitle,
+                          const std::function<std::optional<QString>(const QByteArray &)> &ATag);
 
 // Converts the report AInputFile into the PDF AOutputFile and opens it. Every
 // failure is shown as a warning (DMUserPrompts::Warning); nothing is raised.

@@ -43,6 +43,24 @@ QString FolderIconName;
 QString ProjectTypeName;
 QString FolderTypeName;
 
+QString ScanURL;
+QString ScanSessionIDs;
+bool ScanExternalLinks = false;
+QString ShrinkerOptionFlags;
+
+QString SiteMapTemplateFile;
+QString SiteMapCSSFile;
+bool SiteMapRelativeURLs = false;
+bool SiteMapShowTitle = true;
+bool SiteMapShowDescription = true;
+bool SiteMapShowURL = true;
+bool SiteMapShowContent = false;
+bool SiteMapLinkTitle = true;
+bool SiteMapLinkDescription = false;
+bool SiteMapLinkURL = false;
+bool SiteMapLinkContent = false;
+int SiteMapContentLength = 200;
+
 int g_Language = 1;
 QString g_DocumentsPath;
 QString g_ReportFolder;
@@ -136,6 +154,13 @@ QString g_WikiURLGerman;
 QString g_WebArchiveURL = QStringLiteral("https://web.archive.org");
 QString g_TrafficRankURL;
 QString g_PageRankURL;
+QString g_SVIPageRankURL;
+QString g_SVIDirectoryURL;
+QString g_SVIDomainAgeURL;
+QString g_SVIBookmarksURL;
+QString g_SVILinkArenaURL;
+QString g_SVITopListURL;
+QString g_SVITopListURLGerman;
 QString g_LinkMetricsSignupURL;
 QString g_ProxyProviderURL;
 QString g_ConnectionCheckURL;

@@ -42,6 +42,31 @@ TCharSet DefaultWordDelimiters();
 // The built-in HTML page extensions (".htm", ".html", ...).
 QStringList DefaultHTMLExtensions();
 
+// ---- Crawl values of the site tools (not stored) --------------------------
+// The start address, the session-ID parameter names (";"-separated) and the
+// external-links choice of the next site-tool crawl: a tool's normal start
+// copies them from the project, the custom scan dialog edits them.
+extern QString ScanURL;
+extern QString ScanSessionIDs;
+extern bool ScanExternalLinks;
+// One character per compression switch of the code shrinker, "1" = on;
+// empty (all off) unless set.
+extern QString ShrinkerOptionFlags;
+
+// ---- HTML site map options (not stored; every run starts with these) --------
+extern QString SiteMapTemplateFile;
+extern QString SiteMapCSSFile;
+extern bool SiteMapRelativeURLs;
+extern bool SiteMapShowTitle;
+extern bool SiteMapShowDescription;
+extern bool SiteMapShowURL;
+extern bool SiteMapShowContent;
+extern bool SiteMapLinkTitle;
+extern bool SiteMapLinkDescription;
+extern bool SiteMapLinkURL;
+extern bool SiteMapLinkContent;
+extern int SiteMapContentLength; // 0 to 1000
+
 // ---- Global settings (section "Settings") ------------------------------------
 extern int g_Language;
 extern QString g_DocumentsPath;
@@ -137,6 +162,14 @@ extern QString g_WikiURLGerman;       // SEO wiki, German
 extern QString g_WebArchiveURL;       // web archive
 extern QString g_TrafficRankURL;      // traffic-rank service
 extern QString g_PageRankURL;         // toolbar PageRank service
+// The pages the site value rating reads, and the top-list site it links.
+extern QString g_SVIPageRankURL;      // PageRank look-up page
+extern QString g_SVIDirectoryURL;     // directory search
+extern QString g_SVIDomainAgeURL;     // domain-age look-up page
+extern QString g_SVIBookmarksURL;     // first social bookmarking service
+extern QString g_SVILinkArenaURL;     // LinkARENA bookmarking service
+extern QString g_SVITopListURL;       // top-list web site, English
+extern QString g_SVITopListURLGerman; // top-list web site, German
 extern QString g_LinkMetricsSignupURL; // sign-up page of the link-metrics service
 extern QString g_ProxyProviderURL;    // a proxy provider's page (options dialog)
 extern QString g_ConnectionCheckURL;  // connection test: the address it requests (full URL)

@@ -1,8 +1,13 @@
 #include "core/ztLocalization.h"
 
+#include "core/ztDataModuleReports.h"
+
+#include "core/ztDataModule.h"
 #include "platform/Errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 void TsiLangDispatcher::SetActiveLanguage(int language)
 {
@@ -114,4 +119,35 @@ bool TsiLang::HasKey(const QString &key) const
     if (m_texts.contains(key))
         return true;
     return m_common && m_common != this && m_common->m_texts.contains(key);
+}
+
+TsiLang &FormKeyTable(const QString &AName)
+{
+    static QHash<QString, TsiLang *> tables;
+    TsiLang *&table = tables[AName];
+    if (!table) {
+        table = new TsiLang(QCoreApplication::instance());
+        try {
+            table->LoadFromFile(QStringLiteral(":/lang/%1.tsv").arg(AName));
+        } catch (const vx::Error &) {
+        }
+    }
+    // The data module may come (or go, in tests) after the table was made.
+    if (DM && table->CommonContainer() != DM->siLang) {
+        table->SetCommonContainer(DM->siLang);
+        table->SetDispatcher(DM->siLangDispatcher1);
+    }
+    return *table;
+}
+
+QString FormKeyText(const QString &AName, const QString &AKey, const QString &AFallback)
+{
+    const QString text = FormKeyTable(AName).GetText(AKey);
+    if (!text.isEmpty())
+        return text;
+    // Without a data module the shipped common table still answers.
+    const QString common = vx::DMText(AKey);
+    if (!common.isEmpty())
+        return common;
+    return AFallback.isEmpty() ? AKey : AFallback;
 }

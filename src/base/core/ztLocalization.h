@@ -72,3 +72,11 @@ private:
     QPointer<TsiLangDispatcher> m_dispatcher;
     QMetaObject::Connection m_connection;
 };
+
+// The key table of a window or feature (":/lang/<AName>.tsv"), made once,
+// with the data module's common table as fallback in the active language.
+// Without its file the table is empty and callers show their keys.
+TsiLang &FormKeyTable(const QString &AName);
+// The key's text from that table; AFallback (the key itself when empty) when
+// no table has it, so that a missing text shows up instead of an empty cell.
+QString FormKeyText(const QString &AName, const QString &AKey, const QString &AFallback = QString());

@@ -40,6 +40,18 @@ void loadStore(T *&global, const QString &folder, const QString &fileName)
     global->LoadFromFile();
 }
 
+struct TSharedStoreHooks
+{
+    QString Name;
+    std::function<void()> Load, Free;
+};
+
+QList<TSharedStoreHooks> &featureStores()
+{
+    static QList<TSharedStoreHooks> hooks;
+    return hooks;
+}
+
 template <class T>
 void freeStore(T *&global)
 {
@@ -74,10 +86,15 @@ void LoadSharedStores()
     if (const auto lines = readLines(DataFolder + QLatin1String(kAnalysisExcludeFileName)))
         for (const QString &id : *lines)
             AnalysisExcludeList->Add(id);
+
+    for (const TSharedStoreHooks &store : featureStores())
+        store.Load();
 }
 
 void FreeSharedStores()
 {
+    for (const TSharedStoreHooks &store : featureStores())
+        store.Free();
     freeStore(UserEngines);
     freeStore(WebsiteTemplates);
     freeStore(KeywordsTemplates);
@@ -86,4 +103,16 @@ void FreeSharedStores()
     freeStore(AccessTemplates);
     freeStore(ReportTemplates);
     freeStore(AnalysisExcludeList);
+}
+
+void RegisterSharedStore(const QString &name, std::function<void()> load, std::function<void()> free)
+{
+    QList<TSharedStoreHooks> &hooks = featureStores();
+    for (TSharedStoreHooks &hook : hooks)
+        if (hook.Name == name) {
+            hook.Load = std::move(load);
+            hook.Free = std::move(free);
+            return;
+        }
+    hooks.append({name, std::move(load), std::move(free)});
 }

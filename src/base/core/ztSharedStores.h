@@ -5,6 +5,8 @@
 // whose file is missing or damaged starts empty; nothing is reported.
 #include <QString>
 
+#include <functional>
+
 class TPowerRankContainer;
 class TStrings;
 
@@ -20,3 +22,9 @@ inline constexpr const char *kAnalysisExcludeFileName = "analysis.exclude"; // D
 void LoadSharedStores();
 // Frees them (the proxy list is only emptied with the global variables).
 void FreeSharedStores();
+
+// Stores that live in feature folders, which this file cannot name, join the
+// shared stores here (from a static initialiser of their own file): loaded
+// after the stores above in the order they joined, freed before them. A name
+// that joined already is replaced.
+void RegisterSharedStore(const QString &name, std::function<void()> load, std::function<void()> free);

@@ -23,6 +23,11 @@ const std::array<TTagAttrib, 13> LinkTagAttribs = {{
     {QStringLiteral("SCRIPT"), QStringLiteral("SRC")},
 }};
 
+const TLinkTags DefaultLinkTags{ltA, ltAREA, ltFRAME, ltIFRAME};
+const TLinkTags AllLinkTags{ltA, ltAPPLET, ltAREA, ltBODY, ltFRAME, ltIFRAME, ltINPUT,
+                            ltLINK, ltTABLE, ltTD, ltTH, ltIMG, ltScript};
+const TLinkTags EmbeddedLinkTags = AllLinkTags - TLinkTags{ltA, ltAREA};
+
 namespace {
 
 // Small collections are scanned; larger ones get a hash index.

@@ -46,6 +46,13 @@ using namespace ztTypes;
 
 using TLinkTags = TSet<TLinkTag>;
 
+// The link kinds the crawls collect: the page links of a site (A, AREA,
+// FRAME, IFRAME), every kind, and those that embed a resource in the page
+// (all but A and AREA).
+extern const TLinkTags DefaultLinkTags;
+extern const TLinkTags AllLinkTags;
+extern const TLinkTags EmbeddedLinkTags;
+
 // The element and the attribute that hold a link of one kind.
 struct TTagAttrib
 {

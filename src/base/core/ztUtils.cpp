@@ -270,3 +270,8 @@ void PlayEventSound(quint8 Index)
 {
     PlaySoundFile(EventSoundFile(Index));
 }
+
+int CheckedColumnWidth(int AStored)
+{
+    return AStored < 20 || AStored > 1000 ? 200 : AStored;
+}

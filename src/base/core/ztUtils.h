@@ -85,3 +85,6 @@ void PlayEventSound(quint8 Index);
 // Plays a sound file without waiting (also when sounds are off: the user
 // asked for it). Every failure is silent.
 void PlaySoundFile(const QString &FileName);
+
+// A stored column width below 20 or above 1000 becomes 200.
+int CheckedColumnWidth(int AStored);

@@ -309,13 +309,10 @@ QString GetURLItemStatusText(const TXMLUrlItem *Item)
         return Item->StatusCode == 0 ? desc + QStringLiteral(" (NOINDEX)")
                                      : QStringLiteral("%1 %2 (NOINDEX)").arg(code, desc);
     case tsPending:
-        return strsPending;
     case tsActive:
-        return strsActive;
     case tsAborted:
-        return strsAborted;
     case tsSkipExternal:
-        return strsSkipExternal;
+        return *ThreadStatusTexts[std::size_t(Item->Status)];
     }
     return QString();
 }
@@ -544,7 +541,8 @@ QString formatMessage(const QString &format, const QStringList &values)
                 ++i;
                 continue;
             }
-            if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next < values.size()) {
+            if ((kind == QLatin1Char('s') || kind == QLatin1Char('d') || kind == QLatin1Char('f'))
+                && next < values.size()) {
                 out += values.at(next++);
                 ++i;
                 continue;

@@ -104,7 +104,7 @@ namespace vx {
 // user's decimal and group separators are used.
 QString formatFloat(const QString &picture, double value);
 
-// A message text of the key tables with its "%s" and "%d" markers replaced by
+// A message text of the key tables with its "%s", "%d" and "%f" markers replaced by
 // values, in order, in one pass (a value is never scanned for markers), and
 // "%%" by "%". Markers without a value stay as written.
 QString formatMessage(const QString &format, const QStringList &values);

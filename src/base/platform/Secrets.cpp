@@ -137,10 +137,12 @@ void StoredSecret::setPlain(const QString &plain)
         return;
     m_plain = plain;
     m_stored.clear(); // protected by prepare() before the next save
+    m_unreadable = false;
 }
 
 void StoredSecret::setStored(const QString &stored)
 {
+    m_unreadable = false;
     if (!isProtectedValue(stored)) {
         m_plain = stored; // an older plain value: protected on the next save
         m_stored.clear();
@@ -151,6 +153,7 @@ void StoredSecret::setStored(const QString &stored)
         m_plain = unprotectSecret(stored);
     } catch (...) {
         m_plain.clear();
+        m_unreadable = true;
     }
 }
 

@@ -38,10 +38,13 @@ public:
     // Protects a value that is not yet protected; raises vx::Error when that
     // fails, so a save stops before anything is written in clear.
     void prepare() const;
+    // The stored value is protected but did not open here; plain() is empty.
+    bool unreadable() const { return m_unreadable; }
 
 private:
     QString m_plain;
     mutable QString m_stored;
+    bool m_unreadable = false;
 };
 
 } // namespace vx

@@ -46,10 +46,7 @@ QStringList RankStatusCaptions()
 
 QString RankingReportFileName(const QString &AReportsFolder, TDateTime AQueryDate)
 {
-    QString folder = AReportsFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("ranking_%1.html").arg(vx::reportMinuteNumber(AQueryDate));
+    return ReportHistoryFileName(AReportsFolder, QStringLiteral("ranking_"), AQueryDate);
 }
 
 QString BuildRankingTable(const TRankingReportInput &AInput)

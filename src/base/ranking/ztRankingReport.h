@@ -5,7 +5,7 @@
 // a run. Every text that comes from outside (keywords, engine names, URLs) is
 // HTML-escaped where it enters a report.
 #include "core/ztClasses.h"
-#include "core/ztReportShared.h"
+#include "core/ztReportHistory.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>

@@ -347,8 +347,9 @@ double QuerySubDomainMozRank(const QString &URL)
 
 double QueryDomainAuthority(const QString &URL)
 {
-    const auto q = queryMetrics(URL, {umDomainAuthority});
-    return q ? q->XMLUrlItems()->Items(0)->DomainAuthority : 0;
+    double authority = 0;
+    QueryDomainAuthority(URL, authority);
+    return authority;
 }
 
 bool QueryURLMetricCounts(const QString &URL, double &PageAuthority, double &mozRank,
@@ -367,6 +368,23 @@ bool QueryURLMetricCounts(const QString &URL, double &PageAuthority, double &moz
 
 qint64 QueryLinksCount(const QString &URL)
 {
+    qint64 count = 0;
+    QueryLinksCount(URL, count);
+    return count;
+}
+
+bool QueryLinksCount(const QString &URL, qint64 &Count)
+{
     const auto q = queryMetrics(URL, {umLinks});
-    return q ? q->XMLUrlItems()->Items(0)->Links : 0;
+    if (q)
+        Count = q->XMLUrlItems()->Items(0)->Links;
+    return bool(q);
+}
+
+bool QueryDomainAuthority(const QString &URL, double &Authority)
+{
+    const auto q = queryMetrics(URL, {umDomainAuthority});
+    if (q)
+        Authority = q->XMLUrlItems()->Items(0)->DomainAuthority;
+    return bool(q);
 }

@@ -199,3 +199,7 @@ double QueryDomainAuthority(const QString &URL);
 bool QueryURLMetricCounts(const QString &URL, double &PageAuthority, double &mozRank,
                           double &DomainAuthority, double &mozTrust);
 qint64 QueryLinksCount(const QString &URL);
+// The same look-ups telling a failure from a zero: false on any failure
+// (no address, refused, no record), the value untouched then.
+bool QueryLinksCount(const QString &URL, qint64 &Count);
+bool QueryDomainAuthority(const QString &URL, double &Authority);

@@ -738,6 +738,20 @@ QString URLDecodeText(const QString &text, bool utf8)
 }
 
 namespace {
+// The HTML 4 names of the characters 161 to 255.
+const char *const kLatin1EntityNames[] = {
+    "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
+    "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute",
+    "micro", "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
+    "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml",
+    "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash",
+    "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute",
+    "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc",
+    "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute",
+    "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+    "yacute", "thorn", "yuml"};
+
 const QHash<QString, QChar> &entityTable()
 {
     static const QHash<QString, QChar> table = [] {
@@ -747,21 +761,9 @@ const QHash<QString, QChar> &entityTable()
         t.insert(QStringLiteral("lt"), QLatin1Char('<'));
         t.insert(QStringLiteral("gt"), QLatin1Char('>'));
         t.insert(QStringLiteral("euro"), QChar(0x20AC));
-        static const char *const latin1[] = {
-            "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
-            "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute",
-            "micro", "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12",
-            "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
-            "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml",
-            "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash",
-            "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute",
-            "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc",
-            "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute",
-            "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
-            "yacute", "thorn", "yuml"};
-        static_assert(std::size(latin1) == 95);
+        static_assert(std::size(kLatin1EntityNames) == 95);
         for (int i = 0; i < 95; ++i)
-            t.insert(QString::fromLatin1(latin1[i]), QChar(char16_t(161 + i)));
+            t.insert(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
         return t;
     }();
     return table;
@@ -793,6 +795,12 @@ QString replaceReferences(const QString &text, Lookup lookup)
     return out;
 }
 } // namespace
+
+QString Latin1EntityName(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 161 && u <= 255 ? QString::fromLatin1(kLatin1EntityNames[u - 161]) : QString();
+}
 
 QString DecodeHTMLEntities(const QString &text, bool utf8)
 {

@@ -112,6 +112,9 @@ QString URLDecodeString(const QByteArray &bytes, bool utf8);
 QString URLDecodeText(const QString &text, bool utf8);
 
 QString DecodeHTMLEntities(const QString &text, bool utf8);
+// The HTML 4 entity name (without "&" and ";") of a character from 161 to
+// 255; empty for any other character.
+QString Latin1EntityName(QChar c);
 QString DecodeNumericEntities(const QString &text);
 QString EscapeXML(const QString &text);
 QString EscapeHTML(const QString &text);

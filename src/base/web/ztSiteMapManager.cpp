@@ -205,6 +205,13 @@ void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
 
 TXMLUrlItem *TLinkCheckManager::NewNode(const QString &URL, void *Node)
 {
+    TXMLUrlItem *item = createItem(URL, Node);
+    emit OnItemAdded(item, true);
+    return item;
+}
+
+TXMLUrlItem *TLinkCheckManager::createItem(const QString &URL, void *Node)
+{
     TXMLUrlItem *item = appendItem(URL);
     item->ManagerWindow = m_window;
     item->TreeNode = Node;
@@ -237,10 +244,32 @@ void TLinkCheckManager::ReinitItem(TXMLUrlItem *Item)
     Item->SkipNofollow = SkipNoFollow;
 }
 
+void TLinkCheckManager::clearStatistics()
+{
+    ValidLinks.clear();
+    BrokenLinks.clear();
+    MovedLinks.clear();
+    BrokenPages.clear();
+    ExternalLinks.clear();
+    ExternalDomains.clear();
+}
+
+void TLinkCheckManager::removeItem(int index)
+{
+    TXMLUrlItem *item = m_items->Items(index);
+    emit OnItemRemoving(item);
+    forgetItem(item);
+    for (TLinkList *list : {&ValidLinks, &BrokenLinks, &MovedLinks, &BrokenPages, &ExternalLinks, &ExternalDomains})
+        list->removeIf([item](const auto &entry) { return entry.value() == item; });
+    m_items->Delete(index);
+    m_scanFrom = std::min(m_scanFrom, index);
+}
+
 void TLinkCheckManager::ClearList()
 {
     // Running workers find their item gone at the hand-over and drop the result.
     m_active.clear();
+    clearStatistics();
     m_items->Clear();
     m_byClass.clear();
     m_seq.clear();
@@ -250,10 +279,7 @@ void TLinkCheckManager::ClearList()
     m_nextSeq = 0;
     m_scanFrom = 0;
     RootItem = nullptr;
-    ValidLinks.clear();
-    BrokenLinks.clear();
-    MovedLinks.clear();
-    BrokenPages.clear();
+    emit OnListCleared();
 }
 
 void TLinkCheckManager::DeleteURL(int Index)
@@ -268,9 +294,7 @@ void TLinkCheckManager::DeleteURL(int Index)
             if (in->DataOf(k) == item)
                 in->SetDataOf(k, nullptr);
     }
-    forgetItem(item);
-    m_items->Delete(Index);
-    m_scanFrom = std::min(m_scanFrom, Index);
+    removeItem(Index);
 }
 
 // ------------------------------------------------------------------ crawl
@@ -484,10 +508,7 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
         for (auto it = m_byClass.constFind(cls); cls != TLinkTable::None && it != m_byClass.cend() && it.key() == cls;
              ++it) {
             if (it.value() != P && it.value()->Loc == P->Loc) {
-                const int index = m_items->IndexOf(P);
-                forgetItem(P);
-                m_items->Delete(index);
-                m_scanFrom = std::min(m_scanFrom, index);
+                removeItem(m_items->IndexOf(P));
                 ++m_completed;
                 return;
             }
@@ -508,16 +529,19 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
             }
             const QString url = out->URLOf(i);
             TXMLUrlItem *item = nullptr;
+            bool showRow = true;
             if (BackLinksChecker) {
                 if (!out->IsLinkEmbeddedOf(i) || !IsValidHTMLExtension(url))
                     continue;
-                item = NewNode(url);
+                item = createItem(url, nullptr);
                 item->Status = tsPending;
             } else {
                 if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount
                     || (HTMLPagesOnly && !IsValidHTMLExtension(url)))
                     continue;
-                item = NewNode(url);
+                item = createItem(url, nullptr);
+                // The load-time view lists pages; embedded files hang below them.
+                showRow = !LoadTimeChecker || (IsValidHTMLExtension(url) && P->Level < MaxScanLevel - 1);
                 const bool internal = IsInternalURL(url);
                 if (CheckExternalLinks || internal || (LoadTimeChecker && out->IsLinkEmbeddedOf(i)))
                     item->Status = tsPending;
@@ -526,6 +550,7 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
             }
             item->Level = P->Level + 1;
             addInLink(item, P, fromURL, fromClass, fresh, out, i);
+            emit OnItemAdded(item, showRow);
         }
         m_queuedClasses.insert(fromClass);
     }

@@ -104,6 +104,8 @@ public:
     void ReinitItem(TXMLUrlItem *Item);
     // Fetches one item again and waits (pumping events) until it is done.
     void RescanItem(TXMLUrlItem *Item);
+    // Both leave no list of the manager (the link statistics included)
+    // holding a freed item.
     void ClearList();
     void DeleteURL(int Index);
 
@@ -116,6 +118,8 @@ public:
     int AnalyzedURLs() const;
     int Progress() const;
 
+    // Fills the statistics lists; read them only after this (a new crawl
+    // empties them, and a crawl still running adds items they lack).
     void PrepareStatistics();
     // The link graph of the crawl: pages in list order, in-links from InLinks.
     TPageRankGraph BuildLinkGraph();
@@ -134,6 +138,12 @@ signals:
     void OnScanStarted();
     void OnScanCompleted();
     void OnURLProcessed(const QString &URL);
+    // The list changed: an item was appended (AShowRow: whether a mirror of
+    // the crawl shows it as a row), an item is about to be freed, every item
+    // was freed.
+    void OnItemAdded(TXMLUrlItem *Item, bool AShowRow);
+    void OnItemRemoving(TXMLUrlItem *Item);
+    void OnListCleared();
 
 private:
     void handleEvent(const TLinkCheckEvent &e);
@@ -144,6 +154,10 @@ private:
                    bool fresh, const TLinkItems *out, int link);
     TXMLUrlItem *appendItem(const QString &URL);
     void forgetItem(TXMLUrlItem *item);
+    // Frees the item at index after telling the mirrors.
+    void removeItem(int index);
+    void clearStatistics();
+    TXMLUrlItem *createItem(const QString &URL, void *Node);
     void indexKeys(TXMLUrlItem *item);
     void rebuildIndex();
     void ensureIndex();

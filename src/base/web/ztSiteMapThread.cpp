@@ -59,7 +59,7 @@ QStringList splitList(const QString &text)
     return out;
 }
 
-bool isEmbeddingKind(TLinkTag kind) { return kind != ltA && kind != ltAREA; }
+bool isEmbeddingKind(TLinkTag kind) { return EmbeddedLinkTags.Contains(kind); }
 
 // Time of the last link-metrics query of any crawl thread.
 std::mutex g_metricsMutex;

@@ -3,6 +3,7 @@
 // it on its "Report" page: the report in a browser, the reports written
 // before as a history list, and the report commands (generate, template,
 // print, preview, export to HTML and PDF, display and delete a stored one).
+#include "core/ztReportHistoryModel.h"
 #include "analysis/ztAnalysisReport.h"
 
 #include <QAbstractListModel>
@@ -17,27 +18,6 @@ class QTreeView;
 class TFormLang;
 class TReportBrowser;
 class TReportCommands;
-
-// The stored analysis reports of a folder, oldest first; one column "Date".
-class TReportHistoryModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void SetReports(const QList<TStoredReport> &reports);
-    const QList<TStoredReport> &Reports() const { return m_reports; }
-    void RemoveReport(int row);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    QString DateTitle = QStringLiteral("Date");
-
-private:
-    QList<TStoredReport> m_reports;
-};
 
 class TAnalysisReportView : public QWidget
 {

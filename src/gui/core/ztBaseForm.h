@@ -49,6 +49,9 @@ public:
     virtual bool Deattach() { return true; }
     virtual void CloseProject() {}
     virtual void InitProject(TZTProject *AProject) {}
+    // Asked before the project or the program is closed: a view with unsaved
+    // work of its own asks the user; false keeps both open.
+    virtual bool CanClose() { return true; }
 
     int ActiveView() { return GetActiveView(); }
     // The text shown above the docked view and in the history.

@@ -1,5 +1,6 @@
 #include "core/ztReportSaveDialogs.h"
 
+#include "core/ztLocalization.h"
 #include "core/ztReportShared.h"
 
 #include <QFileDialog>
@@ -9,12 +10,12 @@ std::function<QString(const TSaveDialog &)> TSaveDialog::Prompt;
 
 QString TSaveDialog::Title() const
 {
-    return WindowText(QStringLiteral("frmReports"), TitleKey);
+    return FormKeyText(QStringLiteral("frmReports"), TitleKey);
 }
 
 QString TSaveDialog::Filter() const
 {
-    return WindowText(QStringLiteral("frmReports"), FilterKey);
+    return FormKeyText(QStringLiteral("frmReports"), FilterKey);
 }
 
 bool TSaveDialog::Execute(QWidget *parent)

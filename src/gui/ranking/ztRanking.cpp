@@ -1,5 +1,7 @@
 #include "ranking/ztRanking.h"
 
+#include "core/ztCrawlViewKit.h"
+#include "core/ztToolRegistry.h"
 #include "core/Html2Pdf.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztAnalysProgress.h"
@@ -22,7 +24,7 @@
 #include "platform/Wait.h"
 #include "ranking/ztClipImport.h"
 #include "ranking/ztRankingBrowser.h"
-#include "ranking/ztRankingFiles.h"
+#include "web/ztSiteFiles.h"
 #include "ranking/ztRankingHistory.h"
 #include "ranking/ztRankingModels.h"
 #include "ranking/ztRankingTexts.h"
@@ -1484,14 +1486,8 @@ void TfrmRanking::fillOpenWith()
     pmOpenWith->setEnabled(enabled);
     if (!enabled)
         return;
-    QStringList programs;
-    GetOpenWithList(QFileInfo(OpenWithFileName(url, project->DefaultPage)).suffix(), programs);
-    for (const QString &entry : programs) {
-        const QString program = entry.section(QLatin1Char('='), 0, 0);
-        const QString name = entry.section(QLatin1Char('='), 1);
-        QAction *a = pmOpenWith->addAction(name.isEmpty() ? program : name);
-        connect(a, &QAction::triggered, this, [this, program] { OpenWithProgram(program); });
-    }
+    FillOpenWithMenu(pmOpenWith, OpenWithFileName(url, project->DefaultPage),
+                     [this](const QString &program) { OpenWithProgram(program); });
 }
 
 void TfrmRanking::OpenWithProgram(const QString &AProgram)
@@ -1504,18 +1500,17 @@ void TfrmRanking::OpenWithProgram(const QString &AProgram)
     if (project->LocationType == tlLocal) {
         file = project->GetFileNameOnServer(url);
     } else {
-        // Copying the page down belongs to the site checker, which is not
-        // part of this program yet.
+        // The page's file is fetched through the site tools, and waited for.
         try {
-            file = LocalCopyFileName(AnalysisFolder(), url, project->DefaultPage);
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(url, project->DefaultPage)).suffix());
         } catch (const vx::Error &e) {
             warn(e.message());
             return;
         }
-        warn(text("IDS_NoRemoteCopy", "The file of this page cannot be copied from the server."));
-        return;
+        if (!Tools::GetRemoteFile(file, project->GetFileNameOnServer(url), false))
+            return;
     }
-    if (!QProcess::startDetached(AProgram, {file}))
+    if (!StartWithProgram(AProgram, file))
         warn(vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
 }
 
@@ -1668,20 +1663,8 @@ void TfrmRanking::exportTo(QAction *AAction)
 
 void TfrmRanking::printReport(bool APreview)
 {
-    if (m_shownReport.isEmpty())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    QWidget *parent = frmMain ? frmMain->Window() : this;
-    if (APreview) {
-        QPrintPreviewDialog preview(&printer, parent);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { wbReport->document()->print(p); });
-        preview.exec();
-    } else {
-        QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() == QDialog::Accepted)
-            wbReport->document()->print(&printer);
-    }
+    if (!m_shownReport.isEmpty())
+        PrintReportDocument(wbReport, frmMain ? frmMain->Window() : this, APreview);
 }
 
 // ---- status -------------------------------------------------------------------------

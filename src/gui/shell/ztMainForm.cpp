@@ -923,7 +923,12 @@ bool TfrmMain::CanOpenProject(const QString &AFileName)
 
 bool TfrmMain::CanCloseProject()
 {
-    if (!CurrentProject || !CurrentProject->Modified || ScheduledMode)
+    if (ScheduledMode)
+        return true;
+    for (TZTCustomForm *view : TZTCustomForm::AllViews())
+        if (!view->CanClose())
+            return false;
+    if (!CurrentProject || !CurrentProject->Modified)
         return true;
     const QMessageBox::StandardButton answer = vx::gui::askUser(
         this, title(),

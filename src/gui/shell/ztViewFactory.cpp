@@ -3,12 +3,17 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
+#include "offpage/ztSocialBookmarks.h"
+#include "offpage/ztRating.h"
 #include "pagetools/ztDuplicateFinder.h"
+#include "pagetools/ztMetaTagGenerator.h"
 #include "pagetools/ztWebRobotView.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
+#include "sitetools/ztSiteChecker.h"
+#include "sitetools/ztRobotsEditor.h"
 #include "submission/ztSubmission.h"
 
 TViewFactory::TViewFactory()
@@ -20,21 +25,21 @@ TViewFactory::TViewFactory()
         {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
-        {1, {2}, {}},          // TfrmRating
+        {1, {2}, ViewOf(frmRating)},
         {2, {}, {}},           // TfrmAnalyzer2
         {3, {}, {}},           // TfrmKeywordManager
         {4, {}, {}},           // TfrmBackLinks
         {5, {0, 1}, ViewOf(frmRanking)},
-        {6, {0, 1, 7, 8}, {}}, // TfrmSiteChecker
+        {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
         {6, {2}, {}},          // TfrmWebsiteScanner
         {6, {3}, ViewOf(frmWebRobotView)},
         {6, {4}, {}},          // TfrmPageRankCalc
         {6, {5}, {}},          // TfrmSiteMap
-        {6, {6}, {}},          // TfrmRobotsEditor
-        {6, {9}, {}},          // TfrmMetaTagGenerator
+        {6, {6}, ViewOf(frmRobotsEditor)},
+        {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
         {6, {12}, ViewOf(frmDuplicateFinder)},
-        {6, {13}, {}},         // TfrmSocialBookmarks
+        {6, {13}, ViewOf(frmSocialBookmarks)},
         {7, {}, ViewOf(frmGeneralReport)},
     };
     m_placeholders.resize(m_rows.size(), nullptr);

@@ -16,6 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
+#include "core/ztReportHistory.h"
 #include "core/ztReportShared.h"
 #include "submission/ztSubmissionBrowser.h"
 #include "submission/ztSubmissionModels.h"

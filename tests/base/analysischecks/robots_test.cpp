@@ -37,7 +37,7 @@ TEST(RobotsFile, LinesItReadsAndLinesItDoesNot)
         file.Parse(lines(c.text));
         int sitemaps = 0;
         for (int i = 0; i < file.Count(); ++i)
-            sitemaps += file.Items(i).ElementType == reSitemap;
+            sitemaps += file.Items(i)->ElementType == reSitemap;
         EXPECT_EQ(file.ErrorCount(), c.errors) << c.name;
         EXPECT_EQ(sitemaps, c.sitemaps) << c.name;
         EXPECT_EQ(file.Count(), c.elements) << c.name;
@@ -49,8 +49,8 @@ TEST(RobotsFile, SitemapLineValueAndComment)
     TZTRobotsFile file;
     file.Parse({QStringLiteral("  SITEMAP:  http://site.test/map.xml   # the main one ")});
     ASSERT_EQ(file.Count(), 1);
-    EXPECT_EQ(file.Items(0).Value, QStringLiteral("http://site.test/map.xml"));
-    EXPECT_EQ(file.Items(0).Comment, QStringLiteral("the main one"));
+    EXPECT_EQ(file.Items(0)->Value, QStringLiteral("http://site.test/map.xml"));
+    EXPECT_EQ(file.Items(0)->Comment, QStringLiteral("the main one"));
     EXPECT_EQ(file.ErrorCount(), 0);
     // Parsing again starts over.
     file.Parse({QStringLiteral("junk")});
@@ -58,13 +58,13 @@ TEST(RobotsFile, SitemapLineValueAndComment)
     EXPECT_EQ(file.ErrorCount(), 1);
 }
 
-TEST(RobotsFile, TextIsUtf8OrLatin1)
+TEST(RobotsFile, TextIsUtf8OrWindows1252)
 {
     EXPECT_EQ(DecodeRobotsText(QByteArray("Disallow: /caf\xC3\xA9")), QStringLiteral("Disallow: /caf\u00e9"));
     EXPECT_EQ(DecodeRobotsText(QByteArray("Disallow: /caf\xE9")), QStringLiteral("Disallow: /caf\u00e9"));
     EXPECT_EQ(DecodeRobotsText(QByteArray("\xEF\xBB\xBFUser-agent: *")), QStringLiteral("User-agent: *"));
-    // Latin-1, not the Windows code page: 0x80 stays a control character.
-    EXPECT_EQ(DecodeRobotsText(QByteArray("# \x80")), QStringLiteral("# \u0080"));
+    // The Windows code page, not Latin-1: 0x80 is the euro sign.
+    EXPECT_EQ(DecodeRobotsText(QByteArray("# \x80")), QStringLiteral("# \u20ac"));
 }
 
 TEST(RobotsRatings, RobotsFile)

@@ -1,6 +1,6 @@
 // The file behind a ranked URL for "Open with...": its name, and where the
 // local copy of a remote page goes (never outside the folder given).
-#include "ranking/ztRankingFiles.h"
+#include "web/ztSiteFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -44,9 +44,15 @@ public:
     }
     void CloseProject() override { *m_log << QStringLiteral("close %1").arg(m_name); }
     void InitProject(TZTProject *) override { *m_log << QStringLiteral("init %1").arg(m_name); }
+    bool CanClose() override
+    {
+        *m_log << QStringLiteral("canclose %1").arg(m_name);
+        return acceptClose;
+    }
 
     bool acceptAttach = true;
     bool acceptDeattach = true;
+    bool acceptClose = true;
 
 private:
     QString m_name;

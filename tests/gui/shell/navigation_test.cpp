@@ -89,9 +89,14 @@ TEST_F(Navigation, TheSameItemTwiceGivesOneEntry)
 
 TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
 {
-    // Ranking refuses to dock without a project; these stand in for it.
+    // Ranking and the site checker refuse to dock without a project; these
+    // stand in for them.
     addView(5, 0, QStringLiteral("E"));
     addView(5, 1, QStringLiteral("F"));
+    addView(6, 0, QStringLiteral("G"));
+    addView(6, 1, QStringLiteral("H"));
+    addView(6, 7, QStringLiteral("I"));
+    addView(6, 8, QStringLiteral("J"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -172,16 +177,21 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     EXPECT_EQ(form->GetView(5, 0), form->GetView(5, 1));
     EXPECT_EQ(form->GetView(9, 0), nullptr);
 
-    // Not built yet: the placeholder names the item and says so.
-    clickNav(6, 7);
-    EXPECT_EQ(form->AttachedForm(), links);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Load Time Checker"));
-    EXPECT_EQ(links->findChild<QLabel *>(QStringLiteral("lblNotAvailable"))->text(),
-              QString::fromLatin1(kNotAvailableText));
-    EXPECT_EQ(links->ActiveView(), 7);
-    clickNav(6, 1);
-    EXPECT_EQ(shownCaption(), QStringLiteral("HTML Validator"));
-    EXPECT_EQ(links->ActiveView(), 1);
+    // Not built yet (the page analyzer): one placeholder serves the group's
+    // pairs, names the item and says so.
+    TZTCustomForm *analyzer = form->GetView(2, 1);
+    ASSERT_NE(analyzer, nullptr);
+    EXPECT_EQ(form->GetView(2, 3), analyzer);
+    clickNav(2, 3);
+    EXPECT_EQ(form->AttachedForm(), analyzer);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Top 10 Compare"));
+    const QLabel *notice = analyzer->findChild<QLabel *>(QStringLiteral("lblNotAvailable"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QString::fromLatin1(kNotAvailableText));
+    EXPECT_EQ(analyzer->ActiveView(), 3);
+    clickNav(2, 2);
+    EXPECT_EQ(shownCaption(), QStringLiteral("Compare Documents"));
+    EXPECT_EQ(analyzer->ActiveView(), 2);
 }
 
 TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
@@ -195,6 +205,7 @@ TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)
     EXPECT_FALSE(form->NavModel->IndexOf(3, 1).isValid());
     EXPECT_FALSE(form->Action(QStringLiteral("acKeywordTools"))->isVisible());
 
+    addView(6, 0, QStringLiteral("Link Validator")); // the real one needs a project
     form->Action(QStringLiteral("acCheckLinks"))->trigger();
     EXPECT_EQ(shownCaption(), QStringLiteral("Link Validator"));
     EXPECT_EQ(form->NavBar->currentIndex(), form->NavModel->IndexOf(6, 0));

@@ -1,0 +1,416 @@
+#include "core/ztCrawlViewKit.h"
+
+#include "core/ztBaseForm.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztMainFormIntf.h"
+#include "core/ztUtils.h"
+#include "core/ztUtilsExport.h"
+#include "platform/Errors.h"
+#include "web/ThisAndThat.h"
+#include "web/ztFetchURL.h"
+#include "web/ztSiteMapManager.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSettings>
+#include <QTextBrowser>
+#include <QTreeView>
+
+// ---- sorting --------------------------------------------------------------------------
+
+TCrawlSortProxy::TCrawlSortProxy(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(TCrawlItemModel::SortRole);
+    setDynamicSortFilter(false);
+}
+
+bool TCrawlSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    // Child rows stand in the order the view gave them.
+    if (left.parent().isValid())
+        return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+    try {
+        const QVariant a = left.data(sortRole()), b = right.data(sortRole());
+        if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString && a.canConvert<double>()
+            && b.canConvert<double>())
+            return a.toDouble() < b.toDouble();
+        static const QCollator collator = [] {
+            QCollator c;
+            c.setCaseSensitivity(Qt::CaseSensitive);
+            return c;
+        }();
+        return collator.compare(a.toString(), b.toString()) < 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+QTreeView *NewCrawlTree(QWidget *AParent, const QString &AObjectName, TCrawlItemModel *AModel,
+                        TCrawlSortProxy **AProxy)
+{
+    auto *view = new QTreeView(AParent);
+    view->setObjectName(AObjectName);
+    auto *proxy = new TCrawlSortProxy(view);
+    proxy->setSourceModel(AModel);
+    view->setModel(proxy);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAllColumnsShowFocus(true);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder);
+    view->header()->setSortIndicatorShown(true);
+    view->header()->setSectionsMovable(false);
+    view->header()->setMinimumSectionSize(20); // the smallest width kept
+    if (AProxy)
+        *AProxy = proxy;
+    return view;
+}
+
+namespace {
+
+const TCrawlItemModel *crawlModel(const QTreeView *view)
+{
+    const QAbstractItemModel *m = view->model();
+    if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(m))
+        m = proxy->sourceModel();
+    return qobject_cast<const TCrawlItemModel *>(m);
+}
+
+QModelIndex toSource(const QTreeView *view, const QModelIndex &index)
+{
+    if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))
+        return index.model() == proxy ? proxy->mapToSource(index) : index;
+    return index;
+}
+
+QModelIndex fromSource(const QTreeView *view, const QModelIndex &index)
+{
+    if (const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model()))
+        return proxy->mapFromSource(index);
+    return index;
+}
+
+} // namespace
+
+TCrawlRow CrawlRowAt(const QTreeView *AView, const QModelIndex &AIndex)
+{
+    const TCrawlItemModel *model = crawlModel(AView);
+    return model ? model->Row(toSource(AView, AIndex)) : TCrawlRow{};
+}
+
+QList<TCrawlRow> SelectedCrawlRows(const QTreeView *AView)
+{
+    QList<TCrawlRow> rows;
+    QModelIndexList selected = AView->selectionModel() ? AView->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.isEmpty() && AView->currentIndex().isValid())
+        selected << AView->currentIndex().siblingAtColumn(0);
+    std::sort(selected.begin(), selected.end(), [AView](const QModelIndex &a, const QModelIndex &b) {
+        return AView->visualRect(a).top() < AView->visualRect(b).top();
+    });
+    for (const QModelIndex &index : selected)
+        rows << CrawlRowAt(AView, index);
+    return rows;
+}
+
+void SelectCrawlItem(QTreeView *AView, const TXMLUrlItem *AItem)
+{
+    const TCrawlItemModel *model = crawlModel(AView);
+    if (!model)
+        return;
+    const QModelIndex index = fromSource(AView, model->IndexOf(AItem));
+    if (!index.isValid())
+        return;
+    AView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    AView->scrollTo(index);
+}
+
+// ---- icons ----------------------------------------------------------------------------
+
+QIcon FileTypeIcon(const QString &AFileName)
+{
+    static QMimeDatabase db;
+    const QMimeType mime = db.mimeTypeForFile(AFileName, QMimeDatabase::MatchExtension);
+    return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
+                                                              QIcon::fromTheme(QStringLiteral("text-x-generic"))));
+}
+
+QIcon CrawlItemIcon(const TXMLUrlItem *AItem)
+{
+    static const QIcon warning = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+    static const QIcon error = QIcon::fromTheme(QStringLiteral("dialog-error"));
+    static const QIcon html = FileTypeIcon(QStringLiteral("page.html"));
+    if (!AItem)
+        return html;
+    switch (AItem->Status) {
+    case tsAborted:
+        return warning;
+    case tsFailed:
+        return error;
+    case tsCompleted:
+    case tsSkipNOINDEX:
+        if (AItem->StatusCode < 200 || AItem->StatusCode > 299)
+            return AItem->StatusCode == 0 ? html : warning;
+        if (AItem->ContentType.contains(QLatin1String("text/html"), Qt::CaseInsensitive))
+            return html;
+        return FileTypeIcon(ExtractURLFileName(AItem->Loc, QString()));
+    default:
+        return html;
+    }
+}
+
+// ---- column widths --------------------------------------------------------------------
+
+void LoadColumnWidths(QHeaderView *AHeader, QSettings &ASettings, const QString &AKeyFormat,
+                      const QList<int> &ADefaults)
+{
+    for (int i = 0; i < AHeader->count(); ++i) {
+        const int designed = i < ADefaults.size() ? ADefaults.at(i) : 200;
+        const int stored = ASettings.value(QString(AKeyFormat).replace(QLatin1String("%d"), QString::number(i)),
+                                           designed)
+                               .toInt();
+        AHeader->resizeSection(i, CheckedColumnWidth(stored));
+    }
+}
+
+void SaveColumnWidths(const QHeaderView *AHeader, QSettings &ASettings, const QString &AKeyFormat)
+{
+    for (int i = 0; i < AHeader->count(); ++i)
+        ASettings.setValue(QString(AKeyFormat).replace(QLatin1String("%d"), QString::number(i)),
+                           AHeader->sectionSize(i));
+}
+
+// ---- find -----------------------------------------------------------------------------
+
+bool FindCrawlRow(QTreeView *AView, const QString &AText, bool ADown, bool AMatchCase)
+{
+    QAbstractItemModel *model = AView->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows == 0 || AText.isEmpty())
+        return false;
+    int start = 0;
+    const QModelIndexList selected = AView->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        QModelIndex top = selected.first();
+        while (top.parent().isValid())
+            top = top.parent();
+        start = top.row();
+    }
+    const Qt::CaseSensitivity cs = AMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int step = 0; step < rows; ++step) {
+        const int row = ADown ? start + step : start - step;
+        if (row < 0 || row >= rows)
+            break;
+        const QModelIndex index = model->index(row, 0);
+        const TXMLUrlItem *item = CrawlRowAt(AView, index).Item;
+        if (!item || !item->Loc.contains(AText, cs))
+            continue;
+        // The start row counts only when nothing was selected.
+        if (step == 0 && !selected.isEmpty())
+            continue;
+        AView->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        AView->scrollTo(index);
+        return true;
+    }
+    return false;
+}
+
+// ---- open with ------------------------------------------------------------------------
+
+void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::function<void(const QString &)> &AOpen)
+{
+    AMenu->clear();
+    QString suffix = QFileInfo(AFileName).suffix();
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("htm");
+    QStringList programs;
+    GetOpenWithList(QLatin1Char('.') + suffix, programs);
+    for (const QString &entry : programs) {
+        const QString program = entry.section(QLatin1Char('='), 0, 0);
+        const QString name = entry.section(QLatin1Char('='), 1);
+        QAction *a = AMenu->addAction(name.isEmpty() ? program : name);
+        a->setToolTip(program);
+        QObject::connect(a, &QAction::triggered, AMenu, [AOpen, program] { AOpen(program); });
+    }
+}
+
+bool StartWithProgram(const QString &AProgram, const QString &AFileName)
+{
+    return !AProgram.isEmpty() && QProcess::startDetached(AProgram, {AFileName});
+}
+
+// ---- printing -------------------------------------------------------------------------
+
+void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview)
+{
+    if (!ABrowser || !ABrowser->document())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (APreview) {
+        QPrintPreviewDialog preview(&printer, AParent);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, ABrowser,
+                         [ABrowser](QPrinter *p) { ABrowser->document()->print(p); });
+        preview.exec();
+    } else {
+        QPrintDialog dialog(&printer, AParent);
+        if (dialog.exec() == QDialog::Accepted)
+            ABrowser->document()->print(&printer);
+    }
+}
+
+// ---- messages -------------------------------------------------------------------------
+
+void ShowViewWarning(QWidget *AOwner, const QString &AText)
+{
+    if (ScheduledMode)
+        return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox::warning(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
+}
+
+void ShowViewInfo(QWidget *AOwner, const QString &AText)
+{
+    if (ScheduledMode)
+        return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox::information(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
+}
+
+bool AskViewConfirm(QWidget *AOwner, const QString &AText)
+{
+    if (vx::DMUserPrompts::Confirm)
+        return vx::DMUserPrompts::Confirm(AText);
+    if (ScheduledMode)
+        return false;
+    return QMessageBox::question(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText)
+           == QMessageBox::Yes;
+}
+
+// ---- progress -------------------------------------------------------------------------
+
+TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager, const QString &ACaption)
+    : QObject(AView), m_view(AView), m_manager(AManager), m_caption(ACaption)
+{
+    connect(AManager, &TLinkCheckManager::OnScanStarted, this, [this] {
+        m_processed = 0;
+        if (m_shown)
+            return;
+        QCoreApplication::processEvents();
+        m_shown = ShowProgress(m_view, m_caption, QString());
+    });
+    connect(AManager, &TLinkCheckManager::OnURLProcessed, this, [this](const QString &url) {
+        ++m_processed;
+        if (m_shown && m_manager)
+            UpdateProgress(url, m_processed, m_manager->XMLUrlItems()->Count());
+    });
+    connect(AManager, &TLinkCheckManager::OnScanCompleted, this, [this] {
+        if (m_view)
+            m_view->setEnabled(true);
+        PlayEventSound(2);
+        if (m_shown)
+            HideProgress();
+        m_shown = false;
+        QCoreApplication::processEvents();
+        emit Completed(m_manager && m_manager->Stopped);
+    });
+}
+
+void TCrawlProgress::Cancel()
+{
+    QCoreApplication::processEvents();
+    if (m_manager && m_manager->Scanning)
+        m_manager->Stop();
+}
+
+void TCrawlProgress::SetPaused(bool APaused)
+{
+    if (m_manager)
+        m_manager->SetPaused(APaused);
+}
+
+// ---- exports --------------------------------------------------------------------------
+
+namespace vx::crawlkit {
+
+std::function<QString(QWidget *, const QString &, const QString &, const QString &)> AskSaveFileName =
+    [](QWidget *AParent, const QString &ACaption, const QString &AName, const QString &AFilter) {
+        return QFileDialog::getSaveFileName(AParent, ACaption, AName, AFilter);
+    };
+
+bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf)
+{
+    struct Kind
+    {
+        const char *ext;
+        const char *filter;
+    };
+    static const Kind kinds[] = {
+        {".html", "HTML Files (*.html);;All Files (*)"},
+        {".pdf", "PDF Document (*.pdf);;All Files (*)"},
+        {".csv", "Comma separated file (*.csv);;Any file (*)"},
+        {".xlsx", "MS Excel (*.xlsx);;All Files (*)"},
+        {".rtf", "MS Word Documents (*.rtf);;All Files (*)"},
+    };
+    const Kind &kind = kinds[int(AKind)];
+    const bool needsReport = AKind == TExportKind::HTML || AKind == TExportKind::PDF;
+    if (needsReport ? !QFileInfo::exists(AReportFile) : !AModel)
+        return false;
+    const QString name = AskSaveFileName(AParent, ATitle, ATitle + QLatin1String(kind.ext),
+                                         QCoreApplication::translate("TCrawlViewKit", kind.filter));
+    if (name.isEmpty())
+        return false;
+    try {
+        switch (AKind) {
+        case TExportKind::HTML: {
+            // The report with the style sheets and pictures it refers to.
+            const QString folder = QFileInfo(name).absolutePath();
+            PrepareReportFiles(folder, CurrentReportTemplate());
+            QFile::remove(name);
+            if (!QFile::copy(AReportFile, name))
+                throw vx::Error(QCoreApplication::translate("TCrawlViewKit", "Cannot write \"%1\".").arg(name));
+            return true;
+        }
+        case TExportKind::PDF:
+            return HTML2PDF(AReportFile, name, APdf);
+        case TExportKind::CSV:
+            ExportTreeToCSV(*AModel, name, 0);
+            return true;
+        case TExportKind::Excel:
+            ExportTreeToExcel(*AModel, name, ATitle, 0);
+            return true;
+        case TExportKind::Word:
+            ExportTreeToWord(*AModel, name, ATitle, 0);
+            return true;
+        }
+    } catch (const vx::Error &e) {
+        if (vx::DMUserPrompts::Warning)
+            vx::DMUserPrompts::Warning(e.message());
+    }
+    return false;
+}
+
+} // namespace vx::crawlkit

@@ -1,0 +1,129 @@
+#pragma once
+// What every crawling view shares: the crawl's rows on a sorted tree view
+// with file-type icons, progress with Cancel while its crawler runs, Find,
+// "Open with...", remembered column widths, and the report history with its
+// exports. The views keep only what is their own (columns, cell texts,
+// reports).
+#include "core/ztPdfOptions.h"
+#include "web/ztCrawlItemModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QHeaderView;
+class QIcon;
+class QMenu;
+class QSettings;
+class QTreeView;
+class QWidget;
+class TLinkCheckManager;
+class TXMLUrlItem;
+class TZTCustomForm;
+
+// Sorts the top rows by the model's SortRole (numbers as numbers, texts
+// locale-aware and case-sensitive); child rows keep their order. A failure
+// compares as equal.
+class TCrawlSortProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit TCrawlSortProxy(QObject *parent = nullptr);
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+};
+
+// A tree view over the model through a new sort proxy: several rows can be
+// selected, a header click sorts (a second click turns the order), nothing
+// is sorted at first.
+QTreeView *NewCrawlTree(QWidget *AParent, const QString &AObjectName, TCrawlItemModel *AModel,
+                        TCrawlSortProxy **AProxy = nullptr);
+// The crawl row behind an index of the view's (proxy) model.
+TCrawlRow CrawlRowAt(const QTreeView *AView, const QModelIndex &AIndex);
+// The rows of the selection (column 0), in view order; the current row when
+// nothing is selected.
+QList<TCrawlRow> SelectedCrawlRows(const QTreeView *AView);
+// Selects the first row that shows the item and scrolls to it.
+void SelectCrawlItem(QTreeView *AView, const TXMLUrlItem *AItem);
+
+// The small icon of a file type (QMimeDatabase, then the icon theme).
+QIcon FileTypeIcon(const QString &AFileName);
+// The icon of a crawled page: warning when aborted or answered without
+// success, error when failed, else the icon of its type (an HTML page, or
+// the file its address names).
+QIcon CrawlItemIcon(const TXMLUrlItem *AItem);
+
+// Column widths under AKeyFormat ("Col_1_%d", the column index for %d) in
+// the settings' current group; a stored width outside 20..1000 becomes 200.
+void LoadColumnWidths(QHeaderView *AHeader, QSettings &ASettings, const QString &AKeyFormat,
+                      const QList<int> &ADefaults);
+void SaveColumnWidths(const QHeaderView *AHeader, QSettings &ASettings, const QString &AKeyFormat);
+
+// Find: from the first selected row (or the first row) down or up through
+// the top rows for one whose URL contains AText; a match is selected alone
+// and scrolled to. False when nothing other than the start row matches.
+bool FindCrawlRow(QTreeView *AView, const QString &AText, bool ADown, bool AMatchCase);
+
+// "Open with...": fills AMenu with the programs registered for the type of
+// AFileName (".htm" when it has none); a click runs AOpen with the program.
+void FillOpenWithMenu(QMenu *AMenu, const QString &AFileName, const std::function<void(const QString &)> &AOpen);
+// Starts the program with the file as its only argument (no shell); false
+// when it could not be started.
+bool StartWithProgram(const QString &AProgram, const QString &AFileName);
+
+// Prints the document of a report browser, or shows its print preview.
+class QTextBrowser;
+void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview);
+
+// Messages of a view: through the program's prompts when it set them,
+// nothing in an unattended run (a question is then answered No).
+void ShowViewWarning(QWidget *AOwner, const QString &AText);
+void ShowViewInfo(QWidget *AOwner, const QString &AText);
+bool AskViewConfirm(QWidget *AOwner, const QString &AText);
+
+// A crawl of a view with the program-wide progress window: shown when the
+// crawl starts (the view and the main window disabled), advanced per URL,
+// closed when it ends (event sound 2). Cancel in the window posts
+// WM_CANCELTASK to the view, which calls Cancel.
+class TCrawlProgress : public QObject
+{
+    Q_OBJECT
+public:
+    TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager, const QString &ACaption);
+    // Stops the crawl after the events already queued were handled.
+    void Cancel();
+    // Running fetches finish; no new one starts until resumed.
+    void SetPaused(bool APaused);
+    int Processed() const { return m_processed; }
+    TLinkCheckManager *Manager() const { return m_manager; }
+
+signals:
+    // After the window closed; AStopped: ended by Cancel or Stop.
+    void Completed(bool AStopped);
+
+private:
+    QPointer<TZTCustomForm> m_view;
+    QPointer<TLinkCheckManager> m_manager;
+    QString m_caption;
+    int m_processed = 0;
+    bool m_shown = false;
+};
+
+// The report exports of a view. Every save dialog proposes ATitle with the
+// kind's extension; the PDF is made from AReportFile (the file generation
+// returned) with APdf (the site checker's reports: landscape). The table
+// exports take the top rows of AModel.
+// Failures are shown over AParent; false when nothing was written.
+namespace vx::crawlkit {
+enum class TExportKind { HTML, PDF, CSV, Excel, Word };
+bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, const QString &AReportFile,
+                  const QAbstractItemModel *AModel, const TPdfOptions &APdf = TPdfOptions{true, -1});
+// The file the user chose, or empty (tests answer it).
+extern std::function<QString(QWidget *, const QString &ACaption, const QString &AName, const QString &AFilter)>
+    AskSaveFileName;
+} // namespace vx::crawlkit

@@ -1,0 +1,9 @@
+#include "pagetools/ztRegisterPageTools.h"
+
+#include "core/ztToolRegistry.h"
+#include "pagetools/ztHTMLEditor.h"
+
+void RegisterPageToolsTools()
+{
+    ToolProviders().ShowHTMLEditor = &TfrmHTMLEditor::Execute;
+}

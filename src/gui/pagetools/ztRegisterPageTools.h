@@ -1,0 +1,3 @@
+#pragma once
+// Fills the page tools' entries of the program's tool table (the HTML editor).
+void RegisterPageToolsTools();

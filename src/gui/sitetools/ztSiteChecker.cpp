@@ -1,0 +1,935 @@
+#include "sitetools/ztSiteChecker.h"
+
+#include "core/Html2Pdf.h"
+#include "core/ztClasses.h"
+#include "core/ztCrawlViewKit.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztFormLang.h"
+#include "core/ztGlobals.h"
+#include "core/ztMainFormIntf.h"
+#include "core/ztReportHistoryModel.h"
+#include "core/ztToolRegistry.h"
+#include "core/ztUtilsExt.h"
+#include "core/ztUtilsText.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "platform/Settings.h"
+#include "sitetools/ztSiteFileAccess.h"
+#include "web/ThisAndThat.h"
+#include "web/ztCrawlSettings.h"
+#include "web/ztFetchURL.h"
+#include "web/ztHTMLValidator.h"
+#include "web/ztSiteFiles.h"
+#include "web/ztSiteMapManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmSiteChecker *frmSiteChecker = nullptr;
+
+std::function<QString(QWidget *, const QString &)> TfrmSiteChecker::AskFolder = [](QWidget *AParent,
+                                                                                   const QString &ACaption) {
+    return QFileDialog::getExistingDirectory(AParent, ACaption);
+};
+std::function<QString(QWidget *, const QString &, const QString &, const QString &)> TfrmSiteChecker::AskSaveFile =
+    [](QWidget *AParent, const QString &ACaption, const QString &AName, const QString &AFilter) {
+        return QFileDialog::getSaveFileName(AParent, ACaption, AName, AFilter);
+    };
+std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFind =
+    [](QWidget *AParent, QString &AText, bool &, bool &) {
+        bool ok = false;
+        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
+                                      QLineEdit::Normal, AText, &ok);
+        return ok && !AText.isEmpty();
+    };
+
+namespace {
+
+const QString kSection = QStringLiteral("Site Checker");
+constexpr int kEndSoundEvent = 2;
+// The editor's working modes the repair loop opens it in.
+constexpr int faNone = 0;
+constexpr int faValidator = 9;
+constexpr int faBrokenLinks = 16;
+
+QAction *action(QObject *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint.isEmpty() ? text : hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+QString loadText(const QString &fileName)
+{
+    QFile f(fileName);
+    if (fileName.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return vx::decodeUtf8OrSystem(bytes);
+}
+
+} // namespace
+
+TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
+{
+    setObjectName(QStringLiteral("frmSiteChecker"));
+    frmSiteChecker = this;
+    FLang = new TFormLang(this, QStringLiteral("frmSiteChecker"));
+
+    acStartAnalysis = action(this, "acStartAnalysis", text("acStartAnalysis", "Start Analysis"),
+                             text("hintStart", "Checks specified URL or file"));
+    acStartAnalysis->setShortcut(Qt::Key_F9);
+    acCustomAnalysis = action(this, "acCustomAnalysis", text("acCustomAnalysis", "Custom Analysis"),
+                              text("hintCustom", "Starts analysis of other website with custom settings"));
+    acStopScan = action(this, "acStopScan", text("acStopScan", "Stop Scan"), text("hintStop", "Stops the current processing"));
+    acProperties = action(this, "acProperties", text("acProperties", "Properties"),
+                          text("hintProperties", "Displays the found link properties"));
+    acProperties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    acEditHTML = action(this, "acEditHTML", text("IDS_68", "Correct error"), text("hintEdit", "Edits selected HTML document"));
+    acOpenURL = action(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Navigates to selected URL"));
+    acCopyURL = action(this, "acCopyURL", text("acCopyURL", "Copy URL"), text("hintCopyURL", "Copies selected URL to clipboard"));
+    acCopyURL->setShortcut(QKeySequence::Copy);
+    acFindURL = action(this, "acFindURL", text("acFindURL", "Find URL"), text("hintFind", "Finds specific URL in the list"));
+    acFindURL->setShortcut(QKeySequence::Find);
+    acViewHTML = action(this, "acViewHTML", text("acViewHTML", "View HTML"), text("hintViewHTML", "View HTML document"));
+    acViewHTML->setCheckable(true);
+    acOpenInBrowser = action(this, "acOpenInBrowser", text("acOpenInBrowser", "Open in Browser"),
+                             text("hintOpenInBrowser", "Previews compressed HTML in browser"));
+    acSave = action(this, "acSave", text("acSave", "Save"), text("hintSave", "Saves compressed HTML"));
+    acSaveAll = action(this, "acSaveAll", text("acSaveAll", "Save all"), text("hintSaveAll", "Saves all compressed HTMLs"));
+    acUpload = action(this, "acUpload", text("acUpload", "Upload"), text("hintUpload", "Uploads selected to FTP server"));
+    acUploadAll = action(this, "acUploadAll", text("acUploadAll", "Upload all"), text("hintUploadAll", "Uploads all files to FTP server"));
+    acGenerate = action(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
+    acPrintPreview = action(this, "acPrintPreview", text("acPrintPreview", "Print Preview"),
+                            text("hintPreview", "Displays the report print preview"));
+    acPrint = action(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
+    acPrint->setShortcut(QKeySequence::Print);
+    acExportHTML = action(this, "acExportHTML", text("acExportHTML", "to HTML File"), text("hintExportHTML", "Export to HTML File"));
+    acExportPDF = action(this, "acExportPDF", text("acExportPDF", "to PDF File"));
+    acExportCSV = action(this, "acExportCSV", text("acExportCSV", "to CSV File"));
+    acExportExcel = action(this, "acExportExcel", text("acExportExcel", "to MS Excel Spreadsheet"));
+    acExportWord = action(this, "acExportWord", text("acExportWord", "to MS Word Document"));
+    acViewHistory = action(this, "acViewHistory", text("acViewHistory", "History"), text("hintHistory", "Shows or hides the history view"));
+    acViewHistory->setCheckable(true);
+    acViewHistory->setChecked(true);
+    acDisplay = action(this, "acDisplay", text("acDisplay", "Display"), text("hintDisplay", "Displays the selected report"));
+    acDelete = action(this, "acDelete", text("acDelete", "Delete"), text("hintDelete", "Deletes the selected report from the disk"));
+    acUpload->setVisible(false);
+    acUploadAll->setVisible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tbTools = new QToolBar(this);
+    tbTools->setObjectName(QStringLiteral("tbTools"));
+    auto *startMenu = new QMenu(this);
+    startMenu->addActions({acStartAnalysis, acCustomAnalysis});
+    acStartAnalysis->setMenu(startMenu);
+    tbTools->addActions({acStartAnalysis, acProperties, acEditHTML, acOpenURL, acFindURL, acViewHTML, acOpenInBrowser,
+                         acSave, acSaveAll});
+    tbReport = new QToolBar(this);
+    tbReport->setObjectName(QStringLiteral("tbReport"));
+    auto *exportMenu = new QMenu(text("acExport", "Export"), this);
+    exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
+    tbReport->addActions({acGenerate, acPrintPreview, acPrint});
+    tbReport->addAction(exportMenu->menuAction());
+    tbReport->addActions({acViewHistory, acDisplay, acDelete});
+    layout->addWidget(tbTools);
+    layout->addWidget(tbReport);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->tabBar()->hide(); // the navigation bar chooses the tool
+    layout->addWidget(PageControl1);
+    for (QAction *a : {acStartAnalysis, acCustomAnalysis, acStopScan, acProperties, acEditHTML, acOpenURL, acCopyURL,
+                       acFindURL, acViewHTML, acOpenInBrowser, acSave, acSaveAll, acGenerate, acPrint})
+        addAction(a);
+
+    pmList = new QMenu(this);
+    pmList->setObjectName(QStringLiteral("pmList"));
+    pmOpenWith = new QMenu(text("miOpenWith", "Open with..."), this);
+    pmOpenWith->setObjectName(QStringLiteral("pmOpenWith"));
+    pmList->addActions({acProperties, acOpenURL, acEditHTML});
+    pmList->addMenu(pmOpenWith);
+    pmList->addActions({acCopyURL, acFindURL});
+    connect(pmList, &QMenu::aboutToShow, this, &TfrmSiteChecker::fillOpenWith);
+
+    for (int i = 0; i < SiteToolCount; ++i)
+        buildTool(i);
+
+    connect(acStartAnalysis, &QAction::triggered, this, &TfrmSiteChecker::StartAnalysis);
+    connect(acCustomAnalysis, &QAction::triggered, this, &TfrmSiteChecker::StartCustomAnalysis);
+    connect(acStopScan, &QAction::triggered, this, &TfrmSiteChecker::StopScan);
+    connect(acProperties, &QAction::triggered, this, &TfrmSiteChecker::EditProperties);
+    connect(acEditHTML, &QAction::triggered, this, &TfrmSiteChecker::EditHTML);
+    connect(acOpenURL, &QAction::triggered, this, &TfrmSiteChecker::OpenURL);
+    connect(acCopyURL, &QAction::triggered, this, &TfrmSiteChecker::CopyURL);
+    connect(acFindURL, &QAction::triggered, this, &TfrmSiteChecker::FindURL);
+    connect(acViewHTML, &QAction::toggled, this, [this](bool on) {
+        if (Visible().Source) {
+            Visible().Source->setVisible(on);
+            showSource(m_current);
+        }
+    });
+    connect(acOpenInBrowser, &QAction::triggered, this, &TfrmSiteChecker::OpenCompressedInBrowser);
+    connect(acSave, &QAction::triggered, this, &TfrmSiteChecker::SaveCompressed);
+    connect(acSaveAll, &QAction::triggered, this, &TfrmSiteChecker::SaveAllCompressed);
+    connect(acGenerate, &QAction::triggered, this, &TfrmSiteChecker::GenerateReport);
+    connect(acPrintPreview, &QAction::triggered, this, [this] { print(true); });
+    connect(acPrint, &QAction::triggered, this, [this] { print(false); });
+    int kind = 0;
+    for (QAction *a : {acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord})
+        connect(a, &QAction::triggered, this, [this, k = kind++] { exportTo(k); });
+    connect(acViewHistory, &QAction::toggled, this, [this](bool on) { Visible().History->setVisible(on); });
+    connect(acDisplay, &QAction::triggered, this, &TfrmSiteChecker::DisplayHistory);
+    connect(acDelete, &QAction::triggered, this, &TfrmSiteChecker::DeleteHistory);
+
+    subPageChanged(0);
+    if (CurrentProject)
+        InitProject(CurrentProject);
+}
+
+TfrmSiteChecker::~TfrmSiteChecker()
+{
+    if (frmSiteChecker == this)
+        frmSiteChecker = nullptr;
+    for (TTool &tool : m_tools) {
+        // Rows go first: the model must not outlive the items it shows.
+        tool.Model->SetManager(nullptr);
+        delete tool.Manager;
+        tool.Manager = nullptr;
+    }
+}
+
+QString TfrmSiteChecker::text(const char *AKey, const char *AEnglish) const
+{
+    return SiteCheckerText(QString::fromLatin1(AKey), QString::fromUtf8(AEnglish));
+}
+
+void TfrmSiteChecker::buildTool(int AIndex)
+{
+    TTool &tool = m_tools[std::size_t(AIndex)];
+    tool.Kind = TSiteTool(AIndex);
+    tool.Manager = new TLinkCheckManager(); // no owner: the view frees it
+    tool.Model = new TCrawlItemModel(this);
+    const QList<TSiteToolColumn> columns = SiteToolColumns(tool.Kind);
+    QStringList captions;
+    for (const TSiteToolColumn &c : columns)
+        captions << c.Caption;
+    tool.Model->SetColumns(captions);
+    const TSiteTool kind = tool.Kind;
+    tool.Model->CellData = [kind, columns](const TCrawlRow &row, int column, int role) -> QVariant {
+        switch (role) {
+        case Qt::DisplayRole: return SiteToolCellText(kind, row, column);
+        case TCrawlItemModel::SortRole: return SiteToolSortKey(kind, row, column);
+        case Qt::DecorationRole:
+            return column == 0 && row.Depth == 0 && row.Item ? QVariant(CrawlItemIcon(row.Item)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return column < columns.size() && columns.at(column).RightAligned
+                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                       : QVariant();
+        }
+        return {};
+    };
+    tool.Model->SetShowChecks(false);
+    tool.Model->SetManager(tool.Manager);
+    static const char *names[] = {"LinkValidator", "HTMLValidator", "LoadTime", "Shrinker"};
+    tool.Pages = new QTabWidget(PageControl1);
+    tool.Pages->setObjectName(QStringLiteral("pc%1").arg(QLatin1String(names[AIndex])));
+    PageControl1->addTab(tool.Pages, SiteToolReportTitle(AIndex));
+
+    tool.ListSplitter = new QSplitter(Qt::Vertical, tool.Pages);
+    tool.List = NewCrawlTree(tool.ListSplitter, QStringLiteral("vt%1").arg(QLatin1String(names[AIndex])), tool.Model);
+    tool.List->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = 0; c < columns.size(); ++c)
+        tool.List->header()->resizeSection(c, columns.at(c).Width);
+    tool.ListSplitter->addWidget(tool.List);
+    if (tool.Kind != stLoadTime) {
+        tool.Source = new QPlainTextEdit(tool.ListSplitter);
+        tool.Source->setObjectName(QStringLiteral("seSource%1").arg(AIndex));
+        tool.Source->setReadOnly(true);
+        tool.Source->setLineWrapMode(QPlainTextEdit::NoWrap);
+        tool.Source->setVisible(false);
+        tool.ListSplitter->addWidget(tool.Source);
+    }
+    tool.Pages->addTab(tool.ListSplitter, SiteToolReportTitle(AIndex));
+
+    auto *reportSplitter = new QSplitter(Qt::Horizontal, tool.Pages);
+    tool.History = new QTreeView(reportSplitter);
+    tool.History->setObjectName(QStringLiteral("lvHistory%1").arg(AIndex));
+    tool.HistoryModel = new TReportHistoryModel(this);
+    tool.HistoryModel->DateTitle = text("colDate", "Date");
+    tool.History->setModel(tool.HistoryModel);
+    tool.History->setRootIsDecorated(false);
+    tool.History->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tool.Report = new QTextBrowser(reportSplitter);
+    tool.Report->setObjectName(QStringLiteral("wbReport%1").arg(AIndex));
+    tool.Report->setOpenLinks(false);
+    connect(tool.Report, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            OpenInHTMLBrowser(url.toString());
+    });
+    reportSplitter->addWidget(tool.History);
+    reportSplitter->addWidget(tool.Report);
+    reportSplitter->setStretchFactor(1, 1);
+    tool.Pages->addTab(reportSplitter, text("tsReport", "Report"));
+
+    tool.Progress = new TCrawlProgress(this, tool.Manager, text("IDS_Scanning", "Scanning Web Site"));
+    connect(tool.Progress, &TCrawlProgress::Completed, this, [this, AIndex](bool stopped) { scanCompleted(AIndex, stopped); });
+    connect(tool.Model, &TCrawlItemModel::ItemUpdated, this, [this, AIndex](TXMLUrlItem *item) { itemUpdated(AIndex, item); });
+    connect(tool.Pages, &QTabWidget::currentChanged, this, [this, AIndex] { subPageChanged(AIndex); });
+    connect(tool.List->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, AIndex] {
+        showSource(AIndex);
+        UpdateActions();
+    });
+    connect(tool.List, &QTreeView::doubleClicked, this, [this, AIndex](const QModelIndex &index) {
+        const TCrawlRow row = CrawlRowAt(Tool(AIndex).List, index);
+        if (Tool(AIndex).Kind == stHTMLValidator && row.Depth > 0) {
+            // A message: the source at its line and column.
+            const TValidationInfo *info = row.Item ? qobject_cast<const TValidationInfo *>(row.Item->ExtraData()) : nullptr;
+            if (!info || row.Tag < 0 || row.Tag >= info->Details()->Count() || !Tool(AIndex).Source)
+                return;
+            acViewHTML->setChecked(true);
+            showSource(AIndex);
+            const TValidationDetail *d = info->Details()->Items(row.Tag);
+            QPlainTextEdit *editor = Tool(AIndex).Source;
+            QTextCursor cursor(editor->document()->findBlockByLineNumber(std::max(0, d->LineNum - 1)));
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::max(0, d->ColNum - 1));
+            editor->setTextCursor(cursor);
+            editor->centerCursor();
+            editor->setFocus();
+            return;
+        }
+        EditProperties();
+    });
+    connect(tool.List, &QWidget::customContextMenuRequested, this, [this, AIndex](const QPoint &p) {
+        pmList->popup(Tool(AIndex).List->viewport()->mapToGlobal(p));
+    });
+    connect(tool.History, &QTreeView::doubleClicked, this, &TfrmSiteChecker::DisplayHistory);
+    connect(tool.History->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmSiteChecker::UpdateActions);
+}
+
+// ---- virtual operations ----------------------------------------------------------------
+
+int TfrmSiteChecker::GetActiveView()
+{
+    return SiteToolView(TSiteTool(m_current));
+}
+
+void TfrmSiteChecker::SetActiveView(int Value)
+{
+    const int tool = SiteToolOfView(Value);
+    if (tool >= 0) {
+        m_current = tool;
+        PageControl1->setCurrentIndex(tool);
+    }
+    FActiveView = GetActiveView();
+    UpdateStatusLine();
+}
+
+void TfrmSiteChecker::LoadSettings()
+{
+    auto settings = vx::openSettings();
+    settings->beginGroup(kSection);
+    m_showBalloon = settings->value(QStringLiteral("ShowBalloon"), true).toBool();
+    for (int i = 0; i < SiteToolCount; ++i) {
+        QList<int> widths;
+        for (const TSiteToolColumn &c : SiteToolColumns(TSiteTool(i)))
+            widths << c.Width;
+        LoadColumnWidths(m_tools[std::size_t(i)].List->header(), *settings, QStringLiteral("Col_%1_%d").arg(i + 1), widths);
+    }
+}
+
+void TfrmSiteChecker::SaveSettings()
+{
+    try {
+        vx::updateSettings([this](QSettings &s) {
+            s.beginGroup(kSection);
+            s.setValue(QStringLiteral("ShowBalloon"), m_showBalloon);
+            for (int i = 0; i < SiteToolCount; ++i)
+                SaveColumnWidths(m_tools[std::size_t(i)].List->header(), s, QStringLiteral("Col_%1_%d").arg(i + 1));
+            s.endGroup();
+        });
+    } catch (const vx::Error &) {
+        // Layout only; the next start uses the designed widths.
+    }
+}
+
+bool TfrmSiteChecker::Attach(int AView)
+{
+    if (!CurrentProject) {
+        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
+        return false;
+    }
+    SetActiveView(AView);
+    TTool &tool = Visible();
+    acViewHistory->setChecked(tool.History->isVisible() || !isVisible());
+    acViewHTML->setVisible(tool.Source != nullptr);
+    acViewHTML->setChecked(tool.Source && tool.Source->isVisible());
+    const bool shrinker = tool.Kind == stShrinker;
+    for (QAction *a : {acOpenInBrowser, acSave, acSaveAll})
+        a->setVisible(shrinker);
+    acEditHTML->setText(tool.Kind == stLinkValidator || tool.Kind == stHTMLValidator ? text("IDS_68", "Correct error")
+                                                                                     : text("IDS_73", "Edit HTML"));
+    setWindowTitle(text("IDS_Tools", "Tools:") + QLatin1Char(' ') + PageControl1->tabText(m_current));
+    subPageChanged(m_current);
+    if (frmMain)
+        frmMain->UpdateStatus();
+    return true;
+}
+
+bool TfrmSiteChecker::Deattach()
+{
+    return !Visible().Manager->Scanning;
+}
+
+void TfrmSiteChecker::InitProject(TZTProject *AProject)
+{
+    if (AProject)
+        ScanURL = AProject->URL;
+    for (TTool &tool : m_tools)
+        tool.Pages->setCurrentIndex(0);
+    LoadHistory();
+    UpdateActions();
+}
+
+void TfrmSiteChecker::CloseProject()
+{
+    for (TTool &tool : m_tools) {
+        if (tool.Manager->Scanning)
+            tool.Manager->Stop();
+        tool.Manager->ClearList();
+        tool.SourceURL.clear();
+        if (tool.Source)
+            tool.Source->clear();
+        tool.Report->clear();
+        tool.ShownReport.clear();
+        tool.HistoryModel->SetReports({});
+    }
+    UpdateActions();
+}
+
+void TfrmSiteChecker::WindowMessage(int Msg, qintptr, qintptr)
+{
+    if (Msg == WM_CANCELTASK)
+        Visible().Progress->Cancel();
+}
+
+// ---- crawling --------------------------------------------------------------------------
+
+void TfrmSiteChecker::StartAnalysis()
+{
+    if (!CurrentProject) {
+        ShowViewWarning(this, vx::DMText(QStringLiteral("IDS_NoProject")));
+        return;
+    }
+    TakeScanSettings(CurrentProject);
+    StartTool();
+}
+
+void TfrmSiteChecker::StartCustomAnalysis()
+{
+    if (Tools::ShowCustomScan())
+        StartTool();
+}
+
+void TfrmSiteChecker::StartTool()
+{
+    UpdateActions();
+    TTool &tool = Visible();
+    if (ScanURL.isEmpty() || tool.Manager->Scanning)
+        return;
+    QString url = ScanURL;
+    if (!ValidateURL(url, false))
+        return;
+    tool.Pages->setCurrentIndex(0);
+    if (tool.Kind == stLinkValidator)
+        tool.List->sortByColumn(-1, Qt::AscendingOrder);
+    tool.SourceURL.clear();
+    if (tool.Source)
+        tool.Source->clear();
+    ApplySiteToolSettings(tool.Manager, tool.Kind, CanonicalizeURL(url, vx::urlNoEncode));
+    tool.Manager->ClearList();
+    tool.Model->SetLayout(TCrawlItemModel::clPlain);
+    tool.Manager->Start();
+    UpdateActions();
+}
+
+void TfrmSiteChecker::StopScan()
+{
+    Visible().Progress->Cancel();
+}
+
+void TfrmSiteChecker::itemUpdated(int ATool, TXMLUrlItem *AItem)
+{
+    try {
+        TTool &tool = Tool(ATool);
+        switch (tool.Kind) {
+        case stLinkValidator:
+            if (AItem->Status == tsFailed)
+                tool.Model->SetChildren(AItem, LinkValidatorChildren(AItem));
+            break;
+        case stHTMLValidator: {
+            const QList<TCrawlChild> children = ValidatorChildren(AItem);
+            if (!children.isEmpty() || qobject_cast<const TValidationInfo *>(AItem->ExtraData()))
+                tool.Model->SetChildren(AItem, children);
+            break;
+        }
+        case stLoadTime:
+            return;
+        case stShrinker:
+            ShrinkerItemDone(AItem);
+            break;
+        }
+        if (tool.Source && tool.Source->isVisible() && tool.SourceURL == AItem->Loc) {
+            tool.SourceURL.clear();
+            SelectCrawlItem(tool.List, AItem);
+            showSource(ATool);
+        }
+    } catch (...) {
+    }
+}
+
+void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
+{
+    TTool &tool = Tool(ATool);
+    setEnabled(true);
+    if (tool.Kind == stLoadTime)
+        for (TXMLUrlItem *item : tool.Model->TopItems())
+            tool.Model->SetChildren(item, LoadTimeChildren(item, tool.Manager));
+    if (tool.Kind == stLinkValidator) {
+        // Pages found linking to a broken address after it failed are referrers too.
+        for (TXMLUrlItem *item : tool.Model->TopItems())
+            if (item->Status == tsFailed)
+                tool.Model->SetChildren(item, LinkValidatorChildren(item));
+        if (!AStopped)
+            StoreLinkTotals(CurrentProject, tool.Manager);
+    }
+    UpdateActions();
+    UpdateStatusLine();
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+TXMLUrlItem *TfrmSiteChecker::selectedItem() const
+{
+    const QList<TCrawlRow> rows = SelectedCrawlRows(m_tools[std::size_t(m_current)].List);
+    return rows.isEmpty() ? nullptr : rows.first().Item;
+}
+
+void TfrmSiteChecker::EditProperties()
+{
+    QList<TXMLUrlItem *> items;
+    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
+        if (row.Item && !items.contains(row.Item))
+            items << row.Item;
+    if (items.isEmpty())
+        return;
+    if (Tools::EditURLProperties(items, false, false))
+        for (TXMLUrlItem *item : items)
+            Visible().Model->UpdateItem(item);
+}
+
+void TfrmSiteChecker::EditHTML()
+{
+    UpdateActions();
+    TTool &tool = Visible();
+    const QList<TCrawlRow> rows = SelectedCrawlRows(tool.List);
+    if (rows.isEmpty() || !acEditHTML->isEnabled())
+        return;
+    const TCrawlRow row = rows.first();
+    TXMLUrlItem *item = row.Item;
+    if (!item || !IsValidURL(item->Loc) || !CurrentProject)
+        return;
+    QString local;
+    try {
+        local = NewLocalCopyFile();
+    } catch (const vx::Error &e) {
+        ShowViewWarning(this, e.message());
+        return;
+    }
+    const QString remote = RemoteNameOf(item->Loc);
+    if (!SiteCheckerGetRemoteFile(local, remote, false))
+        return;
+    THTMLEditorRequest request;
+    request.LocalFile = local;
+    request.RemoteFile = remote;
+    request.IsRemote = true;
+    switch (tool.Kind) {
+    case stLinkValidator:
+        // A "Linked from:" row: the referring page, with the broken address.
+        request.FixAction = faBrokenLinks;
+        request.BaseURL = item->Loc;
+        request.ExtraData = row.ParentItem ? row.ParentItem->Loc : QString();
+        break;
+    case stHTMLValidator:
+        if (const auto *info = qobject_cast<const TValidationInfo *>(item->ExtraData());
+            info && row.Tag >= 0 && row.Tag < info->Details()->Count()) {
+            request.FixAction = faValidator;
+            request.Line = info->Details()->Items(row.Tag)->LineNum;
+            request.Column = info->Details()->Items(row.Tag)->ColNum;
+        }
+        break;
+    default:
+        request.FixAction = faNone;
+        break;
+    }
+    if (!Tools::ShowHTMLEditor(request))
+        return;
+    // Written back: the page is crawled again, and only then reported.
+    if (tool.Kind == stHTMLValidator)
+        SelectCrawlItem(tool.List, item);
+    tool.Model->SetChildren(item, {});
+    ShowProgress(this, text("IDS_Scanning", "Scanning Web Site"), item->Loc);
+    tool.Manager->RescanItem(item);
+    HideProgress();
+    setEnabled(true);
+    if (tool.Kind == stLinkValidator)
+        StoreLinkTotals(CurrentProject, tool.Manager);
+    UpdateActions();
+    UpdateStatusLine();
+}
+
+void TfrmSiteChecker::OpenURL()
+{
+    for (const TCrawlRow &row : SelectedCrawlRows(Visible().List))
+        if (row.Item)
+            OpenInHTMLBrowser(row.Item->Loc);
+}
+
+void TfrmSiteChecker::CopyURL()
+{
+    if (TXMLUrlItem *item = selectedItem())
+        QApplication::clipboard()->setText(item->Loc);
+}
+
+void TfrmSiteChecker::FindURL()
+{
+    QString find = m_findText;
+    bool down = true, matchCase = false;
+    if (!AskFind(frmMain ? frmMain->Window() : this, find, down, matchCase))
+        return;
+    m_findText = find;
+    if (!FindCrawlRow(Visible().List, find, down, matchCase))
+        ShowViewInfo(this, vx::formatMessage(vx::DMText(QStringLiteral("IDS_TextNotFound")).isEmpty()
+                                                 ? QStringLiteral("Could not find \"%s\".")
+                                                 : vx::DMText(QStringLiteral("IDS_TextNotFound")),
+                                             {find}));
+}
+
+void TfrmSiteChecker::showSource(int ATool)
+{
+    TTool &tool = Tool(ATool);
+    if (!tool.Source || !tool.Source->isVisible())
+        return;
+    const QList<TCrawlRow> rows = SelectedCrawlRows(tool.List);
+    const TXMLUrlItem *item = rows.isEmpty() ? nullptr : rows.first().Item;
+    if (!item) {
+        tool.Source->clear();
+        tool.SourceURL.clear();
+        return;
+    }
+    if (tool.SourceURL == item->Loc)
+        return;
+    const QString file = tool.Kind == stShrinker ? item->CompressedFileName : item->CachedFile;
+    tool.Source->setPlainText(loadText(file));
+    tool.SourceURL = QFileInfo::exists(file) ? item->Loc : QString();
+}
+
+void TfrmSiteChecker::fillOpenWith()
+{
+    UpdateActions();
+    TXMLUrlItem *item = selectedItem();
+    TZTProject *project = CurrentProject;
+    const bool enabled = item && project && !project->NoAccess && item->IsLinkInternal && IsValidURL(item->Loc);
+    pmOpenWith->setEnabled(enabled);
+    pmOpenWith->clear();
+    if (enabled)
+        FillOpenWithMenu(pmOpenWith, OpenWithFileName(item->Loc, project->DefaultPage),
+                         [this](const QString &program) { openWith(program); });
+}
+
+void TfrmSiteChecker::openWith(const QString &AProgram)
+{
+    TXMLUrlItem *item = selectedItem();
+    TZTProject *project = CurrentProject;
+    if (!item || !project || project->NoAccess || !IsValidURL(item->Loc))
+        return;
+    QString file;
+    if (project->LocationType == tlLocal) {
+        file = project->GetFileNameOnServer(item->Loc);
+    } else {
+        try {
+            file = NewLocalCopyFile(QFileInfo(OpenWithFileName(item->Loc, project->DefaultPage)).suffix());
+        } catch (const vx::Error &e) {
+            ShowViewWarning(this, e.message());
+            return;
+        }
+        if (!SiteCheckerGetRemoteFile(file, RemoteNameOf(item->Loc), false))
+            return;
+    }
+    if (!StartWithProgram(AProgram, file))
+        ShowViewWarning(this, vx::formatMessage(text("IDS_CannotStart", "Could not start \"%s\"."), {AProgram}));
+}
+
+// ---- shrinker files ---------------------------------------------------------------------
+
+namespace {
+
+// Copies the compressed file of a page; false (and a warning) when there is none.
+bool saveCompressed(QWidget *owner, const TXMLUrlItem *item, const QString &fileName)
+{
+    if (item->CompressedFileName.isEmpty() || !QFileInfo::exists(item->CompressedFileName)) {
+        ShowViewWarning(owner, vx::formatMessage(SiteCheckerText(QStringLiteral("IDS_94"),
+                                                                 QStringLiteral("No compressed source available for \"%s\"!")),
+                                                 {item->Loc}));
+        return false;
+    }
+    QFile::remove(fileName);
+    return QFile::copy(item->CompressedFileName, fileName);
+}
+
+} // namespace
+
+void TfrmSiteChecker::SaveCompressed()
+{
+    TXMLUrlItem *item = selectedItem();
+    if (!item || !CurrentProject)
+        return;
+    const QString name = AskSaveFile(frmMain ? frmMain->Window() : this, acSave->text(),
+                                     OpenWithFileName(item->Loc, CurrentProject->DefaultPage),
+                                     QStringLiteral("HTML files (*.htm *.html);;All files (*)"));
+    if (!name.isEmpty())
+        saveCompressed(this, item, name);
+}
+
+void TfrmSiteChecker::SaveAllCompressed()
+{
+    if (!CurrentProject)
+        return;
+    const QString folder = AskFolder(frmMain ? frmMain->Window() : this,
+                                     text("IDS_SelectDir", "Select directory to save all compressed files"));
+    if (folder.isEmpty())
+        return;
+    // Every name is a plain file name made unique in the folder: two pages
+    // called index.html never overwrite each other.
+    QStringList used = QDir(folder).entryList(QDir::Files);
+    for (TXMLUrlItem *item : Visible().Model->TopItems()) {
+        const QString plain = QFileInfo(LocalCopyFileName(folder, item->Loc, CurrentProject->DefaultPage)).fileName();
+        saveCompressed(this, item, UniqueFileName(folder, plain, used));
+    }
+}
+
+void TfrmSiteChecker::OpenCompressedInBrowser()
+{
+    TXMLUrlItem *item = selectedItem();
+    if (!item)
+        return;
+    try {
+        const QString file = NewLocalCopyFile();
+        if (saveCompressed(this, item, file))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    } catch (const vx::Error &e) {
+        ShowViewWarning(this, e.message());
+    }
+}
+
+// ---- reports -----------------------------------------------------------------------------
+
+QString TfrmSiteChecker::reportsFolder() const
+{
+    const QString folder = ReportFolder(CurrentProject);
+    if (!QDir().mkpath(folder))
+        throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+    return folder;
+}
+
+QString TfrmSiteChecker::GenerateReport()
+{
+    TTool &tool = Visible();
+    if (!CurrentProject || tool.Manager->Scanning)
+        return {};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString file;
+    try {
+        file = GenerateSiteToolReport(tool.Kind, tool.Manager, tool.Model->TopItems(), reportsFolder(), vx::Now());
+    } catch (const vx::Error &e) {
+        QApplication::restoreOverrideCursor();
+        ShowViewWarning(this, e.message());
+        return {};
+    }
+    QApplication::restoreOverrideCursor();
+    LoadHistory();
+    showReportFile(m_current, file);
+    {
+        const QSignalBlocker block(tool.Pages);
+        tool.Pages->setCurrentIndex(1);
+    }
+    tbTools->setVisible(false);
+    tbReport->setVisible(true);
+    UpdateActions();
+    return file;
+}
+
+void TfrmSiteChecker::showReportFile(int ATool, const QString &AFileName)
+{
+    TTool &tool = Tool(ATool);
+    tool.ShownReport = AFileName;
+    auto *doc = new vx::ReportTextDocument(tool.Report);
+    try {
+        doc->loadHtmlFile(AFileName);
+    } catch (const vx::Error &e) {
+        doc->setPlainText(e.message());
+    }
+    tool.Report->setDocument(doc);
+}
+
+void TfrmSiteChecker::LoadHistory()
+{
+    for (int i = 0; i < SiteToolCount; ++i) {
+        QList<TStoredReport> reports;
+        if (CurrentProject) {
+            try {
+                reports = ListStoredReports(ReportFolder(CurrentProject), SiteToolReportPrefix(i));
+            } catch (const vx::Error &) {
+            }
+        }
+        Tool(i).HistoryModel->SetReports(reports);
+    }
+}
+
+void TfrmSiteChecker::DisplayHistory()
+{
+    TTool &tool = Visible();
+    const QModelIndex current = tool.History->currentIndex();
+    if (current.isValid() && current.row() < tool.HistoryModel->Reports().size())
+        showReportFile(m_current, tool.HistoryModel->Reports().at(current.row()).FileName);
+}
+
+void TfrmSiteChecker::DeleteHistory()
+{
+    TTool &tool = Visible();
+    const QModelIndexList rows = tool.History->selectionModel()->selectedRows();
+    if (rows.isEmpty()
+        || !AskViewConfirm(this, text("IDS_1", "Are you sure you want to delete the selected report(s)?")))
+        return;
+    QStringList files;
+    for (const QModelIndex &row : rows)
+        files << tool.HistoryModel->Reports().at(row.row()).FileName;
+    if (files.contains(tool.ShownReport)) {
+        tool.Report->clear();
+        tool.ShownReport.clear();
+    }
+    const QStringList failed = DeleteReportFiles(files);
+    LoadHistory();
+    if (!failed.isEmpty())
+        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
+    UpdateActions();
+}
+
+void TfrmSiteChecker::exportTo(int AKind)
+{
+    TTool &tool = Visible();
+    const auto kind = vx::crawlkit::TExportKind(AKind);
+    QString report = tool.ShownReport;
+    // The PDF is made from the report just written, by the name it was given.
+    if (kind == vx::crawlkit::TExportKind::PDF) {
+        report = GenerateReport();
+        if (report.isEmpty())
+            return;
+    }
+    vx::crawlkit::ExportReport(frmMain ? frmMain->Window() : this, kind, SiteToolReportTitle(m_current), report,
+                               tool.List->model());
+}
+
+void TfrmSiteChecker::print(bool APreview)
+{
+    if (!Visible().ShownReport.isEmpty())
+        PrintReportDocument(Visible().Report, frmMain ? frmMain->Window() : this, APreview);
+}
+
+void TfrmSiteChecker::subPageChanged(int ATool)
+{
+    TTool &tool = Tool(ATool);
+    const bool report = tool.Pages->currentIndex() == 1;
+    if (ATool == m_current) {
+        tbTools->setVisible(!report);
+        tbReport->setVisible(report);
+    }
+    if (report && ATool == m_current && isVisible() && acGenerate->isEnabled())
+        GenerateReport();
+    UpdateActions();
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+void TfrmSiteChecker::UpdateActions()
+{
+    TTool &tool = Visible();
+    const bool scanning = tool.Manager->Scanning;
+    const bool listPage = tool.Pages->currentIndex() == 0;
+    const QList<TCrawlRow> rows = SelectedCrawlRows(tool.List);
+    const TCrawlRow row = rows.value(0);
+    const bool hasRows = tool.Model->rowCount() > 0;
+    TZTProject *project = CurrentProject;
+    acStartAnalysis->setEnabled(!ScanURL.isEmpty() && !scanning);
+    acStopScan->setEnabled(scanning);
+    acProperties->setEnabled(row.Item != nullptr);
+    acOpenURL->setEnabled(row.Item && listPage);
+    acCopyURL->setEnabled(row.Item && listPage);
+    acFindURL->setEnabled(hasRows && listPage);
+    bool edit = row.Item && project && !project->NoAccess;
+    switch (tool.Kind) {
+    case stLinkValidator:
+        edit = edit && row.Depth == 1 && row.Item->IsLinkInternal;
+        break;
+    case stHTMLValidator:
+        edit = edit && row.Depth == 1 && row.Item->IsLinkInternal;
+        break;
+    default:
+        edit = edit && row.Item->IsLinkInternal;
+        break;
+    }
+    acEditHTML->setEnabled(edit);
+    acOpenInBrowser->setEnabled(row.Item != nullptr);
+    acSave->setEnabled(row.Item != nullptr);
+    acUpload->setEnabled(row.Item != nullptr);
+    acSaveAll->setEnabled(hasRows);
+    acUploadAll->setEnabled(hasRows);
+    acGenerate->setEnabled(!scanning && hasRows && project);
+    const bool shown = !tool.ShownReport.isEmpty();
+    acPrintPreview->setEnabled(acGenerate->isEnabled() && shown);
+    acPrint->setEnabled(acGenerate->isEnabled() && shown);
+    acExportHTML->setEnabled(shown);
+    for (QAction *a : {acExportPDF, acExportCSV, acExportExcel, acExportWord})
+        a->setEnabled(hasRows && project);
+    const bool historyRow = tool.History->selectionModel() && tool.History->selectionModel()->hasSelection();
+    acDisplay->setEnabled(historyRow);
+    acDelete->setEnabled(historyRow);
+}
+
+void TfrmSiteChecker::UpdateStatusLine()
+{
+    TTool &tool = Visible();
+    m_statusLine = SiteToolStatusLine(tool.Kind, tool.Manager, tool.Model->TopItems());
+    if (frmMain && CurrentProject)
+        frmMain->SetStatusText(1, m_statusLine);
+}

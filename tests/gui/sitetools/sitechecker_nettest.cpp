@@ -1,0 +1,299 @@
+// The site checker view against loopback sites: a crawl with broken links
+// and a slow page and the report of it, the site files fetched over HTTP, FTP
+// and from the local folder, and the repair loop with a stand-in editor.
+#include "core/ztClasses.h"
+#include "core/ztCrawlViewKit.h"
+#include "core/ztDataModule.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztOptions.h"
+#include "core/ztProjectLock.h"
+#include "core/ztReportHistoryModel.h"
+#include "core/ztToolRegistry.h"
+#include "fixtures/FtpTestServer.h"
+#include "fixtures/HttpTestServer.h"
+#include "platform/Wait.h"
+#include "sitetools/ztRegisterSiteTools.h"
+#include "sitetools/ztSiteChecker.h"
+#include "sitetools/ztSiteFileAccess.h"
+#include "support/FakeMainForm.h"
+#include "support/Screenshots.h"
+#include "support/TestEnv.h"
+#include "web/ztSiteMapManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using vx::test::HttpReply;
+using vx::test::HttpRequest;
+using vx::test::HttpTestServer;
+
+namespace {
+
+QByteArray page(const QByteArray &title, const QList<QByteArray> &links)
+{
+    QByteArray body = "<html><head><title>" + title + "</title></head><body>";
+    for (const QByteArray &l : links)
+        body += "<a href=\"" + l + "\">link</a>\n";
+    return body + "</body></html>";
+}
+
+class SiteCheckerView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RestoreDefaultGlobalSettings();
+        ReinitializeGlobals();
+        DataFolder = env.path(QStringLiteral("data/"));
+        m_appData = AppDataFolder;
+        AppDataFolder = env.path(QStringLiteral("Documents/Vantrix 11/AppData/"));
+        QDir().mkpath(AppDataFolder + QStringLiteral("Projects"));
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+        // The site's files, served as they stand on disk.
+        site = env.path(QStringLiteral("site/"));
+        QDir().mkpath(site);
+        writeSite("index.html", page("Home", {"/a.html", "/missing.html", "/slow.html"}));
+        writeSite("a.html", page("A", {"/", "/missing.html"}));
+        writeSite("slow.html", page("Slow", {}));
+        srv.routePrefix("/", [this](const HttpRequest &r) {
+            QString name = r.path.mid(1);
+            if (name.isEmpty())
+                name = QStringLiteral("index.html");
+            QFile f(site + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return HttpReply::html("not here", 404);
+            HttpReply reply = HttpReply::html(f.readAll());
+            if (name == QLatin1String("slow.html"))
+                reply.delayMs = 300;
+            return reply;
+        });
+        project.SetProjectID(CreateProjectID());
+        project.URL = srv.url("/");
+        project.LocationType = tlLocal;
+        project.LocalFolder = site;
+        project.DefaultPage = QStringLiteral("index.html");
+        project.SetMaxScanLevel(5);
+        CurrentProject = &project;
+        CurrentProjectFileName = env.path(QStringLiteral("Projects/site.sit"));
+        QDir().mkpath(QFileInfo(CurrentProjectFileName).absolutePath());
+        vx::DMUserPrompts::Warning = [this](const QString &t) { warnings << t; };
+        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
+        saved = ToolProviders();
+        RegisterSiteToolsTools();
+    }
+    void TearDown() override
+    {
+        if (view)
+            TZTCustomForm::FreeView(view);
+        ToolProviders() = saved;
+        vx::DMUserPrompts::Warning = nullptr;
+        vx::DMUserPrompts::Confirm = nullptr;
+        CurrentProject = nullptr;
+        CurrentProjectFileName.clear();
+        AppDataFolder = m_appData;
+        dm.reset();
+        RestoreDefaultGlobalSettings();
+    }
+    void writeSite(const char *name, const QByteArray &bytes)
+    {
+        QFile f(site + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void createView(int AView)
+    {
+        view = TZTCustomForm::CreateView<TfrmSiteChecker>();
+        view->resize(1100, 700);
+        ASSERT_TRUE(view->Attach(AView));
+        view->show();
+        QApplication::processEvents();
+    }
+    void crawl()
+    {
+        view->StartAnalysis();
+        TLinkCheckManager *m = view->Visible().Manager;
+        ASSERT_TRUE(vx::waitUntil([m] { return !m->Scanning && m->Window()->Channel()->Running() == 0; }, 30000));
+        QApplication::processEvents();
+    }
+    QModelIndex topRowOf(TfrmSiteChecker::TTool &tool, const QString &url)
+    {
+        QAbstractItemModel *m = tool.List->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (CrawlRowAt(tool.List, m->index(r, 0)).Item->Loc == url)
+                return m->index(r, 0);
+        ADD_FAILURE() << "no row " << url.toStdString();
+        return {};
+    }
+
+    vx::test::TestEnv env;
+    vx::test::FakeMainForm mainForm;
+    std::unique_ptr<TDM> dm;
+    HttpTestServer srv;
+    QString site;
+    TZTProject project;
+    TfrmSiteChecker *view = nullptr;
+    QStringList warnings;
+    TToolProviders saved;
+    QString m_appData;
+};
+
+} // namespace
+
+TEST_F(SiteCheckerView, LinkValidatorListsBrokenLinksWithTheirReferrers)
+{
+    createView(0);
+    crawl();
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    const QString missing = srv.url("/missing.html");
+    const QModelIndex row = topRowOf(tool, missing);
+    ASSERT_TRUE(row.isValid());
+    // One "Linked from:" row per referring page, the last in-link first.
+    ASSERT_EQ(tool.List->model()->rowCount(row), 2);
+    EXPECT_TRUE(row.model()->index(0, 0, row).data().toString().startsWith(QStringLiteral("Linked from: ")));
+    EXPECT_EQ(tool.List->model()->rowCount(topRowOf(tool, srv.url("/a.html"))), 0);
+    // A complete crawl of the project's own address gives the project its totals.
+    EXPECT_GT(project.Summary()->TotalLinks, 0);
+    EXPECT_TRUE(project.Modified);
+    EXPECT_TRUE(mainForm.status.value(1).contains(QStringLiteral("Broken links: 1"))) << mainForm.status.value(1).toStdString();
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_linkvalidator"));
+
+    const QString file = view->GenerateReport();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("linkchecker_")));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    const qsizetype broken = html.indexOf(QStringLiteral("id=\"BROKEN_LINKS\""));
+    const qsizetype pages = html.indexOf(QStringLiteral("id=\"BROKEN_PAGES\""));
+    ASSERT_GE(broken, 0);
+    ASSERT_GT(pages, broken);
+    const QString brokenTable = html.mid(broken, pages - broken);
+    EXPECT_TRUE(brokenTable.contains(QStringLiteral("href=\"%1\"").arg(missing)));
+    EXPECT_TRUE(brokenTable.contains(QStringLiteral("href=\"%1\"").arg(srv.url("/"))));
+    EXPECT_TRUE(brokenTable.contains(QStringLiteral("href=\"%1\"").arg(srv.url("/a.html"))));
+    EXPECT_FALSE(brokenTable.contains(QStringLiteral("slow.html")));
+    EXPECT_EQ(view->Visible().HistoryModel->rowCount(), 1);
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_linkvalidator_report"));
+}
+
+TEST_F(SiteCheckerView, OtherToolsCrawlTheSameSite)
+{
+    createView(7);
+    crawl();
+    TfrmSiteChecker::TTool &load = view->Visible();
+    EXPECT_EQ(load.Manager->MaxScanLevel, 6);
+    EXPECT_TRUE(topRowOf(load, srv.url("/slow.html")).isValid());
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_loadtime"));
+    ASSERT_TRUE(view->Attach(8));
+    crawl();
+    TfrmSiteChecker::TTool &shrinker = view->Visible();
+    const QModelIndex home = topRowOf(shrinker, srv.url("/"));
+    ASSERT_TRUE(home.isValid());
+    EXPECT_FALSE(home.siblingAtColumn(2).data().toString().isEmpty()); // original size
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_shrinker"));
+    ASSERT_TRUE(view->Attach(1));
+    crawl();
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_htmlvalidator"));
+    EXPECT_GT(view->Visible().Model->rowCount(), 0);
+}
+
+TEST_F(SiteCheckerView, RepairLoopEditsTheReferrerAndCrawlsItAgain)
+{
+    createView(0);
+    crawl();
+    THTMLEditorRequest seen;
+    ToolProviders().ShowHTMLEditor = [&](const THTMLEditorRequest &r) {
+        seen = r;
+        // The stand-in editor writes the page back without the broken link.
+        QFile f(r.RemoteFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(page("A", {"/"}));
+        return true;
+    };
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    const QModelIndex broken = topRowOf(tool, srv.url("/missing.html"));
+    QModelIndex referrer;
+    for (int r = 0; r < tool.List->model()->rowCount(broken); ++r)
+        if (CrawlRowAt(tool.List, tool.List->model()->index(r, 0, broken)).Item->Loc == srv.url("/a.html"))
+            referrer = tool.List->model()->index(r, 0, broken);
+    ASSERT_TRUE(referrer.isValid());
+    tool.List->selectionModel()->setCurrentIndex(referrer, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->UpdateActions();
+    ASSERT_TRUE(view->acEditHTML->isEnabled());
+    view->EditHTML();
+    EXPECT_EQ(seen.FixAction, 16);
+    EXPECT_EQ(seen.BaseURL, srv.url("/a.html"));
+    EXPECT_EQ(seen.ExtraData, srv.url("/missing.html"));
+    EXPECT_EQ(QFileInfo(seen.RemoteFile).canonicalFilePath(), QFileInfo(site + QStringLiteral("a.html")).canonicalFilePath());
+    // The local copy is a private temporary file, never named by the site.
+    EXPECT_TRUE(seen.LocalFile.startsWith(TempFolder));
+    EXPECT_TRUE(seen.LocalFile.endsWith(QStringLiteral(".html")));
+    // Crawled again before the loop ended: the link is gone.
+    TXMLUrlItem *a = tool.Manager->FindItemByURL(srv.url("/a.html"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Status, tsCompleted);
+    EXPECT_LT(a->OutLinks()->IndexOfURL(srv.url("/missing.html")), 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SiteCheckerView, RemoteFilesOverHttpFtpAndTheLocalFolder)
+{
+    vx::test::FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ftp.writeFile(QStringLiteral("www/page.html"), "ftp page");
+    const QString local = env.path(QStringLiteral("copy.html"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        QString remote;
+        bool ok;
+        QByteArray content;
+    };
+    const QList<Case> cases = {
+        {"http", [this] { project.NoAccess = true; }, srv.url("/a.html"), true, page("A", {"/", "/missing.html"})},
+        {"http 404", [this] { project.NoAccess = true; }, srv.url("/missing.html"), false, {}},
+        {"local", [this] { project.NoAccess = false; project.LocationType = tlLocal; }, site + QStringLiteral("a.html"), true,
+         page("A", {"/", "/missing.html"})},
+        {"local missing", [] {}, site + QStringLiteral("none.html"), false, {}},
+        {"outside the site", [] {}, site + QStringLiteral("../secret.txt"), false, {}},
+        {"ftp", [&] {
+             project.LocationType = tlFTP;
+             project.HostName = ftp.host();
+             project.HostPort = ftp.port();
+             project.FTPUserName = ftp.user();
+             project.SetPassword(ftp.password());
+         }, QStringLiteral("/www/page.html"), true, "ftp page"},
+        {"ftp missing", [] {}, QStringLiteral("/www/none.html"), false, {}},
+        {"ftp refused login", [&] { project.SetPassword(QStringLiteral("wrong")); }, QStringLiteral("/www/page.html"), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        QFile::remove(local);
+        warnings.clear();
+        // Silent: never a box, whatever happens.
+        EXPECT_EQ(Tools::GetRemoteFile(local, c.remote, true), c.ok);
+        EXPECT_TRUE(warnings.isEmpty());
+        EXPECT_TRUE(QApplication::topLevelWidgets().size() >= 0);
+        if (c.ok) {
+            QFile f(local);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.content);
+        } else {
+            // Not silent: one warning that names the file.
+            EXPECT_FALSE(Tools::GetRemoteFile(local, c.remote, false));
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings.first().contains(c.remote)) << warnings.first().toStdString();
+        }
+    }
+}

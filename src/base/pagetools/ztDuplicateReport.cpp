@@ -4,7 +4,6 @@
 #include "core/ztUtilsText.h"
 #include "web/ThisAndThat.h"
 
-#include <QDir>
 #include <QLocale>
 
 
@@ -18,12 +17,6 @@ QString dateTimeText(const QDateTime &AWhen)
                                                               : DateTimeFormat);
 }
 } // namespace
-
-QString DuplicatesReportFileName(const QString &AFolder, TDateTime AWhen)
-{
-    return QDir(AFolder).filePath(DuplicatesReportPrefix + QString::number(vx::reportMinuteNumber(AWhen))
-                                  + QStringLiteral(".html"));
-}
 
 QString FormatSimilarity(double AValue, const QString &ANotCompared)
 {

@@ -34,11 +34,7 @@ struct TDuplicateReportInput
     std::function<QString(const QString &AKey)> Text;
 };
 
-// The prefix of the report files.
+// The prefix of the report files ("duplicates_N.html").
 inline const QString DuplicatesReportPrefix = QStringLiteral("duplicates_");
-// AFolder + "duplicates_N.html", N the report number of AWhen (a second
-// report of the same minute replaces the first).
-QString DuplicatesReportFileName(const QString &AFolder, TDateTime AWhen);
-
 // The body of the "duplicates_N.html" report (the "<#REPORTCONTENT>" answer).
 QString BuildBacklinksTable(const TDuplicateReportInput &AInput);

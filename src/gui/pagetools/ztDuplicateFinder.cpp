@@ -7,9 +7,9 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztAnalysProgress.h"
 #include "core/ztReportBrowser.h"
-#include "core/ztProjectLock.h"
 #include "core/ztReportSaveDialogs.h"
-#include "core/ztReportShared.h"
+#include "core/ztReportHistory.h"
+#include "core/ztReportHistoryModel.h"
 #include "core/ztSelectTemplate.h"
 #include "core/ztTemplates.h"
 #include "core/ztUtilsBrowser.h"
@@ -22,6 +22,7 @@
 #include "platform/Errors.h"
 #include "web/SilentWebPage.h"
 #include "web/ThisAndThat.h"
+#include "web/ztCrawlSettings.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
-#include <QStandardItemModel>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -98,7 +98,7 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
     m_crawler = new TLinkCheckManager(nullptr);
     m_comparison = new TDuplicateComparison(this);
     m_grid = new TDuplicateGridModel(this);
-    m_history = new QStandardItemModel(this);
+    m_history = new TReportHistoryModel(this);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(200);
 
@@ -372,7 +372,7 @@ bool TfrmDuplicateFinder::Comparing() const
 
 QString TfrmDuplicateFinder::ReportsFolder() const
 {
-    return CurrentProject ? GetProjectFolder(CurrentProject) + QStringLiteral("Reports/") : g_ReportFolder;
+    return CurrentProject ? ReportFolder(CurrentProject) : g_ReportFolder;
 }
 
 void TfrmDuplicateFinder::showEvent(QShowEvent *event)
@@ -400,19 +400,8 @@ void TfrmDuplicateFinder::StartScan(bool ACustom)
     if (m_crawler->Scanning || m_comparing)
         return;
     CloseProject();
-    if (CurrentProject) {
-        ScanURL = CurrentProject->URL;
-        if (!ACustom) {
-            // The project's scan values become the crawl settings.
-            g_CheckerMaxLevel = CurrentProject->MaxScanLevel();
-            g_CheckerMaxPagesCount = CurrentProject->MaxScanPages();
-            g_CheckerSkipLinksText = CurrentProject->TextToSkip;
-            g_CheckerFolderToSkip = CurrentProject->FolderToSkip;
-            g_CheckerDefaultPage = CurrentProject->DefaultPage;
-            g_CheckerScanSubdomains = CurrentProject->ScanSubdomains;
-            m_sessionIDs = CurrentProject->CleanSessionID;
-        }
-    }
+    if (!ACustom)
+        TakeScanSettings(CurrentProject);
     if (ScanURL.isEmpty())
         return;
     if (acOriginalPage->isChecked())
@@ -420,17 +409,7 @@ void TfrmDuplicateFinder::StartScan(bool ACustom)
     m_aborted = false;
     m_crawled = 0;
     try {
-        // Sub-domains first: the base domain follows from the base URL.
-        m_crawler->ScanSubDomains = g_CheckerScanSubdomains;
-        m_crawler->SetBaseURL(CanonicalizeURL(ScanURL, vx::urlNoEncode));
-        m_crawler->MaxThreadsCount = g_MaxThreads;
-        m_crawler->MaxScanLevel = g_CheckerMaxLevel;
-        m_crawler->MaxPagesCount = g_CheckerMaxPagesCount;
-        m_crawler->FolderToSkip = g_CheckerFolderToSkip;
-        m_crawler->TextToSkip = g_CheckerSkipLinksText;
-        m_crawler->DefaultPageName = g_CheckerDefaultPage;
-        m_crawler->SessionID = m_sessionIDs;
-        m_crawler->ReportLinks = TLinkTags{ltA, ltAREA, ltFRAME, ltIFRAME};
+        ApplyScanSettings(m_crawler, CanonicalizeURL(ScanURL, vx::urlNoEncode));
         // Only the site's own HTML pages are compared.
         m_crawler->CheckExternalLinks = false;
         m_crawler->ShowExternalLinks = false;
@@ -641,7 +620,7 @@ QString TfrmDuplicateFinder::GenerateDuplicatesReport()
         if (!allowed.contains(folder))
             TReportBrowser::SetAllowedFolders(allowed + QStringList{folder});
         PrepareReportFiles(folder, CurrentReportTemplate());
-        const QString file = DuplicatesReportFileName(folder, vx::Now());
+        const QString file = ReportHistoryFileName(folder, DuplicatesReportPrefix, vx::Now());
         GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, title, "REPORTCONTENT", [&] {
             TDuplicateReportInput in;
             in.BaseURL = m_crawler->BaseURL();
@@ -666,20 +645,12 @@ QString TfrmDuplicateFinder::GenerateDuplicatesReport()
 
 void TfrmDuplicateFinder::LoadHistory()
 {
-    m_history->clear();
-    for (const TReportHistoryEntry &report : LoadReportHistory(ReportsFolder(), DuplicatesReportPrefix)) {
-        auto *row = new QStandardItem(QIcon::fromTheme(QStringLiteral("text-html")), report.Caption);
-        row->setData(report.FileName, Qt::UserRole);
-        row->setData(report.Number, Qt::UserRole + 1);
-        row->setToolTip(report.FileName);
-        row->setEditable(false);
-        m_history->appendRow(row);
-    }
+    m_history->SetReports(ListStoredReports(ReportsFolder(), DuplicatesReportPrefix));
 }
 
 QString TfrmDuplicateFinder::HistoryFile(int ARow) const
 {
-    return m_history->index(ARow, 0).data(Qt::UserRole).toString();
+    return ARow >= 0 && ARow < m_history->Reports().size() ? m_history->Reports().at(ARow).FileName : QString();
 }
 
 void TfrmDuplicateFinder::displayHistory()
@@ -701,9 +672,8 @@ void TfrmDuplicateFinder::deleteHistory()
         return;
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
     for (const QModelIndex &row : rows) {
-        const QString file = HistoryFile(row.row());
-        if (!QFile::exists(file) || QFile::remove(file))
-            m_history->removeRow(row.row());
+        if (DeleteReportFiles({HistoryFile(row.row())}).isEmpty())
+            m_history->RemoveReport(row.row());
     }
 }
 

@@ -11,7 +11,6 @@
 
 class QAction;
 class QListView;
-class QStandardItemModel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
@@ -24,6 +23,7 @@ class TDuplicateGridModel;
 class TFormLang;
 class TLinkCheckManager;
 class TReportBrowser;
+class TReportHistoryModel;
 
 class TfrmDuplicateFinder : public TZTCustomForm
 {
@@ -52,7 +52,7 @@ public:
     bool Comparing() const;
     TLinkCheckManager *Crawler() const { return m_crawler; }
     TDuplicateGridModel *Grid() const { return m_grid; }
-    QStandardItemModel *History() const { return m_history; }
+    TReportHistoryModel *History() const { return m_history; }
     // The report file of a history row.
     QString HistoryFile(int ARow) const;
     QString ReportsFolder() const;
@@ -68,10 +68,6 @@ public:
     QAction *acExportHTML, *acExportCSV, *acExportExcel;
     QAction *acGenerate, *acPrintPreview, *acPrint, *acHistory, *acDisplay, *acDelete;
     QMenu *pmTemplates;
-
-    // The address the next scan starts from: the project's address at
-    // every start; the custom scan keeps what was set.
-    QString ScanURL;
 
 signals:
     // The run (crawl and comparison) is over.
@@ -100,7 +96,7 @@ private:
     TLinkCheckManager *m_crawler = nullptr;
     TDuplicateComparison *m_comparison = nullptr;
     TDuplicateGridModel *m_grid = nullptr;
-    QStandardItemModel *m_history = nullptr;
+    TReportHistoryModel *m_history = nullptr;
     QSplitter *m_panes = nullptr;
     QSplitter *m_analysis = nullptr;
     QMenu *m_headerPopup = nullptr;
@@ -113,7 +109,6 @@ private:
     bool m_comparing = false;
     bool m_progressShown = false;
     bool m_sized = false;
-    QString m_sessionIDs;
 };
 
 extern TfrmDuplicateFinder *frmDuplicateFinder;

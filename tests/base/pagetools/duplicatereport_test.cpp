@@ -59,10 +59,3 @@ TEST(DuplicateReport, CellTexts)
     EXPECT_EQ(FormatSimilarity(0, QStringLiteral("n/a")), QStringLiteral("0.00 %"));
     EXPECT_EQ(FormatSimilarity(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("n/a")), QStringLiteral("n/a"));
 }
-
-TEST(DuplicateReport, FileNameCountsWholeMinutes)
-{
-    // 1900-01-01 10:00 is day 2 plus ten hours: 2 x 1440 + 600 minutes.
-    EXPECT_TRUE(DuplicatesReportFileName(QStringLiteral("/r"), 2.0 + 10.0 / 24.0)
-                    .endsWith(QStringLiteral("/r/duplicates_3480.html")));
-}

@@ -5,6 +5,7 @@
 
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
+#include "core/ztReportHistoryModel.h"
 #include "core/ztReportSaveDialogs.h"
 #include "fixtures/HttpTestServer.h"
 #include "pagetools/ztDuplicateCompare.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
     bool run(const QString &APath)
     {
         QSignalSpy finished(view, &TfrmDuplicateFinder::RunFinished);
-        view->ScanURL = srv.url(APath);
+        ScanURL = srv.url(APath);
         view->StartScan(true);
         return vx::waitUntil([&] { return !finished.isEmpty(); }, 60000);
     }
@@ -204,7 +204,7 @@ TEST_F(DuplicateFinder, CancelWhileCrawlingSkipsTheComparison)
         return r;
     });
     QSignalSpy finished(view, &TfrmDuplicateFinder::RunFinished);
-    view->ScanURL = srv.url(QStringLiteral("/slow.html"));
+    ScanURL = srv.url(QStringLiteral("/slow.html"));
     view->StartScan(true);
     PostWindowMessage(view, WM_CANCELTASK);
     ASSERT_TRUE(vx::waitUntil([&] { return !finished.isEmpty(); }, 30000));

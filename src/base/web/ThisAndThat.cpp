@@ -931,27 +931,6 @@ bool IsValidEmail(const QString &text)
     return state == Label && labels >= 2;
 }
 
-int LongestCommonSubstring(const QString &a, const QString &b)
-{
-    constexpr int kLimit = 16384;
-    const QStringView s = QStringView(a).left(kLimit);
-    const QStringView t = QStringView(b).left(kLimit);
-    if (s.isEmpty() || t.isEmpty())
-        return 0;
-    // Two rows of the run-length table are enough.
-    std::vector<int> prev(t.size() + 1, 0), cur(t.size() + 1, 0);
-    int best = 0;
-    for (qsizetype i = 1; i <= s.size(); ++i) {
-        for (qsizetype j = 1; j <= t.size(); ++j) {
-            cur[j] = s[i - 1] == t[j - 1] ? prev[j - 1] + 1 : 0;
-            if (cur[j] > best)
-                best = cur[j];
-        }
-        std::swap(prev, cur);
-    }
-    return best;
-}
-
 namespace {
 bool hasCharsetDeclaration(const QString &lower)
 {

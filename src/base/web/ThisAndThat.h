@@ -119,7 +119,6 @@ QString DecodeNumericEntities(const QString &text);
 QString EscapeXML(const QString &text);
 QString EscapeHTML(const QString &text);
 bool IsValidEmail(const QString &text);
-int LongestCommonSubstring(const QString &a, const QString &b);
 
 bool IsUTF8Text(const QByteArray &bytes);
 bool HasUTF8Charset(const QString &text);

@@ -159,11 +159,20 @@ int TXMLUrlItem::GetLinksCount() const
 
 QString TXMLUrlItem::DecodedContent() const
 {
-    QFile f(CachedFile);
-    if (CachedFile.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
+    QString text;
+    ReadCachedPage(CachedFile, text);
+    return text;
+}
+
+bool ReadCachedPage(const QString &FileName, QString &Text)
+{
+    Text.clear();
+    QFile f(FileName);
+    if (FileName.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray bytes = f.readAll();
     // URLDecodeText works on the page's bytes (one character per byte) and
     // undoes UTF-8 itself when told the page is UTF-8.
-    return URLDecodeText(vx::fromSystemCodePage(bytes), IsUTF8Text(bytes.left(1024)));
+    Text = URLDecodeText(vx::fromSystemCodePage(bytes), IsUTF8Text(bytes.left(1024)));
+    return true;
 }

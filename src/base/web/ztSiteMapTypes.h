@@ -274,6 +274,10 @@ private:
     QObject *m_extraData = nullptr;
 };
 
+// A cached page as TXMLUrlItem::DecodedContent gives it; false (and an
+// empty text) when the file cannot be read. Safe on any thread.
+bool ReadCachedPage(const QString &FileName, QString &Text);
+
 using TXMLUrlItemsArray = QList<TXMLUrlItem *>;
 
 // The pages of a crawl. Their links keep their texts in one table of the

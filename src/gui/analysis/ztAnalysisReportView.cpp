@@ -1,6 +1,6 @@
 #include "analysis/ztAnalysisReportView.h"
 
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 #include "analysis/ztReportCommands.h"
 #include "analysis/ztReports.h"
 #include "core/AppInfo.h"

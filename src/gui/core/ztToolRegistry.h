@@ -44,6 +44,9 @@ struct TToolProviders
         EditURLProperties;
     // Shows the SEO analyzer and analyses one page for one keyword.
     std::function<void(const QString &AURL, const QString &AKeyword)> AnalyseURL;
+    // The addresses of the pages the SEO analyzer crawled last (empty when
+    // it has not crawled).
+    std::function<QStringList()> AnalyzerCrawledURLs;
     // Shows the site map generator (the site-map fix).
     std::function<void()> ShowSiteMapGenerator;
 

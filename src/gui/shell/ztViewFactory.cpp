@@ -3,18 +3,20 @@
 #include "analysis/ztAnalysis.h"
 #include "analysis/ztGeneralReport.h"
 #include "analysis/ztOptimization.h"
-#include "offpage/ztSocialBookmarks.h"
-#include "offpage/ztRating.h"
-#include "pagetools/ztMetaTagGenerator.h"
-#include "ranking/ztKeywordManager.h"
 #include "offpage/ztBackLinks.h"
+#include "offpage/ztRating.h"
+#include "offpage/ztSocialBookmarks.h"
+#include "pagetools/ztDuplicateFinder.h"
+#include "pagetools/ztMetaTagGenerator.h"
+#include "pagetools/ztWebRobotView.h"
+#include "ranking/ztKeywordManager.h"
 #include "ranking/ztRanking.h"
 #include "shell/ztLists.h"
 #include "shell/ztNotAvailableView.h"
 #include "shell/ztProjects.h"
 #include "sitetools/ztPageRankCalc.h"
-#include "sitetools/ztSiteChecker.h"
 #include "sitetools/ztRobotsEditor.h"
+#include "sitetools/ztSiteChecker.h"
 #include "sitetools/ztSiteMapWnd.h"
 #include "sitetools/ztWebsiteScanner.h"
 #include "submission/ztSubmission.h"
@@ -35,13 +37,13 @@ TViewFactory::TViewFactory()
         {5, {0, 1}, ViewOf(frmRanking)},
         {6, {0, 1, 7, 8}, ViewOf(frmSiteChecker)},
         {6, {2}, ViewOf(frmWebsiteScanner)},
-        {6, {3}, {}},          // TfrmWebRobotView
+        {6, {3}, ViewOf(frmWebRobotView)},
         {6, {4}, ViewOf(frmPageRankCalc)},
         {6, {5}, ViewOf(frmSiteMap)},
         {6, {6}, ViewOf(frmRobotsEditor)},
         {6, {9}, ViewOf(frmMetaTagGenerator)},
         {6, {10, 11}, ViewOf(frmSubmission)},
-        {6, {12}, {}},         // TfrmDuplicateFinder
+        {6, {12}, ViewOf(frmDuplicateFinder)},
         {6, {13}, ViewOf(frmSocialBookmarks)},
         {7, {}, ViewOf(frmGeneralReport)},
     };

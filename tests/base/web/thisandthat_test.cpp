@@ -1,4 +1,5 @@
 #include "web/ThisAndThat.h"
+#include "web/ztSimilarity.h"
 
 #include "platform/Cp1252.h"
 #include "web/ThisAndThatHttp.h"

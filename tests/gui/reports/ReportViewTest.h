@@ -3,7 +3,7 @@
 // browser profile keeps the folders it first saw), the project folders in
 // it, the report browser allowed there, a fixed clock, English (US) formats,
 // a fake main window and a project with an ID and an empty report folder.
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 #include "analysis/ztReports.h"
 
 #include "core/ztClasses.h"

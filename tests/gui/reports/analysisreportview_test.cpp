@@ -3,7 +3,7 @@
 #include "ReportViewTest.h"
 
 #include "analysis/ztAnalysisReportView.h"
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 #include "analysis/ztReportCommands.h"
 #include "analysis/ztReports.h"
 

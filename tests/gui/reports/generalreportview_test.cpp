@@ -3,7 +3,7 @@
 #include "ReportViewTest.h"
 
 #include "analysis/ztGeneralReport.h"
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 #include "analysis/ztReports.h"
 #include "core/ztUtilsBrowser.h"
 

@@ -2,7 +2,7 @@
 // sheet, but nothing in it runs or reaches out, and links leave for the
 // desktop's browser only when they are web addresses.
 #include "analysis/ztRatingChart.h"
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 
 #include "platform/Wait.h"
 #include "support/TestEnv.h"

@@ -1,6 +1,6 @@
-#include "analysis/ztReportBrowser.h"
+#include "core/ztReportBrowser.h"
 
-#include "analysis/ztReportBodies.h"
+#include "core/ztLocalization.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
 #include "web/SilentWebPage.h"
@@ -232,7 +232,7 @@ void TReportBrowser::Print(QWidget *dialogParent)
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!PrintTo(&printer))
-        throw vx::Error(ReportText(QStringLiteral("PrintFailed")));
+        throw vx::Error(FormKeyText(QStringLiteral("frmReports"), QStringLiteral("PrintFailed")));
 }
 
 void TReportBrowser::PrintPreview(QWidget *dialogParent)
@@ -244,5 +244,5 @@ void TReportBrowser::PrintPreview(QWidget *dialogParent)
             [this, &failed](QPrinter *p) { failed = !PrintTo(p) || failed; });
     preview.exec();
     if (failed)
-        throw vx::Error(ReportText(QStringLiteral("PrintFailed")));
+        throw vx::Error(FormKeyText(QStringLiteral("frmReports"), QStringLiteral("PrintFailed")));
 }

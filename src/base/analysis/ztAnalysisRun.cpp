@@ -178,8 +178,8 @@ TAnalysisRun::TResult TAnalysisRun::Start()
             warn(AnalysisText(QStringLiteral("IDS_139")) + QLatin1Char(' ') + FLastError);
     }
     const bool saved = m_project && complete();
-    if (result == rsCompleted && m_project)
-        finishNormally();
+    if (result == rsCompleted && m_project && !finishNormally())
+        result = rsFailed;
     if (result == rsCompleted && !saved)
         result = rsFailed;
     return result;
@@ -439,21 +439,30 @@ bool TAnalysisRun::complete()
     return saved;
 }
 
-void TAnalysisRun::finishNormally()
+bool TAnalysisRun::finishNormally()
 {
+    bool written = true;
     if (AutoHistory || ScheduledMode) {
         try {
             m_project->SaveCurrentAnalysis(m_dataFolder);
         } catch (const vx::Error &e) {
+            written = false;
             FLastError = e.message();
             warn(FLastError);
         }
         m_host->ReloadHistory();
     }
-    if (AutoReport || ScheduledMode)
-        m_host->GenerateReport();
+    if (AutoReport || ScheduledMode) {
+        QString error;
+        if (!m_host->GenerateReport(error)) {
+            written = false;
+            FLastError = error.isEmpty() ? QStringLiteral("The analysis report could not be written.") : error;
+            warn(FLastError);
+        }
+    }
     if (!ScheduledMode)
         m_host->ShowSummary(vx::formatMessage(AnalysisText(QStringLiteral("IDS_172")),
                                               {QString::number(FItemsCount), QString::number(FErrorsCount),
                                                QString::number(FWarningsCount)}));
+    return written;
 }

@@ -44,7 +44,7 @@ TfrmAnalysis *frmAnalysis = nullptr;
 
 std::function<void()> TOptimizationLinks::ReloadTable;
 std::function<void()> TOptimizationLinks::RefreshChart;
-std::function<void()> TOptimizationLinks::GenerateReport;
+std::function<bool(QString &)> TOptimizationLinks::GenerateReport;
 
 // The history list: one entry per ".adb" file.
 class TAnalysisHistoryModel : public QAbstractListModel
@@ -587,10 +587,13 @@ void TfrmAnalysis::UpdateMainStatus()
         frmMain->UpdateStatus();
 }
 
-void TfrmAnalysis::GenerateReport()
+bool TfrmAnalysis::GenerateReport(QString &AError)
 {
-    if (TOptimizationLinks::GenerateReport)
-        TOptimizationLinks::GenerateReport();
+    if (!TOptimizationLinks::GenerateReport) {
+        AError = QStringLiteral("The analysis report is not available in this version of the program.");
+        return false;
+    }
+    return TOptimizationLinks::GenerateReport(AError);
 }
 
 void TfrmAnalysis::ShowSummary(const QString &AInstruction)
@@ -606,8 +609,9 @@ void TfrmAnalysis::ShowSummary(const QString &AInstruction)
     frmMain->SelectNavItem(1, 1);
     if (TZTCustomForm *optimization = frmMain->GetView(1, 1))
         optimization->SetActiveView(result == mrIgnore ? 2 : 1);
+    QString error;
     if (result == mrIgnore && TOptimizationLinks::GenerateReport)
-        TOptimizationLinks::GenerateReport();
+        TOptimizationLinks::GenerateReport(error); // the view tells of a failure itself
 }
 
 // ---- actions ------------------------------------------------------------------

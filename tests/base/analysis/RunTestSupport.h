@@ -56,9 +56,15 @@ public:
     void UpdateActions() override {}
     void UpdateMainStatus() override {}
     void ReloadHistory() override { ++historyReloads; }
-    void GenerateReport() override { ++reports; }
+    bool GenerateReport(QString &AError) override
+    {
+        ++reports;
+        AError = reportError;
+        return reportError.isEmpty();
+    }
     void ShowSummary(const QString &AInstruction) override { summaries << AInstruction; }
 
+    QString reportError; // set: the report cannot be written
     QStringList warnings;
     QStringList summaries;
     int progressShown = 0, progressHidden = 0, historyReloads = 0, reports = 0;

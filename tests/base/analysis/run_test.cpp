@@ -183,6 +183,21 @@ TEST_F(AnalysisRun, HistoryFileOnlyWhenAskedOrUnattended)
     EXPECT_EQ(host.progressShown, 2);
 }
 
+TEST_F(AnalysisRun, AReportThatIsNotWrittenFailsTheRun)
+{
+    rate({{1793, 80}});
+    buildWithOnly({1793});
+    host.reportError = QStringLiteral("Cannot create the folder \"Reports\".");
+    run.AutoReport = false;
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted) << "no report asked for";
+
+    run.AutoReport = true;
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsFailed);
+    EXPECT_EQ(run.LastError(), host.reportError);
+    EXPECT_TRUE(host.warnings.contains(host.reportError));
+    EXPECT_EQ(historyFiles().size(), 2) << "the history is still kept";
+}
+
 TEST_F(AnalysisRun, HomePageThatIsNoHTMLFailsTheRunButTheProjectIsSaved)
 {
     rate({{1793, 80}});

@@ -274,7 +274,9 @@ void TAnalysisRun::AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem)
     Progress(AItem->Title, QString());
     AItem->Recommendation = AnalysisText(QStringLiteral("IDS_179"));
     AItem->RecCase = 0;
-    if (AItem->OptimizationStatus == osExcluded || !AItem->IncludeInReport) {
+    // Whether the report shows an item is a layout choice: only an exclusion
+    // keeps it out of the analysis and the rating.
+    if (AItem->OptimizationStatus == osExcluded || IsExcludedForAllProjects(AItem->ID)) {
         AItem->SetValue(100);
         AItem->Status = visCompleted;
         AItem->Ready = true;

@@ -1,6 +1,8 @@
 #include "analysis/ztOptimizationData.h"
 
 #include "analysis/ztAnalysisCatalogue.h"
+#include "analysis/ztChecksPageSpeed.h"
+#include "analysis/ztItemAnalysis.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztUtilsText.h"
@@ -506,9 +508,12 @@ QString ReadMoreTarget(const TsviValueItem *AItem)
 {
     if (!AItem)
         return QString();
-    if (AItem->ID & 2048)
+    // A sub-item is known by its place below its element, never by its
+    // generated ID: a page-speed rule links to the service's page on the
+    // rule, any other sub-item to the wiki page of its element.
+    const TsviValueItem *parent = AItem->Level() == 2 ? AItem->ParentItem() : nullptr;
+    if (parent && IsPageSpeedElement(parent->ID))
         return AItem->ExtraData;
-    const QString base = g_Language == 2 ? g_WikiURLGerman : g_WikiURL;
-    return base + QStringLiteral("doku.php?id=%1").arg(AItem->ID);
+    return WikiAddress(parent ? parent->ID : AItem->ID, 0, g_Language);
 }
 

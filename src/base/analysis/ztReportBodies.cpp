@@ -1,5 +1,7 @@
 #include "analysis/ztReportBodies.h"
 
+#include "analysis/ztAnalysisCatalogue.h"
+#include "analysis/ztItemAnalysis.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztDataModuleReports.h"
@@ -20,34 +22,25 @@
 
 // ---- Sources ---------------------------------------------------------------------
 
-namespace {
-
-QString defaultItemAnalysis(const TsviValueItem *item, const TZTProject *)
-{
-    return QStringLiteral("<p>%1</p>").arg(EscapeHTML(item->Data));
-}
-
-} // namespace
-
 std::function<QString(const TsviValueItem *, const TZTProject *)> TReportSources::ItemAnalysis =
-    defaultItemAnalysis;
-std::function<QString(int)> TReportSources::CategoryCaption;
+    ::GetItemAnalysis;
+std::function<QString(int)> TReportSources::CategoryCaption = ::GroupIndexToCategory;
 std::function<bool(const TsviValueItem *)> TReportSources::IsFiltered;
 std::function<bool(const TTop10Item *)> TReportSources::IsFilteredTop10;
 std::function<const TEngineQueryItems *()> TReportSources::RankQueries;
 std::function<void(TsviValueItem *)> TReportSources::InitializeItem;
-std::function<bool(int)> TReportSources::IsExcludedForAllProjects;
+std::function<bool(int)> TReportSources::IsExcludedForAllProjects = ::IsExcludedForAllProjects;
 std::function<QImage(const QList<TRatingPoint> &, const QColor &, QSize)> TReportSources::RenderRatingChart;
 
 void TReportSources::Reset()
 {
-    ItemAnalysis = defaultItemAnalysis;
-    CategoryCaption = nullptr;
+    ItemAnalysis = ::GetItemAnalysis;
+    CategoryCaption = ::GroupIndexToCategory;
     IsFiltered = nullptr;
     IsFilteredTop10 = nullptr;
     RankQueries = nullptr;
     InitializeItem = nullptr;
-    IsExcludedForAllProjects = nullptr;
+    IsExcludedForAllProjects = ::IsExcludedForAllProjects;
     RenderRatingChart = nullptr;
 }
 
@@ -56,7 +49,7 @@ namespace {
 QString itemAnalysis(const TsviValueItem *item, const TZTProject *project)
 {
     return TReportSources::ItemAnalysis ? TReportSources::ItemAnalysis(item, project)
-                                        : defaultItemAnalysis(item, project);
+                                        : ::GetItemAnalysis(item, project);
 }
 
 QString categoryCaption(int groupIndex)

@@ -1371,6 +1371,7 @@ bool TfrmOptimization::GenerateAnalysisReport(QString *AError)
 {
     GenerateChart();
     QString file, error;
+    bool told = false; // a failure with a reason the user should read
     if (!CurrentProject)
         error = m_lang->Tr(QStringLiteral("IDS_5"), QStringLiteral("There is no data available for optimization."));
     else if (!ReportBuilder)
@@ -1384,6 +1385,7 @@ bool TfrmOptimization::GenerateAnalysisReport(QString *AError)
             error = QStringLiteral("The analysis report was cancelled.");
         } catch (const vx::Error &e) {
             error = e.message();
+            told = true;
         }
     }
     FReportFileName = error.isEmpty() ? file : QString();
@@ -1394,7 +1396,7 @@ bool TfrmOptimization::GenerateAnalysisReport(QString *AError)
         return true;
     if (AError)
         *AError = error;
-    else if (CurrentProject) // without a project the empty page says it
+    else if (told) // otherwise the empty report page says it
         ShowWarning(this, error);
     return false;
 }

@@ -81,16 +81,19 @@ TEST_F(AnalysisRun, ExcludedItemsCountGet100AndAreNotChecked)
         };
     item(1793)->OptimizationStatus = osExcluded;
     item(1793)->SetValue(5);
+    // Left out of the report only: still checked and rated as it is.
     item(1794)->IncludeInReport = false;
     EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted);
-    EXPECT_EQ(called, 1);
+    EXPECT_EQ(called, 2);
+    EXPECT_EQ(item(1793)->Value(), 100);
+    EXPECT_EQ(item(1794)->Value(), 10);
     for (int id : {1793, 1794}) {
-        EXPECT_EQ(item(id)->Value(), 100) << id;
         EXPECT_EQ(item(id)->Status, visCompleted) << id;
         EXPECT_TRUE(item(id)->Ready) << id;
     }
     EXPECT_EQ(run.ItemsCount(), 3);
-    EXPECT_EQ(run.ErrorsCount(), 1);
+    EXPECT_EQ(run.ErrorsCount(), 2);
+    EXPECT_LT(project.AnalysisItem()->Rating, 100) << "an unreported item is no free 100";
 }
 
 TEST_F(AnalysisRun, ItemTheProjectExcludesIsCheckedButNotCounted)

@@ -254,7 +254,7 @@ TEST_F(ItemHtml, OutsideTextIsEscapedAndKeywordsHighlightedOnlyInText)
     EXPECT_TRUE(html.contains(QLatin1String("Checks &lt;title&gt; &amp; more")));
     EXPECT_TRUE(html.contains(QLatin1String("Use &lt;b&gt;")));
     EXPECT_TRUE(html.contains(QLatin1String("rowspan=\"6\"")));
-    EXPECT_TRUE(html.contains(QLatin1String("<img src=\"ERROR.PNG\">")));
+    EXPECT_TRUE(html.contains(QLatin1String("<img src=\"error.png\">")));
     EXPECT_TRUE(html.contains(QLatin1String("https://wiki.example/doku.php?id=1793a")));
     EXPECT_TRUE(html.contains(QLatin1String("https://wiki.example/doku.php?id=1793\"")));
 }

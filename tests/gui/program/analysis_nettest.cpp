@@ -130,6 +130,14 @@ TEST_F(UnattendedAnalysis, RunsHeadlessAndKeepsTheRatingAndItsHistory)
     ASSERT_EQ(reports.size(), 1) << reportFolder().toStdString();
     const QString report = QString::fromUtf8(readFile(reportFolder() + reports.first()));
     EXPECT_TRUE(report.contains(QStringLiteral("1 broken links found"))) << report.toStdString();
+    // Each element as the analysis view describes it: its description,
+    // value, status picture, the broken link itself, and its category.
+    EXPECT_TRUE(report.contains(QStringLiteral("<li>") + srv.url(QStringLiteral("/gone.html")) + QStringLiteral("</li>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<td class=\"spalteName\">Value:</td>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<img src=\"ok.png\">")) || report.contains(QStringLiteral("<img src=\"error.png\">")));
+    EXPECT_TRUE(QFile::exists(reportFolder() + QStringLiteral("ok.png")));
+    EXPECT_FALSE(report.contains(QStringLiteral("<a href=\"#group1\"></a>")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<h3>[^<]+</h3>")).match(report).hasMatch()) << "category captions";
 }
 
 TEST_F(UnattendedAnalysis, AReportThatCannotBeWrittenFailsTheJob)

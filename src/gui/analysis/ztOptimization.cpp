@@ -893,7 +893,7 @@ void TfrmOptimization::showDetails(TsviValueItem *AItem, bool AIsGroup, bool AKe
         lblRecomendations->setText(m_lang->Tr(QStringLiteral("IDS_8"),
                                               QStringLiteral("Select a sub-element to see the corresponding recommendations.")));
     } else {
-        lblDetails->setText(AItem->Data);
+        lblDetails->setText(ItemDataWithFindings(AItem));
         lblRecomendations->setText(AItem->Recommendation);
     }
     if (AKeepLink)

@@ -5,6 +5,7 @@
 
 #include "base/optimization/OptimizationFixture.h"
 #include "core/ztGlobals.h"
+#include "core/ztProjectTypes.h"
 #include "web/ztSiteMapManager.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,35 @@ TEST(OptimizationRules, StoredColumnWidths)
 {
     for (auto [stored, shown] : {std::pair{10, 200}, {1500, 200}, {19, 200}, {20, 20}, {1000, 1000}, {350, 350}})
         EXPECT_EQ(CheckedColumnWidth(stored), shown) << stored;
+}
+
+TEST(OptimizationRules, FindingsAreTheListsOfExtraData)
+{
+    TSiteAnalysisItem analysis;
+    analysis.Initialize();
+    TsviValueItem *rule = analysis.FindItem(2148)->SubItems()->Add();
+    rule->ExtraData = QStringLiteral("https://speed.example/rule");
+    TsviValueItem *links = analysis.FindItem(258);
+    links->ExtraData = QStringLiteral(" https://a.example/x \r\n\r\nhttps://a.example/y\n");
+    TsviValueItem *open = analysis.FindItem(1793);
+    open->FixAction = faOpenURL;
+    open->ExtraData = QStringLiteral("https://a.example/");
+    struct Case
+    {
+        const TsviValueItem *item;
+        QStringList findings;
+    } cases[] = {
+        {links, {QStringLiteral("https://a.example/x"), QStringLiteral("https://a.example/y")}},
+        {rule, {}},                          // the rule's page, not a finding
+        {analysis.FindItem(2148), {}},       // the service's documentation
+        {open, {}},                          // an address the fix opens
+        {analysis.FindItem(1794), {}},       // nothing found
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ItemFindings(c.item), c.findings) << c.item->ID;
+    links->Data = QStringLiteral("2 broken links found.");
+    EXPECT_EQ(ItemDataWithFindings(links), QStringLiteral("2 broken links found.\n\nhttps://a.example/x\nhttps://a.example/y"));
+    EXPECT_EQ(ItemDataWithFindings(open), open->Data);
 }
 
 TEST(OptimizationRules, ReadMoreTargets)

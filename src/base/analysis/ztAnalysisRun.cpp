@@ -213,9 +213,10 @@ void TAnalysisRun::run()
             prepareGroup(node->Item);
             node->Item->Status = visCompleted;
         } else if (level == 1 && node->IsChecked()) {
+            // The overall bar counts finished items: full only after the last.
+            AnalyzeItem(node, node->Item);
             ++done;
             Progress(QString(), QString(), -1, 0, done, total);
-            AnalyzeItem(node, node->Item);
         }
         if (!m_project)
             throw vx::SilentAbort();

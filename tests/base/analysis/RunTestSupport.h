@@ -49,7 +49,11 @@ class RecordingHost : public TAnalysisRunHost
 public:
     void ShowWarning(const QString &AText) override { warnings << AText; }
     void ShowProgress(const QString &) override { ++progressShown; }
-    void UpdateProgress(const QString &, const QString &, int, int, int, int) override {}
+    void UpdateProgress(const QString &, const QString &, int, int, int APos2, int AMax2) override
+    {
+        if (APos2 >= 0)
+            overall << qMakePair(APos2, AMax2);
+    }
     void HideProgress() override { ++progressHidden; }
     void ShowResultColumns(bool AReady) override { resultColumns = AReady; }
     void RepaintItem(TsviValueItem *) override {}
@@ -64,6 +68,7 @@ public:
     }
     void ShowSummary(const QString &AInstruction) override { summaries << AInstruction; }
 
+    QList<QPair<int, int>> overall; // the overall bar's positions, in order
     QString reportError; // set: the report cannot be written
     QStringList warnings;
     QStringList summaries;

@@ -186,6 +186,20 @@ TEST_F(AnalysisRun, HistoryFileOnlyWhenAskedOrUnattended)
     EXPECT_EQ(host.progressShown, 2);
 }
 
+TEST_F(AnalysisRun, TheOverallBarIsFullOnlyAfterTheLastItem)
+{
+    buildWithOnly({1793, 1794});
+    QList<QPair<int, int>> duringChecks;
+    for (int id : {1793, 1794})
+        AnalysisChecks()[id] = [this, &duringChecks](TAnalysisRun &, TAnalysisNode *, TsviValueItem *AItem) {
+            duringChecks << host.overall.last();
+            AItem->SetValue(80);
+        };
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted);
+    EXPECT_EQ(duringChecks, (QList<QPair<int, int>>{{0, 2}, {1, 2}}));
+    EXPECT_EQ(host.overall.last(), qMakePair(2, 2));
+}
+
 TEST_F(AnalysisRun, AReportThatIsNotWrittenFailsTheRun)
 {
     rate({{1793, 80}});

@@ -6,6 +6,7 @@
 #include "analysis/ztAnalysisSettings.h"
 #include "analysis/ztAnalysisTreeModel.h"
 #include "analysis/ztItemAnalysis.h"
+#include "core/ztOptionsForm.h"
 #include "analysis/ztOptimizationData.h"
 #include "analysis/ztTechnicalData.h"
 #include "analysis/ztWebPageFetcher.h"
@@ -138,6 +139,12 @@ TfrmAnalysis::TfrmAnalysis(QWidget *parent) : TZTCustomForm(parent)
         if (frmAnalysis)
             frmAnalysis->LoadHistory();
     };
+    // The options' Ratings page names the checks as the catalogue does; it
+    // edits the defaults, so no project takes part.
+    SetRatingItemInitializer([](TsviValueItem *AItem) {
+        ::InitializeItem(AItem, {});
+        AItem->Category = ::GroupIndexToCategory(AItem->GroupIndex);
+    });
     UpdateActions();
 }
 

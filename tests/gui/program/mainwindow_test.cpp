@@ -8,6 +8,8 @@
 #include "analysis/ztAnalysisChecks.h"
 #include "analysis/ztAnalysisRun.h"
 #include "analysis/ztAnalysisTreeModel.h"
+#include "analysis/ztAnalysisCatalogue.h"
+#include "core/ztOptionsForm.h"
 #include "analysis/ztOptimizationData.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "base/analysis/RunTestSupport.h"
@@ -21,7 +23,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace vx::test;
 
@@ -266,6 +271,38 @@ TEST_F(Program, NoViewKeyIsTakenByAMainWindowCommand)
     press(QKeySequence(Qt::Key_F9));
     EXPECT_EQ(opened, QStringLiteral("TfrmProjectProperties"));
     EXPECT_FALSE(frmAnalysis->Run()->Running());
+}
+
+TEST_F(Program, TheOptionsRatingsNameTheChecks)
+{
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("vtAnalysis"));
+        ASSERT_NE(tree, nullptr);
+        const QAbstractItemModel *model = tree->model();
+        for (int g = 0; g < model->rowCount(); ++g) {
+            const QModelIndex group = model->index(g, 0);
+            titles << group.data().toString();
+            for (int i = 0; i < model->rowCount(group); ++i)
+                titles << model->index(i, 0, group).data().toString();
+        }
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    ShowOptionsDialog(TfrmOptions::pgRatings);
+    ASSERT_GT(titles.size(), 20);
+    const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (const QString &title : titles)
+        EXPECT_FALSE(number.match(title).hasMatch() || title.isEmpty()) << title.toStdString();
+    // The home-page checks with their category, as the analysis shows them.
+    TSiteAnalysisItem analysis;
+    analysis.Initialize();
+    TsviValueItem *probe = analysis.FindItem(1793);
+    InitializeItem(probe, {});
+    ASSERT_NE(probe->GroupIndex, 0);
+    EXPECT_TRUE(titles.contains(GroupIndexToCategory(probe->GroupIndex) + QStringLiteral(": ") + probe->Title))
+        << probe->Title.toStdString();
 }
 
 TEST_F(Program, OptionsThatMoveTheProjectsFolderShowTheNewOne)

@@ -11,6 +11,7 @@
 #include "analysis/ztAnalysisCatalogue.h"
 #include "core/ztOptionsForm.h"
 #include "analysis/ztOptimizationData.h"
+#include "analysis/ztReportSettings.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "base/analysis/RunTestSupport.h"
 #include "core/ztHelp.h"
@@ -303,6 +304,35 @@ TEST_F(Program, TheOptionsRatingsNameTheChecks)
     ASSERT_NE(probe->GroupIndex, 0);
     EXPECT_TRUE(titles.contains(GroupIndexToCategory(probe->GroupIndex) + QStringLiteral(": ") + probe->Title))
         << probe->Title.toStdString();
+}
+
+TEST_F(Program, ReportSettingsListTheCatalogueWithoutTheExcludedChecks)
+{
+    openByMenu(saveProject(QStringLiteral("report")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    TSiteAnalysisItem catalogue;
+    catalogue.Initialize();
+    TsviValueItem *excluded = catalogue.FindItem(1794);
+    TsviValueItem *kept = catalogue.FindItem(1793);
+    InitializeItem(excluded, {});
+    InitializeItem(kept, {});
+    ExclusionList().Add(QStringLiteral("1794"));
+
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        const QAbstractItemModel *model = dialog->findChild<QTreeView *>(QStringLiteral("vtAnalysis"))->model();
+        for (int g = 0; g < model->rowCount(); ++g)
+            for (int i = 0; i < model->rowCount(model->index(g, 0)); ++i)
+                titles << model->index(i, 0, model->index(g, 0)).data().toString();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EditReportSettings(form.get());
+    ExclusionList().Clear();
+    EXPECT_TRUE(titles.contains(kept->Title)) << titles.join('|').toStdString();
+    EXPECT_FALSE(titles.contains(excluded->Title));
+    EXPECT_FALSE(titles.contains(QString())) << "every check has its title";
 }
 
 TEST_F(Program, OptionsThatMoveTheProjectsFolderShowTheNewOne)

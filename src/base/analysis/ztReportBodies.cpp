@@ -200,10 +200,13 @@ QString keywordLine(const TZTProject *project)
 
 void summaryRows(QStringList &lines, const TZTProject *project)
 {
+    // The site's screenshot as a thumbnail that opens full size: at its own
+    // size it would squeeze the project details into a narrow column.
+    const QString shot = ReportPictureSource(TempFolder + URLToJPGFileName(project->URL));
     lines << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td>"
-                            "<td width=\"160\" rowspan=\"8\" valign=\"center\"><img src=\"%3\"></td></tr>")
-                 .arg(tx("IDS_7"), ReportDateTimeText(vx::Now()),
-                      ReportPictureSource(TempFolder + URLToJPGFileName(project->URL)));
+                            "<td width=\"160\" rowspan=\"8\" valign=\"center\"><a href=\"%3\" target=\"_blank\">"
+                            "<img src=\"%3\" width=\"160\" alt=\"\"></a></td></tr>")
+                 .arg(tx("IDS_7"), ReportDateTimeText(vx::Now()), shot);
     lines << urlRow(project);
     lines << plainRow(tx("IDS_11"), EscapeHTML(project->Title));
     lines << plainRow(tx("IDS_13"), EscapeHTML(project->DescriptionLong));
@@ -309,7 +312,7 @@ void competitorTable(QStringList &lines, const TZTProject *project)
                      EscapeHTML(page->Title), tx("IDS_13"), EscapeHTML(page->Description));
         lines << (i % 2 == 1 ? QStringLiteral("<tr class=\"odd\">") : QStringLiteral("<tr>"))
                      + QStringLiteral("<td class=\"topzahlen\">%1</td><td align=\"left\" valign=\"middle\">%2</td>"
-                                      "<td valign=\"center\"><img src=\"%3\"></td></tr>")
+                                      "<td valign=\"center\"><img src=\"%3\" width=\"160\" alt=\"\"></td></tr>")
                            .arg(QString::number(shown), text,
                                 ReportPictureSource(competitorPicture(project, i)));
     }

@@ -597,6 +597,10 @@ void TfrmAnalysis::UpdateMainStatus()
 bool TfrmAnalysis::GenerateReport(QString &AError)
 {
     if (!TOptimizationLinks::GenerateReport) {
+        // Without the optimisation view a window has no report to show; an
+        // unattended run promised one and fails.
+        if (!ScheduledMode)
+            return true;
         AError = QStringLiteral("The analysis report is not available in this version of the program.");
         return false;
     }

@@ -13,6 +13,7 @@
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "web/ztSiteMapManager.h"
+#include <memory>
 
 namespace {
 
@@ -23,9 +24,11 @@ void prepareTechnicalData(TAnalysisRun &ARun, TsviValueItem *)
     const QString scanning = AnalysisText(QStringLiteral("IDS_136"));
     ARun.Progress(scanning, QString());
     SetupTechnicalCrawl(manager, ARun.Project(), ARun.Project()->AnalysisItem(), g_MaxThreads);
-    const QMetaObject::Connection progress =
-        QObject::connect(manager, &TLinkCheckManager::OnURLProcessed, manager, [&ARun, manager](const QString &url) {
-            ARun.Progress(QString(), url, manager->XMLUrlItems()->Count(), manager->MaxPagesCount);
+    auto processed = std::make_shared<int>(0);
+    const QMetaObject::Connection progress = QObject::connect(
+        manager, &TLinkCheckManager::OnURLProcessed, manager, [&ARun, manager, processed](const QString &url) {
+            const TCrawlProgress bar = CrawlProgress(++*processed, manager->XMLUrlItems()->Count(), manager->MaxPagesCount);
+            ARun.Progress(QString(), url, bar.Position, bar.Max);
         });
     try {
         RunTechnicalCrawl(manager, [&ARun] { ARun.WaitStep(10); }, TechnicalDataFileName(ARun.DataFolderPath()));

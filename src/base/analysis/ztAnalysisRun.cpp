@@ -178,8 +178,8 @@ TAnalysisRun::TResult TAnalysisRun::Start()
             warn(AnalysisText(QStringLiteral("IDS_139")) + QLatin1Char(' ') + FLastError);
     }
     const bool saved = m_project && complete();
-    if (result == rsCompleted && m_project)
-        finishNormally();
+    if (result == rsCompleted && m_project && !finishNormally())
+        result = rsFailed;
     if (result == rsCompleted && !saved)
         result = rsFailed;
     return result;
@@ -213,9 +213,10 @@ void TAnalysisRun::run()
             prepareGroup(node->Item);
             node->Item->Status = visCompleted;
         } else if (level == 1 && node->IsChecked()) {
+            // The overall bar counts finished items: full only after the last.
+            AnalyzeItem(node, node->Item);
             ++done;
             Progress(QString(), QString(), -1, 0, done, total);
-            AnalyzeItem(node, node->Item);
         }
         if (!m_project)
             throw vx::SilentAbort();
@@ -274,7 +275,9 @@ void TAnalysisRun::AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem)
     Progress(AItem->Title, QString());
     AItem->Recommendation = AnalysisText(QStringLiteral("IDS_179"));
     AItem->RecCase = 0;
-    if (AItem->OptimizationStatus == osExcluded || !AItem->IncludeInReport) {
+    // Whether the report shows an item is a layout choice: only an exclusion
+    // keeps it out of the analysis and the rating.
+    if (AItem->OptimizationStatus == osExcluded || IsExcludedForAllProjects(AItem->ID)) {
         AItem->SetValue(100);
         AItem->Status = visCompleted;
         AItem->Ready = true;
@@ -439,21 +442,30 @@ bool TAnalysisRun::complete()
     return saved;
 }
 
-void TAnalysisRun::finishNormally()
+bool TAnalysisRun::finishNormally()
 {
+    bool written = true;
     if (AutoHistory || ScheduledMode) {
         try {
             m_project->SaveCurrentAnalysis(m_dataFolder);
         } catch (const vx::Error &e) {
+            written = false;
             FLastError = e.message();
             warn(FLastError);
         }
         m_host->ReloadHistory();
     }
-    if (AutoReport || ScheduledMode)
-        m_host->GenerateReport();
+    if (AutoReport || ScheduledMode) {
+        QString error;
+        if (!m_host->GenerateReport(error)) {
+            written = false;
+            FLastError = error.isEmpty() ? QStringLiteral("The analysis report could not be written.") : error;
+            warn(FLastError);
+        }
+    }
     if (!ScheduledMode)
         m_host->ShowSummary(vx::formatMessage(AnalysisText(QStringLiteral("IDS_172")),
                                               {QString::number(FItemsCount), QString::number(FErrorsCount),
                                                QString::number(FWarningsCount)}));
+    return written;
 }

@@ -43,8 +43,9 @@ public:
     virtual void UpdateMainStatus() = 0;
     // The history list and the rating history from the ".adb" files.
     virtual void ReloadHistory() = 0;
-    // The optimisation view writes the analysis report.
-    virtual void GenerateReport() = 0;
+    // The optimisation view writes the analysis report; false with the reason
+    // in AError when no report was written.
+    virtual bool GenerateReport(QString &AError) = 0;
     // The summary dialog with the instruction text, after a normal end.
     virtual void ShowSummary(const QString &AInstruction) = 0;
     // A check replaces the sub-item nodes below ANode while the run is on:
@@ -153,7 +154,7 @@ private:
     void loadCurrentProject();
     void prepareGroup(TsviValueItem *AGroup);
     bool complete(); // false when the project or the crawl could not be saved
-    void finishNormally();
+    bool finishNormally(); // false when the history or the report was not written
     bool canStart();
     void warn(const QString &AText);
 

@@ -275,6 +275,9 @@ void CheckEngineRanking(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem 
     if (!engine)
         throw TCheckFailed(CheckText(QStringLiteral("IDS_340")));
     const int limit = project->MaxRankPages();
+    // Nothing asked is nothing rated: no 0 % for queries never made.
+    if (project->Keywords()->Count() == 0)
+        throw TCheckFailed(CheckText(QStringLiteral("IDS_NoKeywords")));
 
     // Every keyword is asked first; the sub-items change only when all
     // answered, so a blocked engine leaves the last result standing.

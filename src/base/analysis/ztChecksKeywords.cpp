@@ -1,5 +1,6 @@
 #include "analysis/ztChecksKeywords.h"
 
+#include "analysis/ztAnalysisChecks.h"
 #include "analysis/ztAnalysisRun.h"
 #include "core/ztClasses.h"
 #include "core/ztUtilsText.h"
@@ -336,8 +337,11 @@ TRating RateKeywordUsage(int AID, const TTop10Item &APage, const TKeywordContext
 
 void CheckKeywordUsage(TAnalysisRun &ARun, TAnalysisNode *, TsviValueItem *AItem)
 {
-    const TTop10Item &home = HomePage(ARun, true);
     const TZTProject *project = ARun.Project();
+    // Without a keyword there is nothing to look for: no 0 % for it.
+    if (project->PrimaryKeyword().trimmed().isEmpty())
+        throw TCheckFailed(CheckText(QStringLiteral("IDS_46")));
+    const TTop10Item &home = HomePage(ARun, true);
     TKeywordContext keyword;
     keyword.PrimaryKeyword = project->PrimaryKeyword();
     for (int i = 0; i < project->AllKeywords()->Count(); ++i)

@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr int kDesktopItem = 2148;
+constexpr int kMobileItem = 2248;
+
 QJsonObject g_lastReply;
 
 // A small reader of JSON text that only walks it, to learn the order of an
@@ -244,13 +247,18 @@ QJsonObject LastPageSpeedReply()
     return g_lastReply;
 }
 
+bool IsPageSpeedElement(int AID)
+{
+    return AID == kDesktopItem || AID == kMobileItem;
+}
+
 void CheckPageSpeed(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AItem)
 {
     ARun.Progress(CheckText(QStringLiteral("IDS_533")), QString());
     if (g_PageSpeedAPIURL.trimmed().isEmpty())
         throw TCheckFailed(CheckText(QStringLiteral("IDS_PageSpeedNotRead"),
                                      {CheckText(QStringLiteral("IDS_NoServiceAddress"))}));
-    const int strategy = AItem->ID == 2148 ? 1 : 0;
+    const int strategy = AItem->ID == kDesktopItem ? 1 : 0;
     // The request carries the key: it goes to the service and nowhere else.
     const TFetchResult fetched =
         FetchURL(ARun, PageSpeedRequest(g_PageSpeedAPIURL, ARun.Project()->URL, strategy, g_PageSpeedKey, g_Language));

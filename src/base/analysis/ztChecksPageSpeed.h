@@ -39,5 +39,9 @@ QStringList JsonMemberOrder(const QByteArray &AJson, const QString &APath);
 // The last reply the check read (desktop or mobile, whichever ran last).
 QJsonObject LastPageSpeedReply();
 
+// Whether the element is one of the page-speed checks, 2148 (desktop) or
+// 2248 (mobile); their sub-items are the service's rules.
+bool IsPageSpeedElement(int AID);
+
 // The check of items 2148 (desktop) and 2248 (mobile).
 void CheckPageSpeed(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AItem);

@@ -39,15 +39,17 @@ QString cellRow(const QString &opener, const QString &name, const QString &value
 
 QString WikiAddress(int AID, int ARecCase, int ALanguage)
 {
-    const QString base = ALanguage == 2 ? g_WikiURLGerman : g_WikiURL;
+    QString base = ALanguage == 2 ? g_WikiURLGerman : g_WikiURL;
     if (base.isEmpty())
         return {};
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
     QString code = QString::number(AID);
     if (ARecCase > 0)
         code += QChar(96 + ARecCase);
     if ((ALanguage == 2 ? kNoPageGerman : kNoPageOther).contains(code))
         return {};
-    return base + QStringLiteral("/doku.php?id=") + code;
+    return base + QStringLiteral("doku.php?id=") + code;
 }
 
 QString GetItemAnalysis(const TsviValueItem *AItem, const TZTProject *AProject)
@@ -67,7 +69,8 @@ QString GetItemAnalysis(const TsviValueItem *AItem, const TZTProject *AProject)
                                                         "rowspan=\"%d\" align=\"center\" valign=\"middle\"><img "
                                                         "src=\"%s\"></td></tr>"),
                                          {text("IDS_32"), description, descriptionLink.isEmpty() ? QStringLiteral("5") : QStringLiteral("6"),
-                                          GetItemStatusPNG(AItem)});
+                                          // the report folder holds the pictures by lower-case names
+                                          GetItemStatusPNG(AItem).toLower()});
     } else {
         lines << cellRow(opener, text("IDS_32"), description);
     }

@@ -1,13 +1,17 @@
 #include "analysis/ztOptimizationData.h"
 
 #include "analysis/ztAnalysisCatalogue.h"
+#include "analysis/ztChecksPageSpeed.h"
+#include "analysis/ztItemAnalysis.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
+#include "core/ztProjectTypes.h"
 #include "core/ztUtilsText.h"
 #include "web/ThisAndThat.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -502,13 +506,52 @@ bool IsWebAddress(const QString &AURL)
            && (p.scheme == QLatin1String("http") || p.scheme == QLatin1String("https"));
 }
 
+namespace {
+
+constexpr int kPageSpeedGroup = 2048;
+
+// The page-speed group, its checks and their rules keep addresses in ExtraData.
+bool isPageSpeedItem(const TsviValueItem *AItem)
+{
+    const TsviValueItem *parent = AItem->Level() == 2 ? AItem->ParentItem() : nullptr;
+    return IsPageSpeedElement(AItem->ID) || AItem->ID == kPageSpeedGroup || (parent && IsPageSpeedElement(parent->ID));
+}
+
+} // namespace
+
+QStringList ItemFindings(const TsviValueItem *AItem)
+{
+    if (!AItem || AItem->ExtraData.trimmed().isEmpty() || isPageSpeedItem(AItem)
+        || AItem->FixAction == faOpenURL)
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = AItem->ExtraData.split(lineBreak, Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+
+QString ItemDataWithFindings(const TsviValueItem *AItem)
+{
+    if (!AItem)
+        return {};
+    const QStringList findings = ItemFindings(AItem);
+    if (findings.isEmpty())
+        return AItem->Data;
+    return AItem->Data + QStringLiteral("\n\n") + findings.join(QLatin1Char('\n'));
+}
+
 QString ReadMoreTarget(const TsviValueItem *AItem)
 {
     if (!AItem)
         return QString();
-    if (AItem->ID & 2048)
+    // A sub-item is known by its place below its element, never by its
+    // generated ID: a page-speed rule links to the service's page on the
+    // rule, any other sub-item to the wiki page of its element.
+    const TsviValueItem *parent = AItem->Level() == 2 ? AItem->ParentItem() : nullptr;
+    if (parent && IsPageSpeedElement(parent->ID))
         return AItem->ExtraData;
-    const QString base = g_Language == 2 ? g_WikiURLGerman : g_WikiURL;
-    return base + QStringLiteral("doku.php?id=%1").arg(AItem->ID);
+    return WikiAddress(parent ? parent->ID : AItem->ID, 0, g_Language);
 }
 

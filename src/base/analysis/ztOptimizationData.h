@@ -182,6 +182,13 @@ int FirstFocusableColumn(const QStringList &ACellTexts);
 
 // Only http and https addresses are opened from the view.
 bool IsWebAddress(const QString &AURL);
-// The "Read more" target of an item: ExtraData in the page-speed group, else
-// the item's wiki page in the interface's language.
+// The "Read more" target of an item: ExtraData for a page-speed rule, else
+// the wiki page of the item (of its element for a sub-item) in the
+// interface's language.
 QString ReadMoreTarget(const TsviValueItem *AItem);
+// What a check found beyond its result line, one entry a line (the broken
+// links of a page or site, the files of a page, the findings in robots.txt);
+// empty for items whose ExtraData is an address to open.
+QStringList ItemFindings(const TsviValueItem *AItem);
+// Data with the findings below it, for the plain-text views of an item.
+QString ItemDataWithFindings(const TsviValueItem *AItem);

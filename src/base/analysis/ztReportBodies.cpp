@@ -1,5 +1,7 @@
 #include "analysis/ztReportBodies.h"
 
+#include "analysis/ztAnalysisCatalogue.h"
+#include "analysis/ztItemAnalysis.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztDataModuleReports.h"
@@ -20,34 +22,25 @@
 
 // ---- Sources ---------------------------------------------------------------------
 
-namespace {
-
-QString defaultItemAnalysis(const TsviValueItem *item, const TZTProject *)
-{
-    return QStringLiteral("<p>%1</p>").arg(EscapeHTML(item->Data));
-}
-
-} // namespace
-
 std::function<QString(const TsviValueItem *, const TZTProject *)> TReportSources::ItemAnalysis =
-    defaultItemAnalysis;
-std::function<QString(int)> TReportSources::CategoryCaption;
+    ::GetItemAnalysis;
+std::function<QString(int)> TReportSources::CategoryCaption = ::GroupIndexToCategory;
 std::function<bool(const TsviValueItem *)> TReportSources::IsFiltered;
 std::function<bool(const TTop10Item *)> TReportSources::IsFilteredTop10;
 std::function<const TEngineQueryItems *()> TReportSources::RankQueries;
 std::function<void(TsviValueItem *)> TReportSources::InitializeItem;
-std::function<bool(int)> TReportSources::IsExcludedForAllProjects;
+std::function<bool(int)> TReportSources::IsExcludedForAllProjects = ::IsExcludedForAllProjects;
 std::function<QImage(const QList<TRatingPoint> &, const QColor &, QSize)> TReportSources::RenderRatingChart;
 
 void TReportSources::Reset()
 {
-    ItemAnalysis = defaultItemAnalysis;
-    CategoryCaption = nullptr;
+    ItemAnalysis = ::GetItemAnalysis;
+    CategoryCaption = ::GroupIndexToCategory;
     IsFiltered = nullptr;
     IsFilteredTop10 = nullptr;
     RankQueries = nullptr;
     InitializeItem = nullptr;
-    IsExcludedForAllProjects = nullptr;
+    IsExcludedForAllProjects = ::IsExcludedForAllProjects;
     RenderRatingChart = nullptr;
 }
 
@@ -56,7 +49,7 @@ namespace {
 QString itemAnalysis(const TsviValueItem *item, const TZTProject *project)
 {
     return TReportSources::ItemAnalysis ? TReportSources::ItemAnalysis(item, project)
-                                        : defaultItemAnalysis(item, project);
+                                        : ::GetItemAnalysis(item, project);
 }
 
 QString categoryCaption(int groupIndex)
@@ -207,10 +200,13 @@ QString keywordLine(const TZTProject *project)
 
 void summaryRows(QStringList &lines, const TZTProject *project)
 {
+    // The site's screenshot as a thumbnail that opens full size: at its own
+    // size it would squeeze the project details into a narrow column.
+    const QString shot = ReportPictureSource(TempFolder + URLToJPGFileName(project->URL));
     lines << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td>"
-                            "<td width=\"160\" rowspan=\"8\" valign=\"center\"><img src=\"%3\"></td></tr>")
-                 .arg(tx("IDS_7"), ReportDateTimeText(vx::Now()),
-                      ReportPictureSource(TempFolder + URLToJPGFileName(project->URL)));
+                            "<td width=\"160\" rowspan=\"8\" valign=\"center\"><a href=\"%3\" target=\"_blank\">"
+                            "<img src=\"%3\" width=\"160\" alt=\"\"></a></td></tr>")
+                 .arg(tx("IDS_7"), ReportDateTimeText(vx::Now()), shot);
     lines << urlRow(project);
     lines << plainRow(tx("IDS_11"), EscapeHTML(project->Title));
     lines << plainRow(tx("IDS_13"), EscapeHTML(project->DescriptionLong));
@@ -316,7 +312,7 @@ void competitorTable(QStringList &lines, const TZTProject *project)
                      EscapeHTML(page->Title), tx("IDS_13"), EscapeHTML(page->Description));
         lines << (i % 2 == 1 ? QStringLiteral("<tr class=\"odd\">") : QStringLiteral("<tr>"))
                      + QStringLiteral("<td class=\"topzahlen\">%1</td><td align=\"left\" valign=\"middle\">%2</td>"
-                                      "<td valign=\"center\"><img src=\"%3\"></td></tr>")
+                                      "<td valign=\"center\"><img src=\"%3\" width=\"160\" alt=\"\"></td></tr>")
                            .arg(QString::number(shown), text,
                                 ReportPictureSource(competitorPicture(project, i)));
     }

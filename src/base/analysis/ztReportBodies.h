@@ -39,10 +39,10 @@ struct TRatingPoint
 // is created; without it the defaults below apply.
 struct TReportSources
 {
-    // The HTML of one check item (the analysis view's item text). Default:
-    // the item's result, escaped, in a paragraph.
+    // The HTML of one check item. Default: GetItemAnalysis, the analysis
+    // view's own text.
     static std::function<QString(const TsviValueItem *item, const TZTProject *project)> ItemAnalysis;
-    // The caption of a home-page category 1..5. Default: empty.
+    // The caption of a home-page category 1..5. Default: the catalogue's.
     static std::function<QString(int groupIndex)> CategoryCaption;
     // Whether the optimisation view's filter hides an item or a competitor
     // page. Default: nothing is hidden (no filter applied).
@@ -53,7 +53,7 @@ struct TReportSources
     static std::function<const TEngineQueryItems *()> RankQueries;
     // Applies the check catalogue to a group or element (the analysis view's
     // InitializeItem) and tells whether the exclusion list keeps an item ID
-    // out of every project. Defaults: nothing applied, nothing excluded.
+    // out of every project. Defaults: nothing applied, the exclusion list.
     static std::function<void(TsviValueItem *item)> InitializeItem;
     static std::function<bool(int id)> IsExcludedForAllProjects;
     // Draws the rating chart (bars in color on a white ground) at size. The

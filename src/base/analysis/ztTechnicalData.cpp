@@ -73,3 +73,10 @@ bool IsXMLItemToSkip(const TLinkCheckManager *AManager, const TXMLUrlItem *AItem
            || !AItem->ContentType.contains(QLatin1String("text/html"), Qt::CaseInsensitive)
            || !IsHTTPSuccess(AItem->StatusCode) || !SameHost(AItem->Loc, AProjectURL);
 }
+
+TCrawlProgress CrawlProgress(int AProcessed, int AFound, int AMaxPages)
+{
+    int max = AMaxPages > 0 ? std::min(AFound, AMaxPages) : AFound;
+    max = std::max(max, AProcessed + 1);
+    return {AProcessed, max};
+}

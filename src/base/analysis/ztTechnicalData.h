@@ -37,4 +37,14 @@ void LoadTechnicalData(TLinkCheckManager *AManager, const QString &AFileName);
 
 // The checks leave out a crawled page deeper than the manager's scan level,
 // one that is no HTML page, failed, or lies on another host than the project.
+// The crawl's progress bar while it runs: the pages processed out of those
+// found so far (at most AMaxPages, 0: no limit). It never reads full while
+// the crawl goes on: a page processed means more may follow.
+struct TCrawlProgress
+{
+    int Position = 0;
+    int Max = 0;
+};
+TCrawlProgress CrawlProgress(int AProcessed, int AFound, int AMaxPages);
+
 bool IsXMLItemToSkip(const TLinkCheckManager *AManager, const TXMLUrlItem *AItem, const QString &AProjectURL);

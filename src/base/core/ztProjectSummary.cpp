@@ -74,7 +74,8 @@ QString buildSummary(const TZTProject &project, const QString &fileName, const Q
                 .arg(text(QStringLiteral("IDS_31"), QStringLiteral("Project Data")));
     QString picture;
     if (!screenshot.isEmpty() && QFileInfo::exists(screenshot))
-        picture = QStringLiteral("<img src=\"%1\" alt=\"\" />")
+        // A thumbnail: the screenshot at its own size would crowd out the data.
+        picture = QStringLiteral("<a href=\"%1\" target=\"_blank\"><img src=\"%1\" width=\"160\" alt=\"\" /></a>")
                       .arg(EscapeHTML(QUrl::toPercentEncoding(QFileInfo(screenshot).fileName())));
     html += QStringLiteral("<tr><td>%1:</td><td>%2</td><td width=\"160\" rowspan=\"5\">%3</td></tr>\n")
                 .arg(text(QStringLiteral("IDS_34"), QStringLiteral("File Name")),

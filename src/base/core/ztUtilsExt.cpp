@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 
 #include <zlib.h>
 
@@ -362,6 +363,19 @@ QString uniqueCopyName(const QString &name, const QSet<QString> &taken)
     }
 }
 
+// The canonical folders of the program's own files, whose pictures a report
+// names by their full "file:" address (charts, screenshots, competitors).
+QStringList programFolders()
+{
+    QStringList roots;
+    for (const QString &folder : {AppDataFolder, DataFolder, TempFolder}) {
+        const QString real = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (!real.isEmpty())
+            roots << real + QLatin1Char('/');
+    }
+    return roots;
+}
+
 } // namespace
 
 QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName)
@@ -392,25 +406,39 @@ QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &File
     const QString sourceRoot = QFileInfo(sourceDir.absolutePath()).canonicalFilePath();
     QHash<QString, QString> copies; // canonical source file -> name of its copy
     QSet<QString> namesTaken;
+    const QStringList ownFolders = programFolders();
     for (TTagNode *node : nodes) {
         QString reference;
         const QString &tag = node->Caption();
-        if (tag.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0
-            || tag.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
+        const bool picture = tag.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0;
+        if (picture || tag.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0)
             reference = node->ParamValue(u"src");
         else if (tag.compare(QLatin1String("link"), Qt::CaseInsensitive) == 0)
             reference = node->ParamValue(u"href");
-        const QString file = fileOfReference(reference);
-        if (file.isEmpty())
-            continue;
-        // Only files of the page's own folder and below: a page may name any
-        // file on the disk ("/home/...", "../../", "%2e%2e/"), also through a link.
-        const std::optional<QString> from = vx::confinedPath(sourceDir.absolutePath(), file);
+        std::optional<QString> from;
+        QStringList allowed{sourceRoot + QLatin1Char('/')};
+        if (picture && reference.trimmed().startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            // A picture of the program's own folders travels with the page;
+            // any other local file stays where it is.
+            const QString path = QUrl(reference.trimmed()).toLocalFile();
+            if (!path.isEmpty())
+                from = path;
+            allowed << ownFolders;
+        } else {
+            const QString file = fileOfReference(reference);
+            if (file.isEmpty())
+                continue;
+            // Only files of the page's own folder and below: a page may name any
+            // file on the disk ("/home/...", "../../", "%2e%2e/"), also through a link.
+            from = vx::confinedPath(sourceDir.absolutePath(), file);
+        }
         if (!from)
             continue;
         const QFileInfo fromInfo(*from);
         const QString real = fromInfo.canonicalFilePath();
-        if (!fromInfo.isFile() || real.isEmpty() || !real.startsWith(sourceRoot + QLatin1Char('/')))
+        const bool inside = std::any_of(allowed.cbegin(), allowed.cend(),
+                                        [&real](const QString &root) { return real.startsWith(root); });
+        if (!fromInfo.isFile() || real.isEmpty() || !inside)
             continue;
         QString name = copies.value(real);
         if (name.isEmpty()) {

@@ -114,8 +114,11 @@ bool OpenInHTMLBrowser(const QString &URL);
 // FileName, its images, scripts and style sheets into the folder
 // "<FileName without extension>_files" beside it, and points the copy's
 // references at them. References are read from the page's own text as
-// written; only files in the page's folder and below are copied (others,
-// and addresses such as "http:", keep their references), every copy lands
+// written; only files in the page's folder and below are copied, and
+// pictures named by a "file:" address in the program's own folders
+// (AppDataFolder, DataFolder, TempFolder: a report's chart, screenshot and
+// competitor pages); others, and addresses such as "http:", keep their
+// references. Every copy lands
 // inside the new folder, and files of one name from different folders get
 // copies of their own ("a.png", "a_2.png"). Raises vx::Error when the page itself cannot be
 // copied or the copy cannot be rewritten. Returns the references it rewrote.

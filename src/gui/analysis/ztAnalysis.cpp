@@ -6,6 +6,7 @@
 #include "analysis/ztAnalysisSettings.h"
 #include "analysis/ztAnalysisTreeModel.h"
 #include "analysis/ztItemAnalysis.h"
+#include "core/ztOptionsForm.h"
 #include "analysis/ztOptimizationData.h"
 #include "analysis/ztTechnicalData.h"
 #include "analysis/ztWebPageFetcher.h"
@@ -44,7 +45,7 @@ TfrmAnalysis *frmAnalysis = nullptr;
 
 std::function<void()> TOptimizationLinks::ReloadTable;
 std::function<void()> TOptimizationLinks::RefreshChart;
-std::function<void()> TOptimizationLinks::GenerateReport;
+std::function<bool(QString &)> TOptimizationLinks::GenerateReport;
 
 // The history list: one entry per ".adb" file.
 class TAnalysisHistoryModel : public QAbstractListModel
@@ -138,6 +139,12 @@ TfrmAnalysis::TfrmAnalysis(QWidget *parent) : TZTCustomForm(parent)
         if (frmAnalysis)
             frmAnalysis->LoadHistory();
     };
+    // The options' Ratings page names the checks as the catalogue does; it
+    // edits the defaults, so no project takes part.
+    SetRatingItemInitializer([](TsviValueItem *AItem) {
+        ::InitializeItem(AItem, {});
+        AItem->Category = ::GroupIndexToCategory(AItem->GroupIndex);
+    });
     UpdateActions();
 }
 
@@ -587,10 +594,17 @@ void TfrmAnalysis::UpdateMainStatus()
         frmMain->UpdateStatus();
 }
 
-void TfrmAnalysis::GenerateReport()
+bool TfrmAnalysis::GenerateReport(QString &AError)
 {
-    if (TOptimizationLinks::GenerateReport)
-        TOptimizationLinks::GenerateReport();
+    if (!TOptimizationLinks::GenerateReport) {
+        // Without the optimisation view a window has no report to show; an
+        // unattended run promised one and fails.
+        if (!ScheduledMode)
+            return true;
+        AError = QStringLiteral("The analysis report is not available in this version of the program.");
+        return false;
+    }
+    return TOptimizationLinks::GenerateReport(AError);
 }
 
 void TfrmAnalysis::ShowSummary(const QString &AInstruction)
@@ -606,8 +620,9 @@ void TfrmAnalysis::ShowSummary(const QString &AInstruction)
     frmMain->SelectNavItem(1, 1);
     if (TZTCustomForm *optimization = frmMain->GetView(1, 1))
         optimization->SetActiveView(result == mrIgnore ? 2 : 1);
+    QString error;
     if (result == mrIgnore && TOptimizationLinks::GenerateReport)
-        TOptimizationLinks::GenerateReport();
+        TOptimizationLinks::GenerateReport(error); // the view tells of a failure itself
 }
 
 // ---- actions ------------------------------------------------------------------

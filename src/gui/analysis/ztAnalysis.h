@@ -28,7 +28,9 @@ struct TOptimizationLinks
 {
     static std::function<void()> ReloadTable;      // its problem list
     static std::function<void()> RefreshChart;     // its rating chart
-    static std::function<void()> GenerateReport;   // a new analysis report and its report history
+    // A new analysis report and its report history; false with the reason when
+    // no report was written.
+    static std::function<bool(QString &AError)> GenerateReport;
 };
 
 class TfrmAnalysis : public TZTCustomForm, private TAnalysisRunHost
@@ -105,7 +107,7 @@ private:
     void RepaintItem(TsviValueItem *AItem) override;
     void UpdateMainStatus() override;
     void ReloadHistory() override { LoadHistory(); }
-    void GenerateReport() override;
+    bool GenerateReport(QString &AError) override;
     void ShowSummary(const QString &AInstruction) override;
     void BeginSubNodes(TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert) override;
     void EndSubNodes(bool AInsert) override;

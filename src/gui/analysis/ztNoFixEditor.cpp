@@ -77,7 +77,7 @@ void TfrmNoFixEditor::SetItem(TsviValueItem *AItem)
     ui->lblCaption->setFont(heading);
     ui->lblCaption->setText(QFontMetrics(heading).elidedText(caption, mode, 560));
     ui->lblCaption->setToolTip(caption);
-    ui->reData->setPlainText(FItem->Data);
+    ui->reData->setPlainText(ItemDataWithFindings(FItem));
     ui->reRecommendation->setPlainText(FItem->Recommendation);
     showStatusImage();
 

@@ -221,9 +221,14 @@ TfrmOptimization::TfrmOptimization(QWidget *parent)
         if (frmOptimization)
             frmOptimization->GenerateChart();
     };
-    TOptimizationLinks::GenerateReport = [] {
-        if (frmOptimization)
-            frmOptimization->GenerateAnalysisReport();
+    TOptimizationLinks::GenerateReport = [](QString &AError) {
+        if (!frmOptimization) {
+            AError = QStringLiteral("The analysis report is not available.");
+            return false;
+        }
+        const bool written = frmOptimization->GenerateAnalysisReport(&AError);
+        frmOptimization->LoadHistory();
+        return written;
     };
     m_loading = false;
     pageChanged();
@@ -888,7 +893,7 @@ void TfrmOptimization::showDetails(TsviValueItem *AItem, bool AIsGroup, bool AKe
         lblRecomendations->setText(m_lang->Tr(QStringLiteral("IDS_8"),
                                               QStringLiteral("Select a sub-element to see the corresponding recommendations.")));
     } else {
-        lblDetails->setText(AItem->Data);
+        lblDetails->setText(ItemDataWithFindings(AItem));
         lblRecomendations->setText(AItem->Recommendation);
     }
     if (AKeepLink)
@@ -1362,22 +1367,38 @@ QString TfrmOptimization::reportFolder() const
     return CurrentProject ? GetProjectFolder(CurrentProject) + QStringLiteral("Reports/") : QString();
 }
 
-void TfrmOptimization::GenerateAnalysisReport()
+bool TfrmOptimization::GenerateAnalysisReport(QString *AError)
 {
     GenerateChart();
-    QString file;
-    if (ReportBuilder && CurrentProject) {
+    QString file, error;
+    bool told = false; // a failure with a reason the user should read
+    if (!CurrentProject)
+        error = m_lang->Tr(QStringLiteral("IDS_5"), QStringLiteral("There is no data available for optimization."));
+    else if (!ReportBuilder)
+        error = QStringLiteral("The analysis report is not available in this version of the program.");
+    else {
         try {
             file = ReportBuilder(*this);
+            if (file.isEmpty() || !QFileInfo::exists(file))
+                error = QStringLiteral("The analysis report could not be written.");
         } catch (const vx::SilentAbort &) {
+            error = QStringLiteral("The analysis report was cancelled.");
         } catch (const vx::Error &e) {
-            ShowWarning(this, e.message());
+            error = e.message();
+            told = true;
         }
     }
-    FReportFileName = file;
+    FReportFileName = error.isEmpty() ? file : QString();
     if (isVisible() && PageControl->currentIndex() == 2)
         showReport();
     UpdateActions();
+    if (error.isEmpty())
+        return true;
+    if (AError)
+        *AError = error;
+    else if (told) // otherwise the empty report page says it
+        ShowWarning(this, error);
+    return false;
 }
 
 void TfrmOptimization::showReport()

@@ -82,7 +82,9 @@ public:
     QString ReportFileName() const { return FReportFileName; }
 
     // ---- the report page ---------------------------------------------------------------------------
-    void GenerateAnalysisReport();
+    // Writes a new analysis report and shows it; false with the reason in
+    // AError (when given; otherwise the user is told) when none was written.
+    bool GenerateAnalysisReport(QString *AError = nullptr);
     void GenerateChart();
     void LoadHistory();
 

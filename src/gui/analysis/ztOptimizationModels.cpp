@@ -1,6 +1,7 @@
 #include "analysis/ztOptimizationModels.h"
 
 #include "core/ztDataModule.h"
+#include "core/ztDataModuleReports.h"
 #include "web/ztSiteMapTypes.h"
 
 #include "core/AppInfo.h"
@@ -125,6 +126,10 @@ void ShowWarning(QWidget *AParent, const QString &AText, const QString &ACaption
 {
     if (ScheduledMode)
         return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, ACaption.isEmpty() ? QString::fromLatin1(vx::kProductTitle) : ACaption,
                     AText, QMessageBox::Ok, AParent);
     box.setTextFormat(Qt::PlainText);

@@ -22,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/StringLists.h"
 #include "analysis/ztAnalysis.h"
+#include "analysis/ztReports.h"
 #include "submission/ztSubmission.h"
 #include "core/ztHelp.h"
 #include "core/ShellPrompts.h"
@@ -1006,6 +1007,9 @@ void TfrmMain::InitializeProject()
 void TfrmMain::CreateLongLivedViews()
 {
     GetView(1, 0); // frmAnalysis
+    GetView(1, 1); // frmOptimization: writes the report of every run
+    // The report form the report views share, never shown.
+    CreateReportForm(this);
 }
 
 void TfrmMain::NewProject()

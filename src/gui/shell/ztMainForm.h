@@ -82,8 +82,9 @@ public:
     // The unattended run driver's timer (disabled, 1000 ms): the project
     // browser enables it in an unattended run, its first tick runs the driver.
     QTimer *TimerSchedule;
-    // Makes the views that live from start to end (the website analysis),
-    // before the window is first shown.
+    // Makes the views that live from start to end (the website analysis, the
+    // optimisation view that writes its reports, the report form), before the
+    // window is first shown.
     void CreateLongLivedViews();
 
     // The update service's program; empty: "kdUpdater" beside this program.

@@ -1,5 +1,4 @@
 #include "shell/ztStartup.h"
-#include "analysis/ztReports.h"
 
 #include "core/AppInfo.h"
 #include "core/ztDataModule.h"
@@ -156,8 +155,6 @@ int RunMainProgram()
     // from there, and its job is registered when the view is made.
     auto mainForm = std::make_unique<TfrmMain>();
     mainForm->CreateLongLivedViews();
-    // The report form the report views share, never shown.
-    CreateReportForm(mainForm.get());
     splash.reset();
     // Showing the window makes the project browser, which opens the start
     // project or hands an unattended run over to its driver.

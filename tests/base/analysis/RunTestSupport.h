@@ -49,16 +49,27 @@ class RecordingHost : public TAnalysisRunHost
 public:
     void ShowWarning(const QString &AText) override { warnings << AText; }
     void ShowProgress(const QString &) override { ++progressShown; }
-    void UpdateProgress(const QString &, const QString &, int, int, int, int) override {}
+    void UpdateProgress(const QString &, const QString &, int, int, int APos2, int AMax2) override
+    {
+        if (APos2 >= 0)
+            overall << qMakePair(APos2, AMax2);
+    }
     void HideProgress() override { ++progressHidden; }
     void ShowResultColumns(bool AReady) override { resultColumns = AReady; }
     void RepaintItem(TsviValueItem *) override {}
     void UpdateActions() override {}
     void UpdateMainStatus() override {}
     void ReloadHistory() override { ++historyReloads; }
-    void GenerateReport() override { ++reports; }
+    bool GenerateReport(QString &AError) override
+    {
+        ++reports;
+        AError = reportError;
+        return reportError.isEmpty();
+    }
     void ShowSummary(const QString &AInstruction) override { summaries << AInstruction; }
 
+    QList<QPair<int, int>> overall; // the overall bar's positions, in order
+    QString reportError; // set: the report cannot be written
     QStringList warnings;
     QStringList summaries;
     int progressShown = 0, progressHidden = 0, historyReloads = 0, reports = 0;

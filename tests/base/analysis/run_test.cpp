@@ -81,16 +81,19 @@ TEST_F(AnalysisRun, ExcludedItemsCountGet100AndAreNotChecked)
         };
     item(1793)->OptimizationStatus = osExcluded;
     item(1793)->SetValue(5);
+    // Left out of the report only: still checked and rated as it is.
     item(1794)->IncludeInReport = false;
     EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted);
-    EXPECT_EQ(called, 1);
+    EXPECT_EQ(called, 2);
+    EXPECT_EQ(item(1793)->Value(), 100);
+    EXPECT_EQ(item(1794)->Value(), 10);
     for (int id : {1793, 1794}) {
-        EXPECT_EQ(item(id)->Value(), 100) << id;
         EXPECT_EQ(item(id)->Status, visCompleted) << id;
         EXPECT_TRUE(item(id)->Ready) << id;
     }
     EXPECT_EQ(run.ItemsCount(), 3);
-    EXPECT_EQ(run.ErrorsCount(), 1);
+    EXPECT_EQ(run.ErrorsCount(), 2);
+    EXPECT_LT(project.AnalysisItem()->Rating, 100) << "an unreported item is no free 100";
 }
 
 TEST_F(AnalysisRun, ItemTheProjectExcludesIsCheckedButNotCounted)
@@ -181,6 +184,35 @@ TEST_F(AnalysisRun, HistoryFileOnlyWhenAskedOrUnattended)
     EXPECT_EQ(host.reports, 1);
     EXPECT_EQ(host.summaries.size(), 2) << "no summary unattended";
     EXPECT_EQ(host.progressShown, 2);
+}
+
+TEST_F(AnalysisRun, TheOverallBarIsFullOnlyAfterTheLastItem)
+{
+    buildWithOnly({1793, 1794});
+    QList<QPair<int, int>> duringChecks;
+    for (int id : {1793, 1794})
+        AnalysisChecks()[id] = [this, &duringChecks](TAnalysisRun &, TAnalysisNode *, TsviValueItem *AItem) {
+            duringChecks << host.overall.last();
+            AItem->SetValue(80);
+        };
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted);
+    EXPECT_EQ(duringChecks, (QList<QPair<int, int>>{{0, 2}, {1, 2}}));
+    EXPECT_EQ(host.overall.last(), qMakePair(2, 2));
+}
+
+TEST_F(AnalysisRun, AReportThatIsNotWrittenFailsTheRun)
+{
+    rate({{1793, 80}});
+    buildWithOnly({1793});
+    host.reportError = QStringLiteral("Cannot create the folder \"Reports\".");
+    run.AutoReport = false;
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted) << "no report asked for";
+
+    run.AutoReport = true;
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsFailed);
+    EXPECT_EQ(run.LastError(), host.reportError);
+    EXPECT_TRUE(host.warnings.contains(host.reportError));
+    EXPECT_EQ(historyFiles().size(), 2) << "the history is still kept";
 }
 
 TEST_F(AnalysisRun, HomePageThatIsNoHTMLFailsTheRunButTheProjectIsSaved)

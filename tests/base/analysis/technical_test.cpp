@@ -254,7 +254,7 @@ TEST_F(ItemHtml, OutsideTextIsEscapedAndKeywordsHighlightedOnlyInText)
     EXPECT_TRUE(html.contains(QLatin1String("Checks &lt;title&gt; &amp; more")));
     EXPECT_TRUE(html.contains(QLatin1String("Use &lt;b&gt;")));
     EXPECT_TRUE(html.contains(QLatin1String("rowspan=\"6\"")));
-    EXPECT_TRUE(html.contains(QLatin1String("<img src=\"ERROR.PNG\">")));
+    EXPECT_TRUE(html.contains(QLatin1String("<img src=\"error.png\">")));
     EXPECT_TRUE(html.contains(QLatin1String("https://wiki.example/doku.php?id=1793a")));
     EXPECT_TRUE(html.contains(QLatin1String("https://wiki.example/doku.php?id=1793\"")));
 }
@@ -304,4 +304,25 @@ TEST_F(ItemHtml, ItemNotReadyShowsOnlyDescriptionAndImportance)
     const QString html = GetItemAnalysis(&item, &project);
     EXPECT_FALSE(html.contains(QLatin1String("secret data")));
     EXPECT_TRUE(html.contains(QLatin1String("<tr class=\"disabled\"><td class=\"spalteName\">Description:")));
+}
+
+TEST(TechnicalCrawl, ProgressNeverFullWhileTheCrawlGoesOn)
+{
+    struct Case
+    {
+        int processed, found, maxPages;
+        int position, max;
+    } cases[] = {
+        {1, 40, 1000, 1, 40},  // many links found early: far from full
+        {40, 40, 1000, 40, 41}, // every page found is done, more may come
+        {10, 500, 20, 10, 20},  // the page limit caps the bar
+        {20, 500, 20, 20, 21},  // at the limit the crawl is still finishing
+        {3, 8, 0, 3, 8},        // no limit
+    };
+    for (const Case &c : cases) {
+        const TCrawlProgress bar = CrawlProgress(c.processed, c.found, c.maxPages);
+        EXPECT_EQ(bar.Position, c.position) << c.processed << "/" << c.found;
+        EXPECT_EQ(bar.Max, c.max) << c.processed << "/" << c.found;
+        EXPECT_LT(bar.Position, bar.Max);
+    }
 }

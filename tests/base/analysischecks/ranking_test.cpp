@@ -307,6 +307,30 @@ TEST_F(RankingChecks, MissingKeywordOrEngineShowsItsMessage)
     EXPECT_EQ(item(1541)->Data, QStringLiteral("The engine does not support the query type."));
 }
 
+TEST_F(RankingChecks, WithoutKeywordsTheKeywordChecksFailInsteadOfRatingZero)
+{
+    project.SetPrimaryKeyword(QString());
+    project.Keywords()->Clear();
+    struct Case
+    {
+        int id;
+        const char *data;
+    } cases[] = {
+        {1537, "No primary keyword is defined for the current project."},
+        {1538, "No keywords are defined for the current project."},
+        {1541, "No keywords are defined for the current project."},
+        {1813, "No primary keyword is defined for the current project."},
+        {1863, "No primary keyword is defined for the current project."},
+    };
+    for (const Case &c : cases) {
+        analyze(c.id);
+        EXPECT_EQ(item(c.id)->Status, visFailed) << c.id;
+        EXPECT_EQ(item(c.id)->Data, QString::fromUtf8(c.data)) << c.id;
+        EXPECT_FALSE(item(c.id)->Ready) << c.id;
+    }
+    EXPECT_TRUE(pages.loaded.isEmpty()) << "no query without a keyword";
+}
+
 TEST_F(RankingChecks, FirstFiveKeywordsInOneEngine)
 {
     const QStringList keywords = {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4"),

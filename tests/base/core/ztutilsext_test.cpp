@@ -372,3 +372,43 @@ TEST(SaveBrowserPage, CopiesOnlyFilesOfThePagesFolderUnderUniqueNames)
     EXPECT_FALSE(saved.contains("saved_files/hostname"));
     EXPECT_TRUE(saved.contains("href=\"../css/site.css\""));
 }
+
+// A report names its chart, screenshot and competitor pictures by their full
+// "file:" addresses in the program's folders: the saved copy carries them
+// beside itself and links them relatively, so the folder can be mailed.
+TEST(SaveBrowserPage, ReportPicturesOfTheProgramsFoldersTravelWithTheCopy)
+{
+    vx::test::TestEnv env;
+    const QString savedTemp = TempFolder, savedData = DataFolder, savedAppData = AppDataFolder;
+    TempFolder = env.path("runtime/");
+    AppDataFolder = env.path("appdata/");
+    DataFolder = env.path("appdata/data/");
+    const QString shot = env.writeFile("runtime/www_example_com.jpg", "SHOT");
+    const QString chart = env.writeFile("appdata/data/Projects/p/Reports/analysis_1.png", "CHART");
+    const QString top = env.writeFile("appdata/data/Projects/p/Analysis/top 1.jpg", "TOP");
+    const QString secret = env.writeFile("secret/key.png", "SECRET");
+    const auto url = [](const QString &file) { return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); };
+    const QString page = env.writeFile(
+        "appdata/data/Projects/p/Reports/analysis_1.html",
+        ("<a href=\"" + url(shot) + "\"><img src=\"" + url(shot) + "\" width=\"160\"></a>"
+         "<img src=\"" + url(chart) + "\"><img src=\"" + url(top) + "\"><img src=\"" + url(secret) + "\">")
+            .toUtf8());
+    const QString target = env.path("mail/report.html");
+    QDir().mkpath(env.path("mail"));
+
+    SaveBrowserPageFiles(page, target);
+    const QString saved = QString::fromUtf8(readAll(target));
+    for (const auto &[name, content] : {std::pair{"www_example_com.jpg", "SHOT"}, std::pair{"analysis_1.png", "CHART"},
+                                        std::pair{"top 1.jpg", "TOP"}}) {
+        EXPECT_EQ(readAll(env.path("mail/report_files/") + name), QByteArray(content)) << name;
+    }
+    EXPECT_TRUE(saved.contains("src=\"report_files/www_example_com.jpg\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("src=\"report_files/analysis_1.png\""));
+    EXPECT_TRUE(saved.contains("<a href=\"report_files/www_example_com.jpg\">")) << "the thumbnail opens the copy";
+    EXPECT_FALSE(saved.contains(url(shot) + "\" width")) << "no picture left at its absolute address";
+    // A local file elsewhere stays out of the copy.
+    EXPECT_FALSE(QFile::exists(env.path("mail/report_files/key.png")));
+    TempFolder = savedTemp;
+    DataFolder = savedData;
+    AppDataFolder = savedAppData;
+}

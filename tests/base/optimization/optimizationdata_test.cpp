@@ -5,6 +5,7 @@
 
 #include "base/optimization/OptimizationFixture.h"
 #include "core/ztGlobals.h"
+#include "core/ztProjectTypes.h"
 #include "web/ztSiteMapManager.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +301,35 @@ TEST(OptimizationRules, StoredColumnWidths)
         EXPECT_EQ(CheckedColumnWidth(stored), shown) << stored;
 }
 
+TEST(OptimizationRules, FindingsAreTheListsOfExtraData)
+{
+    TSiteAnalysisItem analysis;
+    analysis.Initialize();
+    TsviValueItem *rule = analysis.FindItem(2148)->SubItems()->Add();
+    rule->ExtraData = QStringLiteral("https://speed.example/rule");
+    TsviValueItem *links = analysis.FindItem(258);
+    links->ExtraData = QStringLiteral(" https://a.example/x \r\n\r\nhttps://a.example/y\n");
+    TsviValueItem *open = analysis.FindItem(1793);
+    open->FixAction = faOpenURL;
+    open->ExtraData = QStringLiteral("https://a.example/");
+    struct Case
+    {
+        const TsviValueItem *item;
+        QStringList findings;
+    } cases[] = {
+        {links, {QStringLiteral("https://a.example/x"), QStringLiteral("https://a.example/y")}},
+        {rule, {}},                          // the rule's page, not a finding
+        {analysis.FindItem(2148), {}},       // the service's documentation
+        {open, {}},                          // an address the fix opens
+        {analysis.FindItem(1794), {}},       // nothing found
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ItemFindings(c.item), c.findings) << c.item->ID;
+    links->Data = QStringLiteral("2 broken links found.");
+    EXPECT_EQ(ItemDataWithFindings(links), QStringLiteral("2 broken links found.\n\nhttps://a.example/x\nhttps://a.example/y"));
+    EXPECT_EQ(ItemDataWithFindings(open), open->Data);
+}
+
 TEST(OptimizationRules, ReadMoreTargets)
 {
     const QString saved = g_WikiURL, savedDe = g_WikiURLGerman;
@@ -312,9 +342,26 @@ TEST(OptimizationRules, ReadMoreTargets)
     EXPECT_EQ(ReadMoreTarget(&item), QStringLiteral("https://wiki.example/en/doku.php?id=1793"));
     g_Language = 2;
     EXPECT_EQ(ReadMoreTarget(&item), QStringLiteral("https://wiki.example/de/doku.php?id=1793"));
-    item.ID = 2148;
-    item.ExtraData = QStringLiteral("https://speed.example/rule");
-    EXPECT_EQ(ReadMoreTarget(&item), item.ExtraData);
+    g_Language = 1;
+
+    // Sub-items by their place, whatever bits their generated IDs hold.
+    TSiteAnalysisItem analysis;
+    analysis.Initialize();
+    TsviValueItem *rule = analysis.FindItem(2148)->SubItems()->Add();
+    rule->ID = 0x10000; // without the 2048 bit
+    rule->ExtraData = QStringLiteral("https://speed.example/rule");
+    TsviValueItem *page = analysis.FindItem(257)->SubItems()->Add();
+    page->ID = 257 | 2048;
+    page->ExtraData = QStringLiteral("https://www.example.com/page.html");
+    EXPECT_EQ(ReadMoreTarget(rule), rule->ExtraData);
+    rule->ID = 0x30000;
+    EXPECT_EQ(ReadMoreTarget(rule), rule->ExtraData);
+    EXPECT_EQ(ReadMoreTarget(page), QStringLiteral("https://wiki.example/en/doku.php?id=257"));
+    // The wiki has no page for the page-speed elements themselves.
+    EXPECT_EQ(ReadMoreTarget(analysis.FindItem(2148)), QString());
+    // One address builder: the base address with or without its last slash.
+    g_WikiURL = QStringLiteral("https://wiki.example/en");
+    EXPECT_EQ(ReadMoreTarget(analysis.FindItem(1793)), QStringLiteral("https://wiki.example/en/doku.php?id=1793"));
     g_WikiURL = saved;
     g_WikiURLGerman = savedDe;
     g_Language = savedLanguage;

@@ -108,3 +108,15 @@ TEST(ProjectSummary, PageFrame)
     EXPECT_TRUE(page.contains(QLatin1String("<div id=\"id_content\">\n<p>body &lt;#TITLE&gt;</p>")));
     EXPECT_TRUE(page.contains(QLatin1String("charset=utf-8")));
 }
+
+TEST(ProjectSummary, TheScreenshotIsAThumbnailThatOpensFullSize)
+{
+    vx::test::TestEnv env;
+    const QString shot = env.writeFile(QStringLiteral("tmp/www example.jpg"), "JPG");
+    TZTProject p;
+    p.URL = QStringLiteral("https://www.example.com/");
+    const QString html = vx::BuildProjectSummary(p, QString(), shot, &english);
+    EXPECT_TRUE(html.contains(QLatin1String("<a href=\"www%20example.jpg\" target=\"_blank\">"
+                                            "<img src=\"www%20example.jpg\" width=\"160\" alt=\"\" /></a>")))
+        << html.toStdString();
+}

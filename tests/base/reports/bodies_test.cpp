@@ -53,6 +53,40 @@ void expectListsBalanced(const QString &html)
 
 TEST_F(ReportFixture, AnalysisBodyWithEverythingOn)
 {
+    // Every part of an element's text: the wiki links, the broken links of
+    // the link check, values on each side of the limits, an element not yet
+    // analysed and the comparison with the competitors.
+    const QString savedWiki = g_WikiURL;
+    const int savedLanguage = g_Language;
+    g_WikiURL = QStringLiteral("https://wiki.example/en/");
+    g_Language = 1;
+    project->IncludeCompetitorsDetails = true;
+    TSiteAnalysisItem *a = project->AnalysisItem();
+    TsviValueItem *indexed = a->FindItem(257);
+    indexed->SetValue(30);
+    indexed->Recommendation = QStringLiteral("Submit a sitemap & wait.");
+    indexed->RecCase = 1; // the wiki has no page "257a"
+    TsviValueItem *links = a->FindItem(258);
+    links->SetValue(60);
+    links->OptimizationStatus = osNotoptimized;
+    links->RecCase = 2;
+    links->Recommendation = QStringLiteral("Repair or remove the broken links.");
+    links->ExtraData = QStringLiteral("https://www.example.com/gone.html\r\nhttps://www.example.com/?a=1&b=<2>\r\n");
+    TsviValueItem *length = a->FindItem(1793);
+    length->SetValue(90);
+    length->Recommendation = QStringLiteral("No changes required.");
+    for (const auto &[value, data] : {std::pair{80, "58 characters"}, std::pair{40, "12 <b>characters</b>"}}) {
+        TsviValueItem *c = length->Top10Items()->Add();
+        c->SetValue(value);
+        c->Data = QString::fromLatin1(data);
+    }
+    a->FindItem(1794)->Ready = false;
+    a->FindItem(2049)->SetValue(75);
+    a->FindItem(2050)->SetValue(74);
+    a->FindItem(2050)->OptimizationStatus = osNotoptimized;
+    a->FindItem(2050)->RecCase = 1;
+    a->FindItem(2050)->Recommendation = QStringLiteral("Cache for a week.");
+
     const QString chart = env.path(QStringLiteral("Reports/analysis_1.png"));
     const QString body = BuildAnalysisTable2(project.get(), chart);
     vx::test::expectGolden(QStringLiteral("analysis_body.html"), portable(body));
@@ -62,6 +96,8 @@ TEST_F(ReportFixture, AnalysisBodyWithEverythingOn)
     EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"") + QUrl::fromLocalFile(chart).toString(QUrl::FullyEncoded)
                               + QStringLiteral("\" width=\"700\" height=\"350\" alt=\"Rating History Chart\" />")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("</div>\r\n")));
+    g_WikiURL = savedWiki;
+    g_Language = savedLanguage;
 }
 
 TEST_F(ReportFixture, AnalysisBodySwitches)

@@ -285,9 +285,22 @@ TEST_F(AnalysisView, UnattendedRunnerRunsTheWholeAnalysisWithoutDialogs)
         for (int i = 0; i < checks->Count(); ++i)
             checks->Items(i)->Checked = false;
     }
+    // Without the optimisation view an unattended run has no report to write.
+    TOptimizationLinks::GenerateReport = nullptr;
     QString error;
+    EXPECT_FALSE(runner(error));
+    EXPECT_EQ(error, QStringLiteral("The analysis report is not available in this version of the program."));
+    // With it, every run writes one.
+    int reports = 0;
+    TOptimizationLinks::GenerateReport = [&reports](QString &) {
+        ++reports;
+        return true;
+    };
+    error.clear();
     EXPECT_TRUE(runner(error)) << error.toStdString();
-    EXPECT_EQ(QDir(TAnalysisRun::DataFolder(project)).entryList({QStringLiteral("*.adb")}, QDir::Files).size(), 1);
+    TOptimizationLinks::GenerateReport = nullptr;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(QDir(TAnalysisRun::DataFolder(project)).entryList({QStringLiteral("*.adb")}, QDir::Files).size(), 2);
     EXPECT_GT(project->AnalysisItem()->Rating, 0);
 
     project->URL = QStringLiteral("file://") + env.path(QStringLiteral("gone/index.html"));

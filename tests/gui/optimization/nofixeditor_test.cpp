@@ -51,6 +51,17 @@ protected:
     TsviValueItem *item = nullptr;
 };
 
+TEST_F(NoFixEditor, ShowsTheBrokenLinksBelowTheResult)
+{
+    TsviValueItem *links = fx->find(258) ? fx->find(258) : item;
+    links->Data = QStringLiteral("2 broken links found.");
+    links->ExtraData = QStringLiteral("https://www.example.com/gone.html\nhttps://www.example.com/old.html\n");
+    TfrmNoFixEditor dialog(fx->project.get());
+    dialog.SetItem(links);
+    EXPECT_EQ(dialog.findChild<QPlainTextEdit *>(QStringLiteral("reData"))->toPlainText(),
+              QStringLiteral("2 broken links found.\n\nhttps://www.example.com/gone.html\nhttps://www.example.com/old.html"));
+}
+
 TEST_F(NoFixEditor, ShowsTheItem)
 {
     TfrmNoFixEditor dialog(fx->project.get());

@@ -63,6 +63,18 @@ TEST_F(OptimizationView, ListsOfTheAnalysis)
     EXPECT_EQ(view->PageModel()->rowCount(), 0);
 }
 
+TEST_F(OptimizationView, DetailsShowWhatTheCheckFound)
+{
+    TsviValueItem *item = fx->find(1793);
+    item->Data = QStringLiteral("2 broken links found.");
+    item->ExtraData = QStringLiteral("https://www.example.com/gone.html\r\nhttps://www.example.com/<b>old</b>.html");
+    open(1);
+    clickCell(view->vtAnalysis, overallIndex(1793));
+    EXPECT_EQ(view->lblDetails->text(), QStringLiteral("2 broken links found.\n\nhttps://www.example.com/gone.html\n"
+                                                       "https://www.example.com/<b>old</b>.html"));
+    EXPECT_EQ(view->lblDetails->textFormat(), Qt::PlainText) << "addresses from the site stay text";
+}
+
 TEST_F(OptimizationView, WithoutAProjectAttachRefuses)
 {
     CurrentProject = nullptr;

@@ -110,6 +110,17 @@ TEST_F(Screenshots, ViewFilterEditorAndItemDialog)
         static_cast<QDialog *>(w)->reject();
     });
     ShowNoFixEditor(item, view);
+
+    // The broken links of the link check in its dialog.
+    TsviValueItem *links = fx->project->AnalysisItem()->FindItem(258);
+    links->Data = QStringLiteral("2 broken links found.");
+    links->ExtraData = QStringLiteral("https://www.example.com/gone.html\nhttps://www.example.com/old/page.html");
+    links->Recommendation = QStringLiteral("Repair or remove the broken links.");
+    onModal([this](QWidget *w) {
+        save(w, "item_dialog_broken_links.png");
+        static_cast<QDialog *>(w)->reject();
+    });
+    ShowNoFixEditor(links, view);
 }
 
 } // namespace

@@ -68,7 +68,9 @@ protected:
         projectID = project.ProjectID();
     }
 
-    QString analysisFolder() const { return vx::projectDataFolder(projectID).value_or(QString()) + "Analysis/"; }
+    QString projectFolder() const { return vx::projectDataFolder(projectID).value_or(QString()); }
+    QString analysisFolder() const { return projectFolder() + "Analysis/"; }
+    QString reportFolder() const { return projectFolder() + "Reports/"; }
 
     TestEnv env;
     HttpTestServer srv;
@@ -122,6 +124,42 @@ TEST_F(UnattendedAnalysis, RunsHeadlessAndKeepsTheRatingAndItsHistory)
     stored.LoadFromFile(analysisFolder() + history.first());
     EXPECT_DOUBLE_EQ(stored.Rating, analysis->Rating);
     EXPECT_FALSE(QFile::exists(GetLockFileName(projectFile)));
+
+    // And always writes the analysis report of the run.
+    const QStringList reports = QDir(reportFolder()).entryList({QStringLiteral("analysis_*.html")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1) << reportFolder().toStdString();
+    const QString report = QString::fromUtf8(readFile(reportFolder() + reports.first()));
+    EXPECT_TRUE(report.contains(QStringLiteral("1 broken links found"))) << report.toStdString();
+    // Each element as the analysis view describes it: its description,
+    // value, status picture, the broken link itself, and its category.
+    EXPECT_TRUE(report.contains(QStringLiteral("<li>") + srv.url(QStringLiteral("/gone.html")) + QStringLiteral("</li>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<td class=\"spalteName\">Value:</td>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<img src=\"ok.png\">")) || report.contains(QStringLiteral("<img src=\"error.png\">")));
+    EXPECT_TRUE(QFile::exists(reportFolder() + QStringLiteral("ok.png")));
+    EXPECT_FALSE(report.contains(QStringLiteral("<a href=\"#group1\"></a>")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<h3>[^<]+</h3>")).match(report).hasMatch()) << "category captions";
+}
+
+TEST_F(UnattendedAnalysis, AReportThatCannotBeWrittenFailsTheJob)
+{
+    // A file where the report folder belongs.
+    ASSERT_TRUE(QDir().mkpath(projectFolder()));
+    QFile blocker(reportFolder().chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    ASSERT_TRUE(QFileInfo(reportFolder().chopped(1)).isFile());
+
+    const QString list = env.writeFile(QStringLiteral("tasks/list.txt"), projectFile.toUtf8() + "\n");
+    ASSERT_EQ(runHeadless(mainProgram(), {QStringLiteral("-analysis"), list, QStringLiteral("8")}, {}, 300000), 0);
+    const QStringList log = QString::fromUtf8(readFile(list + QStringLiteral("8.log"))).split(QStringLiteral("\r\n"));
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), projectFile);
+    EXPECT_NE(log.at(1), vx::noErrorText());
+    EXPECT_TRUE(log.at(1).contains(QStringLiteral("Reports"))) << log.join('|').toStdString();
+    EXPECT_NE(log.last(), QStringLiteral("0"));
+    // The history of the run is still kept.
+    EXPECT_EQ(QDir(analysisFolder()).entryList({QStringLiteral("*.adb")}, QDir::Files).size(), 1);
 }
 
 TEST_F(UnattendedAnalysis, ThePlannersTaskCompletes)

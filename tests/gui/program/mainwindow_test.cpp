@@ -8,7 +8,10 @@
 #include "analysis/ztAnalysisChecks.h"
 #include "analysis/ztAnalysisRun.h"
 #include "analysis/ztAnalysisTreeModel.h"
+#include "analysis/ztAnalysisCatalogue.h"
+#include "core/ztOptionsForm.h"
 #include "analysis/ztOptimizationData.h"
+#include "analysis/ztReportSettings.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "base/analysis/RunTestSupport.h"
 #include "core/ztHelp.h"
@@ -21,7 +24,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace vx::test;
 
@@ -266,6 +272,67 @@ TEST_F(Program, NoViewKeyIsTakenByAMainWindowCommand)
     press(QKeySequence(Qt::Key_F9));
     EXPECT_EQ(opened, QStringLiteral("TfrmProjectProperties"));
     EXPECT_FALSE(frmAnalysis->Run()->Running());
+}
+
+TEST_F(Program, TheOptionsRatingsNameTheChecks)
+{
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("vtAnalysis"));
+        ASSERT_NE(tree, nullptr);
+        const QAbstractItemModel *model = tree->model();
+        for (int g = 0; g < model->rowCount(); ++g) {
+            const QModelIndex group = model->index(g, 0);
+            titles << group.data().toString();
+            for (int i = 0; i < model->rowCount(group); ++i)
+                titles << model->index(i, 0, group).data().toString();
+        }
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    ShowOptionsDialog(TfrmOptions::pgRatings);
+    ASSERT_GT(titles.size(), 20);
+    const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (const QString &title : titles)
+        EXPECT_FALSE(number.match(title).hasMatch() || title.isEmpty()) << title.toStdString();
+    // The home-page checks with their category, as the analysis shows them.
+    TSiteAnalysisItem analysis;
+    analysis.Initialize();
+    TsviValueItem *probe = analysis.FindItem(1793);
+    InitializeItem(probe, {});
+    ASSERT_NE(probe->GroupIndex, 0);
+    EXPECT_TRUE(titles.contains(GroupIndexToCategory(probe->GroupIndex) + QStringLiteral(": ") + probe->Title))
+        << probe->Title.toStdString();
+}
+
+TEST_F(Program, ReportSettingsListTheCatalogueWithoutTheExcludedChecks)
+{
+    openByMenu(saveProject(QStringLiteral("report")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    TSiteAnalysisItem catalogue;
+    catalogue.Initialize();
+    TsviValueItem *excluded = catalogue.FindItem(1794);
+    TsviValueItem *kept = catalogue.FindItem(1793);
+    InitializeItem(excluded, {});
+    InitializeItem(kept, {});
+    ExclusionList().Add(QStringLiteral("1794"));
+
+    QStringList titles;
+    QTimer::singleShot(0, [&titles] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        const QAbstractItemModel *model = dialog->findChild<QTreeView *>(QStringLiteral("vtAnalysis"))->model();
+        for (int g = 0; g < model->rowCount(); ++g)
+            for (int i = 0; i < model->rowCount(model->index(g, 0)); ++i)
+                titles << model->index(i, 0, model->index(g, 0)).data().toString();
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    EditReportSettings(form.get());
+    ExclusionList().Clear();
+    EXPECT_TRUE(titles.contains(kept->Title)) << titles.join('|').toStdString();
+    EXPECT_FALSE(titles.contains(excluded->Title));
+    EXPECT_FALSE(titles.contains(QString())) << "every check has its title";
 }
 
 TEST_F(Program, OptionsThatMoveTheProjectsFolderShowTheNewOne)

@@ -7,11 +7,15 @@
 #include "analysis/ztOptimization.h"
 #include "analysis/ztReportSettings.h"
 #include "analysis/ztReports.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztUtilsText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,4 +114,37 @@ TEST_F(OptimizationReport, ItemsAreDescribedAsTheAnalysisViewDescribesThem)
     // The item's table of description, importance, result and
     // recommendation, not just its result.
     EXPECT_TRUE(html.contains(QStringLiteral("<table class=\"datatbl\"><tbody>"))) << html.left(2000).toStdString();
+}
+
+// The first page of the PDF keeps the project details readable beside a
+// small screenshot, however large the screenshot is. (With VX_SHOT_DIR set
+// the PDF is kept there to be looked at.)
+TEST_F(OptimizationReport, PdfFirstPageKeepsTheScreenshotSmall)
+{
+    QImage shot(1600, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(shot.save(TempFolder + URLToJPGFileName(project->URL), "JPG"));
+    view->acNewReport->trigger();
+    const QString report = view->ReportFileName();
+    ASSERT_TRUE(QFile::exists(report));
+    const QString html = QString::fromUtf8(vx::test::readFile(report));
+    const QRegularExpression picture(QStringLiteral("<img src=\"[^\"]*%1\" width=\"160\"")
+                                         .arg(QRegularExpression::escape(URLToJPGFileName(project->URL))));
+    EXPECT_TRUE(picture.match(html).hasMatch()) << html.left(3000).toStdString();
+
+    QStringList opened;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &file) {
+        opened << file;
+        return true;
+    };
+    const QString pdf = folder + QStringLiteral("report.pdf");
+    const bool written = HTML2PDF(report, pdf);
+    vx::DMUserPrompts::OpenDocument = nullptr;
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(vx::test::readFile(pdf).startsWith("%PDF"));
+    const QString keep = qEnvironmentVariable("VX_SHOT_DIR");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/analysis_report.pdf"));
+        QFile::copy(pdf, keep + QStringLiteral("/analysis_report.pdf"));
+    }
 }

@@ -69,7 +69,7 @@ public:
     void UpdateActions() override {}
     void UpdateMainStatus() override {}
     void ReloadHistory() override {}
-    void GenerateReport() override {}
+    bool GenerateReport(QString &) override { return true; }
     void ShowSummary(const QString &) override {}
 };
 

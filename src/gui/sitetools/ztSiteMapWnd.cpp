@@ -604,8 +604,7 @@ void TfrmSiteMap::warnSkipped(const QStringList &ASkipped)
     QStringList lines = ASkipped.mid(0, shown);
     if (ASkipped.size() > shown)
         lines << vx::formatMessage(text("msgMoreSkipped", "... and %d more"), {QString::number(ASkipped.size() - shown)});
-    ShowViewWarning(this, vx::formatMessage(text("msgSkipped", "%d entries were not imported because they are not valid web addresses:"),
-                                            {QString::number(ASkipped.size())})
+    ShowViewWarning(this, text("msgSkipped", "These entries were not imported because they are not valid web addresses:")
                               + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 

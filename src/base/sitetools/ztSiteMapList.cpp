@@ -103,12 +103,29 @@ QString SiteMapStatusLine(int ATotal, int AChecked)
                              {QString::number(ATotal), QString::number(AChecked)});
 }
 
+namespace {
+
+// An address a sitemap can hold: no control characters, and one a strict URL
+// reader takes, with a host unless it is a local file. Anything else would not
+// read back as written (a control character cannot stand in XML, a broken
+// host cannot be escaped).
+bool isSitemapAddress(const QString &AURL)
+{
+    if (std::any_of(AURL.cbegin(), AURL.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return false;
+    const QUrl url(AURL, QUrl::TolerantMode);
+    return url.isValid() && (url.isLocalFile() || !url.host().isEmpty());
+}
+
+} // namespace
+
 QString SiteMapURLOf(const QString &AText)
 {
     const QString text = AText.trimmed();
     if (!IsValidURL(text))
         return {};
-    return CanonicalizeURL(text, vx::urlNoEncode);
+    const QString url = CanonicalizeURL(text, vx::urlNoEncode);
+    return isSitemapAddress(url) ? url : QString();
 }
 
 QString SiteMapFileURL(const QString &AFileName)
@@ -160,20 +177,29 @@ TDateTime ReadSitemapLastmod(const QString &AText)
     return ISO8601ToDateTime(text);
 }
 
-QList<TXMLUrlItem *> ImportSiteMapTXT(TLinkCheckManager *AManager, const QString &AFileName)
+QList<TXMLUrlItem *> ImportSiteMapTXT(TLinkCheckManager *AManager, const QString &AFileName, QStringList *ASkipped)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw vx::Error(QStringLiteral("Cannot open the file \"%1\": %2").arg(AFileName, file.errorString()));
     const QString text = vx::decodeUtf8OrSystem(file.readAll());
     QList<TXMLUrlItem *> added;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (TXMLUrlItem *item = AddSiteMapURL(AManager, line))
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (SiteMapURLOf(trimmed).isEmpty()) {
+            if (ASkipped)
+                *ASkipped << trimmed;
+        } else if (TXMLUrlItem *item = AddSiteMapURL(AManager, trimmed)) {
             added << item;
+        }
+    }
     return added;
 }
 
-QList<TXMLUrlItem *> ImportSiteMapXML(TLinkCheckManager *AManager, const QString &AFileName, TKeptLastmods *AKept)
+QList<TXMLUrlItem *> ImportSiteMapXML(TLinkCheckManager *AManager, const QString &AFileName, TKeptLastmods *AKept,
+                                      QStringList *ASkipped)
 {
     const TXMLUrlset set = LoadUrlset(AFileName);
     if (set.IsNull())
@@ -182,7 +208,13 @@ QList<TXMLUrlItem *> ImportSiteMapXML(TLinkCheckManager *AManager, const QString
     const int count = set.Count();
     for (int i = 0; i < count; ++i) {
         const TXMLUrl url = set.GetUrl(i);
-        TXMLUrlItem *item = AddSiteMapURL(AManager, url.GetLoc());
+        const QString loc = url.GetLoc().trimmed();
+        if (SiteMapURLOf(loc).isEmpty()) {
+            if (ASkipped && !loc.isEmpty())
+                *ASkipped << loc;
+            continue;
+        }
+        TXMLUrlItem *item = AddSiteMapURL(AManager, loc);
         if (!item)
             continue;
         try {

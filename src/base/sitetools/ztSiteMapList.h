@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TLinkCheckManager;
@@ -49,7 +50,8 @@ QVariant SiteMapSortKey(const TXMLUrlItem *AItem, int AColumn);
 QString SiteMapStatusLine(int ATotal, int AChecked);
 
 // The canonical form under which AText is added; empty when it is no valid
-// URL.
+// URL or one a sitemap cannot hold as written (control characters, a host no
+// URL may have).
 QString SiteMapURLOf(const QString &AText);
 // The file:// URL of a local file.
 QString SiteMapFileURL(const QString &AFileName);
@@ -81,12 +83,16 @@ double ReadSitemapPriority(const QString &AText);
 TDateTime ReadSitemapLastmod(const QString &AText);
 
 // Every non-empty line of a text file as a URL; returns the items added.
+// Lines that hold no valid address go to ASkipped (may be null), trimmed.
 // vx::Error when the file cannot be read.
-QList<TXMLUrlItem *> ImportSiteMapTXT(TLinkCheckManager *AManager, const QString &AFileName);
+QList<TXMLUrlItem *> ImportSiteMapTXT(TLinkCheckManager *AManager, const QString &AFileName,
+                                      QStringList *ASkipped = nullptr);
 // Every url element of a Sitemaps 0.9 file, in order. An element that cannot
-// be read leaves no item. Imported lastmods are kept in AKept (may be null).
+// be read leaves no item. Imported lastmods are kept in AKept (may be null);
+// non-empty locs that are no valid address go to ASkipped (may be null).
 // vx::Error when the file cannot be read as a sitemap.
-QList<TXMLUrlItem *> ImportSiteMapXML(TLinkCheckManager *AManager, const QString &AFileName, TKeptLastmods *AKept);
+QList<TXMLUrlItem *> ImportSiteMapXML(TLinkCheckManager *AManager, const QString &AFileName, TKeptLastmods *AKept,
+                                      QStringList *ASkipped = nullptr);
 
 // The project's list file: its folder followed by "sitemap.dat".
 QString SiteMapListFile(const TZTProject *AProject);

@@ -156,7 +156,11 @@ QString SiteMapXMLLoc(const TXMLUrlItem *AItem)
     if (clean)
         return AItem->Loc;
     const QUrl url(AItem->Loc, QUrl::TolerantMode);
-    return url.isValid() ? QString::fromLatin1(url.toEncoded()) : AItem->Loc;
+    if (url.isValid())
+        return QString::fromLatin1(url.toEncoded());
+    // Never raw: whatever is not printable ASCII is escaped byte by byte, so
+    // the index reads back as written.
+    return QString::fromLatin1(QUrl::toPercentEncoding(AItem->Loc, QByteArrayLiteral("!#$%&'()*+,/:;=?@[]~")));
 }
 
 QString SiteMapXMLPriority(const TXMLUrlItem *AItem)

@@ -568,11 +568,13 @@ void TfrmSiteMap::ImportTXT()
     if (files.isEmpty())
         return;
     bool added = false;
+    QStringList skipped;
     try {
-        added = !ImportSiteMapTXT(LinkCheckManager, files.first()).isEmpty();
+        added = !ImportSiteMapTXT(LinkCheckManager, files.first(), &skipped).isEmpty();
     } catch (const vx::Error &e) {
         ShowViewWarning(this, e.message());
     }
+    warnSkipped(skipped);
     fetchAdded(added);
 }
 
@@ -583,12 +585,27 @@ void TfrmSiteMap::ImportXML()
     if (files.isEmpty())
         return;
     bool added = false;
+    QStringList skipped;
     try {
-        added = !ImportSiteMapXML(LinkCheckManager, files.first(), &m_kept).isEmpty();
+        added = !ImportSiteMapXML(LinkCheckManager, files.first(), &m_kept, &skipped).isEmpty();
     } catch (const vx::Error &e) {
         ShowViewWarning(this, text("IDS_38", "Error loading XML Sitemap") + QStringLiteral("\n\n") + e.message());
     }
+    warnSkipped(skipped);
     fetchAdded(added);
+}
+
+void TfrmSiteMap::warnSkipped(const QStringList &ASkipped)
+{
+    if (ASkipped.isEmpty())
+        return;
+    // A long list would not fit the message box.
+    const int shown = 10;
+    QStringList lines = ASkipped.mid(0, shown);
+    if (ASkipped.size() > shown)
+        lines << vx::formatMessage(text("msgMoreSkipped", "... and %d more"), {QString::number(ASkipped.size() - shown)});
+    ShowViewWarning(this, text("msgSkipped", "These entries were not imported because they are not valid web addresses:")
+                              + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 QList<TXMLUrlItem *> TfrmSiteMap::selectedItems() const

@@ -117,6 +117,8 @@ private:
     // After URLs were added by hand or imported: fetch them for their data
     // (AAdded: the list changed).
     void fetchAdded(bool AAdded);
+    // Tells which imported entries were left out.
+    void warnSkipped(const QStringList &ASkipped);
     void generateHTML();
     void generateXML();
     void outputPageChanged();

@@ -450,6 +450,44 @@ TEST_F(SiteMapTools, TXTImportAndAddedURLs)
     EXPECT_THROW(ImportSiteMapTXT(&m, env.path(QStringLiteral("missing.txt"))), vx::Error);
 }
 
+// An address the index cannot hold as written (a control character, a host no URL may have)
+// is left out and named; every address that is taken reads back from the written index as
+// the index wrote it.
+TEST_F(SiteMapTools, ImportsTakeOnlyAddressesTheIndexReadsBack)
+{
+    const QString file = writeFile(env.path(QStringLiteral("odd.txt")),
+                                   "http://127.0.0.1/a.html\n"
+                                   "http://127.0.0.1/caf\xc3\xa9 menu.html\n"
+                                   "https://127.0\xc3\xa9\x01)@`/\n"
+                                   "http://127.0.0.1/\x01x.html\n"
+                                   "http://user@`/\n");
+    QStringList skipped;
+    const QList<TXMLUrlItem *> added = ImportSiteMapTXT(&m, file, &skipped);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(skipped, (QStringList{QStringLiteral("https://127.0\u00e9\u0001)@`/"),
+                                    QStringLiteral("http://127.0.0.1/\u0001x.html"), QStringLiteral("http://user@`/")}));
+
+    const QByteArray xml = BuildXMLSiteMap(added).XML();
+    const TXMLUrlset back = GetUrlset(ParseSitemapDocument(xml));
+    ASSERT_EQ(back.Count(), added.size()) << xml.constData();
+    for (int i = 0; i < added.size(); ++i)
+        EXPECT_EQ(back.GetUrl(i).GetLoc(), SiteMapXMLLoc(added[i])) << xml.constData();
+    EXPECT_EQ(SiteMapXMLLoc(added[1]), QStringLiteral("http://127.0.0.1/caf%C3%A9%20menu.html"));
+
+    // The same addresses in an XML index are left out the same way.
+    const QString xmlFile = writeFile(env.path(QStringLiteral("odd.xml")),
+                                      "<?xml version=\"1.0\"?><urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+                                      "<url><loc>http://user@`/</loc></url><url><loc>http://127.0.0.1/b.html</loc></url>"
+                                      "</urlset>");
+    skipped.clear();
+    EXPECT_EQ(ImportSiteMapXML(&m, xmlFile, nullptr, &skipped).size(), 1);
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("http://user@`/")});
+
+    // An item that came another way is still written in printable ASCII.
+    TXMLUrlItem *crawled = m.NewNode(QStringLiteral("http://a@`/\u00e9"));
+    EXPECT_EQ(SiteMapXMLLoc(crawled), QStringLiteral("http://a@%60/%C3%A9"));
+}
+
 // ---- the list file -----------------------------------------------------------------------------
 
 TEST_F(SiteMapTools, ListFileBelongsToTheProjectsSite)

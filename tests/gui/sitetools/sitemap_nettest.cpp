@@ -430,6 +430,20 @@ TEST_F(SiteMapView, AddedAndImportedURLsAreFetchedAndKeepTheirValues)
     EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error loading XML Sitemap")));
     EXPECT_EQ(view->Model->rowCount(), 2);
 
+    // A text list: entries that are no valid address are named, the rest imports.
+    const QString list = env.path(QStringLiteral("import.txt"));
+    QFile t(list);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write((srv.url("/a.html") + QStringLiteral("\nhttp://user@`/\n")).toUtf8());
+    t.close();
+    TfrmSiteMap::AskOpenFiles = [&](QWidget *, const QString &, bool) { return QStringList{list}; };
+    warnings.clear();
+    view->ImportTXT();
+    waitIdle();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().endsWith(QStringLiteral("web addresses:\n\nhttp://user@`/"))) << warnings.first().toStdString();
+    EXPECT_EQ(view->Model->rowCount(), 2);
+
     // Check marks and the status line.
     view->ChangeChecks(TfrmSiteMap::ccInvert);
     EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total URLs: 2; Selected for Sitemap: 0"));

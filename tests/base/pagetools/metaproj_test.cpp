@@ -198,6 +198,17 @@ TEST(MetaProj, InsertTable)
          "<head>\r\n<meta name=\"keywords\" content=\"x\">\r\n</head>\r\n", 0,
          "<head>\r\n<meta name=\"description\" content=\"New\" />\r\n<meta name=\"keywords\" content=\"k\" />\r\n"
          "</head>\r\n"},
+        // The parser drops an unfinished start tag at the next "<"; removing the
+        // meta behind it must not let it run on into "author" and become a meta.
+        {"an unfinished tag before a meta",
+         "<head>\n<meta name=<meta name=\"keywords\" content=\"x\">\n\"author\" content=\"a\">\n</head>", 0,
+         "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
+         "\"author\" content=\"a\">\n</head>"},
+        // An unfinished end tag or declaration reads as its text; that stays.
+        {"an unfinished end tag before a meta",
+         "<head>\n<title>t</title>\nx </y <meta name=\"keywords\" content=\"x\">z>\n</head>", 0,
+         "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
+         "<title>t</title>\nx y z>\n</head>"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.in);

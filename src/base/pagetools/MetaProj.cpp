@@ -73,8 +73,9 @@ QString metaLine(TDTDVersion v, const QString &AScheme, const QString &AName, co
     return line.trimmed();
 }
 
-// A name, http-equiv or scheme as read from a page: references decoded,
-// control characters as blanks (as they are written).
+// An attribute of a meta as read from a page: references decoded, control
+// characters as blanks (as they are written), so that a content of control
+// characters reads as the empty content it is written as.
 QString attributeOf(const TTagNode *ANode, QStringView AName)
 {
     QString s = DecodeMetaContent(ANode->ParamValue(AName));
@@ -82,6 +83,15 @@ QString attributeOf(const TTagNode *ANode, QStringView AName)
         if (c.unicode() < 32)
             c = QLatin1Char(' ');
     return s;
+}
+
+// A content written as blanks only (control characters are written as blanks).
+bool isBlankContent(const QString &AText)
+{
+    for (QChar c : AText)
+        if (c.unicode() >= 32 && !c.isSpace())
+            return false;
+    return true;
 }
 
 bool sameText(const QString &a, const QString &b)
@@ -451,7 +461,7 @@ QString TMetaProj::GetContent()
     bool dcWritten = false;
     if (UseDC) {
         for (const auto &t : m_tags) {
-            if (t->MetaType == dcStandart || !t->Generated || t->Content.trimmed().isEmpty())
+            if (t->MetaType == dcStandart || !t->Generated || isBlankContent(t->Content))
                 continue;
             if (sameText(t->Schema, QStringLiteral("NONE")))
                 t->Schema.clear();
@@ -460,7 +470,7 @@ QString TMetaProj::GetContent()
         }
     }
     for (const auto &t : m_tags) {
-        if (t->MetaType != dcStandart || !t->Generated || t->Content.trimmed().isEmpty())
+        if (t->MetaType != dcStandart || !t->Generated || isBlankContent(t->Content))
             continue;
         if (t->Name.isEmpty() && t->Equiv.isEmpty())
             continue;
@@ -483,7 +493,7 @@ void TMetaProj::SetContent(const QString &AHTML)
         const QString equiv = attributeOf(m, u"http-equiv");
         if (name.isEmpty() && equiv.isEmpty())
             continue;
-        AddTag(name, DecodeMetaContent(m->ParamValue(u"content")), attributeOf(m, u"scheme"), equiv);
+        AddTag(name, attributeOf(m, u"content"), attributeOf(m, u"scheme"), equiv);
     }
 }
 
@@ -577,7 +587,7 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
             continue;
         }
         old.append({attributeOf(m, u"scheme"), attributeOf(m, u"name"), attributeOf(m, u"http-equiv"),
-                    DecodeMetaContent(m->ParamValue(u"content")), AText.mid(b, e - b)});
+                    attributeOf(m, u"content"), AText.mid(b, e - b)});
         edits.append(removal(b, e));
     }
     // The Dublin Core schema link goes with the metas; the block brings its own.
@@ -615,7 +625,7 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         link = newLines.takeFirst();
     QSet<QString> replaced;
     for (const auto &t : m_tags)
-        if (t->Generated && !t->Content.trimmed().isEmpty())
+        if (t->Generated && !isBlankContent(t->Content))
             replaced.insert(t->Name.isEmpty() ? QStringLiteral("e:") + t->Equiv.toLower()
                                               : QStringLiteral("n:") + t->Name.toLower());
     QStringList lines;

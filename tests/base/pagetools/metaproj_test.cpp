@@ -91,6 +91,29 @@ TEST(MetaProj, EncodingAndEscaping)
     EXPECT_TRUE(p.HasSpecialSymbols());
 }
 
+TEST(MetaProj, ControlCharactersInContents)
+{
+    // Control characters are written as blanks, so they are read as blanks: a
+    // content of nothing else is empty and stays out of the block, as it does
+    // when it is read back.
+    TMetaProj p;
+    p.LoadFromString(QStringLiteral("<head><meta name=\"description\" content=\"one\ntwo\">"
+                                    "<meta name=\"x\" content=\"\x02\">\n</head>"));
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(p.Tags(0)->Content, QStringLiteral("one two"));
+    EXPECT_EQ(p.Tags(1)->Content, QStringLiteral(" "));
+    EXPECT_EQ(p.GetContent(), QStringLiteral("<meta name=\"description\" content=\"one two\" />"));
+
+    // A typed content of control characters neither writes a tag nor removes
+    // the page's own one on an insert.
+    TMetaProj typed;
+    typed.SetStandartTag(QStringLiteral("keywords"), QStringLiteral("\t\x01"), QString());
+    EXPECT_EQ(typed.GetContent(), QString());
+    QString page = QStringLiteral("<head>\n<meta name=\"keywords\" content=\"k\">\n</head>");
+    EXPECT_EQ(typed.InsertInHTMLText(page), 0);
+    EXPECT_EQ(page, QStringLiteral("<head>\n<meta name=\"keywords\" content=\"k\" />\n</head>"));
+}
+
 TEST(MetaProj, ExpiresIsKeptAsDateAndWrittenInGMT)
 {
     vx::setFixedNow(QDateTime(QDate(2024, 12, 1), QTime(10, 30, 15)));

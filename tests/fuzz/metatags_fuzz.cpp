@@ -6,6 +6,7 @@
 
 #include "pagetools/MetaProj.h"
 #include "pagetools/ztHTMLEditorTools.h"
+#include "platform/DateTime.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -37,6 +38,9 @@ QString tagsOf(TMetaProj &p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // An expiry is written at the current time of day: with the clock running,
+    // two inserts a second apart differ.
+    vx::setFixedNow(QDateTime(QDate(2025, 1, 15), QTime(10, 30, 15)));
     const QByteArray input = vx::fuzz::bytes(data, size);
 
     // The ".mtg" reader (and any page read as one).

@@ -73,8 +73,9 @@ QString metaLine(TDTDVersion v, const QString &AScheme, const QString &AName, co
     return line.trimmed();
 }
 
-// A name, http-equiv or scheme as read from a page: references decoded,
-// control characters as blanks (as they are written).
+// An attribute of a meta as read from a page: references decoded, control
+// characters as blanks (as they are written), so that a content of control
+// characters reads as the empty content it is written as.
 QString attributeOf(const TTagNode *ANode, QStringView AName)
 {
     QString s = DecodeMetaContent(ANode->ParamValue(AName));
@@ -82,6 +83,15 @@ QString attributeOf(const TTagNode *ANode, QStringView AName)
         if (c.unicode() < 32)
             c = QLatin1Char(' ');
     return s;
+}
+
+// A content written as blanks only (control characters are written as blanks).
+bool isBlankContent(const QString &AText)
+{
+    for (QChar c : AText)
+        if (c.unicode() >= 32 && !c.isSpace())
+            return false;
+    return true;
 }
 
 bool sameText(const QString &a, const QString &b)
@@ -94,6 +104,31 @@ bool isCharsetMeta(const TTagNode *node)
 {
     return !node->ParamValue(u"charset").isEmpty()
            || sameText(node->ParamValue(u"http-equiv"), QStringLiteral("content-type"));
+}
+
+// Unfinished tags right before a tag at ABegin ("<b and <meta ...>"): the
+// parser ends them at the tag's "<", dropping a start tag's text and keeping a
+// declaration's or end tag's text. Once the tag is removed they would run on
+// into the text behind it and form an element there. Returns where they start
+// (ABegin when there are none); AKeep gets the text the parser made of them.
+qsizetype unfinishedTagsBefore(const QString &AText, qsizetype ABegin, QString &AKeep)
+{
+    AKeep.clear();
+    if (ABegin <= 0)
+        return ABegin;
+    const qsizetype first = AText.indexOf(QLatin1Char('<'), AText.lastIndexOf(QLatin1Char('>'), ABegin - 1) + 1);
+    if (first < 0 || first >= ABegin)
+        return ABegin;
+    for (qsizetype at = first; at < ABegin;) {
+        qsizetype next = AText.indexOf(QLatin1Char('<'), at + 1);
+        if (next < 0 || next > ABegin)
+            next = ABegin;
+        const char16_t kind = at + 1 < next ? AText.at(at + 1).unicode() : 0;
+        if (kind == u'!' || kind == u'?' || kind == u'/')
+            AKeep += QStringView(AText).mid(at + 2, next - at - 2);
+        at = next;
+    }
+    return first;
 }
 
 // Two private-use characters the text does not hold, as markers of edits.
@@ -426,7 +461,7 @@ QString TMetaProj::GetContent()
     bool dcWritten = false;
     if (UseDC) {
         for (const auto &t : m_tags) {
-            if (t->MetaType == dcStandart || !t->Generated || t->Content.trimmed().isEmpty())
+            if (t->MetaType == dcStandart || !t->Generated || isBlankContent(t->Content))
                 continue;
             if (sameText(t->Schema, QStringLiteral("NONE")))
                 t->Schema.clear();
@@ -435,7 +470,7 @@ QString TMetaProj::GetContent()
         }
     }
     for (const auto &t : m_tags) {
-        if (t->MetaType != dcStandart || !t->Generated || t->Content.trimmed().isEmpty())
+        if (t->MetaType != dcStandart || !t->Generated || isBlankContent(t->Content))
             continue;
         if (t->Name.isEmpty() && t->Equiv.isEmpty())
             continue;
@@ -458,7 +493,7 @@ void TMetaProj::SetContent(const QString &AHTML)
         const QString equiv = attributeOf(m, u"http-equiv");
         if (name.isEmpty() && equiv.isEmpty())
             continue;
-        AddTag(name, DecodeMetaContent(m->ParamValue(u"content")), attributeOf(m, u"scheme"), equiv);
+        AddTag(name, attributeOf(m, u"content"), attributeOf(m, u"scheme"), equiv);
     }
 }
 
@@ -528,6 +563,14 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
     struct TEdit
     {
         int Begin, End; // End == Begin: the insertion point
+        QString Keep;   // text written in place of a removed range
+    };
+    // A removed element takes the unfinished tags before it along, so that the
+    // rest of the page reads as it did.
+    const auto removal = [&AText](int b, int e) {
+        TEdit edit{b, e, QString()};
+        edit.Begin = int(unfinishedTagsBefore(AText, b, edit.Keep));
+        return edit;
     };
     QList<TOld> old;
     QList<TEdit> edits;
@@ -544,8 +587,8 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
             continue;
         }
         old.append({attributeOf(m, u"scheme"), attributeOf(m, u"name"), attributeOf(m, u"http-equiv"),
-                    DecodeMetaContent(m->ParamValue(u"content")), AText.mid(b, e - b)});
-        edits.append({b, e});
+                    attributeOf(m, u"content"), AText.mid(b, e - b)});
+        edits.append(removal(b, e));
     }
     // The Dublin Core schema link goes with the metas; the block brings its own.
     TTagNodeList links;
@@ -553,9 +596,9 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
     for (TTagNode *l : links) {
         const int b = l->TagPos, e = l->TagEndPos - 1;
         if (b >= 0 && e > b && e <= AText.size() && sameText(l->ParamValue(u"rel"), QStringLiteral("schema.dc")))
-            edits.append({b, e});
+            edits.append(removal(b, e));
     }
-    edits.append({head->TagEndPos - 1, head->TagEndPos - 1});
+    edits.append({head->TagEndPos - 1, head->TagEndPos - 1, QString()});
     // The insertion point goes before a meta that starts right behind the head tag.
     std::stable_sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
         return a.Begin < b.Begin || (a.Begin == b.Begin && a.End - a.Begin < b.End - b.Begin);
@@ -568,6 +611,7 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         if (e.Begin < at)
             continue; // overlapping ranges of malformed markup: the first one counts
         text += QStringView(AText).mid(at, e.Begin - at);
+        text += e.Keep;
         text += e.End == e.Begin ? insertAt : removed;
         at = e.End;
     }
@@ -581,7 +625,7 @@ int TMetaProj::InsertInHTMLText(QString &AText, bool ASystemCodePage)
         link = newLines.takeFirst();
     QSet<QString> replaced;
     for (const auto &t : m_tags)
-        if (t->Generated && !t->Content.trimmed().isEmpty())
+        if (t->Generated && !isBlankContent(t->Content))
             replaced.insert(t->Name.isEmpty() ? QStringLiteral("e:") + t->Equiv.toLower()
                                               : QStringLiteral("n:") + t->Name.toLower());
     QStringList lines;

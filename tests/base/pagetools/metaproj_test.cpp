@@ -91,6 +91,29 @@ TEST(MetaProj, EncodingAndEscaping)
     EXPECT_TRUE(p.HasSpecialSymbols());
 }
 
+TEST(MetaProj, ControlCharactersInContents)
+{
+    // Control characters are written as blanks, so they are read as blanks: a
+    // content of nothing else is empty and stays out of the block, as it does
+    // when it is read back.
+    TMetaProj p;
+    p.LoadFromString(QStringLiteral("<head><meta name=\"description\" content=\"one\ntwo\">"
+                                    "<meta name=\"x\" content=\"\x02\">\n</head>"));
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(p.Tags(0)->Content, QStringLiteral("one two"));
+    EXPECT_EQ(p.Tags(1)->Content, QStringLiteral(" "));
+    EXPECT_EQ(p.GetContent(), QStringLiteral("<meta name=\"description\" content=\"one two\" />"));
+
+    // A typed content of control characters neither writes a tag nor removes
+    // the page's own one on an insert.
+    TMetaProj typed;
+    typed.SetStandartTag(QStringLiteral("keywords"), QStringLiteral("\t\x01"), QString());
+    EXPECT_EQ(typed.GetContent(), QString());
+    QString page = QStringLiteral("<head>\n<meta name=\"keywords\" content=\"k\">\n</head>");
+    EXPECT_EQ(typed.InsertInHTMLText(page), 0);
+    EXPECT_EQ(page, QStringLiteral("<head>\n<meta name=\"keywords\" content=\"k\" />\n</head>"));
+}
+
 TEST(MetaProj, ExpiresIsKeptAsDateAndWrittenInGMT)
 {
     vx::setFixedNow(QDateTime(QDate(2024, 12, 1), QTime(10, 30, 15)));
@@ -198,6 +221,17 @@ TEST(MetaProj, InsertTable)
          "<head>\r\n<meta name=\"keywords\" content=\"x\">\r\n</head>\r\n", 0,
          "<head>\r\n<meta name=\"description\" content=\"New\" />\r\n<meta name=\"keywords\" content=\"k\" />\r\n"
          "</head>\r\n"},
+        // The parser drops an unfinished start tag at the next "<"; removing the
+        // meta behind it must not let it run on into "author" and become a meta.
+        {"an unfinished tag before a meta",
+         "<head>\n<meta name=<meta name=\"keywords\" content=\"x\">\n\"author\" content=\"a\">\n</head>", 0,
+         "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
+         "\"author\" content=\"a\">\n</head>"},
+        // An unfinished end tag or declaration reads as its text; that stays.
+        {"an unfinished end tag before a meta",
+         "<head>\n<title>t</title>\nx </y <meta name=\"keywords\" content=\"x\">z>\n</head>", 0,
+         "<head>\n<meta name=\"description\" content=\"New\" />\n<meta name=\"keywords\" content=\"k\" />\n"
+         "<title>t</title>\nx y z>\n</head>"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromUtf8(c.in);

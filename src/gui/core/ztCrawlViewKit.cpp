@@ -297,38 +297,6 @@ void PrintReportDocument(QTextBrowser *ABrowser, QWidget *AParent, bool APreview
 
 // ---- messages -------------------------------------------------------------------------
 
-void ShowViewWarning(QWidget *AOwner, const QString &AText)
-{
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QMessageBox::warning(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
-}
-
-void ShowViewInfo(QWidget *AOwner, const QString &AText)
-{
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QMessageBox::information(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText);
-}
-
-bool AskViewConfirm(QWidget *AOwner, const QString &AText)
-{
-    if (vx::DMUserPrompts::Confirm)
-        return vx::DMUserPrompts::Confirm(AText);
-    if (ScheduledMode)
-        return false;
-    return QMessageBox::question(frmMain ? frmMain->Window() : AOwner, QApplication::applicationDisplayName(), AText)
-           == QMessageBox::Yes;
-}
-
 // ---- progress -------------------------------------------------------------------------
 
 TCrawlProgress::TCrawlProgress(TZTCustomForm *AView, TLinkCheckManager *AManager, const QString &ACaption)

@@ -4,6 +4,7 @@
 // "Open with...", remembered column widths, and the report history with its
 // exports. The views keep only what is their own (columns, cell texts,
 // reports).
+#include "core/ztUserPrompts.h"
 #include "core/ztPdfOptions.h"
 #include "web/ztCrawlItemModel.h"
 
@@ -108,14 +109,9 @@ void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName);
 bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
                            const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport);
 
-// Messages of a view: through the program's prompts when it set them,
-// nothing in an unattended run (a question is then answered No).
-void ShowViewWarning(QWidget *AOwner, const QString &AText);
-void ShowViewInfo(QWidget *AOwner, const QString &AText);
 // A crawl of the project's site: without a project the warning, else the
 // project's scan settings taken as the crawl values. False: no project.
 bool TakeProjectScanSettings(QWidget *AOwner);
-bool AskViewConfirm(QWidget *AOwner, const QString &AText);
 
 // A crawl of a view with the program-wide progress window: shown when the
 // crawl starts (the view and the main window disabled), advanced per URL,

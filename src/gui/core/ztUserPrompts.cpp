@@ -8,24 +8,37 @@
 #include <QMessageBox>
 
 namespace {
+
 QWidget *promptParent(QWidget *AOwner)
 {
     return frmMain ? frmMain->Window() : AOwner;
 }
+
 } // namespace
 
-void ShowUserWarning(QWidget *AOwner, const QString &AText)
+void ShowViewWarning(QWidget *AOwner, const QString &AText)
 {
+    if (ScheduledMode)
+        return;
     if (vx::DMUserPrompts::Warning) {
         vx::DMUserPrompts::Warning(AText);
         return;
     }
-    if (ScheduledMode)
-        return;
     QMessageBox::warning(promptParent(AOwner), QApplication::applicationDisplayName(), AText);
 }
 
-bool AskUserConfirm(QWidget *AOwner, const QString &AText)
+void ShowViewInfo(QWidget *AOwner, const QString &AText)
+{
+    if (ScheduledMode)
+        return;
+    if (vx::DMUserPrompts::Warning) {
+        vx::DMUserPrompts::Warning(AText);
+        return;
+    }
+    QMessageBox::information(promptParent(AOwner), QApplication::applicationDisplayName(), AText);
+}
+
+bool AskViewConfirm(QWidget *AOwner, const QString &AText)
 {
     if (vx::DMUserPrompts::Confirm)
         return vx::DMUserPrompts::Confirm(AText);

@@ -280,7 +280,7 @@ bool TfrmFavorites::saveStore()
         SocialStorage->SaveToFile();
         return true;
     } catch (const vx::Error &e) {
-        ShowUserWarning(this, e.message());
+        ShowViewWarning(this, e.message());
         return false;
     }
 }
@@ -290,7 +290,7 @@ void TfrmFavorites::DeleteSelected()
     const QList<TSocialAccount *> accounts = SelectedAccounts();
     if (accounts.isEmpty() || !SocialStorage)
         return;
-    if (!AskUserConfirm(this, m_lang->Tr(QStringLiteral("IDS_7"),
+    if (!AskViewConfirm(this, m_lang->Tr(QStringLiteral("IDS_7"),
                                          QStringLiteral("Are you sure you want to delete the selected items?"))))
         return;
     for (auto it = accounts.crbegin(); it != accounts.crend(); ++it)

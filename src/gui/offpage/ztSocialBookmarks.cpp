@@ -502,7 +502,7 @@ void TfrmSocialBookmarks::reportUnreadablePasswords()
     if (n == 0)
         return;
     m_unreadableReported = true;
-    ShowUserWarning(this, m_lang->Tr(QStringLiteral("IDS_Unreadable"),
+    ShowViewWarning(this, m_lang->Tr(QStringLiteral("IDS_Unreadable"),
                                      QStringLiteral("%1 stored password(s) cannot be decrypted with your key; they "
                                                     "are not filled into forms. Enter them again in the account's "
                                                     "properties."))
@@ -566,7 +566,7 @@ void TfrmSocialBookmarks::saveStore()
     try {
         SocialStorage->SaveToFile();
     } catch (const vx::Error &e) {
-        ShowUserWarning(this, e.message());
+        ShowViewWarning(this, e.message());
     }
 }
 

@@ -37,7 +37,7 @@ QString LocalCopyFileName(const QString &AFolder, const QString &AURL, const QSt
 
 QString NewLocalCopyFile(const QString &ASuffix)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,8}")));
     const QString suffix = plain.match(ASuffix).hasMatch() ? ASuffix : QStringLiteral("html");
     QTemporaryFile file(QDir(TempFolder).filePath(QStringLiteral("sitefile_XXXXXX.") + suffix));
     file.setAutoRemove(false);

@@ -12,7 +12,7 @@
 #include "core/ztToolRegistry.h"
 #include "core/ztUtilsText.h"
 #include "fixtures/HttpTestServer.h"
-#include "gui/sitetools/SiteProjectFixture.h"
+#include "SiteToolsViewFixture.h"
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "sitetools/ztPageRankCalc.h"
@@ -55,12 +55,12 @@ QByteArray page(const QByteArray &title, const QList<Link> &links)
     return body + "</body></html>";
 }
 
-class ScannerViews : public SiteProjectFixture
+class ScannerViews : public SiteToolsViewTest
 {
 protected:
     void SetUp() override
     {
-        SiteProjectFixture::SetUp();
+        SiteToolsViewTest::SetUp();
         if (HasFatalFailure())
             return;
         srv.routePrefix("/", [this](const HttpRequest &r) {
@@ -76,7 +76,7 @@ protected:
     {
         if (view)
             TZTCustomForm::FreeView(view);
-        SiteProjectFixture::TearDown();
+        SiteToolsViewTest::TearDown();
     }
     template <class T> T *createView(int AView)
     {

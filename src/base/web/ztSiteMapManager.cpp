@@ -342,8 +342,11 @@ void TLinkCheckManager::CheckPendingTask()
         Scanning = false;
         return;
     }
-    if (!Scanning && !Stopped)
-        emit OnScanStarted();
+    // A worker's late end message after the crawl finished must not announce
+    // a new scan and its end again: the start is told only when something is
+    // left to do, the end only when a scan was running.
+    const bool wasScanning = Scanning;
+    bool announced = wasScanning;
     bool working = false;
     if (!Stopped) {
         // Items started by this manager and not yet reported back.
@@ -375,6 +378,10 @@ void TLinkCheckManager::CheckPendingTask()
             if (!seenPending)
                 m_scanFrom = i;
             seenPending = true;
+            if (!announced) {
+                announced = true;
+                emit OnScanStarted();
+            }
             if (LinkCheckThreadsCount.load() >= MaxThreadsCount)
                 break;
             if (m_paused)
@@ -389,8 +396,12 @@ void TLinkCheckManager::CheckPendingTask()
             }
         }
     }
+    if (!announced && working && !Stopped) {
+        announced = true;
+        emit OnScanStarted();
+    }
     Scanning = !Stopped && working;
-    if (!Scanning && !Stopped)
+    if (announced && !Scanning && !Stopped)
         emit OnScanCompleted();
 }
 

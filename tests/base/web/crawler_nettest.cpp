@@ -384,6 +384,26 @@ TEST_F(Crawler, RunsAtMostMaxThreadsAtOnce)
     EXPECT_EQ(LinkCheckThreadsCount.load(), 0);
 }
 
+TEST_F(Crawler, AnnouncesOneStartAndOneEndPerCrawl)
+{
+    routeTree(srv, 12, 0);
+    TLinkCheckManager m;
+    int started = 0, completed = 0;
+    QObject::connect(&m, &TLinkCheckManager::OnScanStarted, [&] { ++started; });
+    QObject::connect(&m, &TLinkCheckManager::OnScanCompleted, [&] { ++completed; });
+    crawl(m, "/t/0.html");
+    EXPECT_EQ(m.XMLUrlItems()->Count(), 12);
+    // Start announces itself; the scheduler must not announce it again.
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(completed, 1);
+    // A worker's end message arriving after the crawl finished runs the
+    // scheduler once more: it finds nothing to do and says nothing.
+    m.CheckPendingTask();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(m.Scanning);
+}
+
 TEST_F(Crawler, StopInTheMiddleAndStartAgainAtOnce)
 {
     routeTree(srv, 60, 30);

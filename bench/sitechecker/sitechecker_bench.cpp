@@ -97,7 +97,9 @@ int main(int argc, char **argv)
     }
     vx::waitUntil([manager] { return !manager->Scanning && manager->Window()->Channel()->Running() == 0; }, -1);
     const double seconds = double(clock.elapsed()) / 1000.0;
-    app.processEvents(); // the last tick, after whatever the crawl's end ran
+    // A second more of ticks: whatever the crawl's end runs on later passes
+    // of the event loop (the link statistics) counts as well.
+    vx::waitUntil([] { return false; }, 1000);
     ticker.stop();
     std::printf("seconds=%.2f peak_mb=%.1f pages=%d stall_ms=%lld stall_at_s=%.2f\n", seconds, peakMb(),
                 manager->XMLUrlItems()->Count(), static_cast<long long>(stall), double(stallAt) / 1000.0);

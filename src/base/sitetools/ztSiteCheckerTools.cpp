@@ -350,12 +350,13 @@ QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const Q
     return {};
 }
 
-bool StoreLinkTotals(TZTProject *AProject, TLinkCheckManager *AManager)
+bool StoreLinkTotals(TZTProject *AProject, TLinkCheckManager *AManager, bool APrepared)
 {
     if (!AProject || !AManager || AManager->Stopped || !AManager->ShowExternalLinks
         || scanKey(AProject->URL) != scanKey(AManager->BaseURL()))
         return false;
-    AManager->PrepareStatistics();
+    if (!APrepared)
+        AManager->PrepareStatistics();
     AProject->Summary()->TotalLinks = AManager->LinksCount;
     AProject->Summary()->ExternalLinks = AManager->ExternalLinksCount;
     AProject->Summary()->ExternalDomains = int(AManager->ExternalDomains.size());

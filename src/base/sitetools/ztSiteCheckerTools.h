@@ -62,7 +62,8 @@ QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const Q
 // After a complete link check of the project's own address (its canonical
 // form, with or without the closing "/"): the project's summary gets the
 // link totals and is marked modified. False when the crawl does not qualify.
-bool StoreLinkTotals(TZTProject *AProject, TLinkCheckManager *AManager);
+// APrepared: the manager's statistics are already counted for this crawl.
+bool StoreLinkTotals(TZTProject *AProject, TLinkCheckManager *AManager, bool APrepared = false);
 
 // Reports.
 QString SiteToolReportPrefix(int ATool);

@@ -6,7 +6,10 @@
 #include "web/ThisAndThatHttp.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QScopeGuard>
 
 namespace {
@@ -270,6 +273,7 @@ void TLinkCheckManager::removeItem(int index)
 
 void TLinkCheckManager::ClearList()
 {
+    ++m_listChanges;
     // Running workers find their item gone at the hand-over and drop the result.
     m_active.clear();
     clearStatistics();
@@ -289,6 +293,7 @@ void TLinkCheckManager::DeleteURL(int Index)
 {
     if (Index < 0 || Index >= m_items->Count())
         return;
+    ++m_listChanges;
     TXMLUrlItem *item = m_items->Items(Index);
     // In-link entries elsewhere must not keep pointing at it.
     for (int i = 0; i < m_items->Count(); ++i) {
@@ -608,43 +613,60 @@ int TLinkCheckManager::Progress() const
 
 // ------------------------------------------------------------------ statistics
 
-void TLinkCheckManager::PrepareStatistics()
+struct TLinkCheckManager::StatsRun
+{
+    quint64 id = 0;
+    int next = 0; // the next item to count
+    // Per URL of the table, decided once however many pages link to it: -1
+    // not yet seen, 0 on the site's host, 1 on another host, 2 another host
+    // whose domain is already listed.
+    std::vector<qint8> outside;
+};
+
+std::shared_ptr<TLinkCheckManager::StatsRun> TLinkCheckManager::beginStatistics()
 {
     ensureIndex();
     TotalLinks = std::max(1, m_items->Count());
-    BrokenLinks.clear();
-    ValidLinks.clear();
-    ExternalLinks.clear();
-    MovedLinks.clear();
-    BrokenPages.clear();
-    ExternalDomains.clear();
+    clearStatistics();
     LinksCount = 0;
     ExternalLinksCount = 0;
+    auto run = std::make_shared<StatsRun>();
+    run->id = ++m_statsRunId; // a run still in slices stops adding
+    return run;
+}
+
+bool TLinkCheckManager::countStatistics(StatsRun &run, qint64 budgetNs)
+{
+    // The first item given for a line is kept; one search per line.
     const auto add = [](TLinkList &list, const QString &line, TXMLUrlItem *item) {
-        if (!list.contains(line))
-            list.insert(line, item);
+        const auto at = list.lowerBound(line);
+        if (at == list.end() || at.key() != line)
+            list.insert(at, line, item);
     };
     TLinkTable *table = m_items->LinkTable();
-    // Whether a URL of the table is on another host, decided once per URL.
-    std::vector<qint8> outside;
-    QHash<TLinkTable::Id, QString> hostOf;
-    for (int i = 0; i < m_items->Count(); ++i) {
-        TXMLUrlItem *item = m_items->Items(i);
+    std::vector<qint8> &outside = run.outside;
+    QElapsedTimer clock;
+    clock.start();
+    for (; run.next < m_items->Count(); ++run.next) {
+        if (budgetNs > 0 && clock.nsecsElapsed() > budgetNs)
+            return false;
+        TXMLUrlItem *item = m_items->Items(run.next);
         TLinkItems *out = item->OutLinks();
         LinksCount += out->Count();
+        const bool shared = out->Table() == table;
         for (int k = 0; k < out->Count(); ++k) {
-            const TLinkTable::Id id = out->Table() == table ? out->URLIdOf(k) : table->URL(out->URLOf(k));
+            const TLinkTable::Id id = shared ? out->URLIdOf(k) : table->URL(out->URLOf(k));
             if (outside.size() <= id)
                 outside.resize(std::max<std::size_t>(id + 1, std::size_t(table->TextCount())), -1);
-            if (outside[id] < 0)
-                outside[id] = !SameHost(table->TextOf(id), m_baseURL);
-            if (outside[id]) {
-                ++ExternalLinksCount;
-                // A host is read once per URL, however many pages link to it.
-                auto host = hostOf.constFind(id);
-                if (host == hostOf.constEnd())
-                    host = hostOf.insert(id, ExtractHostName(table->TextOf(id)));
-                add(ExternalDomains, *host, item);
+            qint8 &where = outside[id];
+            if (where < 0)
+                where = !SameHost(table->TextOf(id), m_baseURL);
+            if (where == 0)
+                continue;
+            ++ExternalLinksCount;
+            if (where == 1) {
+                add(ExternalDomains, ExtractHostName(table->TextOf(id)), item);
+                where = 2;
             }
         }
         const TThreadStatus status = item->Status;
@@ -663,12 +685,42 @@ void TLinkCheckManager::PrepareStatistics()
         } else {
             add(BrokenLinks, item->Loc, item);
             TLinkItems *in = item->InLinks();
+            const bool sharedIn = in->Table() == table;
             for (int k = 0; k < in->Count(); ++k) {
                 const QString url = in->URLOf(k);
-                add(BrokenPages, url, FindItemByURL(url));
+                add(BrokenPages, url, sharedIn ? findByURLId(in->URLIdOf(k)) : FindItemByURL(url));
             }
         }
     }
+    return true;
+}
+
+void TLinkCheckManager::PrepareStatistics()
+{
+    const auto run = beginStatistics();
+    countStatistics(*run, 0);
+}
+
+void TLinkCheckManager::PrepareStatisticsLater(QObject *AContext, std::function<void()> ADone)
+{
+    const auto run = beginStatistics();
+    const quint64 listAt = m_listChanges;
+    QPointer<QObject> context(AContext);
+    // Slices of a few milliseconds: the window stays responsive on any size
+    // of crawl. A change of the list or a newer count drops this one.
+    auto slice = std::make_shared<std::function<void()>>();
+    *slice = [this, run, listAt, context, ADone, weak = std::weak_ptr<std::function<void()>>(slice)] {
+        if (run->id != m_statsRunId || listAt != m_listChanges || Scanning || !context)
+            return;
+        if (!countStatistics(*run, 15'000'000)) {
+            if (auto again = weak.lock())
+                QTimer::singleShot(0, this, [again] { (*again)(); });
+            return;
+        }
+        if (ADone)
+            ADone();
+    };
+    QTimer::singleShot(0, this, [slice] { (*slice)(); });
 }
 
 // ------------------------------------------------------------------ PageRank

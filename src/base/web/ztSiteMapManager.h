@@ -121,6 +121,10 @@ public:
     // Fills the statistics lists; read them only after this (a new crawl
     // empties them, and a crawl still running adds items they lack).
     void PrepareStatistics();
+    // The same on later passes of the event loop, in slices; ADone runs once
+    // the lists are complete, and never when AContext is gone, a crawl
+    // started, the list changed or another count began meanwhile.
+    void PrepareStatisticsLater(QObject *AContext, std::function<void()> ADone);
     // The link graph of the crawl: pages in list order, in-links from InLinks.
     TPageRankGraph BuildLinkGraph();
     void CalculatePageRanks(double ADamping);
@@ -157,6 +161,12 @@ private:
     // Frees the item at index after telling the mirrors.
     void removeItem(int index);
     void clearStatistics();
+    struct StatsRun;
+    std::shared_ptr<StatsRun> beginStatistics();
+    // Counts from where run stopped; false when the time budget (0: none) ran out first.
+    bool countStatistics(StatsRun &run, qint64 budgetNs);
+    quint64 m_statsRunId = 0;
+    quint64 m_listChanges = 0; // lists cleared or an item deleted
     TXMLUrlItem *createItem(const QString &URL, void *Node);
     void indexKeys(TXMLUrlItem *item);
     void rebuildIndex();

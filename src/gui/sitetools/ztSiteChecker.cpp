@@ -501,16 +501,13 @@ void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             if (item->Status == tsFailed)
                 tool.Model->SetChildren(item, LinkValidatorChildren(item));
-        // The statistics once per crawl, on the next pass of the event loop so
-        // that the window is repainted in between: the totals and the status
-        // line read them.
+        // The statistics once per crawl, counted in slices on later passes of
+        // the event loop so that a large site never freezes the window; the
+        // totals and the status line read them. A new crawl drops the count.
         UpdateActions();
-        QTimer::singleShot(0, this, [this, ATool, AStopped] {
-            TTool &t = Tool(ATool);
-            if (t.Manager->Scanning)
-                return; // a new crawl began meanwhile
-            if (AStopped || !StoreLinkTotals(CurrentProject, t.Manager))
-                t.Manager->PrepareStatistics();
+        tool.Manager->PrepareStatisticsLater(this, [this, ATool, AStopped] {
+            if (!AStopped)
+                StoreLinkTotals(CurrentProject, Tool(ATool).Manager, true);
             UpdateStatusLine();
         });
         return;

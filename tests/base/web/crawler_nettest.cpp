@@ -404,6 +404,36 @@ TEST_F(Crawler, AnnouncesOneStartAndOneEndPerCrawl)
     EXPECT_FALSE(m.Scanning);
 }
 
+TEST_F(Crawler, StatisticsInSlicesMatchTheWholeCount)
+{
+    routeTree(srv, 30, 0);
+    TLinkCheckManager m;
+    crawl(m, "/t/0.html");
+    m.PrepareStatistics();
+    const auto valid = m.ValidLinks;
+    const int links = m.LinksCount;
+    ASSERT_GT(links, 0);
+
+    QObject context;
+    int done = 0;
+    m.PrepareStatisticsLater(&context, [&] { ++done; });
+    // A count asked for at once in between wins; the sliced one stops adding.
+    m.PrepareStatistics();
+    m.PrepareStatisticsLater(&context, [&] { ++done; });
+    ASSERT_TRUE(vx::waitUntil([&] { return done > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(m.LinksCount, links);
+    EXPECT_EQ(m.ValidLinks.keys(), valid.keys());
+
+    // A list cleared before the count ends never reports.
+    done = 0;
+    m.PrepareStatisticsLater(&context, [&] { ++done; });
+    m.ClearList();
+    vx::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(done, 0);
+}
+
 TEST_F(Crawler, StopInTheMiddleAndStartAgainAtOnce)
 {
     routeTree(srv, 60, 30);

@@ -1,5 +1,6 @@
 #pragma once
-// The crontab as a text in memory; a write can be made to fail.
+// The crontab as a text in memory (a write can be made to fail), and a
+// crontab text holding one job.
 #include "core/ztCronJobs.h"
 #include "platform/Errors.h"
 
@@ -24,5 +25,20 @@ private:
     QString *m_text;
     bool *m_failWrite;
 };
+
+// A crontab holding one job of the project, run daily at 02:00 on projectFile.
+inline QString crontabWithJob(const QString &projectID, vx::cron::JobKind kind, const QString &projectFile)
+{
+    vx::cron::Job job;
+    job.Name = vx::cron::BaseJobName(projectID, kind);
+    job.Kind = kind;
+    job.ProjectID = projectID;
+    job.Program = QStringLiteral("/usr/bin/vantrix11");
+    job.ProjectFile = projectFile;
+    job.Triggers << vx::cron::Trigger::FromCronTimes(QStringLiteral("0 2 * * *"));
+    vx::cron::Crontab tab;
+    tab.SetJob(job);
+    return tab.Text();
+}
 
 } // namespace vx::test

@@ -613,15 +613,7 @@ TEST_F(ProjectsFolderOption, MoveTakesTheContents)
     vx::cron::setCrontabIO(std::make_unique<vx::test::MemoryCrontab>(&crontab, &failCrontab));
     const auto restoreCrontab = qScopeGuard([] { vx::cron::setCrontabIO(nullptr); });
     const QString projectID = QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
-    vx::cron::Job job;
-    job.Name = vx::cron::BaseJobName(projectID, vx::cron::JobKind::Ranking);
-    job.ProjectID = projectID;
-    job.Program = QStringLiteral("/usr/bin/vantrix11");
-    job.ProjectFile = oldFolder + QStringLiteral("Shop.sit");
-    job.Triggers << vx::cron::Trigger::FromCronTimes(QStringLiteral("0 2 * * *"));
-    vx::cron::Crontab tab;
-    tab.SetJob(job);
-    crontab = tab.Text();
+    crontab = vx::test::crontabWithJob(projectID, vx::cron::JobKind::Ranking, oldFolder + QStringLiteral("Shop.sit"));
     g_LastProject = oldFolder + QStringLiteral("Shop.sit");
 
     const QString target = env->path(QStringLiteral("New/Vantrix 11"));

@@ -426,15 +426,7 @@ TEST_F(Program, AWriteThatFailsBehindOkIsToldAndLosesNoEdit)
         {"project properties",
          [&] {
              // The project's job names another file: OK rewrites it.
-             vx::cron::Job job;
-             job.Name = vx::cron::BaseJobName(project->ProjectID(), vx::cron::JobKind::Ranking);
-             job.ProjectID = project->ProjectID();
-             job.Program = QStringLiteral("/usr/bin/vantrix11");
-             job.ProjectFile = docs + QStringLiteral("/old.sit");
-             job.Triggers << vx::cron::Trigger::FromCronTimes(QStringLiteral("0 2 * * *"));
-             vx::cron::Crontab tab;
-             tab.SetJob(job);
-             crontab = tab.Text();
+             crontab = crontabWithJob(project->ProjectID(), vx::cron::JobKind::Ranking, docs + QStringLiteral("/old.sit"));
              failCrontab = true;
          },
          [this] { form->Action(QStringLiteral("acProjectProperties"))->trigger(); }, [](QWidget *) {},

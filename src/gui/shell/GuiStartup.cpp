@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QScopedValueRollback>
+#include <QThread>
 
 #include <cstdio>
 #include <new>
@@ -55,7 +56,7 @@ QString unhandledErrorText(std::exception_ptr error)
 
 void installUnhandledErrorReport(const QString &programName, bool quiet)
 {
-    setUnhandledErrorHandler([programName, quiet](std::exception_ptr error) {
+    const auto report = [programName, quiet](std::exception_ptr error) {
         static bool showing = false;
         const QString text = unhandledErrorText(error);
         if (DMUserPrompts::Warning && !showing) {
@@ -70,6 +71,16 @@ void installUnhandledErrorReport(const QString &programName, bool quiet)
         }
         const QScopedValueRollback<bool> busy(showing, true);
         QMessageBox::warning(QApplication::activeWindow(), QString::fromLatin1(kProductTitle), text);
+    };
+    setUnhandledErrorHandler([report](std::exception_ptr error) {
+        // Events of a worker thread pass here too: the user is told on the
+        // GUI thread.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            QMetaObject::invokeMethod(app, [report, error] { report(error); }, Qt::QueuedConnection);
+            return;
+        }
+        report(error);
     });
 }
 

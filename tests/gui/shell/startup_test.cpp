@@ -138,9 +138,9 @@ TEST(Startup, ALockFolderThatCannotBeWrittenIsReported)
 }
 
 // Run only as the stand-in: the program's start-up and message loop, with
-// an event handler that fails once with an error and once with the silent
-// abort after the main window is up. VX_GUARD_STANDIN says how: "window"
-// (messages answered on standard output) or "unattended".
+// event handlers that fail after the main window is up: one with an error,
+// one with the silent abort, one on a worker thread. VX_GUARD_STANDIN says
+// how: "window" (messages answered on standard output) or "unattended".
 TEST(StartupStandIn, Run)
 {
     const QByteArray mode = qgetenv("VX_GUARD_STANDIN");
@@ -149,6 +149,9 @@ TEST(StartupStandIn, Run)
     ScheduledMode = mode == "unattended";
     if (!ScheduledMode) {
         vx::DMUserPrompts::Warning = [](const QString &text) {
+            // A message box may only be shown on the GUI thread.
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                std::printf("@@off the GUI thread\n");
             std::printf("@@told %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'))));
             std::fflush(stdout);
         };
@@ -156,10 +159,14 @@ TEST(StartupStandIn, Run)
             std::printf("@@shown %s\n", qPrintable(text));
         };
     }
+    QThread worker;
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    worker.start();
     int step = 0;
     QTimer driver;
     driver.setInterval(0);
-    QObject::connect(&driver, &QTimer::timeout, [&step] {
+    QObject::connect(&driver, &QTimer::timeout, [&] {
         if (!frmMain)
             return;
         switch (step++) {
@@ -167,6 +174,14 @@ TEST(StartupStandIn, Run)
             throw vx::Error(QStringLiteral("The settings file cannot be written: the disk is full."));
         case 1:
             throw vx::SilentAbort();
+        case 2:
+            QMetaObject::invokeMethod(
+                &onWorker, [] { throw vx::Error(QStringLiteral("The worker could not write its file.")); },
+                Qt::BlockingQueuedConnection);
+            break;
+        case 3:
+        case 4:
+            break; // the worker's report comes over to this thread
         default:
             std::printf("@@running\n");
             std::fflush(stdout);
@@ -175,6 +190,8 @@ TEST(StartupStandIn, Run)
     });
     driver.start();
     EXPECT_EQ(RunMainProgram(), 0);
+    worker.quit();
+    worker.wait();
     vx::DMUserPrompts::Warning = nullptr;
     vx::gui::ShellPrompts::Show = nullptr;
 }
@@ -204,11 +221,13 @@ TEST(Startup, AnErrorThatReachesTheEventLoopIsToldAndTheProgramRunsOn)
         EXPECT_TRUE(out.contains(QStringLiteral("@@running"))) << out.toStdString() << err.toStdString();
 
         const QString told = QStringLiteral("The last action could not be finished:");
-        const QString cause = QStringLiteral("The settings file cannot be written: the disk is full.");
         const QString where = c.toStandardOutput ? out : err;
-        EXPECT_EQ(where.count(told), 1) << where.toStdString();
-        EXPECT_TRUE(where.contains(cause)) << where.toStdString();
+        EXPECT_EQ(where.count(told), 2) << where.toStdString();
+        for (const char *cause : {"The settings file cannot be written: the disk is full.",
+                                  "The worker could not write its file."})
+            EXPECT_TRUE(where.contains(QLatin1String(cause))) << where.toStdString();
         EXPECT_FALSE((c.toStandardOutput ? err : out).contains(told));
         EXPECT_FALSE(out.contains(QStringLiteral("@@shown"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("@@off the GUI thread")));
     }
 }

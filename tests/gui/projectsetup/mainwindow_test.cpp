@@ -12,6 +12,7 @@
 #include "shell/ztNewProjectWizard.h"
 #include "shell/ztProjectPages.h"
 #include "shell/ztProjectProperties.h"
+#include "support/NearlyFullDisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,19 +167,43 @@ TEST_F(SetupCommands, TheTemplatesViewIsInTheNavigationBar)
     EXPECT_EQ(shownCaption(), QStringLiteral("Projects & Templates: Templates"));
 }
 
-TEST_F(SetupCommands, ANewProjectThatCannotBeLockedStaysOpenAndModified)
+TEST_F(SetupCommands, ANewProjectThatCannotBeLockedOrSavedStaysOpenAndModified)
 {
-    // A folder where the new project's lock file belongs.
-    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/shop.example.sit.~lock")));
-    NewProjectURL = QStringLiteral("http://www.shop.example/");
-    finishNewProjectWizard();
-    pressKeysOf("acNewProject");
-    NewProjectURL.clear();
-    ASSERT_NE(CurrentProject, nullptr) << "the wizard's input is not lost";
-    EXPECT_EQ(CurrentProject->Title, QStringLiteral("Imported"));
-    EXPECT_TRUE(CurrentProject->Modified);
-    EXPECT_EQ(QFileInfo(CurrentProjectFileName).fileName(), QStringLiteral("shop.example.sit"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("Could not save project"))) << messages.first().toStdString();
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("Save As"))) << messages.first().toStdString();
+    struct Case
+    {
+        const char *what;
+        std::function<void(std::unique_ptr<NearlyFullDisk> &)> block;
+    };
+    const Case cases[] = {
+        // A folder where the new project's lock file belongs.
+        {"lock", [this](std::unique_ptr<NearlyFullDisk> &) {
+             ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/shop.example.sit.~lock")));
+         }},
+        // Room for the lock, none for the project.
+        {"save", [this](std::unique_ptr<NearlyFullDisk> &disk) {
+             disk = std::make_unique<NearlyFullDisk>(docs);
+             disk->leaveRoom(4096);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (CurrentProject)
+            form->CloseProject();
+        messages.clear();
+        std::unique_ptr<NearlyFullDisk> disk;
+        c.block(disk);
+        NewProjectURL = QStringLiteral("http://www.shop.example/");
+        finishNewProjectWizard();
+        pressKeysOf("acNewProject");
+        NewProjectURL.clear();
+        disk.reset();
+        ASSERT_NE(CurrentProject, nullptr) << "the wizard's input is not lost";
+        EXPECT_EQ(CurrentProject->Title, QStringLiteral("Imported"));
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(QFileInfo(CurrentProjectFileName).fileName(), QStringLiteral("shop.example.sit"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("Could not save project"))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("Save As"))) << messages.first().toStdString();
+        QDir(docs + QStringLiteral("/shop.example.sit.~lock")).removeRecursively();
+    }
 }

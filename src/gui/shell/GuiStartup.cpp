@@ -50,7 +50,7 @@ QString unhandledErrorText(std::exception_ptr error)
         cause = QStringLiteral("An internal error occurred.");
     }
     return QStringLiteral("The last action could not be finished:\n%1\n\n"
-                          "The program goes on running; your open project stays open.")
+                          "The program goes on running; what you have open stays open.")
         .arg(cause);
 }
 

@@ -2,7 +2,6 @@
 // unless the caller chose another, so widget and event-loop tests work headless.
 #include "shell/GuiStartup.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -11,6 +10,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     vx::gui::prepareGuiApplication();
-    QApplication app(argc, argv);
+    // The programs' own application object: an error that reaches the event
+    // loop is reported (a warning, unless a test installs its report).
+    vx::gui::GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,19 +5,19 @@
 #include "updater/kdUpdateEngine.h"
 #include "web/ThisAndThatHttp.h"
 
-#include <QApplication>
 
 int main(int argc, char **argv)
 {
     if (vx::handleVersionArgument(argc, argv, "kdUpdater"))
         return 0;
     vx::gui::prepareGuiApplication();
-    QApplication app(argc, argv);
+    vx::gui::GuardedApplication app(argc, argv);
     // The run ends by itself (a background run has no window to close).
     app.setQuitOnLastWindowClosed(false);
     vx::curlGlobalInit();
 
     const bool background = IsBackgroundArgument(app.arguments().mid(1));
+    vx::gui::installUnhandledErrorReport(QStringLiteral("kdUpdater"), background);
     LoadUpdaterSettings();
     ApplyVisualStyle();
     TfrmUpdater form(background);

@@ -7,7 +7,6 @@
 #include "taskplanner/ztTaskPlannerMain.h"
 #include "taskplanner/ztTaskPlannerSettings.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -19,10 +18,12 @@ int main(int argc, char **argv)
     if (vx::handleVersionArgument(argc, argv, "vantrix_tp"))
         return 0;
     vx::gui::prepareGuiApplication();
-    QApplication app(argc, argv);
+    vx::gui::GuardedApplication app(argc, argv);
 
     const bool background = app.arguments().size() > 1
                             && app.arguments().at(1).compare(QLatin1String("/bg"), Qt::CaseInsensitive) == 0;
+    // In the tray the planner still has a user to tell.
+    vx::gui::installUnhandledErrorReport(QStringLiteral("vantrix_tp"), false);
 
     // One planner per user: a second start ends without a word. A lock that
     // cannot be made at all is said and ends the start, or two planners

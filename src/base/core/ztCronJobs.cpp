@@ -534,7 +534,7 @@ int Crontab::Retarget(const QString &oldPath, const QString &newPath)
             continue;
         done.insert(key);
         Job job = *FindJob(old.ProjectID, old.Kind);
-        job.ProjectFile = to + QDir::cleanPath(job.ProjectFile).mid(from.size());
+        job.ProjectFile = MovedPath(job.ProjectFile, from, to);
         SetJob(job);
         ++changed;
     }
@@ -685,6 +685,14 @@ void ProjectJobs::Save(const QString &projectID, const QString &projectFile, con
             tab.SetJob(job);
         }
     });
+}
+
+QString MovedPath(const QString &file, const QString &oldPath, const QString &newPath)
+{
+    const QString path = QDir::cleanPath(file), from = QDir::cleanPath(oldPath);
+    if (file.isEmpty() || from.isEmpty() || !underPath(path, from))
+        return {};
+    return QDir::cleanPath(newPath) + path.mid(from.size());
 }
 
 void FollowMovedProjects(const QString &oldPath, const QString &newPath)

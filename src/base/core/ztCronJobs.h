@@ -174,6 +174,10 @@ private:
 // only when change altered it. vx::Error when reading or writing fails.
 void UpdateCrontab(const std::function<void(Crontab &)> &change);
 
+// Where file is after oldPath (the file itself or a folder above it) moved
+// to newPath; empty when file does not lie at or below oldPath.
+QString MovedPath(const QString &file, const QString &oldPath, const QString &newPath);
+
 // Moves every job from oldPath (a project file or a folder of them) to the
 // same file under newPath. Nothing when no crontab can be kept. vx::Error
 // when reading or writing fails.

@@ -1,6 +1,8 @@
 #include "core/ztProjectFiles.h"
 
 #include "core/ztClasses.h"
+#include "core/ztCronJobs.h"
+#include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
 #include "core/ztUtilsText.h"
 #include "generalutils/ComponentStream.h"
@@ -165,6 +167,14 @@ ProjectFileRefusal projectFileRefusal(const QString &fileName, const QString &cu
         return ProjectFileRefusal::LockedByOther;
     }
     return ProjectFileRefusal::None;
+}
+
+void followMovedProjects(const QString &from, const QString &to)
+{
+    const QString last = cron::MovedPath(g_LastProject, from, to);
+    if (!last.isEmpty())
+        g_LastProject = last;
+    cron::FollowMovedProjects(from, to);
 }
 
 bool folderHoldsOpenProject(const QString &folder)

@@ -51,6 +51,11 @@ enum class ProjectFileRefusal {
 ProjectFileRefusal projectFileRefusal(const QString &fileName, const QString &currentFile,
                                       QString &owner);
 
+// After the project file or folder from moved to to: the scheduled jobs and
+// the last-opened project (g_LastProject) name the new place. The last
+// project follows even when the jobs cannot be rewritten: vx::Error then.
+void followMovedProjects(const QString &from, const QString &to);
+
 // Whether a project below folder is held open, here or by another program
 // (its lock file is held). Links to folders are not followed.
 bool folderHoldsOpenProject(const QString &folder);

@@ -151,14 +151,15 @@ TRankingQueryRun::Result TRankingQueryRun::Execute(TZTProject *AProject, const Q
         }
     }
     if (!historyWritten)
-        result.Errors << m_history->LastError();
+        result.SaveErrors << m_history->LastError();
     if (!AProjectFileName.isEmpty()) {
         try {
             AProject->SaveToFile(AProjectFileName);
         } catch (const vx::Error &e) {
-            result.Errors << e.message();
+            result.SaveErrors << e.message();
         }
     }
+    result.Errors << result.SaveErrors;
     result.Stopped = ShouldEnd();
     m_queries = nullptr;
     return result;

@@ -76,6 +76,7 @@ public:
         int Aborted = 0;
         bool Stopped = false;  // by Stop or the program closing
         QStringList Errors;    // the failed queries' texts, then what the end could not save
+        QStringList SaveErrors; // what the end could not save (the history, the project), also in Errors
         bool Succeeded() const { return !Stopped && Failed == 0 && Aborted == 0 && Errors.isEmpty(); }
     };
 

@@ -97,13 +97,20 @@ TSubmissionRun::Result TSubmissionRun::Run(TZTProject &AProject, const QString &
     const QString folder = GetSubmissionFolder(AProject);
     if (ATemplate)
         AProject.SubmissionTemplate = ATemplate->Name;
+    // A cancelled run is not saved, but what it did to the engines is the
+    // project's: the next save keeps it.
+    const auto cancelled = [&] {
+        result.Cancelled = true;
+        if (result.Sent > 0)
+            AProject.Modified = true;
+        return result;
+    };
     int position = 0;
     for (TEngineSubmissionItem *engine : AEngines) {
         try {
             checkAbort();
         } catch (const vx::SilentAbort &) {
-            result.Cancelled = true;
-            return result;
+            return cancelled();
         }
         ++position;
         TDetailEngine detail;
@@ -130,9 +137,8 @@ TSubmissionRun::Result TSubmissionRun::Run(TZTProject &AProject, const QString &
                 engine->Status = tsFailed;
                 if (m_hooks.EngineDone)
                     m_hooks.EngineDone(engine);
-                result.Cancelled = true;
                 ++result.Failed;
-                return result;
+                return cancelled();
             } catch (const std::exception &e) {
                 reply.StatusCode = -1;
                 reply.Error = QString::fromLocal8Bit(e.what());
@@ -166,8 +172,7 @@ TSubmissionRun::Result TSubmissionRun::Run(TZTProject &AProject, const QString &
         try {
             checkAbort();
         } catch (const vx::SilentAbort &) {
-            result.Cancelled = true;
-            return result;
+            return cancelled();
         }
     }
     AProject.Modified = true;

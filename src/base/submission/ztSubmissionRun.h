@@ -87,7 +87,7 @@ public:
     // "Submission" folder. After the last engine the project is saved to
     // AProjectFile (when not empty; vx::Error when that fails). A cancel stops
     // at once: the engine being sent fails with -1 and gets no reply file, the
-    // project is not saved.
+    // project is not saved but marked modified once an engine was sent to.
     Result Run(TZTProject &AProject, const QString &AProjectFile, const QList<TEngineSubmissionItem *> &AEngines,
                const TSubmissionTemplateItem *ATemplate, int ATimeoutSec);
 

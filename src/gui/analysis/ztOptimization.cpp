@@ -326,9 +326,10 @@ void TfrmOptimization::createActions()
     acPrint->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acReportSettings = action("acReportSettings", "Report Settings", [this] {
         if (ReportSettingsEditor && ReportSettingsEditor(this)) {
-            GenerateAnalysisReport();
+            // The settings are the project's even when the report cannot be written.
             if (CurrentProject)
                 CurrentProject->Modified = true;
+            GenerateAnalysisReport();
         }
     });
     acOpenHistory = action("acOpenHistory", "Display", &TfrmOptimization::openHistoryEntry);

@@ -1,5 +1,7 @@
 #include "core/ztOptionsForm.h"
 
+#include "core/ztProjectFiles.h"
+
 #include "core/AppInfo.h"
 #include "core/FormPlacement.h"
 #include "core/ztClasses.h"
@@ -10,6 +12,7 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztOptions.h"
 #include "core/ztOptionsHelpers.h"
+#include "core/ztProjectFiles.h"
 #include "core/ztProjectsFolder.h"
 #include "core/ztStyles.h"
 #include "core/ztTemplates.h"
@@ -373,7 +376,7 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     ui->reports.cbPDFCommonFontName->addItems(QFontDatabase::families());
 
     // Buttons
-    connect(ui->frame.btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->frame.btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
     connect(ui->frame.btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto help = [this] { ShowHelpContext(kPages[ActivePage()].helpContext); };
     connect(ui->frame.btnHelp, &QPushButton::clicked, this, help);
@@ -902,6 +905,25 @@ void TfrmOptions::RestoreDefaults()
 
 // ---- Storing -----------------------------------------------------------------------
 
+void TfrmOptions::btnOKClick()
+{
+    // A file that cannot be written (a full disk, a folder in its place)
+    // keeps the dialog open: the user may free room and try again, or cancel.
+    try {
+        StoreValues();
+    } catch (const vx::SilentAbort &) {
+        return;
+    } catch (const vx::Error &e) {
+        ShowWarning(this, Tr("IDS_OptionsNotSaved", QStringLiteral("The options could not be saved."))
+                              + QLatin1Char('\n') + e.message() + QLatin1Char('\n')
+                              + Tr("IDS_OptionsNotSavedHint",
+                                   QStringLiteral("Free some room or correct the cause, then click OK again, "
+                                                  "or click Cancel.")));
+        return;
+    }
+    accept();
+}
+
 void TfrmOptions::StoreValues()
 {
     // 1
@@ -1039,6 +1061,13 @@ void TfrmOptions::MoveProjectsFolder(const QString &ATarget)
     progress.close();
     g_DocumentsPath = withSlash(ATarget);
     CreateAppDataFolder();
+    // The scheduled jobs and the last project name the files at their new place.
+    try {
+        vx::followMovedProjects(oldFolder, ATarget);
+    } catch (const vx::Error &e) {
+        ShowWarning(this, Tr("IDS_JobsNotMoved", QStringLiteral("The scheduled jobs still name the old file."))
+                              + QLatin1Char('\n') + e.message());
+    }
     // Reports kept in the moved folder are found at their new place.
     if (g_ReportFolder.startsWith(oldFolder))
         g_ReportFolder = g_DocumentsPath + g_ReportFolder.mid(oldFolder.size());
@@ -1056,8 +1085,6 @@ bool ShowOptionsDialog(int APage)
     TfrmOptions dialog(frmMain ? frmMain->Window() : nullptr);
     dialog.FillControls();
     dialog.SetActivePage(APage);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    dialog.StoreValues();
-    return true;
+    // OK has stored the values (or the dialog stayed open).
+    return dialog.exec() == QDialog::Accepted;
 }

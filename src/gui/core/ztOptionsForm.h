@@ -42,6 +42,7 @@ public:
     void FillControls();
     // The controls into the settings, in the order the settings depend on
     // each other; the projects folder last (it may move the folder).
+    // vx::Error when a file of the settings cannot be written.
     void StoreValues();
     // "Restore default settings": the controls only.
     void RestoreDefaults();
@@ -83,6 +84,7 @@ private:
     void StoreProjectsFolder();
     void MoveProjectsFolder(const QString &ATarget);
 
+    void btnOKClick();
     void btnOpenClick();
     void btnAddClick();
     void btnReplaceClick();

@@ -950,8 +950,12 @@ TRankingQueryRun::Result TfrmRanking::acStartQueryExecute()
     UpdateActions();
     if (!result.Stopped)
         PlayEventSound(kRankingEndSound);
+    // Failed queries show in the table; what could not be saved is told in
+    // every case.
     if (!ScheduledMode && result.Failed == 0 && !result.Errors.isEmpty())
         warn(result.Errors.join(QLatin1Char('\n')));
+    else if (!ScheduledMode && !result.SaveErrors.isEmpty())
+        warn(result.SaveErrors.join(QLatin1Char('\n')));
     return result;
 }
 

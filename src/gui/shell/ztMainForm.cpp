@@ -1026,11 +1026,24 @@ void TfrmMain::NewProject()
     TZTProject *added = project.get();
     try {
         browser->AddNewProject(added, name);
-    } catch (...) {
-        // Once it is the current project, closing it frees it.
+    } catch (const vx::Error &e) {
+        // Once it is the current project, closing it frees it; it stays
+        // open and modified for the next save.
         if (CurrentProject == added)
             project.release();
-        throw;
+        const bool kept = CurrentProject == added;
+        QString text = Tr(QStringLiteral("IDS_SaveFailed"), QStringLiteral("Could not save project \"%s\"."))
+                           .replace(QLatin1String("%s"), kept ? CurrentProjectFileName : name)
+                       + QLatin1Char('\n') + e.message();
+        if (kept)
+            text += QLatin1Char('\n')
+                    + Tr(QStringLiteral("IDS_NewProjectKept"),
+                         QStringLiteral("The new project stays open; save it with \"Save As\" in a folder that "
+                                        "can be written to."));
+        warning(text);
+        UpdateStatus();
+        updateActions();
+        return;
     }
     project.release();
     UpdateStatus();

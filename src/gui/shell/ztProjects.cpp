@@ -934,7 +934,7 @@ void TfrmProjects::FollowWithJobs(const QString &AFrom, const QString &ATo)
 {
     // The scheduled jobs run the project file by its path.
     try {
-        vx::cron::FollowMovedProjects(QFileInfo(AFrom).absoluteFilePath(), QFileInfo(ATo).absoluteFilePath());
+        vx::followMovedProjects(QFileInfo(AFrom).absoluteFilePath(), QFileInfo(ATo).absoluteFilePath());
     } catch (const vx::Error &e) {
         vx::gui::showWarning(this, Tr(QStringLiteral("IDS_JobsNotMoved"), QStringLiteral("The scheduled jobs still name the old file."))
                                        + QLatin1Char('\n') + e.message());
@@ -964,17 +964,28 @@ void TfrmProjects::AddNewProject(TZTProject *AProject, const QString &AFileName)
         ReleaseCurrentProject();
     CurrentProject = AProject;
     CurrentProjectFileName = file;
-    CurrentProjectLock = CreateLockFile(file);
-    g_LastProject = file;
-    if (frmMain) {
-        frmMain->SaveProject();
-        frmMain->InitializeProject();
-    } else {
-        AProject->SaveToFile(file);
+    // The new project is open from here on, saved or not: a lock or a save
+    // that fails leaves it open and modified, so the wizard's input is kept
+    // for the next save.
+    QString problem;
+    try {
+        CurrentProjectLock = CreateLockFile(file);
+        if (frmMain)
+            frmMain->SaveProject();
+        else
+            AProject->SaveToFile(file);
+        g_LastProject = file;
+    } catch (const vx::Error &e) {
+        problem = e.message();
+        AProject->Modified = true;
     }
+    if (frmMain)
+        frmMain->InitializeProject();
     FSelectedFolder = folder;
     FSelectedFile = file;
     Refresh();
+    if (!problem.isEmpty())
+        throw vx::Error(problem);
 }
 
 // ---------------------------------------------------------------- commands
@@ -1078,6 +1089,15 @@ void TfrmProjects::EditProperties()
                 RefreshSummary();
             }
         } else {
+            // Another program's open project is not edited here: both saves
+            // would fight. Ours is held while the dialog is up.
+            QString owner;
+            if (vx::projectFileRefusal(file, CurrentProjectFileName, owner) == vx::ProjectFileRefusal::LockedByOther) {
+                vx::gui::showInformation(this, vx::formatMessage(Tr(QStringLiteral("IDS_Locked"), QStringLiteral("The project \"%s\" is in use by %s.")),
+                                                                 {file, owner}));
+                return;
+            }
+            const TLockFileStream lock = CreateLockFile(file);
             TZTProject project;
             project.LoadFromFile(file);
             if (ShowProjectPropertiesHook(&project, file)) {
@@ -1157,6 +1177,13 @@ void TfrmProjects::DeleteFolder(const QString &folder, QStringList &errors, bool
     if (refusedHere) {
         refused = true;
         return; // the folder keeps the refused projects
+    }
+    // The last scan may not know every project in it: the locks on disk decide.
+    if (HoldsOpenProject(folder)) {
+        errors << vx::formatMessage(Tr(QStringLiteral("IDS_0b"), QStringLiteral("The folder \"%s\" holds a project that is open here or in another program.")),
+                                    {folder});
+        refused = true;
+        return;
     }
     if (!QDir(folder).removeRecursively()) {
         errors << QStringLiteral("Could not delete the folder \"%1\" completely.").arg(QDir::toNativeSeparators(folder));

@@ -6,7 +6,6 @@
 #include "core/ztOptions.h"
 #include "core/ztStyles.h"
 #include "platform/Errors.h"
-#include "platform/UnhandledError.h"
 #include "shell/GuiStartup.h"
 #include "core/ShellPrompts.h"
 #include "shell/ztMainForm.h"
@@ -35,19 +34,6 @@ void printError(const QString &text)
 {
     std::fprintf(stderr, "vantrix11: %s\n", qPrintable(text));
     std::fflush(stderr);
-}
-
-QString messageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const vx::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
@@ -110,20 +96,14 @@ int RunVantrix11(int argc, char **argv)
     }
 
     vx::gui::prepareGuiApplication();
-    QApplication app(argc, argv);
+    vx::gui::GuardedApplication app(argc, argv);
     return RunMainProgram();
 }
 
 int RunMainProgram()
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/MAINICON.svg")));
-    vx::setUnhandledErrorHandler([](std::exception_ptr error) {
-        const QString text = messageOf(error);
-        if (ScheduledMode)
-            printError(text);
-        else
-            QMessageBox::warning(QApplication::activeWindow(), title(), text);
-    });
+    vx::gui::installUnhandledErrorReport(QStringLiteral("vantrix11"), ScheduledMode);
 
     InitializeGlobals();
     const QStringList settingsProblems = LoadGlobalSettings();

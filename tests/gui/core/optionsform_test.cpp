@@ -5,12 +5,14 @@
 #include "core/ztOptionsForm.h"
 
 #include "core/ztClasses.h"
+#include "core/ztCronJobs.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "core/ztOptionsHelpers.h"
 #include "platform/Settings.h"
 #include "support/FakeMainForm.h"
+#include "support/MemoryCrontab.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
@@ -25,6 +27,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -604,8 +607,20 @@ TEST_F(ProjectsFolderOption, ChangeAppendsTheProgramFolder)
 TEST_F(ProjectsFolderOption, MoveTakesTheContents)
 {
     moveAnswer = Dialog::TMoveAnswer::Move;
+    // A scheduled job and the last project name the project in the old folder.
+    QString crontab;
+    bool failCrontab = false;
+    vx::cron::setCrontabIO(std::make_unique<vx::test::MemoryCrontab>(&crontab, &failCrontab));
+    const auto restoreCrontab = qScopeGuard([] { vx::cron::setCrontabIO(nullptr); });
+    const QString projectID = QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    crontab = vx::test::crontabWithJob(projectID, vx::cron::JobKind::Ranking, oldFolder + QStringLiteral("Shop.sit"));
+    g_LastProject = oldFolder + QStringLiteral("Shop.sit");
+
     const QString target = env->path(QStringLiteral("New/Vantrix 11"));
     EXPECT_TRUE(changeFolder(target));
+    EXPECT_EQ(vx::cron::Crontab(crontab).FindJob(projectID, vx::cron::JobKind::Ranking)->ProjectFile,
+              target + QStringLiteral("/Shop.sit"));
+    EXPECT_EQ(g_LastProject, target + QStringLiteral("/Shop.sit"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("You changed the storage location for projects.")});
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(main.calls.contains(QStringLiteral("CloseProject")));

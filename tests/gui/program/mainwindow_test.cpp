@@ -1,7 +1,8 @@
 // The main window with the program's own views: the project browser and the
 // website analysis made as the program makes them, the project's life
 // reaching both, the analysis started from the main window, the commands
-// that open the shell's windows, help topics, keys and the options.
+// that open the shell's windows, help topics, keys and the options, and the
+// saving dialogs when the write behind their OK fails.
 #include "gui/shell/MainFormFixture.h"
 
 #include "analysis/ztAnalysis.h"
@@ -10,22 +11,38 @@
 #include "analysis/ztAnalysisTreeModel.h"
 #include "analysis/ztAnalysisCatalogue.h"
 #include "core/ztOptionsForm.h"
+#include "analysis/ztOptimization.h"
 #include "analysis/ztOptimizationData.h"
 #include "analysis/ztReportSettings.h"
 #include "analysis/ztWebPageFetcher.h"
 #include "base/analysis/RunTestSupport.h"
+#include "core/ztCronJobs.h"
+#include "core/ztDataModule.h"
 #include "core/ztHelp.h"
 #include "core/ztProjectLock.h"
+#include "core/ztTemplates.h"
 #include "platform/Settings.h"
+#include "platform/UnhandledError.h"
 #include "platform/Wait.h"
+#include "shell/GuiStartup.h"
 #include "shell/ztCheckList.h"
+#include "shell/ztLists.h"
+#include "shell/ztProjectProperties.h"
 #include "shell/ztProjects.h"
+#include "support/MemoryCrontab.h"
+#include "taskplanner/ztTaskPlanner.h"
+#include "taskplanner/ztTaskPlannerMain.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -348,4 +365,159 @@ TEST_F(Program, OptionsThatMoveTheProjectsFolderShowTheNewOne)
     form->Action(QStringLiteral("acOptions"))->trigger();
     EXPECT_EQ(QDir::cleanPath(frmProjects->OpenDir()), QDir::cleanPath(moved));
     EXPECT_EQ(frmProjects->ListModel()->RowOf(moved + QStringLiteral("/there.sit")), 0);
+}
+
+// Every dialog that saves, with the write behind its OK made to fail (a
+// folder where the file belongs, a crontab that refuses): the failure is told
+// in words, nothing reaches the event loop, the options stay open to be tried
+// again, and the open project keeps its unsaved edits.
+TEST_F(Program, AWriteThatFailsBehindOkIsToldAndLosesNoEdit)
+{
+    // The languages and countries the properties dialog offers.
+    const auto dm = std::make_unique<TDM>();
+    openByMenu(saveProject(QStringLiteral("site")));
+    ASSERT_NE(CurrentProject, nullptr) << messages.join('\n').toStdString();
+    TZTProject *const project = CurrentProject;
+    project->Title = QStringLiteral("Unsaved title");
+    // What the properties dialog requires before it takes OK.
+    project->DescriptionShort = QStringLiteral("A site");
+    project->Language = 1;
+    project->Country = 1;
+    project->Modified = true;
+
+    QStringList escaped;
+    vx::setUnhandledErrorHandler([&escaped](std::exception_ptr e) { escaped << vx::gui::unhandledErrorText(e); });
+    TfrmOptions::RestoreDefaultPrompts();
+    TfrmOptions::ShowWarning = [this](QWidget *, const QString &text) { messages << text; };
+    QString crontab;
+    bool failCrontab = false;
+    vx::cron::setCrontabIO(std::make_unique<MemoryCrontab>(&crontab, &failCrontab));
+    QStringList blocked;
+    const auto cleanUp = qScopeGuard([&] {
+        vx::setUnhandledErrorHandler({});
+        TfrmOptions::RestoreDefaultPrompts();
+        vx::cron::setCrontabIO(nullptr);
+        for (const QString &path : blocked)
+            QDir(path).removeRecursively();
+    });
+    // A folder where the file belongs: no save can put a file there.
+    const auto blockFile = [&blocked](const QString &file) {
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(file)) << file.toStdString();
+        blocked << file;
+    };
+    const auto clickOk = [](QWidget *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    };
+
+    struct Case
+    {
+        const char *dialog;
+        std::function<void()> inject; // makes the write behind OK fail
+        std::function<void()> open;   // opens the dialog as a user does
+        std::function<void(QWidget *)> edit;
+        const char *told;
+        bool staysOpen;
+    };
+    const QList<Case> cases{
+        {"options", [&] { blockFile(vx::settingsFilePath()); },
+         [this] { form->Action(QStringLiteral("acOptions"))->trigger(); }, [](QWidget *) {},
+         "The options could not be saved.", true},
+        {"project properties",
+         [&] {
+             // The project's job names another file: OK rewrites it.
+             crontab = crontabWithJob(project->ProjectID(), vx::cron::JobKind::Ranking, docs + QStringLiteral("/old.sit"));
+             failCrontab = true;
+         },
+         [this] { form->Action(QStringLiteral("acProjectProperties"))->trigger(); }, [](QWidget *) {},
+         "The scheduled jobs could not be saved.", false},
+        {"templates", [&] { blockFile(WebsiteTemplates->FileName); },
+         [this] {
+             clickNav(0, 1);
+             form->AttachedForm()->findChild<QAction *>(QStringLiteral("acNewList"))->trigger();
+         },
+         [](QWidget *dialog) {
+             QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("edtWebName")), QStringLiteral("Shop"));
+         },
+         "The templates could not be saved.", false},
+        {"report settings",
+         [&] {
+             // A file where the reports folder belongs.
+             const QString reports = GetProjectFolder(project) + QStringLiteral("Reports");
+             QDir(reports).removeRecursively();
+             env->writeFile(QDir(env->home()).relativeFilePath(reports), "in the way");
+             blocked << reports;
+         },
+         [this] {
+             clickNav(1, 1);
+             ASSERT_TRUE(frmOptimization);
+             frmOptimization->acReportSettings->trigger();
+         },
+         [](QWidget *) {}, "Cannot create the folder", false},
+        {"task properties", [] {},
+         [&] {
+             // The task planner saves its list on its next tick.
+             const QString tasks = env->path(QStringLiteral("Tasks.xml"));
+             {
+                 TZTTaskStorage store;
+                 store.NewTask()->Status = ztTasks::tsDisabled;
+                 store.SaveTasks(tasks);
+             }
+             taskplanner::TfrmMainTaskPlanner planner(tasks);
+             blockFile(tasks);
+             auto *list = planner.findChild<QTreeView *>(QStringLiteral("lvTasks"));
+             list->setCurrentIndex(list->model()->index(0, 0));
+             planner.findChild<QAction *>(QStringLiteral("acTaskProperties"))->trigger();
+             planner.TimerTick();
+             for (const QMessageBox *box : planner.findChildren<QMessageBox *>())
+                 messages << box->text();
+             EXPECT_TRUE(planner.Planner()->Modified) << "saved on a later tick";
+             EXPECT_EQ(planner.Planner()->Task(0)->TaskType, ztTasks::ttRanking);
+         },
+         [](QWidget *dialog) {
+             dialog->findChild<QRadioButton *>(QStringLiteral("rbRanking"))->click();
+         },
+         "Tasks.xml\": Is a directory", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        messages.clear();
+        escaped.clear();
+        c.inject();
+        bool reached = false, openAfterOk = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            // A box nobody expected is answered (and shows in the messages).
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                messages << QStringLiteral("box: ") + box->text();
+                box->reject();
+                return;
+            }
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || reached)
+                return;
+            reached = true;
+            // Off the poll's own call, so the poll answers what OK opens.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                c.edit(dialog);
+                clickOk(dialog);
+                QCoreApplication::processEvents();
+                openAfterOk = dialog->isVisible();
+                if (openAfterOk)
+                    dialog->reject();
+            });
+        });
+        poll.start();
+        c.open();
+        poll.stop();
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(openAfterOk, c.staysOpen);
+        EXPECT_TRUE(escaped.isEmpty()) << escaped.join('\n').toStdString();
+        EXPECT_TRUE(messages.join('\n').contains(QLatin1String(c.told))) << messages.join('\n').toStdString();
+        EXPECT_EQ(CurrentProject, project);
+        EXPECT_EQ(project->Title, QStringLiteral("Unsaved title"));
+        EXPECT_TRUE(project->Modified);
+    }
 }

@@ -308,6 +308,59 @@ TEST_F(ProjectBrowser, LockedProjectsAreNeitherDeletedRenamedMovedNorCleared)
     EXPECT_TRUE(QFileInfo::exists(AppDataFolder + QStringLiteral("Projects/{0F8FAD5B-D9CB-469F-A165-70867728950E}")));
 }
 
+TEST_F(ProjectBrowser, PropertiesOfAProjectHeldElsewhereAreRefusedAndOursIsHeldWhileEditing)
+{
+    const QString held = save("held.sit", "Held", "http://held.example/");
+    int shown = 0;
+    bool lockedWhileShown = false;
+    const auto hook = TfrmProjects::ShowProjectPropertiesHook;
+    TfrmProjects::ShowProjectPropertiesHook = [&](TZTProject *project, const QString &file) {
+        ++shown;
+        TLockFileRec rec;
+        bool byOther = false;
+        lockedWhileShown = ReadLockFile(file, rec, byOther);
+        project->Title = QStringLiteral("Edited");
+        return true;
+    };
+    TLockFileStream other = CreateLockFile(held); // another program has it open
+    show();
+    clickRow(rowOf("held"));
+    browser->Action("acEditProject")->trigger();
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("is in use by")) << messages.first().toStdString();
+    TZTProject onDisk;
+    onDisk.LoadFromFile(held);
+    EXPECT_EQ(onDisk.Title, QStringLiteral("Held"));
+
+    // Once it is free, the edit is made under our own lock, which goes after.
+    ReleaseLockFile(other);
+    browser->Action("acEditProject")->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(lockedWhileShown);
+    onDisk.LoadFromFile(held);
+    EXPECT_EQ(onDisk.Title, QStringLiteral("Edited"));
+    EXPECT_FALSE(QFileInfo::exists(GetLockFileName(held)));
+    TfrmProjects::ShowProjectPropertiesHook = hook;
+}
+
+TEST_F(ProjectBrowser, DeletingAFolderHonoursALockItsLastScanDidNotSee)
+{
+    const QString known = save("Clients/known.sit", "Known", "http://known.example/");
+    show();
+    selectFolder(docs + QStringLiteral("/Clients"));
+    // Made and opened by another program after the browser looked.
+    const QString late = save("Clients/late.sit", "Late", "http://late.example/");
+    TLockFileStream other = CreateLockFile(late);
+    selectFolder(docs + QStringLiteral("/Clients"));
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_FALSE(QFile::exists(known));
+    EXPECT_TRUE(QFile::exists(late));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("holds a project that is open")) << messages.first().toStdString();
+    ReleaseLockFile(other);
+}
+
 TEST_F(ProjectBrowser, RenameThroughTheEditor)
 {
     const QString open = save("open.sit", "Open", "http://open.example/");

@@ -10,6 +10,7 @@
 #include "platform/Wait.h"
 #include "core/ShellPrompts.h"
 
+#include "support/MemoryCrontab.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
@@ -33,25 +34,6 @@ T *child(QWidget *parent, const char *name)
 }
 
 namespace vx::test {
-
-// The crontab as a text in memory; a write can be made to fail.
-class MemoryCrontab : public vx::cron::CrontabIO
-{
-public:
-    explicit MemoryCrontab(QString *text, bool *failWrite) : m_text(text), m_failWrite(failWrite) {}
-    bool Available(QString &) const override { return true; }
-    QString Read() const override { return *m_text; }
-    void Write(const QString &text) override
-    {
-        if (*m_failWrite)
-            throw vx::Error(QStringLiteral("crontab: cannot write the table"));
-        *m_text = text;
-    }
-
-private:
-    QString *m_text;
-    bool *m_failWrite;
-};
 
 class SetupFixture : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "shell/ztNewProjectWizard.h"
 #include "shell/ztProjectPages.h"
 #include "shell/ztProjectProperties.h"
+#include "support/NearlyFullDisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,36 @@ protected:
         void Write(const QString &) override {}
     };
 
+    // Goes through the New Project wizard that opens next, with the
+    // language, country and engine chosen and no analysis to start.
+    static void finishNewProjectWizard()
+    {
+        onModal([](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmNewProjectWizard *>(w);
+            ASSERT_TRUE(wizard);
+            EXPECT_EQ(wizard->findChild<QComboBox *>(QStringLiteral("edtURL"))->currentText(), NewProjectURL);
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+            for (const char *box : {"cbLanguage", "cbCountry"})
+                wizard->Pages()->Website->findChild<QComboBox *>(QString::fromLatin1(box))->setCurrentIndex(0);
+            QComboBox *engine = wizard->Pages()->Keywords->findChild<QComboBox *>(QStringLiteral("cbPreferredEngine"));
+            if (engine->currentIndex() < 0)
+                engine->setCurrentIndex(0);
+            // The start of an analysis is not this test's business.
+            wizard->findChild<QCheckBox *>(QStringLiteral("chkStartAnalysis"))->setChecked(false);
+            while (wizard->ActivePageIndex() != TfrmNewProjectWizard::pgCompleted) {
+                const int before = wizard->ActivePageIndex();
+                QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+                if (wizard->ActivePageIndex() == before) {
+                    ADD_FAILURE() << "stuck on page " << before;
+                    TfrmWizardTemplate::ConfirmExit = [](QWidget *, const QString &) { return true; };
+                    wizard->reject();
+                    return;
+                }
+            }
+            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+        });
+    }
+
     QString docs;
     std::unique_ptr<TDM> dm;
 };
@@ -105,30 +136,7 @@ TEST_F(SetupCommands, NewProjectRunsTheWizardAndOpensTheProject)
     EXPECT_EQ(CurrentProject, nullptr);
 
     NewProjectURL = QStringLiteral("http://www.shop.example/");
-    onModal([](QWidget *w) {
-        auto *wizard = qobject_cast<TfrmNewProjectWizard *>(w);
-        ASSERT_TRUE(wizard);
-        EXPECT_EQ(wizard->findChild<QComboBox *>(QStringLiteral("edtURL"))->currentText(), NewProjectURL);
-        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
-        for (const char *box : {"cbLanguage", "cbCountry"})
-            wizard->Pages()->Website->findChild<QComboBox *>(QString::fromLatin1(box))->setCurrentIndex(0);
-        QComboBox *engine = wizard->Pages()->Keywords->findChild<QComboBox *>(QStringLiteral("cbPreferredEngine"));
-        if (engine->currentIndex() < 0)
-            engine->setCurrentIndex(0);
-        // The start of an analysis is not this test's business.
-        wizard->findChild<QCheckBox *>(QStringLiteral("chkStartAnalysis"))->setChecked(false);
-        while (wizard->ActivePageIndex() != TfrmNewProjectWizard::pgCompleted) {
-            const int before = wizard->ActivePageIndex();
-            QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
-            if (wizard->ActivePageIndex() == before) {
-                ADD_FAILURE() << "stuck on page " << before;
-                TfrmWizardTemplate::ConfirmExit = [](QWidget *, const QString &) { return true; };
-                wizard->reject();
-                return;
-            }
-        }
-        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
-    });
+    finishNewProjectWizard();
     pressKeysOf("acNewProject");
     NewProjectURL.clear();
     ASSERT_NE(CurrentProject, nullptr);
@@ -157,4 +165,45 @@ TEST_F(SetupCommands, TheTemplatesViewIsInTheNavigationBar)
     clickNav(0, 1);
     ASSERT_TRUE(qobject_cast<TfrmTemplates *>(form->AttachedForm()));
     EXPECT_EQ(shownCaption(), QStringLiteral("Projects & Templates: Templates"));
+}
+
+TEST_F(SetupCommands, ANewProjectThatCannotBeLockedOrSavedStaysOpenAndModified)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(std::unique_ptr<NearlyFullDisk> &)> block;
+    };
+    const Case cases[] = {
+        // A folder where the new project's lock file belongs.
+        {"lock", [this](std::unique_ptr<NearlyFullDisk> &) {
+             ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/shop.example.sit.~lock")));
+         }},
+        // Room for the lock, none for the project.
+        {"save", [this](std::unique_ptr<NearlyFullDisk> &disk) {
+             disk = std::make_unique<NearlyFullDisk>(docs);
+             disk->leaveRoom(4096);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (CurrentProject)
+            form->CloseProject();
+        messages.clear();
+        std::unique_ptr<NearlyFullDisk> disk;
+        c.block(disk);
+        NewProjectURL = QStringLiteral("http://www.shop.example/");
+        finishNewProjectWizard();
+        pressKeysOf("acNewProject");
+        NewProjectURL.clear();
+        disk.reset();
+        ASSERT_NE(CurrentProject, nullptr) << "the wizard's input is not lost";
+        EXPECT_EQ(CurrentProject->Title, QStringLiteral("Imported"));
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(QFileInfo(CurrentProjectFileName).fileName(), QStringLiteral("shop.example.sit"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("Could not save project"))) << messages.first().toStdString();
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("Save As"))) << messages.first().toStdString();
+        QDir(docs + QStringLiteral("/shop.example.sit.~lock")).removeRecursively();
+    }
 }

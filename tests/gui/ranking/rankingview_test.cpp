@@ -2,6 +2,7 @@
 // small engine: lists, engine tree, a run, the Rank Status page and its
 // chart, the report page; pictures of the pages when asked for.
 #include "core/ztClasses.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
@@ -50,12 +51,15 @@ class StubEngineBrowser : public TRankingBrowser
 {
 public:
     QMap<QString, QStringList> results; // by keyword
+    QStringList unreachable;            // keywords whose queries fail
     QStringList loads;
 
     void NavigateAndWait(const QString &AUrl, const std::function<void()> &) override
     {
         loads << AUrl;
         const QUrlQuery query(QUrl(AUrl).query());
+        if (unreachable.contains(query.queryItemValue(QStringLiteral("q"))))
+            throw vx::Error(QStringLiteral("The search engine could not be reached."));
         const QStringList list = results.value(query.queryItemValue(QStringLiteral("q")));
         const int page = query.queryItemValue(QStringLiteral("p")).toInt();
         m_source = QStringLiteral("<html><body><ol>");
@@ -373,4 +377,28 @@ TEST_F(RankingView, UnattendedJobWithNothingToQueryFails)
     EXPECT_FALSE(runner(error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(browser.loads.isEmpty());
+}
+
+TEST_F(RankingView, AProjectThatCannotBeSavedIsToldWhetherQueriesFailedOrNot)
+{
+    browser.results[QStringLiteral("coffee")] = {"http://www.site.example/"};
+    browser.results[QStringLiteral("tea")] = {"http://www.site.example/tea"};
+    // A folder where the project file belongs: the end of the run cannot save it.
+    ASSERT_TRUE(QDir().mkpath(CurrentProjectFileName));
+    QStringList told;
+    vx::DMUserPrompts::Warning = [&told](const QString &text) { told << text; };
+    createView();
+    for (const bool queriesFail : {false, true}) {
+        SCOPED_TRACE(queriesFail ? "a query failed" : "every query answered");
+        browser.unreachable = queriesFail ? QStringList{QStringLiteral("tea")} : QStringList();
+        told.clear();
+        const TRankingQueryRun::Result result = view->acStartQueryExecute();
+        EXPECT_EQ(result.Failed, queriesFail ? 1 : 0);
+        ASSERT_EQ(result.SaveErrors.size(), 1);
+        EXPECT_FALSE(result.Succeeded());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(result.SaveErrors.first())) << told.first().toStdString();
+        EXPECT_TRUE(project.Modified) << "saved later";
+    }
+    vx::DMUserPrompts::Warning = nullptr;
 }

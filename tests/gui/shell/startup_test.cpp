@@ -1,8 +1,14 @@
 // Start-up of the program: a single interactive instance, unattended runs
-// beside it, the start project and the instance lock's failure.
+// beside it, the start project, the instance lock's failure, and errors that
+// reach the event loop.
 #include "support/TestPaths.h"
 #include "core/ztClasses.h"
 #include "platform/Settings.h"
+#include "core/ShellPrompts.h"
+#include "core/ztDataModuleReports.h"
+#include "core/ztGlobals.h"
+#include "core/ztMainFormIntf.h"
+#include "platform/Errors.h"
 #include "shell/ztStartup.h"
 #include "support/TestEnv.h"
 
@@ -11,6 +17,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +36,17 @@ QString program()
     return (vxBinaryDir() + QStringLiteral("/bin/vantrix11"));
 }
 
-// A started copy of the program in the test's home.
+// A started copy of the program (or of this test program) in the test's home.
 struct ProgramRun
 {
-    explicit ProgramRun(const QStringList &args)
+    explicit ProgramRun(const QStringList &args, const QString &file = program(),
+                        const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(extra);
         process.setProcessEnvironment(environment);
-        process.start(program(), args);
+        process.start(file, args);
     }
     ~ProgramRun()
     {
@@ -124,4 +135,99 @@ TEST(Startup, ALockFolderThatCannotBeWrittenIsReported)
     EXPECT_NE(run.process.exitCode(), 0);
     const QString err = QString::fromLocal8Bit(run.process.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("instance lock"))) << err.toStdString();
+}
+
+// Run only as the stand-in: the program's start-up and message loop, with
+// event handlers that fail after the main window is up: one with an error,
+// one with the silent abort, one on a worker thread. VX_GUARD_STANDIN says
+// how: "window" (messages answered on standard output) or "unattended".
+TEST(StartupStandIn, Run)
+{
+    const QByteArray mode = qgetenv("VX_GUARD_STANDIN");
+    if (mode.isEmpty())
+        GTEST_SKIP() << "only run as the stand-in program of the start-up tests";
+    ScheduledMode = mode == "unattended";
+    if (!ScheduledMode) {
+        vx::DMUserPrompts::Warning = [](const QString &text) {
+            // A message box may only be shown on the GUI thread.
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                std::printf("@@off the GUI thread\n");
+            std::printf("@@told %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+            std::fflush(stdout);
+        };
+        vx::gui::ShellPrompts::Show = [](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
+            std::printf("@@shown %s\n", qPrintable(text));
+        };
+    }
+    QThread worker;
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    worker.start();
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!frmMain)
+            return;
+        switch (step++) {
+        case 0:
+            throw vx::Error(QStringLiteral("The settings file cannot be written: the disk is full."));
+        case 1:
+            throw vx::SilentAbort();
+        case 2:
+            QMetaObject::invokeMethod(
+                &onWorker, [] { throw vx::Error(QStringLiteral("The worker could not write its file.")); },
+                Qt::BlockingQueuedConnection);
+            break;
+        case 3:
+        case 4:
+            break; // the worker's report comes over to this thread
+        default:
+            std::printf("@@running\n");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        }
+    });
+    driver.start();
+    EXPECT_EQ(RunMainProgram(), 0);
+    worker.quit();
+    worker.wait();
+    vx::DMUserPrompts::Warning = nullptr;
+    vx::gui::ShellPrompts::Show = nullptr;
+}
+
+TEST(Startup, AnErrorThatReachesTheEventLoopIsToldAndTheProgramRunsOn)
+{
+    struct Case
+    {
+        const char *mode;
+        bool toStandardOutput; // told through the program's prompts, else on standard error
+    };
+    for (const Case &c : {Case{"window", true}, Case{"unattended", false}}) {
+        SCOPED_TRACE(c.mode);
+        vx::test::TestEnv env;
+        QDir().mkpath(env.runtimeDir());
+        noUpdateChecks();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("VX_GUARD_STANDIN"), QString::fromLatin1(c.mode));
+        extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        ProgramRun run({QStringLiteral("--gtest_filter=StartupStandIn.Run")}, QCoreApplication::applicationFilePath(),
+                       extra);
+        ASSERT_TRUE(run.process.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(run.process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(run.process.readAllStandardError());
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(run.process.exitCode(), 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("@@running"))) << out.toStdString() << err.toStdString();
+
+        const QString told = QStringLiteral("The last action could not be finished:");
+        const QString where = c.toStandardOutput ? out : err;
+        EXPECT_EQ(where.count(told), 2) << where.toStdString();
+        for (const char *cause : {"The settings file cannot be written: the disk is full.",
+                                  "The worker could not write its file."})
+            EXPECT_TRUE(where.contains(QLatin1String(cause))) << where.toStdString();
+        EXPECT_FALSE((c.toStandardOutput ? err : out).contains(told));
+        EXPECT_FALSE(out.contains(QStringLiteral("@@shown"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("@@off the GUI thread")));
+    }
 }

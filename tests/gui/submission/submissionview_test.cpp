@@ -191,6 +191,23 @@ TEST_F(SubmissionView, CancelLeavesMinusOneNoReplyAndNoSave)
     EXPECT_FALSE(view->ProgressWindow());
 }
 
+TEST_F(SubmissionView, CancelAfterTheFirstEngineKeepsItsSubmissionForTheNextSave)
+{
+    project->Modified = false;
+    sender.During = [this] {
+        if (sender.Sent < 2)
+            return;
+        QTest::mouseClick(view->ProgressWindow()->findChild<QPushButton *>(QStringLiteral("btnCancel")),
+                          Qt::LeftButton);
+    };
+    EXPECT_FALSE(view->SubmitAutomatic(nullptr));
+    EXPECT_EQ(sender.Sent, 2);
+    EXPECT_EQ(ok->Status, tsCompleted);
+    EXPECT_GT(ok->LastSubmitted, 0);
+    EXPECT_FALSE(QFile::exists(CurrentProjectFileName));
+    EXPECT_TRUE(project->Modified);
+}
+
 TEST_F(SubmissionView, NothingCheckedIsAFailure)
 {
     clickAction(view->tbAutomatic, view->acUncheckAll);

@@ -78,7 +78,6 @@ private:
     {
         TThreadStatus status = tsCompleted;
         int message = WM_LINKCHECK_DONE;
-        QString errorDesc;
         TSeoPageData page;
         std::vector<TFoundLink> links;
     };
@@ -386,17 +385,7 @@ void TSiteCheckThread::syncToItem()
             return; // the list was cleared meanwhile
         const TSeoPageData &p = res->page;
         it->Status = res->status;
-        if (res->url != it->Loc) {
-            it->OriginalURL = it->Loc;
-            it->Loc = res->url;
-            it->WasRedirected = true;
-        }
-        it->StatusCode = res->statusCode;
-        it->StatusDesc = res->statusDesc;
-        it->ErrorCode = res->errorCode;
-        it->ErrorDesc = res->errorDesc;
-        it->ContentType = res->contentType;
-        it->Lastmod = res->lastModified;
+        ApplyPageFetch(it, *res);
         it->Title = p.Title;
         it->Description = p.Description;
         it->Encoding = p.Encoding;
@@ -766,18 +755,9 @@ TSiteCheckUrlItem *TSiteCheckManager::NewNode(const QString &URL, void *Node)
         item = m_items->Add();
     item->Loc = URL;
     item->OriginalURL = URL;
-    item->ReportLinks = ReportLinks;
-    item->CheckExternalLinks = CheckExternalLinks;
-    item->ShowExternalLinks = ShowExternalLinks;
+    ReinitItem(item);
     item->SetPriority(DefPriority);
     item->Changefreq = DefChangeFreq;
-    item->FolderToSkip = FolderToSkip;
-    item->TextToSkip = TextToSkip;
-    item->ValidHTMLExtensions = m_validExtensions->List();
-    item->DefaultPageName = DefaultPageName;
-    item->SessionID = SessionID;
-    item->ScanSubDomains = ScanSubDomains;
-    item->ManagerWindow = m_window;
     if (Node)
         item->TreeNode = Node;
     if (fresh) {

@@ -271,7 +271,7 @@ QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, c
         return {};
     const bool sameSite =
         rules.showExternal
-        || ExtractDomainName(lp.host, rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive) == 0;
+        || ExtractDomainName(lp.host.toLower(), rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive) == 0;
     if (!sameSite && !isEmbeddingKind(kind))
         return {};
     const auto inFolder = [&](QString d) {
@@ -974,7 +974,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     TCrawlLinkPage page;
     page.baseURL = baseURL;
     page.isFile = vx::crackUrl(r->url, own, true) && own.isFile();
-    page.domain = ExtractDomainName(r->host, m_scanSubDomains);
+    page.domain = ExtractDomainName(r->host.toLower(), m_scanSubDomains);
     TCrawlLinkRules rules;
     rules.showExternal = m_showExternal;
     rules.scanSubDomains = m_scanSubDomains;

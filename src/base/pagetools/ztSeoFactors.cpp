@@ -286,12 +286,13 @@ void descriptionLength(TFactorResult &R, const TFactorInput &AIn)
         R.Data = text("IDS_330");
     } else {
         R.Data = text("IDS_331", {num(length)});
+        if (length >= 120 && length <= 200)
+            return;
         // 1 - (L - 156)^2 / (L + 156)^2 in whole numbers: the numerator is 624 L.
-        if (length < 120 || length > 200)
-            R.Value = 624 * length * 100 / ((length + 156) * (length + 156));
+        R.Value = 624 * length * 100 / ((length + 156) * (length + 156));
     }
-    if (R.Value < 75)
-        R.Recommendation = text("IDS_333");
+    // The advice names the range, so any length outside it gets it.
+    R.Recommendation = text("IDS_333");
 }
 
 void metaKeywordCount(TFactorResult &R, const TFactorInput &AIn)

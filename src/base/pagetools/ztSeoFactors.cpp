@@ -127,8 +127,8 @@ struct TFactorInput
 
 // The keyword match of a text: the share of the keyword's words it holds.
 // Without keywords there is nothing to match: 0 and the advice to define
-// them. The data text tells the hits either way; false when nothing was
-// matched.
+// them. The data text tells the hits either way; false when there were no
+// keywords to match.
 bool match(TFactorResult &R, const TFactorInput &AIn, const QString &AText)
 {
     int count = 0;
@@ -164,8 +164,9 @@ void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, 
         R.Recommendation = text(ANone);
 }
 
-// A link entry is "[target] - text": the target with its "[" (AText false),
-// or the part from "] - " on; the entry whole when it has no "] - ".
+// A link entry is "[target] - text": the whole target with its "[" (AText
+// false), or the part from "] - " on; the entry whole when it has no "] - ".
+// Each entry is read once, so the hit count is that of the page's links.
 QString linkPart(const QString &AEntry, bool AText)
 {
     const qsizetype at = AEntry.indexOf(QLatin1String("] - "));

@@ -636,36 +636,12 @@ void TSiteCheckManager::SetBaseURL(const QString &value)
 
 void TSiteCheckManager::computeBase()
 {
-    vx::UrlParts parts;
-    if (!vx::crackUrl(m_baseURL, parts, true)) {
-        m_baseHost.clear();
-        m_basePath.clear();
-        m_baseIsFile = false;
-        return;
-    }
-    m_baseHost = parts.host.toLower();
-    m_basePath = parts.urlPath;
-    m_baseIsFile = parts.isFile();
+    m_site = TCrawlSite::Of(m_baseURL);
 }
 
 bool TSiteCheckManager::IsInternalURL(const QString &URL) const
 {
-    vx::UrlParts parts;
-    if (!vx::crackUrl(URL, parts, true))
-        return false;
-    // The domain follows ScanSubDomains as it is now, whenever it was changed.
-    if (ExtractDomainName(parts.host.toLower(), ScanSubDomains)
-            .compare(ExtractDomainName(m_baseHost, ScanSubDomains), Qt::CaseInsensitive)
-        != 0)
-        return false;
-    if (parts.isFile()) {
-        const auto folder = [](QString path) {
-            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-        };
-        return folder(parts.urlPath).startsWith(folder(m_basePath));
-    }
-    return parts.urlPath.startsWith(m_basePath);
+    return m_site.Contains(URL, ScanSubDomains);
 }
 
 void TSiteCheckManager::indexURL(const QString &URL, TSiteCheckUrlItem *item)

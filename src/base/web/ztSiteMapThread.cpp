@@ -239,6 +239,45 @@ QStringList SplitCrawlSetting(const QString &text)
     return out;
 }
 
+namespace {
+
+// The folder part of a URL path ("/docs/index.html" -> "/docs/").
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+} // namespace
+
+TCrawlSite TCrawlSite::Of(const QString &baseURL)
+{
+    TCrawlSite site;
+    vx::UrlParts p;
+    if (vx::crackUrl(baseURL, p, true)) {
+        site.valid = true;
+        site.host = p.host.toLower();
+        site.baseIsFile = p.isFile();
+        site.basePath = folderOf(p.urlPath.left(p.urlPath.size() - p.extraInfo.size()));
+    }
+    return site;
+}
+
+bool TCrawlSite::Contains(const QString &URL, bool scanSubDomains) const
+{
+    vx::UrlParts p;
+    if (!valid || !vx::crackUrl(URL, p, true))
+        return false;
+    if (ExtractDomainName(p.host.toLower(), scanSubDomains)
+            .compare(ExtractDomainName(host, scanSubDomains), Qt::CaseInsensitive)
+        != 0)
+        return false;
+    const QString path = p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
+    if (p.isFile() || baseIsFile)
+        return folderOf(path).startsWith(basePath, Qt::CaseInsensitive);
+    return path.startsWith(basePath);
+}
+
 bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions)
 {
     vx::UrlParts parts;

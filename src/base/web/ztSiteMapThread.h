@@ -245,6 +245,21 @@ struct TCrawlLinkPage
 // the link stays on the page's site.
 QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, const QString &value,
                      TLinkTag kind, bool *sameSite = nullptr);
+// The part of the web a crawl from a base URL covers: the base's domain and
+// everything below the base's folder.
+struct TCrawlSite
+{
+    bool valid = false;
+    QString host;     // of the base URL, lower case
+    QString basePath; // the base's folder: "/docs/index.html" -> "/docs/"
+    bool baseIsFile = false;
+    static TCrawlSite Of(const QString &baseURL);
+    // The same domain (sub-domains stripped by scanSubDomains as it is now)
+    // and a path (without query) below basePath; for local files the
+    // folders are compared ignoring case.
+    bool Contains(const QString &URL, bool scanSubDomains) const;
+};
+
 // Whether the path of URL (before any "?") has no extension or one of the
 // valid ones, ignoring case.
 bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions);

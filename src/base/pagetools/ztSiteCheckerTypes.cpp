@@ -1006,6 +1006,10 @@ void TSiteCheckManager::Stop()
                 it->Abort();
             else if (it->Status == tsActive)
                 it->Stop();
+            else
+                continue;
+            // Worker messages are ignored from now on: the views learn of it here.
+            emit OnUpdateTreeNode(it);
         } catch (...) {
         }
     }

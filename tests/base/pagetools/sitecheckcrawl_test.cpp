@@ -96,6 +96,8 @@ TEST(SiteCheckStored, AnalysisFileRoundTrip)
         b->StatusCode = 404;
         b->ErrorDesc = QStringLiteral("Not Found");
         b->Level = 1;
+        // Saved while it was being fetched: no worker runs for it after a load.
+        addPage(m, QStringLiteral("http://example.com/c.html"))->Status = tsActive;
         m.SaveToFile(file);
     }
     TSiteCheckManager m;
@@ -111,8 +113,9 @@ TEST(SiteCheckStored, AnalysisFileRoundTrip)
     EXPECT_EQ(m.ValidHTMLExtensions()->List(), QStringList{QStringLiteral(".xhtml")});
     EXPECT_EQ(m.SessionID, QStringLiteral("sid"));
     EXPECT_DOUBLE_EQ(m.LastAnalyzed, 46000.5);
-    ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 3);
     EXPECT_EQ(m.RootItem, m.XMLUrlItems()->GetItem(0));
+    EXPECT_EQ(m.XMLUrlItems()->GetItem(2)->Status, tsAborted);
 
     const TSiteCheckUrlItem *a = m.XMLUrlItems()->GetItem(0);
     EXPECT_EQ(a->Title, QStringLiteral("Cheap <Flights> & more"));

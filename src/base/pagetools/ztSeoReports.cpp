@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -291,7 +292,7 @@ QString BuildSiteAnalysisTable(const TSeoSiteReportInput &AInput)
                      "valign=\"center\">%s</td></tr>",
                      {EscapeHTML(rx("IDS_7", "Report created on")), EscapeHTML(ReportDateTimeText(AInput.Now)),
                       !url.isEmpty() && QFileInfo::exists(screenshot)
-                          ? fmt("<img src=\"%s\">", {ReportPictureSource(screenshot)})
+                          ? fmt("<img src=\"%s\" width=\"160\">", {ReportPictureSource(screenshot)})
                           : QString()});
         lines << fmt("<tr><td class=\"spalteName\">%s:</td><td>%s</td></tr>",
                      {EscapeHTML(rx("IDS_9", "Project URL")), ReportLink(url, url)});
@@ -359,9 +360,17 @@ void compareHeaderCell(QStringList &ALines, const TSeoAnalysedPage &APage)
     const TSeoPageData empty;
     const TSeoPageData &page = APage.Page ? *APage.Page : empty;
     ALines << QStringLiteral("<td width=\"50%\">");
-    ALines << vx::formatMessage(
+    const QString target = linkTarget(page.Loc);
+    QString heading = vx::formatMessage(
         tx("IDS_211", "<h5>SEO Analysis results for <a href=\"%s\" target=\"_blank\">%s</a></h5>"),
-        {linkTarget(page.Loc), EscapeHTML(page.Loc)});
+        {target, EscapeHTML(page.Loc)});
+    if (target.isEmpty()) {
+        // Not a web address: its text without the link (the escaped address
+        // holds no markup the pattern could meet).
+        static const QRegularExpression anchor(QStringLiteral("<a [^>]*>(.*?)</a>"));
+        heading.replace(anchor, QStringLiteral("\\1"));
+    }
+    ALines << heading;
     ALines << vx::formatMessage(tx("IDS_227", "<p><strong>Primary keyword:</strong> %s</p>"),
                                 {EscapeHTML(page.PrimaryKeyword)});
     ALines << vx::formatMessage(tx("IDS_214", "<p><strong>Total Rating: %d %%</strong></p>"), {num(page.Rating)});

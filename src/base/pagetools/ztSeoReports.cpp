@@ -46,18 +46,6 @@ QString num(qint64 AValue)
     return QString::number(AValue);
 }
 
-// The href of a report link: the escaped address for http and https, else
-// nothing (a page must not plant a script or a local file link).
-QString linkTarget(const QString &AURL)
-{
-    const QString trimmed = AURL.trimmed();
-    const QUrl url(trimmed, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        return EscapeHTML(trimmed);
-    return {};
-}
-
 // A builder's body, or the failure's message in its place.
 QString guarded(const std::function<QString()> &ABuild)
 {
@@ -182,11 +170,8 @@ QString BuildAnalysisTable(const TSeoAnalysedPage &APage)
         const TSeoPageData &page = *APage.Page;
         QStringList lines;
         lines << QStringLiteral("<div id=\"seocontainer\">") << QStringLiteral("<table class=summary><tr>");
-        const QString target = linkTarget(page.Loc);
-        const QString shown = EscapeHTML(ShortenURL(page.Loc));
-        lines << QStringLiteral("<td class=spalteName>URL:</td><td>")
-                     + (target.isEmpty() ? shown + QStringLiteral("</td> </tr>")
-                                         : fmt("<a href=\"%s\" target=\"_blank\">%s</a></td> </tr>", {target, shown}));
+        lines << QStringLiteral("<td class=spalteName>URL:</td><td>") + ReportLink(page.Loc, ShortenURL(page.Loc))
+                     + QStringLiteral("</td> </tr>");
         lines << QStringLiteral("<tr><td class=spalteName>")
                      + fmt("%s:</td><td>%s</td></tr>",
                            {tx("IDS_155", "Primary Keyword/Phrase"), EscapeHTML(page.PrimaryKeyword)});
@@ -368,7 +353,7 @@ void compareHeaderCell(QStringList &ALines, const TSeoAnalysedPage &APage)
     const TSeoPageData empty;
     const TSeoPageData &page = APage.Page ? *APage.Page : empty;
     ALines << QStringLiteral("<td width=\"50%\">");
-    const QString target = linkTarget(page.Loc);
+    const QString target = ReportLinkTarget(page.Loc);
     QString heading = vx::formatMessage(
         tx("IDS_211", "<h5>SEO Analysis results for <a href=\"%s\" target=\"_blank\">%s</a></h5>"),
         {target, EscapeHTML(page.Loc)});

@@ -170,6 +170,7 @@ TEST_F(SeoReports, LinksOnlyForWebAddresses)
     } cases[] = {
         {"http://127.0.0.1/a.html", true},    {"HTTPS://127.0.0.1/", true},    {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},        {"data:text/html,<b>x</b>", false}, {"", false},
+        {"javascript://127.0.0.1/%0Aalert(1)", false}, {"ftp://127.0.0.1/x", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);

@@ -416,7 +416,8 @@ QString GenerateCompareReport(const QString &AReportFolder, const TSeoAnalysedPa
     PrepareReportFiles(AReportFolder, CurrentReportTemplate());
     const QString file = QDir(AReportFolder).filePath(SeoCompareReportFile);
     QFile::remove(file);
-    GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, tx("IDS_256", "Compare Documents"), "REPORTCONTENT",
+    // The analyzer's reports share one title.
+    GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, siteReportTitle(), "REPORTCONTENT",
                          [&] { return BuildCompareTable(AFirst, ASecond, AHideDescription); });
     return file;
 }

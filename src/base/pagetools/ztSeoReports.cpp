@@ -11,7 +11,6 @@
 #include "web/ThisAndThat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -113,7 +112,6 @@ QString generateSeoPage(const QString &AFolder, const QString &AName, const std:
 {
     PrepareReportFiles(AFolder, CurrentReportTemplate());
     const QString file = QDir(AFolder).filePath(AName);
-    QFile::remove(file);
     GenerateFramedReport(QStringLiteral("SEO_REPORT"), file, QString(),
                          [&](const QByteArray &name) -> std::optional<QString> {
                              if (name == "ANALYZECONTENT")
@@ -333,7 +331,6 @@ QString GenerateAnalysisReport(const TSeoSiteReportInput &AInput)
     const QString folder = ReportFolder(AInput.Project);
     PrepareReportFiles(folder, CurrentReportTemplate());
     const QString file = ReportHistoryFileName(folder, SeoReportPrefix, AInput.Now);
-    QFile::remove(file);
     GenerateFramedReport(QStringLiteral("ANALYSIS_REPORT"), file, siteReportTitle(), "ANALYZECONTENT",
                          [&] { return BuildSiteAnalysisTable(AInput); });
     return file;
@@ -415,7 +412,6 @@ QString GenerateCompareReport(const QString &AReportFolder, const TSeoAnalysedPa
 {
     PrepareReportFiles(AReportFolder, CurrentReportTemplate());
     const QString file = QDir(AReportFolder).filePath(SeoCompareReportFile);
-    QFile::remove(file);
     // The analyzer's reports share one title.
     GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, siteReportTitle(), "REPORTCONTENT",
                          [&] { return BuildCompareTable(AFirst, ASecond, AHideDescription); });
@@ -468,7 +464,6 @@ QString GeneratePageTop10Compare(const TZTProject *AProject, const TSeoTop10Grid
     const QString folder = ReportFolder(AProject);
     PrepareReportFiles(folder, CurrentReportTemplate());
     const QString file = QDir(folder).filePath(SeoTop10ReportFile);
-    QFile::remove(file);
     const QStringList userURLs = AProject ? AProject->UserURLs()->List() : QStringList();
     GenerateFramedReport(QStringLiteral("RANKING_REPORT"), file, tx("IDS_Top10Compare", "Top 10 Compare"),
                          "RANKINGCONTENT", [&] { return BuildTop10CompareTable(AGrid, userURLs, ANow); });

@@ -464,3 +464,17 @@ TEST_F(SeoReports, ReportsRenderToPdf)
     }
     vx::DMUserPrompts::OpenDocument = nullptr;
 }
+
+// Two site reports of one minute share a file: the later one replaces it.
+TEST_F(SeoReports, SiteReportOfTheSameMinuteReplacesTheEarlier)
+{
+    const QString first = GenerateAnalysisReport({project.get(), {&page}, vx::Now()});
+    page.Title = QStringLiteral("Blue shoes");
+    vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 59)));
+    const QString second = GenerateAnalysisReport({project.get(), {&page}, vx::Now()});
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(SeoReportHistory(project.get()).size(), 1);
+    const QString html = QString::fromUtf8(vx::test::readFile(second));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Blue shoes</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<td>Red shoes</td>")));
+}

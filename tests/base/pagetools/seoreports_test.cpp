@@ -10,7 +10,9 @@
 #include "support/TestEnv.h"
 #include "web/ThisAndThat.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -446,6 +448,10 @@ TEST_F(SeoReports, ReportsRenderToPdf)
     page.Body = QStringLiteral("Red shoes for every day.");
     InitializeSeoChecks(&checks);
     AnalyseSeoPage(&checks, page);
+    // A large screenshot of the site: the report shows it small.
+    QImage shot(1600, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(shot.save(TempFolder + URLToJPGFileName(project->URL), "JPG"));
     TSeoPageData second = page;
     second.Loc = QStringLiteral("http://127.0.0.1:8080/boots.html");
     second.Status = tsFailed;

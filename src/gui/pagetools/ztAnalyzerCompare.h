@@ -87,6 +87,7 @@ private:
     void URLChosen(int AIndex);
     bool Cancelled() const;
     void AnalysePage(TSiteCheckUrlItem *AItem);
+    void RunComparison();
 
     TSiteCheckManager *m_manager = nullptr; // a child of the page
     QPointer<QObject> m_site;               // the site crawl the URL combos list
@@ -95,6 +96,7 @@ private:
     QComboBox *m_cbCompareTo = nullptr;
     QComboBox *m_cbKeyword = nullptr;
     TReportBrowser *m_browser = nullptr;
+    QString m_reportFile;
     bool m_hideDescription = false;
     bool m_stop = false;
     bool m_running = false;
@@ -152,6 +154,7 @@ private:
     void URLChosen(int AIndex);
     bool Cancelled() const;
     QStringList ResultURLs(bool AUseProjectCompetitors);
+    void RunTop10(bool AUseProjectCompetitors);
     void HeaderMenuRequested(const QPoint &APos);
     void ApplyColumnWidths();
 
@@ -165,6 +168,7 @@ private:
     TTop10GridModel *m_model = nullptr;
     TReportBrowser *m_browser = nullptr;
     QMenu *m_pmTop10 = nullptr;
+    QString m_reportFile;
     int m_headerColumn = -1; // the column whose header was last right-clicked
     TDateTime m_lastTop10Time = 0;
     QList<int> m_positions;

@@ -115,6 +115,10 @@ void PrepareManager(TSiteCheckManager *AManager, const QString &ABaseURL)
     AManager->ClearList();
     AManager->SetBaseURL(CanonicalizeURL(ABaseURL, vx::urlNoEncode));
     AManager->MaxScanLevel = 0;
+    // The run fetches its pages one after the other itself; the crawler's
+    // scheduler must not start the waiting ones meanwhile (each would be
+    // fetched twice).
+    AManager->MaxThreadsCount = 0;
     AManager->ValidHTMLExtensions()->SetList(g_ValidHTMLExtensions);
 }
 
@@ -134,11 +138,6 @@ bool FetchAndAnalyse(TSiteCheckManager *AManager, TSiteCheckUrlItem *AItem, cons
 TSeoAnalysedPage AnalysedPage(const TSiteCheckUrlItem *AItem)
 {
     return {AItem, AItem->OptimizationItems()};
-}
-
-TSiteCheckManager *SiteOf(const QPointer<QObject> &ASite)
-{
-    return static_cast<TSiteCheckManager *>(ASite.data());
 }
 
 // The pages of the site crawl, each entry bound to its page by address; the
@@ -174,7 +173,14 @@ void FillURLCombo(QComboBox *ACombo, TSiteCheckManager *ASite, bool AHint)
 TSiteCheckUrlItem *BoundPage(const QComboBox *ACombo, int AIndex, TSiteCheckManager *ASite)
 {
     const QString loc = ACombo->itemData(AIndex).toString();
-    return ASite && !loc.isEmpty() ? ASite->FindItemByURL(loc) : nullptr;
+    if (!ASite || loc.isEmpty())
+        return nullptr;
+    // By address, not by index: the crawl may have changed since the fill.
+    TSiteCheckUrlItems *items = ASite->XMLUrlItems();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->GetItem(i)->Loc == loc)
+            return items->GetItem(i);
+    return nullptr;
 }
 
 // The page's keywords as the keyword combo's list; the text becomes
@@ -314,74 +320,142 @@ void TTop10GridModel::SetRows(const QList<QStringList> &ARows)
     endResetModel();
 }
 
-// ---- TAnalyzerComparePage ----------------------------------------------------
+// ---- TAnalyzerPageBase -------------------------------------------------------
 
-TAnalyzerComparePage::TAnalyzerComparePage(QWidget *parent) : QWidget(parent)
+TAnalyzerPageBase::TAnalyzerPageBase(QWidget *parent, const QString &APrefix, const QString &AMiddleCaption,
+                                     const QString &AMiddleName)
+    : QWidget(parent)
 {
-    setObjectName(QStringLiteral("tsCompare"));
+    setObjectName(QStringLiteral("ts") + APrefix);
     m_manager = new TSiteCheckManager(this);
-    m_manager->setObjectName(QStringLiteral("SiteCheckManagerExt"));
-    m_manager->MaxPagesCount = 2;
     m_manager->MaxScanLevel = 0;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("tbCompare"));
-    m_cbURL = AddBand(m_toolBar, Text("URL", "URL:"), QStringLiteral("cbCompareURL"), 240);
-    m_cbCompareTo = AddBand(m_toolBar, Text("CompareTo", "Compare to:"), QStringLiteral("cbCompareTo"), 240);
-    m_cbKeyword = AddBand(m_toolBar, Text("Keyword", "Keyword:"), QStringLiteral("cbCompareKeyword"), 180);
-    m_browser = new TReportBrowser(this);
-    m_browser->setObjectName(QStringLiteral("wbCompare"));
+    m_toolBar->setObjectName(QStringLiteral("tb") + APrefix);
+    m_cbURL = AddBand(m_toolBar, Text("URL", "URL:"), QStringLiteral("cb%1URL").arg(APrefix), 240);
+    m_cbMiddle = AddBand(m_toolBar, AMiddleCaption, AMiddleName, 200);
+    m_cbKeyword = AddBand(m_toolBar, Text("Keyword", "Keyword:"), QStringLiteral("cb%1Keyword").arg(APrefix), 180);
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_browser, 1);
+    m_browser = new TReportBrowser(this);
+    m_browser->setObjectName(QStringLiteral("wb") + APrefix);
 
-    connect(m_cbURL, &QComboBox::activated, this, &TAnalyzerComparePage::URLChosen);
-    for (QComboBox *combo : {m_cbURL, m_cbCompareTo, m_cbKeyword})
-        connect(combo, &QComboBox::editTextChanged, this, &TAnalyzerComparePage::ActionsChanged);
+    for (QComboBox *combo : {m_cbURL, m_cbMiddle, m_cbKeyword})
+        connect(combo, &QComboBox::editTextChanged, this, &TAnalyzerPageBase::ActionsChanged);
+    connect(m_cbMiddle, &QComboBox::currentIndexChanged, this, &TAnalyzerPageBase::ActionsChanged);
 }
 
-TAnalyzerComparePage::~TAnalyzerComparePage()
+TAnalyzerPageBase::~TAnalyzerPageBase()
 {
     m_stop = true;
 }
 
-void TAnalyzerComparePage::RefillURLCombos(TSiteCheckManager *ASite)
+bool TAnalyzerPageBase::HasItems() const
 {
-    m_site = ASite;
-    FillURLCombo(m_cbURL, ASite, true);
-    FillURLCombo(m_cbCompareTo, ASite, false);
+    return m_manager->XMLUrlItems()->Count() > 0;
+}
+
+bool TAnalyzerPageBase::Cancelled() const
+{
+    return m_stop || ProgressAborted();
+}
+
+void TAnalyzerPageBase::Stop()
+{
+    m_stop = true;
+    if (m_manager->Scanning)
+        m_manager->Stop();
+}
+
+void TAnalyzerPageBase::Run(const std::function<void()> &ABody)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_stop = false;
+    emit ActionsChanged();
+    try {
+        ABody();
+    } catch (const vx::SilentAbort &) {
+    } catch (const std::exception &e) {
+        ShowViewWarning(this, ErrorText(e));
+    }
+    m_running = false;
     emit ActionsChanged();
 }
 
-void TAnalyzerComparePage::URLChosen(int AIndex)
-{
-    if (TSiteCheckUrlItem *page = BoundPage(m_cbURL, AIndex, SiteOf(m_site)))
-        FillKeywordCombo(m_cbKeyword, page, page->PrimaryKeyword);
-    emit ActionsChanged();
-}
-
-void TAnalyzerComparePage::CloseProject()
+void TAnalyzerPageBase::ClearPage()
 {
     Stop();
     m_manager->ClearList();
     m_manager->SetBaseURL(QString());
     m_cbURL->clear();
-    m_cbCompareTo->clear();
     m_reportFile.clear();
     m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+QString TAnalyzerPageBase::WriteAndShowReport(const std::function<QString()> &AWrite)
+{
+    m_browser->NavigateBlank();
+    try {
+        m_reportFile = AWrite();
+    } catch (const std::exception &e) {
+        m_reportFile.clear();
+        ShowViewWarning(this, ErrorText(e));
+        emit ActionsChanged();
+        return {};
+    }
+    ShowAndWait(m_browser, m_reportFile);
+    emit ActionsChanged();
+    return m_reportFile;
+}
+
+void TAnalyzerPageBase::SetSite(TSiteCheckManager *ASite)
+{
+    m_site = ASite;
+    FillURLCombo(m_cbURL, ASite, true);
+}
+
+TSiteCheckManager *TAnalyzerPageBase::Site() const
+{
+    return static_cast<TSiteCheckManager *>(m_site.data());
+}
+
+void TAnalyzerPageBase::BindKeywords(bool AKeepText)
+{
+    connect(m_cbURL, &QComboBox::activated, this, [this, AKeepText](int AIndex) {
+        if (TSiteCheckUrlItem *page = BoundPage(m_cbURL, AIndex, Site()))
+            FillKeywordCombo(m_cbKeyword, page, AKeepText ? m_cbKeyword->currentText() : page->PrimaryKeyword);
+        emit ActionsChanged();
+    });
+}
+
+// ---- TAnalyzerComparePage ----------------------------------------------------
+
+TAnalyzerComparePage::TAnalyzerComparePage(QWidget *parent)
+    : TAnalyzerPageBase(parent, QStringLiteral("Compare"), Text("CompareTo", "Compare to:"),
+                        QStringLiteral("cbCompareTo"))
+{
+    Manager()->setObjectName(QStringLiteral("SiteCheckManagerExt"));
+    Manager()->MaxPagesCount = 2;
+    layout()->addWidget(m_browser);
+    BindKeywords(false);
+}
+
+void TAnalyzerComparePage::RefillURLCombos(TSiteCheckManager *ASite)
+{
+    SetSite(ASite);
+    FillURLCombo(CompareToCombo(), ASite, false);
     emit ActionsChanged();
 }
 
-bool TAnalyzerComparePage::HasItems() const
+void TAnalyzerComparePage::CloseProject()
 {
-    return m_manager->XMLUrlItems()->Count() > 0;
-}
-
-QString TAnalyzerComparePage::ReportFile() const
-{
-    return m_reportFile;
+    ClearPage();
+    CompareToCombo()->clear();
+    emit ActionsChanged();
 }
 
 void TAnalyzerComparePage::SetHideDescription(bool AHide)
@@ -391,111 +465,68 @@ void TAnalyzerComparePage::SetHideDescription(bool AHide)
 
 bool TAnalyzerComparePage::CanCompare() const
 {
-    const QString first = m_cbURL->currentText().trimmed();
-    const QString second = m_cbCompareTo->currentText().trimmed();
-    return !m_running && IsValidURL(first) && !second.isEmpty() && second != first
-           && !m_cbKeyword->currentText().trimmed().isEmpty();
-}
-
-bool TAnalyzerComparePage::Cancelled() const
-{
-    return m_stop || ProgressAborted();
-}
-
-void TAnalyzerComparePage::Stop()
-{
-    m_stop = true;
-    if (m_manager->Scanning)
-        m_manager->Stop();
+    const QString first = URLCombo()->currentText().trimmed();
+    const QString second = CompareToCombo()->currentText().trimmed();
+    return !Running() && IsValidURL(first) && !second.isEmpty() && second != first
+           && !KeywordCombo()->currentText().trimmed().isEmpty();
 }
 
 void TAnalyzerComparePage::Compare()
 {
-    if (m_running)
+    if (Running())
         return;
-    QString second = m_cbCompareTo->currentText().trimmed();
+    QString second = CompareToCombo()->currentText().trimmed();
     if (!ValidateURL(second, true)) {
         ShowViewWarning(this, Text("IDS_24", "Could not validate URL: %s\"").replace(QLatin1String("%s"), second));
         return;
     }
     {
-        const QSignalBlocker block(m_cbCompareTo);
-        m_cbCompareTo->setEditText(second);
+        const QSignalBlocker block(CompareToCombo());
+        CompareToCombo()->setEditText(second);
     }
-    m_running = true;
-    m_stop = false;
-    emit ActionsChanged();
-    try {
-        RunComparison();
-    } catch (const vx::SilentAbort &) {
-    } catch (const std::exception &e) {
-        ShowViewWarning(this, ErrorText(e));
-    }
-    m_running = false;
-    emit ActionsChanged();
+    Run([this] { RunComparison(); });
 }
 
 void TAnalyzerComparePage::RunComparison()
 {
-    const QString keyword = m_cbKeyword->currentText().trimmed();
-    PrepareManager(m_manager, m_cbURL->currentText().trimmed());
-    m_manager->MaxPagesCount = 2;
-    QPointer<TSiteCheckUrlItem> first = AddPage(m_manager, m_cbURL->currentText().trimmed(), keyword);
-    QPointer<TSiteCheckUrlItem> second = AddPage(m_manager, m_cbCompareTo->currentText(), keyword);
+    const QString keyword = KeywordCombo()->currentText().trimmed();
+    const QString firstURL = URLCombo()->currentText().trimmed();
+    TSiteCheckManager *manager = Manager();
+    PrepareManager(manager, firstURL);
+    manager->MaxPagesCount = 2;
+    const QPointer<TSiteCheckUrlItem> first = AddPage(manager, firstURL, keyword);
+    const QPointer<TSiteCheckUrlItem> second = AddPage(manager, CompareToCombo()->currentText(), keyword);
 
     const TProgressRun progress(this, Text("IDS_Scanning", "Scanning Web Site"), first->Loc, [this] { Stop(); });
-    AnalysePage(first);
+    const TSeoCancel cancel = [this] { return Cancelled(); };
+    if (first)
+        FetchAndAnalyse(manager, first, cancel);
     if (second && !Cancelled()) {
         UpdateProgress(second->Loc, 50, 100);
-        AnalysePage(second);
+        FetchAndAnalyse(manager, second, cancel);
     }
     GenerateReport();
 }
 
-void TAnalyzerComparePage::AnalysePage(TSiteCheckUrlItem *AItem)
-{
-    if (AItem)
-        FetchAndAnalyse(m_manager, AItem, [this] { return Cancelled(); });
-}
-
 QString TAnalyzerComparePage::GenerateReport()
 {
-    TSiteCheckUrlItems *items = m_manager->XMLUrlItems();
+    TSiteCheckUrlItems *items = Manager()->XMLUrlItems();
     if (items->Count() < 2)
         return {};
-    m_browser->NavigateBlank();
-    try {
-        m_reportFile = GenerateCompareReport(g_ReportFolder, AnalysedPage(items->GetItem(0)),
-                                             AnalysedPage(items->GetItem(1)), m_hideDescription);
-    } catch (const std::exception &e) {
-        m_reportFile.clear();
-        ShowViewWarning(this, ErrorText(e));
-        emit ActionsChanged();
-        return {};
-    }
-    m_browser->ShowFile(m_reportFile);
-    emit ActionsChanged();
-    return m_reportFile;
+    return WriteAndShowReport([&] {
+        TReportBrowser::AllowFolder(g_ReportFolder);
+        return GenerateCompareReport(g_ReportFolder, AnalysedPage(items->GetItem(0)), AnalysedPage(items->GetItem(1)),
+                                     m_hideDescription);
+    });
 }
 
 // ---- TAnalyzerTop10Page ------------------------------------------------------
 
-TAnalyzerTop10Page::TAnalyzerTop10Page(QWidget *parent) : QWidget(parent)
+TAnalyzerTop10Page::TAnalyzerTop10Page(QWidget *parent)
+    : TAnalyzerPageBase(parent, QStringLiteral("Top10"), Text("Engine", "Engine:"), QStringLiteral("cbTop10Engine"))
 {
-    setObjectName(QStringLiteral("tsTop10"));
-    m_manager = new TSiteCheckManager(this);
-    m_manager->setObjectName(QStringLiteral("SiteCheckManagerTop10"));
-    m_manager->MaxScanLevel = 0;
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("tbTop10"));
-    m_cbURL = AddBand(m_toolBar, Text("URL", "URL:"), QStringLiteral("cbTop10URL"), 240);
-    m_cbEngine = AddBand(m_toolBar, Text("Engine", "Engine:"), QStringLiteral("cbTop10Engine"), 180);
-    m_cbEngine->setEditable(false);
-    m_cbKeyword = AddBand(m_toolBar, Text("Keyword", "Keyword:"), QStringLiteral("cbTop10Keyword"), 180);
+    Manager()->setObjectName(QStringLiteral("SiteCheckManagerTop10"));
+    EngineCombo()->setEditable(false);
 
     m_model = new TTop10GridModel(this);
     m_grid = new QTreeView(this);
@@ -503,21 +534,19 @@ TAnalyzerTop10Page::TAnalyzerTop10Page(QWidget *parent) : QWidget(parent)
     m_grid->setRootIsDecorated(false);
     m_grid->setUniformRowHeights(true);
     m_grid->setAlternatingRowColors(true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setModel(m_model);
     QHeaderView *header = m_grid->header();
     header->setSectionsMovable(false);
+    header->setTextElideMode(Qt::ElideMiddle); // the page's path tells the columns apart
     header->setStretchLastSection(false);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::customContextMenuRequested, this, &TAnalyzerTop10Page::HeaderMenuRequested);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &APos) {
+        ShowHeaderMenu(header->logicalIndexAt(APos), header->mapToGlobal(APos));
+    });
     // The menu key on a cell offers the same commands for the cell's column.
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &APos) {
-        const int column = m_grid->currentIndex().column();
-        if (column < 1)
-            return;
-        m_headerColumn = column;
-        m_pmTop10->popup(m_grid->viewport()->mapToGlobal(APos));
+        ShowHeaderMenu(m_grid->currentIndex().column(), m_grid->viewport()->mapToGlobal(APos));
     });
 
     m_pmTop10 = new QMenu(this);
@@ -531,77 +560,44 @@ TAnalyzerTop10Page::TAnalyzerTop10Page(QWidget *parent) : QWidget(parent)
     open->setToolTip(Text("acOpenTop10URL.Hint", "Navigates to selected URL"));
     connect(open, &QAction::triggered, this, [this] { OpenURL(m_headerColumn); });
 
+    layout()->addWidget(m_grid);
     // The report is made for printing and export only: kept off-screen.
-    m_browser = new TReportBrowser(this);
-    m_browser->setObjectName(QStringLiteral("wbTop10"));
     m_browser->setGeometry(-20, 0, 10, 10);
-    layout->addWidget(m_toolBar);
-    layout->addWidget(m_grid, 1);
     ApplyColumnWidths();
-
-    connect(m_cbURL, &QComboBox::activated, this, &TAnalyzerTop10Page::URLChosen);
-    for (QComboBox *combo : {m_cbURL, m_cbKeyword})
-        connect(combo, &QComboBox::editTextChanged, this, &TAnalyzerTop10Page::ActionsChanged);
-    connect(m_cbEngine, &QComboBox::currentIndexChanged, this, &TAnalyzerTop10Page::ActionsChanged);
-}
-
-TAnalyzerTop10Page::~TAnalyzerTop10Page()
-{
-    m_stop = true;
+    BindKeywords(true);
 }
 
 void TAnalyzerTop10Page::RefillURLCombos(TSiteCheckManager *ASite)
 {
-    m_site = ASite;
-    FillURLCombo(m_cbURL, ASite, true);
-    emit ActionsChanged();
-}
-
-void TAnalyzerTop10Page::URLChosen(int AIndex)
-{
-    if (TSiteCheckUrlItem *page = BoundPage(m_cbURL, AIndex, SiteOf(m_site)))
-        FillKeywordCombo(m_cbKeyword, page, m_cbKeyword->currentText());
+    SetSite(ASite);
     emit ActionsChanged();
 }
 
 void TAnalyzerTop10Page::RefillEngineCombo()
 {
-    QString keep = m_cbEngine->currentText();
+    QString keep = EngineCombo()->currentText();
     if (keep.isEmpty() && CurrentProject)
         keep = CurrentProject->PrimaryEngines.section(QLatin1Char(','), 0, 0).trimmed();
-    const QSignalBlocker block(m_cbEngine);
-    vx::gui::FillEngineCombo(m_cbEngine);
-    vx::gui::SelectComboByText(m_cbEngine, keep);
+    {
+        const QSignalBlocker block(EngineCombo());
+        vx::gui::FillEngineCombo(EngineCombo());
+        vx::gui::SelectComboByText(EngineCombo(), keep);
+    }
     emit ActionsChanged();
 }
 
 void TAnalyzerTop10Page::CloseProject()
 {
-    Stop();
+    ClearPage();
     m_model->Clear();
-    m_manager->ClearList();
-    m_manager->SetBaseURL(QString());
-    m_cbURL->clear();
-    m_reportFile.clear();
     m_lastTop10Time = 0;
-    m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
     emit ActionsChanged();
-}
-
-bool TAnalyzerTop10Page::HasItems() const
-{
-    return m_manager->XMLUrlItems()->Count() > 0;
-}
-
-QString TAnalyzerTop10Page::ReportFile() const
-{
-    return m_reportFile;
 }
 
 bool TAnalyzerTop10Page::CanAnalyseFromSERP() const
 {
-    return !m_running && IsValidURL(m_cbURL->currentText().trimmed()) && m_cbEngine->currentIndex() >= 0
-           && !m_cbKeyword->currentText().trimmed().isEmpty();
+    return !Running() && IsValidURL(URLCombo()->currentText().trimmed()) && EngineCombo()->currentIndex() >= 0
+           && !KeywordCombo()->currentText().trimmed().isEmpty();
 }
 
 bool TAnalyzerTop10Page::CanAnalyseCompetitors() const
@@ -610,33 +606,9 @@ bool TAnalyzerTop10Page::CanAnalyseCompetitors() const
            && (CurrentProject->Summary()->Top10()->Count() > 0 || CurrentProject->CompetitorURLs()->Count() > 0);
 }
 
-bool TAnalyzerTop10Page::Cancelled() const
-{
-    return m_stop || ProgressAborted();
-}
-
-void TAnalyzerTop10Page::Stop()
-{
-    m_stop = true;
-    if (m_manager->Scanning)
-        m_manager->Stop();
-}
-
 void TAnalyzerTop10Page::AnalyseTop10(bool AUseProjectCompetitors)
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_stop = false;
-    emit ActionsChanged();
-    try {
-        RunTop10(AUseProjectCompetitors);
-    } catch (const vx::SilentAbort &) {
-    } catch (const std::exception &e) {
-        ShowViewWarning(this, ErrorText(e));
-    }
-    m_running = false;
-    emit ActionsChanged();
+    Run([this, AUseProjectCompetitors] { RunTop10(AUseProjectCompetitors); });
 }
 
 void TAnalyzerTop10Page::RunTop10(bool AUseProjectCompetitors)
@@ -644,18 +616,19 @@ void TAnalyzerTop10Page::RunTop10(bool AUseProjectCompetitors)
     m_model->Clear();
     m_positions.clear();
     const TProgressRun progress(this, Text("IDS_52", "Analysing Top 10 URLs"), QString(), [this] { Stop(); });
-    const QString keyword = m_cbKeyword->currentText().trimmed();
-    const QString userURL = m_cbURL->currentText().trimmed();
+    const QString keyword = KeywordCombo()->currentText().trimmed();
+    const QString userURL = URLCombo()->currentText().trimmed();
 
     QStringList urls = ResultURLs(AUseProjectCompetitors);
     PutUserURLFirst(urls, userURL);
 
-    PrepareManager(m_manager, userURL);
-    m_manager->MaxPagesCount = qMax(1, int(urls.size()));
+    TSiteCheckManager *manager = Manager();
+    PrepareManager(manager, userURL);
+    manager->MaxPagesCount = qMax(1, int(urls.size()));
     QList<QPointer<TSiteCheckUrlItem>> items;
     for (const QString &url : urls) {
         m_model->AddColumn(url);
-        items << AddPage(m_manager, url, keyword);
+        items << AddPage(manager, url, keyword);
     }
     ApplyColumnWidths();
 
@@ -667,7 +640,7 @@ void TAnalyzerTop10Page::RunTop10(bool AUseProjectCompetitors)
         const int position = int((i + 1) * 100 / items.size());
         m_positions << position;
         UpdateProgress(items[i]->Loc, position, 100);
-        if (!FetchAndAnalyse(m_manager, items[i], cancel) || Cancelled())
+        if (!FetchAndAnalyse(manager, items[i], cancel) || Cancelled())
             return;
     }
     m_model->SetRows(Top10Rows(items));
@@ -684,13 +657,13 @@ QStringList TAnalyzerTop10Page::ResultURLs(bool AUseProjectCompetitors)
                                                               : CurrentProject->Summary()->Top10()->List();
         return urls;
     }
-    const int at = DM && DM->RankEngines && m_cbEngine->currentIndex() >= 0
-                       ? DM->RankEngines->Engines()->Find(m_cbEngine->currentText())
+    const int at = DM && DM->RankEngines && EngineCombo()->currentIndex() >= 0
+                       ? DM->RankEngines->Engines()->Find(EngineCombo()->currentText())
                        : -1;
     if (at < 0)
         throw vx::Error(Text("NoEngine", "Choose a search engine in the \"Engine:\" box first."));
     const TEngineInfo *engine = DM->RankEngines->Engines()->Items(at);
-    const QString query = BuildQueryURL(engine, m_cbKeyword->currentText().trimmed());
+    const QString query = BuildQueryURL(engine, KeywordCombo()->currentText().trimmed());
     std::unique_ptr<TfrmFetchURL> own;
     TfrmFetchURL *fetch = frmFetchURL;
     if (!fetch) {
@@ -714,14 +687,12 @@ void TAnalyzerTop10Page::ApplyColumnWidths()
         header->resizeSection(k, pageWidth);
 }
 
-void TAnalyzerTop10Page::HeaderMenuRequested(const QPoint &APos)
+void TAnalyzerTop10Page::ShowHeaderMenu(int AColumn, const QPoint &AGlobalPos)
 {
-    QHeaderView *header = m_grid->header();
-    const int column = header->logicalIndexAt(APos);
-    if (column < 1)
+    if (AColumn < 1)
         return;
-    m_headerColumn = column;
-    m_pmTop10->popup(header->mapToGlobal(APos));
+    m_headerColumn = AColumn;
+    m_pmTop10->popup(AGlobalPos);
 }
 
 void TAnalyzerTop10Page::CopyURL(int AColumn) const
@@ -751,16 +722,7 @@ QString TAnalyzerTop10Page::GenerateReport()
 {
     if (!CurrentProject || m_model->columnCount() < 2)
         return {};
-    m_browser->NavigateBlank();
-    try {
-        m_reportFile = GeneratePageTop10Compare(CurrentProject, {m_model->Captions(), m_model->Rows()}, vx::Now());
-    } catch (const std::exception &e) {
-        m_reportFile.clear();
-        ShowViewWarning(this, ErrorText(e));
-        emit ActionsChanged();
-        return {};
-    }
-    ShowAndWait(m_browser, m_reportFile);
-    emit ActionsChanged();
-    return m_reportFile;
+    return WriteAndShowReport([this] {
+        return GeneratePageTop10Compare(CurrentProject, {m_model->Captions(), m_model->Rows()}, vx::Now());
+    });
 }

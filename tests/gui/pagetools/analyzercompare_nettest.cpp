@@ -17,6 +17,8 @@
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 #include "web/ThisAndThat.h"
+#include "web/ztFetchURL.h"
+#include "web/ztRankEngines_v7.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using vx::test::HttpReply;
 
@@ -279,6 +282,7 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
     };
     const QList<Case> cases{
         {"manual list, same spelling", cmManual, srv.url("/mine.html")},
+        {"manual list with entries that are no web pages", cmManual, QStringLiteral("file:///etc/hostname")},
         {"manual list, other letter case", cmManual, srv.url("/mine.html").toUpper()},
         {"summary's top ten", cmAuto, srv.url("/mine.html")},
     };
@@ -286,6 +290,8 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
         SCOPED_TRACE(c.name);
         QStringList list = competitors(3);
         list.insert(1, c.userSpelling);
+        if (c.userSpelling.startsWith(QStringLiteral("file:")))
+            list << QStringLiteral("mailto:someone@127.0.0.1") << srv.url("/mine.html");
         project.CompetitorMode = c.mode;
         project.CompetitorURLs()->Clear();
         project.Summary()->Top10()->Clear();
@@ -311,6 +317,64 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
         EXPECT_GT(page->LastTop10Time(), 0);
         srv.clearLog();
     }
+}
+
+TEST_F(AnalyzerCompareTest, SearchResultsOfTheChosenEngineAreComparedWithTheUserPageFirst)
+{
+    // A result page that lists the user's page third, and a page of no results.
+    QByteArray results = "<html><body><ol>";
+    for (const QString &url : {srv.url("/c1.html"), srv.url("/c2.html"), srv.url("/mine.html"), srv.url("/c3.html")})
+        results += "<li class=\"r\"><a href=\"" + url.toUtf8() + "\">result</a></li>";
+    results += "</ol></body></html>";
+    srv.route(QStringLiteral("/search"), [results](const vx::test::HttpRequest &r) {
+        return HttpReply::html(r.query.queryItemValue(QStringLiteral("q")) == QStringLiteral("nothing")
+                                   ? QByteArray("<html><body><ol></ol></body></html>")
+                                   : results);
+    });
+    TEngineInfo *engine = DM->RankEngines->Engines()->Add();
+    engine->Text = QStringLiteral("Loopback Search");
+    engine->URL = srv.url("/search?q=$SEARCHTERM");
+    engine->TitleBegin = QStringLiteral("<li class=\"r\">");
+    const int settle = std::exchange(TfrmFetchURL::SettlePauseMs, 0);
+
+    struct Case
+    {
+        QString keyword;
+        QStringList pages;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("cheap flights"), QStringList{srv.url("/mine.html"), srv.url("/c1.html"), srv.url("/c2.html"),
+                                                      srv.url("/c3.html")}},
+        {QStringLiteral("nothing"), QStringList{srv.url("/mine.html")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyword.toStdString());
+        auto page = top10Page(c.keyword);
+        page->RefillEngineCombo();
+        page->EngineCombo()->setCurrentIndex(page->EngineCombo()->findText(engine->Text));
+        ASSERT_TRUE(page->CanAnalyseFromSERP());
+
+        page->AnalyseTop10(false);
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(page->GridModel()->Captions().mid(1), c.pages);
+        EXPECT_GT(page->GridModel()->rowCount(), 0);
+        EXPECT_EQ(frmFetchURL, nullptr) << "the progress window stays open";
+    }
+    TfrmFetchURL::SettlePauseMs = settle;
+}
+
+TEST_F(AnalyzerCompareTest, WithoutAnEngineTheRunFailsBeforeAnythingIsFetched)
+{
+    auto page = top10Page();
+    page->AnalyseTop10(false);
+
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Engine:"))) << warnings[0].toStdString();
+    EXPECT_EQ(srv.requestCount(), 0);
+    EXPECT_FALSE(page->HasItems());
+    EXPECT_EQ(page->LastTop10Time(), 0);
+    EXPECT_EQ(frmFetchURL, nullptr);
 }
 
 TEST_F(AnalyzerCompareTest, EmptyCompetitorListGivesTheElementAndUserColumnsOnly)

@@ -362,6 +362,7 @@ TEST_F(AnalyzerCompareTest, SearchResultsOfTheChosenEngineAreComparedWithTheUser
         EXPECT_EQ(frmFetchURL, nullptr) << "the progress window stays open";
     }
     TfrmFetchURL::SettlePauseMs = settle;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed fetch windows
 }
 
 TEST_F(AnalyzerCompareTest, WithoutAnEngineTheRunFailsBeforeAnythingIsFetched)
@@ -426,7 +427,9 @@ TEST_F(AnalyzerCompareTest, StoppingEndsTheRunBeforeTheNextPageWithColumnsButNoR
 TEST_F(AnalyzerCompareTest, TopTenReportListsThePagesWithTheUserFirst)
 {
     project.CompetitorMode = cmManual;
-    project.CompetitorURLs()->SetList(competitors(2));
+    // An address from outside goes into the table as text.
+    const QString hostile = srv.url("/c9.html?x=\"><b>bold</b>");
+    project.CompetitorURLs()->SetList(competitors(2) + QStringList{hostile});
     project.UserURLs()->SetList({srv.url("/mine.html")});
     auto page = top10Page(QStringLiteral("cheap \"flights\""));
     page->show();
@@ -444,6 +447,8 @@ TEST_F(AnalyzerCompareTest, TopTenReportListsThePagesWithTheUserFirst)
     ASSERT_GE(first, 0);
     EXPECT_LT(user, first);
     EXPECT_TRUE(report.contains(QStringLiteral("/c2.html")));
+    EXPECT_FALSE(report.contains(QStringLiteral("<b>bold</b>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")));
     EXPECT_EQ(page->ReportFile(), file);
 
     vx::test::saveScreenshot(page.get(), QStringLiteral("analyzer_top10"));

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -406,22 +407,77 @@ TEST_F(AnalyzerCompareTest, ProgressStaysWithinTheBarForAnyNumberOfPages)
     }
 }
 
-TEST_F(AnalyzerCompareTest, StoppingEndsTheRunBeforeTheNextPageWithColumnsButNoRows)
+// The ways a run is ended while the first page comes in.
+struct StopWay
+{
+    const char *name;
+    std::function<void(TAnalyzerPageBase *)> stop;
+};
+const QList<StopWay> &StopWays()
+{
+    static const QList<StopWay> ways{
+        {"the view's Stop", [](TAnalyzerPageBase *APage) { APage->Stop(); }},
+        {"Cancel in the progress window",
+         [](TAnalyzerPageBase *) {
+             ASSERT_NE(frmFetchURL, nullptr);
+             frmFetchURL->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+         }},
+        {"Escape in the progress window",
+         [](TAnalyzerPageBase *) {
+             ASSERT_NE(frmFetchURL, nullptr);
+             frmFetchURL->reject();
+         }},
+    };
+    return ways;
+}
+
+void StopOnFirstPage(TAnalyzerPageBase *APage, const StopWay &AWay)
+{
+    QObject::connect(APage->Manager(), &TSiteCheckManager::OnUpdateTreeNode, APage,
+                     [APage, AWay](TSiteCheckUrlItem *AItem) {
+                         if (AItem->Status == tsCompleted && AItem->Index() == 0)
+                             AWay.stop(APage);
+                     });
+}
+
+TEST_F(AnalyzerCompareTest, StoppingEndsTheTopTenRunBeforeTheNextPageWithColumnsButNoRows)
 {
     project.CompetitorMode = cmManual;
     project.CompetitorURLs()->SetList(competitors(4));
-    auto page = top10Page();
-    QObject::connect(page->Manager(), &TSiteCheckManager::OnUpdateTreeNode, page.get(),
-                     [&page](TSiteCheckUrlItem *item) {
-                         if (item->Status == tsCompleted)
-                             page->Stop();
-                     });
-    page->AnalyseTop10(true);
+    for (const StopWay &way : StopWays()) {
+        SCOPED_TRACE(way.name);
+        srv.clearLog();
+        auto page = top10Page();
+        StopOnFirstPage(page.get(), way);
+        page->AnalyseTop10(true);
 
-    EXPECT_EQ(page->GridModel()->columnCount(), 6);
-    EXPECT_EQ(page->GridModel()->rowCount(), 0);
-    EXPECT_EQ(page->LastTop10Time(), 0);
-    EXPECT_EQ(srv.requestCount(), 1) << "pages after the stop were fetched";
+        EXPECT_EQ(page->GridModel()->columnCount(), 6);
+        EXPECT_EQ(page->GridModel()->rowCount(), 0);
+        EXPECT_EQ(page->LastTop10Time(), 0);
+        EXPECT_EQ(srv.requestCount(), 1) << "pages after the stop were fetched";
+        EXPECT_EQ(frmFetchURL, nullptr) << "the progress window stays open";
+        EXPECT_FALSE(page->Running());
+    }
+}
+
+TEST_F(AnalyzerCompareTest, StoppingAComparisonSkipsTheSecondPageButStillGivesTheReport)
+{
+    for (const StopWay &way : StopWays()) {
+        SCOPED_TRACE(way.name);
+        TAnalyzerComparePage page;
+        page.URLCombo()->setEditText(srv.url("/mine.html"));
+        page.CompareToCombo()->setEditText(srv.url("/theirs.html"));
+        page.KeywordCombo()->setEditText(QStringLiteral("flights"));
+        StopOnFirstPage(&page, way);
+        srv.clearLog();
+        page.Compare();
+
+        EXPECT_EQ(srv.requestCount(QStringLiteral("/theirs.html")), 1) << "only its online check";
+        ASSERT_EQ(page.Manager()->XMLUrlItems()->Count(), 2);
+        EXPECT_NE(page.Manager()->XMLUrlItems()->GetItem(1)->Status, tsCompleted);
+        EXPECT_FALSE(page.ReportFile().isEmpty());
+        EXPECT_EQ(frmFetchURL, nullptr);
+    }
 }
 
 TEST_F(AnalyzerCompareTest, TopTenReportListsThePagesWithTheUserFirst)

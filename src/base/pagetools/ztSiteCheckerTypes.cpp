@@ -916,7 +916,7 @@ void TSiteCheckManager::CheckPendingTask()
         TSiteCheckUrlItem *it = m_items->GetItem(i);
         if (it->Status == tsActive) {
             running = running || it->Busy();
-        } else if (it->Status == tsPending) {
+        } else if (it->Status == tsPending && !OnRequestOnly) {
             if (SiteCheckThreadsCount.load() >= std::max(1, MaxThreadsCount)) {
                 Scanning = true;
                 // Other crawls hold every worker: no worker of ours will end

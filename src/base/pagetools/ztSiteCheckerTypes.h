@@ -271,6 +271,9 @@ public:
     int TotalLinks = 0;
     bool Scanning = false;
     bool Stopped = false;
+    // Pages are fetched only when asked for (RescanItem), never by the
+    // scheduler: the comparisons fetch their pages one after the other.
+    bool OnRequestOnly = false;
     TSiteCheckUrlItem *RootItem = nullptr;
     TSiteCheckList ValidLinks, BrokenLinks, ExternalLinks, MovedLinks, BrokenPages;
 

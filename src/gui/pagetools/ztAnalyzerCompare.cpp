@@ -118,7 +118,7 @@ void PrepareManager(TSiteCheckManager *AManager, const QString &ABaseURL)
     // The run fetches its pages one after the other itself; the crawler's
     // scheduler must not start the waiting ones meanwhile (each would be
     // fetched twice).
-    AManager->MaxThreadsCount = 0;
+    AManager->OnRequestOnly = true;
     AManager->ValidHTMLExtensions()->SetList(g_ValidHTMLExtensions);
 }
 

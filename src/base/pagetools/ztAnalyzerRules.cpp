@@ -1,6 +1,5 @@
 #include "pagetools/ztAnalyzerRules.h"
 
-#include "core/ztDataModule.h"
 #include "platform/Paths.h"
 #include "web/ThisAndThat.h"
 
@@ -42,11 +41,6 @@ QStringList CleanKeywordLines(const QStringList &ALines)
     return result;
 }
 
-QStringList MetaKeywordLines(const QString &AMetaKeywords)
-{
-    return CleanKeywordLines(AMetaKeywords.split(QLatin1Char(',')));
-}
-
 QString AnalyzerLocalCopy(const QString &AFolder, const QString &AURL, const QString &ADefaultPage)
 {
     vx::UrlParts parts;
@@ -68,25 +62,6 @@ QString AnalyzerLocalCopy(const QString &AFolder, const QString &AURL, const QSt
     if (!confined || *confined == QDir::cleanPath(AFolder))
         return {};
     return *confined;
-}
-
-QString SiteListStatusText(const TSeoPageData &APage)
-{
-    const QString code = QString::number(APage.StatusCode);
-    switch (APage.Status) {
-    case tsCompleted:
-        return APage.StatusCode == 0 ? APage.StatusDesc : code + QLatin1Char(' ') + APage.StatusDesc;
-    case tsFailed:
-        return APage.StatusCode == 0 ? strsFailed + QStringLiteral(": ") + APage.StatusDesc
-                                     : strsFailed + QStringLiteral(": ") + code + QLatin1Char(' ') + APage.StatusDesc;
-    case tsSkipNOINDEX:
-        return (APage.StatusCode == 0 ? APage.StatusDesc : code + QLatin1Char(' ') + APage.StatusDesc)
-               + QStringLiteral(" (NOINDEX)");
-    default:
-        break;
-    }
-    const int index = int(APage.Status);
-    return index >= 0 && index < int(ThreadStatusTexts.size()) ? *ThreadStatusTexts[std::size_t(index)] : QString();
 }
 
 QString ExportFileTitle(const QString &APageCaption, const QString &AReportCaption)

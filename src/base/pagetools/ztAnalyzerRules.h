@@ -1,9 +1,7 @@
 #pragma once
 // The SEO analyzer view's rules that need no window: how it compares site
-// addresses, cleans keyword lines, names the local copy of a page and words
-// a page's state in the site list.
-#include "pagetools/ztSeoPageData.h"
-
+// addresses, cleans keyword lines, and names the local copy of a page
+// and an export.
 #include <QString>
 #include <QStringList>
 
@@ -19,17 +17,11 @@ bool SameAnalyzerURL(const QString &A, const QString &B);
 // Keyword lines as they are stored: trimmed, empty lines and repeated lines
 // dropped, in their order.
 QStringList CleanKeywordLines(const QStringList &ALines);
-// The page's meta keywords ("a, b,c") as keyword lines.
-QStringList MetaKeywordLines(const QString &AMetaKeywords);
 
 // Where the local copy of a page of the site goes: AFolder followed by the
 // page's path below its host (ADefaultPage for a folder, parameters
 // removed). Empty when the name would lie outside AFolder or names no file.
 QString AnalyzerLocalCopy(const QString &AFolder, const QString &AURL, const QString &ADefaultPage);
-
-// The site list's status text of a page ("200 OK", "Failed: 404 Not Found",
-// "200 OK (NOINDEX)", or the name of its state).
-QString SiteListStatusText(const TSeoPageData &APage);
 
 // The name an export proposes: the page's caption, followed by a blank and
 // the report page's caption unless it holds it already.

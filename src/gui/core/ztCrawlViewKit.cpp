@@ -54,8 +54,12 @@ bool TCrawlSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right
     // Child rows stand in the order the view gave them.
     if (left.parent().isValid())
         return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+    return CrawlSortKeyLess(left.data(sortRole()), right.data(sortRole()));
+}
+
+bool CrawlSortKeyLess(const QVariant &a, const QVariant &b)
+{
     try {
-        const QVariant a = left.data(sortRole()), b = right.data(sortRole());
         if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString && a.canConvert<double>()
             && b.canConvert<double>())
             return a.toDouble() < b.toDouble();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -40,6 +41,10 @@ public:
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 };
+
+// Sort keys compared: numbers as numbers, texts locale-aware and
+// case-sensitive; a failure compares as equal.
+bool CrawlSortKeyLess(const QVariant &a, const QVariant &b);
 
 // A tree view over the model through a new sort proxy: several rows can be
 // selected, a header click sorts (a second click turns the order), nothing

@@ -29,6 +29,8 @@
 #include "platform/Settings.h"
 #include "web/ThisAndThat.h"
 #include "web/ztFetchURL.h"
+#include "web/ztCrawlSettings.h"
+#include "web/ztFetchURLData.h"
 #include "web/ztSiteMapThread.h"
 #include "web/ztInternetProgress.h"
 
@@ -321,14 +323,12 @@ void TfrmAnalyzer2::buildWebsitePage(QWidget *APage)
         connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
         kw->addWidget(button);
     }
-    connect(cbPrimaryKeyword, &QComboBox::editTextChanged, this, [this] {
+    const auto edited = [this] {
         if (m_keywordItem)
             m_keywordsEdited = true;
-    });
-    connect(mmKeywords, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_keywordItem)
-            m_keywordsEdited = true;
-    });
+    };
+    connect(cbPrimaryKeyword, &QComboBox::editTextChanged, this, edited);
+    connect(mmKeywords, &QPlainTextEdit::textChanged, this, edited);
     top->addWidget(pnlKeywords);
     top->setStretchFactor(0, 1);
 
@@ -578,16 +578,7 @@ void TfrmAnalyzer2::WindowMessage(int Msg, qintptr, qintptr)
 
 void TfrmAnalyzer2::applyScanSettings(const QString &ABaseURL)
 {
-    // Subdomains first: the base domain is derived when the base URL is set.
-    m_manager->ScanSubDomains = g_CheckerScanSubdomains;
-    m_manager->SetBaseURL(ABaseURL);
-    m_manager->MaxThreadsCount = g_MaxThreads;
-    m_manager->MaxScanLevel = g_CheckerMaxLevel;
-    m_manager->MaxPagesCount = g_CheckerMaxPagesCount;
-    m_manager->FolderToSkip = g_CheckerFolderToSkip;
-    m_manager->TextToSkip = g_CheckerSkipLinksText;
-    m_manager->DefaultPageName = g_CheckerDefaultPage;
-    m_manager->SessionID = ScanSessionIDs;
+    ApplyCrawlValues(m_manager, ABaseURL);
     m_manager->ValidHTMLExtensions()->SetList(g_ValidHTMLExtensions);
     m_manager->CheckExternalLinks = false;
     m_manager->ShowExternalLinks = false;
@@ -833,7 +824,7 @@ void TfrmAnalyzer2::ResetPageKeywords()
                                                  "case, the keywords you added to the program will be deleted and be "
                                                  "substituted by the keywords from the meta tag \"keywords\". ")))
         return;
-    mmKeywords->setPlainText(MetaKeywordLines(m_keywordItem->Keywords).join(QLatin1Char('\n')));
+    mmKeywords->setPlainText(CleanKeywordLines(MetaKeywordLines(m_keywordItem->Keywords)).join(QLatin1Char('\n')));
     m_keywordsEdited = true;
 }
 
@@ -846,7 +837,7 @@ void TfrmAnalyzer2::ResetKeywords()
     try {
         TSiteCheckUrlItems *items = m_manager->XMLUrlItems();
         for (int i = 0; i < items->Count(); ++i)
-            items->GetItem(i)->OptimKeywords = MetaKeywordLines(items->GetItem(i)->Keywords);
+            items->GetItem(i)->OptimKeywords = CleanKeywordLines(MetaKeywordLines(items->GetItem(i)->Keywords));
     } catch (...) {
     }
     m_keywordsEdited = false;
@@ -1031,7 +1022,7 @@ void TfrmAnalyzer2::Reanalyze()
         return;
     try {
         StoreKeywords();
-        applyScanSettings(ScanURL.isEmpty() ? m_manager->BaseURL() : ScanURL);
+        applyScanSettings(m_manager->BaseURL()); // one page of the crawl shown
         m_running = true;
         UpdateActions();
         m_progressShown = ShowProgress(this, text("IDS_Scanning", "Scanning Web Site"), item->Loc);

@@ -2,12 +2,11 @@
 
 #include "core/ztCrawlViewKit.h"
 #include "core/ztGlobals.h"
-#include "pagetools/ztAnalyzerRules.h"
+#include "core/ztUtilsText.h"
 #include "pagetools/ztSiteCheckerTypes.h"
 #include "platform/DateTime.h"
 #include "web/ThisAndThat.h"
 
-#include <QCollator>
 #include <QIcon>
 #include <QRegularExpression>
 
@@ -270,7 +269,7 @@ QVariant TAnalyzerSiteModel::cellText(const Node *ANode, int AColumn) const
         return AColumn == colURL ? QVariant(ANode->Caption) : QVariant();
     switch (AColumn) {
     case colURL: return item->Loc;
-    case colStatus: return SiteListStatusText(*item);
+    case colStatus: return CrawlStatusText(item->Status, item->StatusCode, item->StatusDesc);
     case colTitle: return item->Title;
     case colKeywords: return item->OptimKeywordsUsed;
     case colType: return item->ContentType;
@@ -342,13 +341,5 @@ bool TAnalyzerSortProxy::lessThan(const QModelIndex &left, const QModelIndex &ri
     const bool rightFolder = right.data(TAnalyzerSiteModel::FolderRole).toBool();
     if (leftFolder != rightFolder)
         return sortOrder() == Qt::AscendingOrder ? leftFolder : rightFolder;
-    const QVariant a = left.data(sortRole()), b = right.data(sortRole());
-    if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
-        return a.toDouble() < b.toDouble();
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    return collator.compare(a.toString(), b.toString()) < 0;
+    return CrawlSortKeyLess(left.data(sortRole()), right.data(sortRole()));
 }

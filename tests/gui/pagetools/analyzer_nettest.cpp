@@ -1,0 +1,312 @@
+// The SEO analyzer view against loopback sites: a site analysed and rated
+// page by page as the factors rate it, the site report, a single page handed
+// over by another tool, the crawl kept for the project only, and keywords
+// the user edited surviving a new analysis of the same site.
+#include "core/ztClasses.h"
+#include "core/ztGlobals.h"
+#include "core/ztToolRegistry.h"
+#include "fixtures/HttpTestServer.h"
+#include "gui/sitetools/SiteToolsViewFixture.h"
+#include "pagetools/ztAnalyzer2.h"
+#include "pagetools/ztAnalyzerCompare.h"
+#include "pagetools/ztAnalyzerSiteModel.h"
+#include "pagetools/ztRegisterPageTools.h"
+#include "pagetools/ztSeoFactors.h"
+#include "pagetools/ztSiteCheckerTypes.h"
+#include "platform/Wait.h"
+#include "shell/ztToolSetup.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using vx::test::HttpReply;
+using vx::test::HttpRequest;
+using vx::test::HttpTestServer;
+
+namespace {
+
+QByteArray page(const QByteArray &title, const QByteArray &keywords, const QList<QByteArray> &links)
+{
+    QByteArray body = "<html><head><title>" + title + "</title><meta name=\"keywords\" content=\"" + keywords
+                      + "\"><meta name=\"description\" content=\"Cheap flights online to every city of Europe, "
+                        "booked in minutes with no fees at all.\"></head><body><h1>"
+                      + title + "</h1><p>Cheap flights online for everyone. Book cheap flights today.</p>";
+    for (const QByteArray &l : links)
+        body += "<a href=\"" + l + "\">" + l + "</a>\n";
+    return body + "</body></html>";
+}
+
+// A small site: a home page, a page beside it, one in a folder and a
+// broken link.
+void serveSite(HttpTestServer &server, const QByteArray &name)
+{
+    const QMap<QString, QByteArray> files = {
+        {QStringLiteral("/"), page("Cheap Flights Online " + name, "flights, cheap, online",
+                                   {"/a.html", "/shop/c.html", "/missing.html"})},
+        {QStringLiteral("/a.html"), page("About " + name, "about", {"/"})},
+        {QStringLiteral("/shop/c.html"), page("Shop " + name, "", {"/a.html"})},
+    };
+    server.routePrefix(QStringLiteral("/"), [files](const HttpRequest &r) {
+        const auto it = files.find(r.path == QLatin1String("/index.html") ? QStringLiteral("/") : r.path);
+        return it == files.end() ? HttpReply::html("not here", 404) : HttpReply::html(*it);
+    });
+}
+
+class AnalyzerView : public SiteToolsViewTest
+{
+protected:
+    void SetUp() override
+    {
+        SiteToolsViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TempFolder = GetTempFolder();
+        RegisterPageToolsTools();
+        serveSite(srv, "one");
+        project.SetMaxScanLevel(5);
+        project.NoAccess = true;
+        view = TZTCustomForm::CreateView<TfrmAnalyzer2>();
+        view->resize(1200, 800);
+        ASSERT_TRUE(view->Attach(TfrmAnalyzer2::pgWebsite));
+        view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (frmAnalyzer2)
+            TZTCustomForm::FreeView(frmAnalyzer2);
+        view = nullptr;
+        SiteToolsViewTest::TearDown();
+    }
+    // Runs a command that crawls and waits for its end.
+    void crawl(const std::function<void()> &ACommand)
+    {
+        ACommand();
+        ASSERT_TRUE(vx::waitUntil([this] { return !view->Running() && !view->SiteCheckManager()->Scanning; }, 30000));
+        QApplication::processEvents();
+    }
+    TSiteCheckUrlItem *item(const QString &AURL) const
+    {
+        TSiteCheckUrlItem *found = view->SiteCheckManager()->FindItemByURL(AURL);
+        EXPECT_NE(found, nullptr) << AURL.toStdString();
+        return found;
+    }
+    QByteArray crawlFile() const
+    {
+        QFile f(view->GetDataFolder() + QStringLiteral("analysis.dat"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TfrmAnalyzer2 *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
+{
+    crawl([this] { view->StartAnalysis(); });
+    TSiteCheckManager *m = view->SiteCheckManager();
+    ASSERT_GE(m->XMLUrlItems()->Count(), 4);
+    EXPECT_EQ(item(srv.url("/missing.html"))->Status, tsFailed); // linked to, so it stays
+
+    // Each fetched page rated as a fresh analysis of the same data rates it.
+    int rated = 0;
+    for (int i = 0; i < m->XMLUrlItems()->Count(); ++i) {
+        TSiteCheckUrlItem *page = m->XMLUrlItems()->GetItem(i);
+        if (page->Status != tsCompleted)
+            continue;
+        TsviValueItems tree;
+        InitializeSeoChecks(&tree);
+        TSeoPageData copy = *page;
+        AnalyseSeoPage(&tree, copy);
+        EXPECT_EQ(page->Rating, copy.Rating) << page->Loc.toStdString();
+        EXPECT_EQ(page->OptimKeywordsUsed, copy.OptimKeywordsUsed) << page->Loc.toStdString();
+        rated += page->Rating > 0;
+    }
+    EXPECT_GE(rated, 3);
+
+    // The list: the site's root at the top, the folder between it and its page.
+    TAnalyzerSiteModel *model = view->SiteModel();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(model->ItemAt(root), m->XMLUrlItems()->GetItem(0));
+    QModelIndex shop;
+    for (int r = 0; r < model->rowCount(root); ++r)
+        if (model->CaptionAt(model->index(r, 0, root)) == QLatin1String("shop"))
+            shop = model->index(r, 0, root);
+    ASSERT_TRUE(shop.isValid());
+    ASSERT_EQ(model->rowCount(shop), 1);
+    EXPECT_EQ(model->ItemAt(model->index(0, 0, shop)), item(srv.url("/shop/c.html")));
+    EXPECT_EQ(model->index(0, TAnalyzerSiteModel::colRating, shop).data().toString(),
+              QStringLiteral("%1 %").arg(item(srv.url("/shop/c.html"))->Rating));
+    EXPECT_TRUE(mainForm.status.value(1).startsWith(QStringLiteral("Analyzed documents: %1;").arg(m->XMLUrlItems()->Count())))
+        << mainForm.status.value(1).toStdString();
+
+    view->SelectItem(item(srv.url("/")));
+    ASSERT_TRUE(vx::waitUntil([this] { return view->wbAnalysis->HasReport(); }, 10000));
+    QApplication::processEvents();
+    vx::test::saveScreenshot(view, QStringLiteral("analyzer_website"));
+
+    // The site report: one row per page with the page's rating.
+    view->SetActiveView(TfrmAnalyzer2::pgReport);
+    const QString report = view->wbReport->CurrentFile().isEmpty() ? view->GenerateReport() : view->wbReport->CurrentFile();
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << report.toStdString();
+    const QString html = QString::fromUtf8(f.readAll());
+    for (int i = 0; i < m->XMLUrlItems()->Count(); ++i) {
+        const TSiteCheckUrlItem *page = m->XMLUrlItems()->GetItem(i);
+        const qsizetype at = html.indexOf(QStringLiteral("<a href=\"%1\"").arg(page->Loc));
+        ASSERT_GE(at, 0) << page->Loc.toStdString();
+        const QString row = html.mid(at, html.indexOf(QStringLiteral("</tr>"), at) - at);
+        EXPECT_TRUE(row.contains(QStringLiteral("<td>%1&nbsp;%</td>").arg(page->Rating))) << row.toStdString();
+    }
+    EXPECT_EQ(view->lvHistory->model()->rowCount(), 1);
+    ASSERT_TRUE(vx::waitUntil([this] { return view->wbReport->HasReport(); }, 10000));
+    vx::test::saveScreenshot(view, QStringLiteral("analyzer_report"));
+    EXPECT_EQ(view->ExportTitle(), QStringLiteral("Report"));
+    view->SetActiveView(TfrmAnalyzer2::pgWebsite);
+    EXPECT_EQ(view->ExportTitle(), QStringLiteral("Website Report"));
+}
+
+TEST_F(AnalyzerView, AnalyseURLFromAnotherToolListsThatOnePage)
+{
+    // As the program starts: every tool registers its calls.
+    ToolProviders() = TToolProviders{};
+    RegisterAllTools();
+    const QString url = srv.url("/a.html");
+    crawl([&] { EXPECT_TRUE(Tools::AnalyseURL(url, QStringLiteral("cheap flights"))); });
+    EXPECT_EQ(frmAnalyzer2, view);
+    EXPECT_TRUE(mainForm.navigations.contains(qMakePair(2, 0)));
+    TAnalyzerSiteModel *model = view->SiteModel();
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex only = model->index(0, 0);
+    EXPECT_EQ(model->rowCount(only), 0);
+    ASSERT_NE(model->ItemAt(only), nullptr);
+    EXPECT_EQ(model->ItemAt(only)->Loc, url);
+    EXPECT_EQ(model->ItemAt(only)->PrimaryKeyword, QStringLiteral("cheap flights"));
+    EXPECT_EQ(model->ItemAt(only)->Status, tsCompleted);
+    EXPECT_EQ(view->SiteCheckManager()->XMLUrlItems()->Count(), 1);
+    EXPECT_EQ(view->GetActiveView(), int(TfrmAnalyzer2::pgWebsite));
+    EXPECT_EQ(view->SelectedItem(), model->ItemAt(only));
+    EXPECT_EQ(ToolProviders().AnalyzerCrawledURLs(), QStringList{url});
+    // One page looked at for a keyword is not the site's analysis.
+    view->hide();
+    EXPECT_TRUE(crawlFile().isEmpty());
+}
+
+TEST_F(AnalyzerView, CustomCrawlOfAnotherSiteIsNeverKeptAsTheProjects)
+{
+    crawl([this] { view->StartAnalysis(); });
+    const QByteArray saved = crawlFile();
+    ASSERT_FALSE(saved.isEmpty());
+
+    HttpTestServer other;
+    ASSERT_TRUE(other.start());
+    serveSite(other, "two");
+    ToolProviders().ShowCustomScan = [&other] {
+        ScanURL = other.url("/");
+        return true;
+    };
+    crawl([this] { view->CustomAnalysis(); });
+    EXPECT_NE(view->SiteCheckManager()->FindItemByURL(other.url("/a.html")), nullptr);
+    EXPECT_EQ(crawlFile(), saved);
+    view->hide();
+    EXPECT_EQ(crawlFile(), saved);
+
+    // The project's own site again: its crawl comes back from the file.
+    view->CloseProject();
+    view->InitProject(&project);
+    EXPECT_NE(view->SiteCheckManager()->FindItemByURL(srv.url("/shop/c.html")), nullptr);
+}
+
+TEST_F(AnalyzerView, AnalysingTheSameSiteAgainKeepsEditedKeywords)
+{
+    const QString home = srv.url("/");
+    struct TCase
+    {
+        const char *Name;
+        QString ProjectURL;
+    };
+    const TCase cases[] = {
+        {"as before", home},
+        {"without the trailing slash", home.chopped(1)},
+        {"scheme in capitals", QStringLiteral("HTTP") + home.mid(4)},
+    };
+    crawl([this] { view->StartAnalysis(); });
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->SelectItem(item(srv.url("/a.html")));
+        view->mmKeywords->setPlainText(QStringLiteral(" edited one \n\nedited two\n"));
+        view->cbPrimaryKeyword->setEditText(QStringLiteral("edited one"));
+        view->SelectItem(item(srv.url("/shop/c.html"))); // leaving the page stores them
+        project.URL = c.ProjectURL;
+        crawl([this] { view->StartAnalysis(); });
+        TSiteCheckUrlItem *a = item(srv.url("/a.html"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->OptimKeywords, (QStringList{QStringLiteral("edited one"), QStringLiteral("edited two")}));
+        EXPECT_EQ(a->PrimaryKeyword, QStringLiteral("edited one"));
+        EXPECT_TRUE(a->OptimKeywordsUsed.contains(QStringLiteral("edited one")));
+    }
+
+    // Another site in the project: a fresh crawl, nothing of the old one.
+    HttpTestServer other;
+    ASSERT_TRUE(other.start());
+    serveSite(other, "two");
+    project.URL = other.url("/");
+    crawl([this] { view->StartAnalysis(); });
+    EXPECT_EQ(view->SiteCheckManager()->FindItemByURL(srv.url("/a.html")), nullptr);
+    EXPECT_NE(view->SiteCheckManager()->FindItemByURL(other.url("/a.html")), nullptr);
+}
+
+TEST_F(AnalyzerView, RootPageKeywordsAreTheProjectsAndMarkItModified)
+{
+    // Before any crawl the list holds the project's root page only.
+    TSiteCheckManager *m = view->SiteCheckManager();
+    ASSERT_EQ(m->XMLUrlItems()->Count(), 1);
+    TSiteCheckUrlItem *root = m->XMLUrlItems()->GetItem(0);
+    TSiteCheckUrlItem *other = m->NewNode(srv.url("/a.html"));
+    view->SiteModel()->UpdateItem(other);
+
+    view->SelectItem(other);
+    view->mmKeywords->setPlainText(QStringLiteral("page only"));
+    view->StoreKeywords();
+    EXPECT_EQ(other->OptimKeywords, QStringList{QStringLiteral("page only")});
+    EXPECT_FALSE(project.Modified);
+    EXPECT_TRUE(project.Keywords()->List().isEmpty());
+
+    view->SelectItem(root);
+    view->mmKeywords->setPlainText(QStringLiteral("flights\n  cheap flights  \nflights"));
+    view->StoreKeywords();
+    EXPECT_EQ(project.Keywords()->List(), (QStringList{QStringLiteral("flights"), QStringLiteral("cheap flights")}));
+    EXPECT_TRUE(project.Modified);
+
+    // Reset: the page's meta keywords replace what was typed.
+    root->Keywords = QStringLiteral("alpha, beta,,alpha");
+    view->ResetPageKeywords();
+    EXPECT_EQ(view->mmKeywords->toPlainText(), QStringLiteral("alpha\nbeta"));
+    EXPECT_TRUE(view->KeywordsEdited());
+}
+
+TEST_F(AnalyzerView, OnePageCrawlOffersThePageAndTheHintInTheURLCombos)
+{
+    project.SetMaxScanLevel(0);
+    crawl([this] { view->StartAnalysis(); });
+    ASSERT_EQ(view->SiteCheckManager()->XMLUrlItems()->Count(), 1);
+    const QString home = view->SiteCheckManager()->XMLUrlItems()->GetItem(0)->Loc;
+    const QString hint = QStringLiteral("<Please run first a SEO Analysis>");
+    for (QComboBox *combo : {view->tsCompare->URLCombo(), view->tsTop10->URLCombo()}) {
+        ASSERT_EQ(combo->count(), 2) << combo->objectName().toStdString();
+        EXPECT_EQ(combo->itemText(0), home);
+        EXPECT_EQ(combo->itemText(1), hint);
+        EXPECT_EQ(combo->currentIndex(), 0);
+    }
+    QComboBox *to = view->tsCompare->CompareToCombo();
+    ASSERT_EQ(to->count(), 1);
+    EXPECT_EQ(to->itemText(0), home);
+}

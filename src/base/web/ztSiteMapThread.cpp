@@ -50,15 +50,6 @@ QString abortedText()
         .arg(kAborted);
 }
 
-QStringList splitList(const QString &text)
-{
-    QStringList out;
-    for (const QString &s : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!s.trimmed().isEmpty())
-            out << s.trimmed();
-    return out;
-}
-
 bool isEmbeddingKind(TLinkTag kind) { return EmbeddedLinkTags.Contains(kind); }
 
 // Time of the last link-metrics query of any crawl thread.
@@ -214,45 +205,140 @@ QString StripSessionIDs(const QString &URL, const QStringList &Names)
             name.remove(c);
         if (name.isEmpty())
             continue;
-        const qsizetype at = url.indexOf(name + QLatin1Char('='));
-        if (at <= 0)
-            continue;
-        const QChar before = url[at - 1];
-        if (before != u'&' && before != u';' && before != u'?')
-            continue;
-        qsizetype end = at;
-        while (end < url.size() && url[end] != u'&' && url[end] != u';')
-            ++end;
-        if (before == u'?') {
-            // "?sid=1&x" -> "?x": the parameter and the separator after it go.
-            url.remove(at, (end < url.size() ? end + 1 : end) - at);
-        } else {
-            // "&sid=1&y" -> "&y": the separator before and the parameter go.
-            url.remove(at - 1, end - (at - 1));
+        const QString key = name + QLatin1Char('=');
+        // Every occurrence counts: "xsid=1&sid=2" holds the parameter in its second place.
+        for (qsizetype at = url.indexOf(key, 1); at > 0; at = url.indexOf(key, at + 1)) {
+            const QChar before = url[at - 1];
+            if (before != u'&' && before != u';' && before != u'?')
+                continue;
+            qsizetype end = at;
+            while (end < url.size() && url[end] != u'&' && url[end] != u';')
+                ++end;
+            if (before == u'?') {
+                // "?sid=1&x" -> "?x": the parameter and the separator after it go.
+                url.remove(at, (end < url.size() ? end + 1 : end) - at);
+            } else {
+                // "&sid=1&y" -> "&y": the separator before and the parameter go.
+                url.remove(at - 1, end - (at - 1));
+                --at;
+            }
+            --at; // look again where the parameter stood
+            if (at < 1)
+                at = 0;
         }
     }
     return url;
 }
 
+QStringList SplitCrawlSetting(const QString &text)
+{
+    QStringList out;
+    for (const QString &s : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    return out;
+}
+
+bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions)
+{
+    vx::UrlParts parts;
+    QString path = vx::crackUrl(URL, parts, false) ? parts.urlPath : URL;
+    path.truncate(path.indexOf(QLatin1Char('?')) >= 0 ? path.indexOf(QLatin1Char('?')) : path.size());
+    path.truncate(path.indexOf(QLatin1Char('#')) >= 0 ? path.indexOf(QLatin1Char('#')) : path.size());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? name.mid(dot).trimmed() : QString();
+    if (ext.isEmpty())
+        return true;
+    return std::any_of(validExtensions.begin(), validExtensions.end(), [&](const QString &e) {
+        return !e.trimmed().isEmpty() && ext.startsWith(e.trimmed(), Qt::CaseInsensitive);
+    });
+}
+
+QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, const QString &value,
+                     TLinkTag kind, bool *sameSiteOut)
+{
+    if (value.isEmpty() || value.startsWith(QLatin1Char('#')))
+        return {};
+    QString link = ResolveURL(page.baseURL, value);
+    vx::UrlParts lp;
+    if (link.isEmpty() || !vx::crackUrl(link, lp, true))
+        return {};
+    // Addresses on this computer are never taken from a web page, whatever
+    // its base element says.
+    if (lp.isFile() ? !page.isFile : (lp.scheme != u"http" && lp.scheme != u"https"))
+        return {};
+    const bool sameSite =
+        rules.showExternal
+        || ExtractDomainName(lp.host, rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive) == 0;
+    if (!sameSite && !isEmbeddingKind(kind))
+        return {};
+    const auto inFolder = [&](QString d) {
+        d.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (d.startsWith(QLatin1Char('/')))
+            d.remove(0, 1);
+        while (d.endsWith(QLatin1Char('/')))
+            d.chop(1);
+        if (d.isEmpty())
+            return false;
+        QString back = d;
+        back.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return link.contains(u'/' + d + u'/') || link.contains(u'\\' + back + u'\\');
+    };
+    if (std::any_of(rules.skipTexts.begin(), rules.skipTexts.end(),
+                    [&](const QString &t) { return !t.isEmpty() && link.contains(t); })
+        || std::any_of(rules.skipFolders.begin(), rules.skipFolders.end(), inFolder))
+        return {};
+    if (const qsizetype hash = link.indexOf(QLatin1Char('#')); hash >= 0)
+        link.truncate(hash);
+    link = StripSessionIDs(link, rules.sessionIDs);
+    if (!rules.defaultPage.isEmpty() && sameSite && link.endsWith(u'/' + rules.defaultPage))
+        link.chop(rules.defaultPage.size());
+    if (rules.checkExtensions && !HasCrawlExtension(link, rules.validExtensions))
+        return {};
+    if (sameSiteOut)
+        *sameSiteOut = sameSite;
+    return link;
+}
+
+QString DecodePageValue(const QString &s, bool utf8)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
+            return URLDecodeText(QString(s).replace(QLatin1Char('+'), QLatin1String("%2B")), utf8);
+    return s;
+}
+
+QString CrawlAbortedText()
+{
+    return abortedText();
+}
+
+bool CrawlQuitting()
+{
+    return g_quitting;
+}
+
+bool CallOnGuiThread(const TLinkCheckChannel &channel, const std::function<void()> &fn)
+{
+    // The application object is the one receiver that outlives every window.
+    return vx::callAndWait(QCoreApplication::instance(), fn,
+                           [&channel] { return channel.IsClosed() || g_quitting; });
+}
+
 // ------------------------------------------------------------------ results
 
-struct THTTPThread::Result
+struct THTTPThread::Result : TPageFetch
 {
     TThreadStatus status = tsCompleted;
     TLinkCheckMessage message = WM_LINKCHECK_DONE;
-    QString url;
-    int statusCode = 0;
-    QString statusDesc;
-    int errorCode = 0;
     QString errorDesc;
-    QString contentType;
-    TDateTime lastModified = 0;
-    qint64 docSize = 0;
     QString title, description, encoding, robots;
     int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0, externalScripts = 0;
     int externalCSS = 0, sessionIDLinks = 0, linksCount = 0;
     QString ancorText, target;
-    QString cachedFile, compressedFile;
+    QString compressedFile;
     int compressedSize = 0;
     std::vector<TFoundLink> links;
     QHash<QString, int> linkIndex; // lower-case URL -> links index
@@ -292,12 +378,12 @@ THTTPThread::THTTPThread(TXMLUrlItem *AOwner, bool ANeedLinks) : r(std::make_uni
     m_checkExternal = AOwner->CheckExternalLinks;
     m_showExternal = AOwner->ShowExternalLinks;
     m_internal = AOwner->IsLinkInternal;
-    m_skipTexts = splitList(AOwner->SkipLinksText);
-    m_skipFolders = splitList(AOwner->FoldersToSkip);
+    m_skipTexts = SplitCrawlSetting(AOwner->SkipLinksText);
+    m_skipFolders = SplitCrawlSetting(AOwner->FoldersToSkip);
     m_compress = AOwner->CompressHTML;
     m_validExtensions = AOwner->ValidHTMLExtensions;
     m_defaultPage = AOwner->DefaultPage;
-    m_sessionIDs = splitList(AOwner->SessionIDNames);
+    m_sessionIDs = SplitCrawlSetting(AOwner->SessionIDNames);
     m_scanSubDomains = AOwner->ScanSubdomains;
     m_backLinks = AOwner->BacklinkMode;
     m_validateHTML = AOwner->ValidateHTML;
@@ -404,7 +490,7 @@ struct CurlFetch
     QFile *out = nullptr;
     QByteArray *copy = nullptr; // the body as written, so it need not be read back
     bool writeFailed = false;
-    const std::atomic<bool> *abort = nullptr;
+    const std::function<bool()> *stop = nullptr;
     bool abortedInCallback = false;
 
     CurlFetch() = default;
@@ -437,7 +523,7 @@ struct CurlFetch
     static size_t onBody(char *data, size_t size, size_t n, void *self)
     {
         auto *f = static_cast<CurlFetch *>(self);
-        if (f->abort && f->abort->load()) {
+        if (f->stop && *f->stop && (*f->stop)()) {
             f->abortedInCallback = true;
             return 0;
         }
@@ -459,14 +545,14 @@ struct CurlFetch
 
 } // namespace
 
-void THTTPThread::fetchHttp()
+void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &ctl)
 {
     vx::curlGlobalInit();
     const vx::HttpOptions opts = vx::httpDefaults();
     CurlFetch f;
     if (!f.easy || !f.multi)
         throw ELinkCheckerException(FormatInternetError(vx::ieInternalError));
-    f.abort = &m_abort;
+    f.stop = &ctl.stopRequested;
     const QByteArray userAgent = GetSystemUserAgent().toUtf8();
     CURL *c = f.easy;
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -503,10 +589,10 @@ void THTTPThread::fetchHttp()
             return false;
         if (code > 300 && code < 400)
             return false; // a redirect's own body
-        if (!IsHTTPSuccess(code) || !m_internal || !contentType.toLower().contains("text/html"))
+        if (!IsHTTPSuccess(code) || !ctl.wantBody || !contentType.toLower().contains("text/html"))
             return false;
         if (cache.isEmpty())
-            cache = CacheFileName(r->url);
+            cache = CacheFileName(r.url);
         part.setFileName(cache + QStringLiteral(".part"));
         if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
@@ -517,7 +603,7 @@ void THTTPThread::fetchHttp()
     };
 
     const auto perform = [&](const QString &url, bool follow) {
-        checkAbort();
+        ctl.checkAbort(r);
         f.code = 0;
         f.statusText.clear();
         f.headers.clear();
@@ -545,7 +631,7 @@ void THTTPThread::fetchHttp()
                         rc = msg->data.result;
                 break;
             }
-            if (m_abort || isInterruptionRequested() || m_channel->IsClosed() || g_quitting) {
+            if (ctl.stopRequested && ctl.stopRequested()) {
                 rc = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
@@ -553,25 +639,25 @@ void THTTPThread::fetchHttp()
         }
         curl_multi_remove_handle(f.multi, c);
         if (rc == CURLE_ABORTED_BY_CALLBACK || f.abortedInCallback)
-            checkAbort();
+            ctl.checkAbort(r);
         // Stopping after the headers of a body we do not want is no failure.
         if (rc == CURLE_WRITE_ERROR && !f.writeFailed && f.code > 0)
             rc = CURLE_OK;
         if (rc != CURLE_OK) {
             const int err = f.writeFailed ? vx::ieInternalError : vx::internetErrorOfCurl(rc, c);
-            r->errorCode = err;
+            r.errorCode = err;
             const QString text = FormatInternetError(err);
-            r->statusDesc = text;
+            r.statusDesc = text;
             if (f.code == 0)
-                r->statusCode = err;
+                r.statusCode = err;
             throw ELinkCheckerException(text);
         }
-        r->statusCode = f.code;
-        r->statusDesc = f.statusText;
+        r.statusCode = f.code;
+        r.statusDesc = f.statusText;
     };
 
-    QString url = PrepareURL(m_url);
-    r->url = url;
+    QString url = PrepareURL(URL);
+    r.url = url;
     perform(url, false);
     for (int redirects = 0; (f.code == 301 || f.code == 303) && redirects < 5; ++redirects) {
         const QString location = QString::fromUtf8(f.headers.value("location"));
@@ -579,7 +665,7 @@ void THTTPThread::fetchHttp()
         if (combined.isEmpty())
             break;
         url = CanonicalizeURL(combined, vx::urlNoEncode);
-        r->url = url;
+        r.url = url;
         perform(url, false);
     }
     redirectPhase = false;
@@ -589,24 +675,24 @@ void THTTPThread::fetchHttp()
         const int code = f.code;
         const QString text = f.statusText;
         perform(url, true);
-        r->statusCode = code;
-        r->statusDesc = text;
+        r.statusCode = code;
+        r.statusDesc = text;
     }
-    if (!IsHTTPSuccess(r->statusCode))
-        throw ELinkCheckerException(r->statusDesc);
+    if (!IsHTTPSuccess(r.statusCode))
+        throw ELinkCheckerException(r.statusDesc);
 
     bool lengthKnown = false;
     const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&lengthKnown);
     if (lengthKnown && length >= 0)
-        r->docSize = length;
+        r.docSize = length;
     else
         lengthKnown = false;
-    r->contentType = QString::fromLatin1(f.headers.value("content-type"));
+    r.contentType = QString::fromLatin1(f.headers.value("content-type"));
     // A missing or unreadable Last-Modified dates the page by its fetch.
     const QByteArray modified = f.headers.value("last-modified");
-    r->lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
-    if (r->lastModified <= 0)
-        r->lastModified = vx::Now();
+    r.lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
+    if (r.lastModified <= 0)
+        r.lastModified = vx::Now();
 
     if (!part.isOpen())
         return; // not an internal HTML page: nothing more to read
@@ -616,45 +702,36 @@ void THTTPThread::fetchHttp()
         part.remove();
         throw ELinkCheckerException(QStringLiteral("Cannot write the cache file %1").arg(cache));
     }
-    r->cachedFile = cache;
+    r.cachedFile = cache;
     if (!lengthKnown)
-        r->docSize = bytes.size();
-    checkAbort();
-    if (m_compress) {
-        const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(bytes)));
-        QFile cmp(cache + QStringLiteral(".cmp"));
-        if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
-            r->compressedFile = cmp.fileName();
-            r->compressedSize = int(shrunk.size());
-        }
-    }
-    if (m_needLinks)
-        parsePage(bytes);
+        r.docSize = bytes.size();
+    r.body = std::move(bytes);
+    ctl.checkAbort(r);
 }
 
 // ------------------------------------------------------------------ local files
 
-void THTTPThread::fetchFile()
+void FetchLocalPage(const QString &URL, TPageFetch &r, const TPageFetchControl &ctl)
 {
-    QString path = CanonicalizeURL(m_url, vx::urlNoEncode | vx::urlDecode);
+    QString path = CanonicalizeURL(URL, vx::urlNoEncode | vx::urlDecode);
     if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
         path = path.mid(7);
     const QFileInfo info(path);
     if (!info.isFile()) {
-        r->statusCode = kFileNotFound;
-        r->errorCode = kFileNotFound;
+        r.statusCode = kFileNotFound;
+        r.errorCode = kFileNotFound;
         throw ELinkCheckerException(
             QStringLiteral("%1 (Code %2)").arg(QString::fromLocal8Bit(strerror(kFileNotFound))).arg(kFileNotFound));
     }
-    r->lastModified = vx::toTDateTime(info.lastModified());
-    r->docSize = info.size();
-    r->statusCode = 200;
-    r->cachedFile = path;
+    r.lastModified = vx::toTDateTime(info.lastModified());
+    r.docSize = info.size();
+    r.statusCode = 200;
+    r.cachedFile = path;
     QString ext = info.fileName();
     const qsizetype dot = ext.lastIndexOf(QLatin1Char('.'));
     ext = dot >= 0 ? ext.mid(dot) : QString();
     ext = ext.left(ext.indexOf(QLatin1Char('?'))).trimmed();
-    const bool html = !ext.isEmpty() && std::any_of(m_validExtensions.begin(), m_validExtensions.end(),
+    const bool html = !ext.isEmpty() && std::any_of(ctl.validExtensions.begin(), ctl.validExtensions.end(),
                                                     [&](const QString &e) { return !e.isEmpty() && ext.startsWith(e); });
     if (!html)
         return;
@@ -663,7 +740,7 @@ void THTTPThread::fetchFile()
         throw ELinkCheckerException(in.errorString());
     QByteArray bytes;
     while (!in.atEnd()) {
-        checkAbort();
+        ctl.checkAbort(r);
         const QByteArray block = in.read(kReadBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             throw ELinkCheckerException(in.errorString());
@@ -671,17 +748,50 @@ void THTTPThread::fetchFile()
     }
     if (!bytes.left(1024).toLower().contains("<html"))
         return;
-    r->contentType = QStringLiteral("text/html");
-    if (m_compress) {
-        const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(bytes)));
-        QFile cmp(CacheFileName(m_url) + QStringLiteral(".cmp"));
-        if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
-            r->compressedFile = cmp.fileName();
-            r->compressedSize = int(shrunk.size());
-        }
-    }
+    r.contentType = QStringLiteral("text/html");
+    r.body = std::move(bytes);
+}
+
+void THTTPThread::fetchHttp()
+{
+    FetchHttpPage(m_url, *r, fetchControl());
+    if (r->cachedFile.isEmpty())
+        return; // not an internal HTML page: nothing more to read
+    if (m_compress)
+        compress(r->cachedFile);
     if (m_needLinks)
-        parsePage(bytes);
+        parsePage(r->body);
+}
+
+void THTTPThread::fetchFile()
+{
+    FetchLocalPage(m_url, *r, fetchControl());
+    if (r->contentType.isEmpty())
+        return; // not an HTML page
+    if (m_compress)
+        compress(CacheFileName(m_url));
+    if (m_needLinks)
+        parsePage(r->body);
+}
+
+TPageFetchControl THTTPThread::fetchControl()
+{
+    TPageFetchControl c;
+    c.wantBody = m_internal;
+    c.checkAbort = [this](TPageFetch &) { checkAbort(); };
+    c.stopRequested = [this] { return m_abort || isInterruptionRequested() || m_channel->IsClosed() || g_quitting; };
+    c.validExtensions = m_validExtensions;
+    return c;
+}
+
+void THTTPThread::compress(const QString &cacheName)
+{
+    const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(r->body)));
+    QFile cmp(cacheName + QStringLiteral(".cmp"));
+    if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
+        r->compressedFile = cmp.fileName();
+        r->compressedSize = int(shrunk.size());
+    }
 }
 
 // ------------------------------------------------------------------ parsing
@@ -821,15 +931,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         parser.Scan(text, scan);
     }
     checkAbort();
-    // One rule for every value: escapes and entities are decoded, UTF-8 is
-    // undone on a UTF-8 page, and a "+" stays a "+" (in a URL it is no blank).
-    // A value of plain ASCII without "%" or "&" is what it says.
-    const auto decode = [utf8](const QString &s) {
-        for (const QChar c : s)
-            if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
-                return URLDecodeText(QString(s).replace(QLatin1Char('+'), QLatin1String("%2B")), utf8);
-        return s;
-    };
+    const auto decode = [utf8](const QString &s) { return DecodePageValue(s, utf8); };
     r->frames = scan.frames;
     r->h1 = scan.h1;
     r->h2 = scan.h2;
@@ -866,8 +968,17 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     // Whether the page is on this computer is the page's own address's
     // answer: a base element may point anywhere.
     vx::UrlParts own;
-    const bool pageIsFile = vx::crackUrl(r->url, own, true) && own.isFile();
-    const QString pageDomain = ExtractDomainName(r->host, m_scanSubDomains);
+    TCrawlLinkPage page;
+    page.baseURL = baseURL;
+    page.isFile = vx::crackUrl(r->url, own, true) && own.isFile();
+    page.domain = ExtractDomainName(r->host, m_scanSubDomains);
+    TCrawlLinkRules rules;
+    rules.showExternal = m_showExternal;
+    rules.scanSubDomains = m_scanSubDomains;
+    rules.skipTexts = m_skipTexts;
+    rules.skipFolders = m_skipFolders;
+    rules.sessionIDs = m_sessionIDs;
+    rules.defaultPage = m_defaultPage;
     const bool robotsNoFollow = r->robots.contains(QLatin1String("NOFOLLOW"), Qt::CaseInsensitive);
 
     for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
@@ -888,31 +999,9 @@ void THTTPThread::parsePage(const QByteArray &bytes)
                 continue;
             if ((ta.Attrib == u"HREF" ? raw : node.param(u"href")).contains(QLatin1Char('?')))
                 ++r->sessionIDLinks;
-            if (value.startsWith(QLatin1Char('#')))
+            const QString link = CrawlLinkURL(rules, page, value, kind);
+            if (link.isEmpty())
                 continue;
-            QString link = ResolveURL(baseURL, value);
-            vx::UrlParts lp;
-            if (link.isEmpty() || !vx::crackUrl(link, lp, true))
-                continue;
-            // Addresses on this computer are never taken from a web page,
-            // whatever its base element says.
-            if (lp.isFile() ? !pageIsFile : (lp.scheme != u"http" && lp.scheme != u"https"))
-                continue;
-            const bool sameSite =
-                m_showExternal
-                || ExtractDomainName(lp.host, m_scanSubDomains).compare(pageDomain, Qt::CaseInsensitive) == 0;
-            if (!sameSite && !isEmbeddingKind(kind))
-                continue;
-            if (std::any_of(m_skipTexts.begin(), m_skipTexts.end(), [&](const QString &t) { return link.contains(t); })
-                || std::any_of(m_skipFolders.begin(), m_skipFolders.end(), [&](const QString &d) {
-                       return link.contains(u'/' + d + u'/') || link.contains(u'\\' + d + u'\\');
-                   }))
-                continue;
-            if (const qsizetype hash = link.indexOf(QLatin1Char('#')); hash >= 0)
-                link.truncate(hash);
-            link = StripSessionIDs(link, m_sessionIDs);
-            if (!m_defaultPage.isEmpty() && sameSite && link.endsWith(u'/' + m_defaultPage))
-                link.chop(m_defaultPage.size());
             ++r->linksCount;
 
             const bool toTarget = !m_targetURL.isEmpty() && SameHost(link, m_targetURL);
@@ -1013,9 +1102,7 @@ void THTTPThread::validate()
 
 bool THTTPThread::callOnGuiThread(const std::function<void()> &fn)
 {
-    // The application object is the one receiver that outlives every window.
-    return vx::callAndWait(QCoreApplication::instance(), fn,
-                           [this] { return m_channel->IsClosed() || g_quitting; });
+    return CallOnGuiThread(*m_channel, fn);
 }
 
 void THTTPThread::syncToItem()
@@ -1117,7 +1204,7 @@ void THTTPThread::DoTerminate()
 
 // ------------------------------------------------------------------ registration
 
-void EnsureLinkCheckWorker()
+void PrepareCrawlWorkers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -1131,10 +1218,18 @@ void EnsureLinkCheckWorker()
         // leaving holes that the crawl's growing lists never fill.
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-        SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { g_quitting = true; });
             QObject::connect(app, &QObject::destroyed, [] { g_quitting = true; });
         }
+    });
+}
+
+void EnsureLinkCheckWorker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PrepareCrawlWorkers();
+        SetLinkCheckThreadFactory([](TXMLUrlItem *item) -> QThread * { return new THTTPThread(item); });
     });
 }

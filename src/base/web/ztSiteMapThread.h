@@ -35,11 +35,11 @@ public:
     // Waits until no worker of this channel runs any more; false on time-out.
     bool WaitIdle(int timeoutMs);
     int Running() const;
-
-private:
-    friend class THTTPThread;
+    // A worker of this channel starts (in its constructor) and ends.
     void enter();
     void leave();
+
+private:
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;
@@ -72,6 +72,36 @@ struct TFoundLink
     QList<TLinkRefRec> Refs;
 };
 
+// One fetch of a page by a crawl worker. The fields are filled as far as the
+// fetch got, also when it fails.
+struct TPageFetch
+{
+    QString url;              // final URL after followed 301/303 redirects
+    int statusCode = 0;
+    QString statusDesc;
+    int errorCode = 0;
+    QString contentType;
+    TDateTime lastModified = 0;
+    qint64 docSize = 0;       // Content-Length, else the body's size
+    QString cachedFile;       // the body in the cache, or the local file itself
+    QByteArray body;          // the page's bytes when it was read
+};
+
+struct TPageFetchControl
+{
+    // Only an HTML page passing the status check with wantBody set is read.
+    bool wantBody = true;
+    // Checked between steps: throws ELinkCheckerException (errorCode 995) to abort.
+    std::function<void(TPageFetch &)> checkAbort;
+    // Polled during transfers: true stops the transfer (then checkAbort runs).
+    std::function<bool()> stopRequested;
+    // Local files: which extensions are read as pages.
+    QStringList validExtensions;
+};
+
+// HTTP or HTTPS: 301 and 303 are followed by hand (at most five, only to http
+// and https), other redirects by the library keeping the first status. Raises
+// ELinkCheckerException on network errors and rejected status codes.
 class THTTPThread : public QThread
 {
     Q_OBJECT
@@ -94,6 +124,9 @@ private:
     void checkAbort();
     void fetchHttp();
     void fetchFile();
+    TPageFetchControl fetchControl();
+    // Writes the compressed page beside cacheName.
+    void compress(const QString &cacheName);
     void parsePage(const QByteArray &bytes);
     void readLinkMetrics();
     void validate();
@@ -142,8 +175,59 @@ QString CacheFolder();
 // StringCRC32 of the URL and a number no other name of this process has.
 QString CacheFileName(const QString &URL);
 
-// Removes every session-ID parameter (Names, one per entry) from URL.
+// Removes every session-ID parameter (Names, one per entry) from URL, in
+// whichever parameter of the query it stands.
 QString StripSessionIDs(const QString &URL, const QStringList &Names);
+
+// The entries of a ';'-separated setting, trimmed, empty ones dropped.
+QStringList SplitCrawlSetting(const QString &text);
+
+// A value taken from a page: escapes and entities decoded, UTF-8 undone on a
+// UTF-8 page, and a "+" stays a "+" (in a URL it is no blank). A value of
+// plain ASCII without "%" or "&" is what it says.
+QString DecodePageValue(const QString &s, bool utf8);
+// The message of a fetch stopped by its crawl (error code 995).
+QString CrawlAbortedText();
+
+// The application has started to quit: no worker waits for the GUI thread.
+bool CrawlQuitting();
+// Runs fn on the GUI thread and waits for it; false when channel closed or
+// the application quits first (fn then never runs). For worker threads.
+bool CallOnGuiThread(const TLinkCheckChannel &channel, const std::function<void()> &fn);
+// Sets up the process for crawl workers (once): heap tuning and the quit flag.
+void PrepareCrawlWorkers();
+
+void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c);
+// A local file URL; a missing file raises with statusCode 2.
+void FetchLocalPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c);
+
+// How a crawl turns the link values of a page into the URLs it collects.
+struct TCrawlLinkRules
+{
+    bool showExternal = false;   // links to other hosts are collected as well
+    bool scanSubDomains = false;
+    QStringList skipTexts, skipFolders, sessionIDs;
+    QString defaultPage;         // "dir/index.htm" -> "dir/"
+    // When set, a URL must have no extension or one beginning (ignoring case)
+    // with one of validExtensions.
+    bool checkExtensions = false;
+    QStringList validExtensions;
+};
+// The page a link's collection is measured against.
+struct TCrawlLinkPage
+{
+    QString baseURL;     // BASE HREF when given, else the page URL
+    bool isFile = false; // the page itself is a local file
+    QString domain;      // ExtractDomainName of the page's host
+};
+// The URL the crawl collects for a link value (decoded) of an element of
+// kind, or empty when it collects none. *sameSite (when given) tells whether
+// the link stays on the page's site.
+QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, const QString &value,
+                     TLinkTag kind, bool *sameSite = nullptr);
+// Whether the path of URL (before any "?") has no extension or one of the
+// valid ones, ignoring case.
+bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions);
 
 // The link-metrics spacing of all crawl threads of the process.
 inline constexpr int kLinkMetricsSpacingMs = 10000;

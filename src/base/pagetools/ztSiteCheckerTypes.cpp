@@ -1,0 +1,1077 @@
+#include "pagetools/ztSiteCheckerTypes.h"
+
+#include "pagetools/ztSeoFactors.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Wait.h"
+#include "web/HTMLParser.h"
+#include "web/ThisAndThat.h"
+#include "web/ThisAndThatHttp.h"
+#include "web/ztPageRank.h"
+#include "web/ztSiteMapThread.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QSet>
+
+#include <array>
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+std::atomic<int> SiteCheckThreadsCount{0};
+
+namespace {
+
+constexpr int kAborted = 995;
+constexpr std::size_t kLinkKinds = std::tuple_size_v<std::remove_cv_t<decltype(LinkTagAttribs)>>;
+
+TSiteCheckManager *managerOf(QObject *window)
+{
+    return window ? qobject_cast<TSiteCheckManager *>(window->parent()) : nullptr;
+}
+
+// Delivers a message to the manager of window later, on the GUI thread (a
+// "post"); nothing when the window or the item is gone by then.
+void postMessage(TLinkCheckWindow *window, int message, TSiteCheckUrlItem *item)
+{
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(
+        window,
+        [w = QPointer<TLinkCheckWindow>(window), it = QPointer<TSiteCheckUrlItem>(item), message] {
+            if (TSiteCheckManager *m = managerOf(w.data()); m && it)
+                m->handleEvent(message, it.data());
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList withoutDuplicates(const QStringList &lines)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &line : lines)
+        if (!seen.contains(line.toLower())) {
+            seen.insert(line.toLower());
+            out << line;
+        }
+    return out;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ worker
+
+// Fetches and parses one page on its own thread; the results reach the item
+// only through a call on the GUI thread, and only while the item exists.
+class TSiteCheckThread : public QThread
+{
+public:
+    explicit TSiteCheckThread(TSiteCheckUrlItem *AOwner);
+    ~TSiteCheckThread() override { wait(); }
+
+protected:
+    void run() override;
+
+private:
+    struct Result : TPageFetch
+    {
+        TThreadStatus status = tsCompleted;
+        int message = WM_LINKCHECK_DONE;
+        QString errorDesc;
+        TSeoPageData page;
+        std::vector<TFoundLink> links;
+    };
+
+    void Execute();
+    void checkAbort();
+    bool stopRequested() const;
+    void parse(const QByteArray &bytes);
+    void collectLinks(const std::array<TTagNodeList, kLinkKinds> &byKind, const QString &baseURL, bool utf8);
+    void syncToItem();
+    void DoTerminate();
+
+    QPointer<TSiteCheckUrlItem> m_item;
+    QPointer<TLinkCheckWindow> m_window;
+    std::shared_ptr<TLinkCheckChannel> m_channel;
+    QString m_url;
+    QString m_targetURL;
+    TLinkTags m_reportLinks;
+    bool m_internal = true;
+    TCrawlLinkRules m_rules;
+    Result r;
+};
+
+TSiteCheckThread::TSiteCheckThread(TSiteCheckUrlItem *AOwner)
+{
+    m_item = AOwner;
+    m_window = AOwner->ManagerWindow;
+    m_channel = m_window ? m_window->Channel() : std::make_shared<TLinkCheckChannel>();
+    m_url = AOwner->Loc;
+    m_targetURL = AOwner->TargetURL;
+    m_reportLinks = AOwner->ReportLinks;
+    m_internal = AOwner->IsLinkInternal;
+    m_rules.showExternal = AOwner->ShowExternalLinks;
+    m_rules.scanSubDomains = AOwner->ScanSubDomains;
+    m_rules.skipTexts = SplitCrawlSetting(AOwner->TextToSkip);
+    m_rules.skipFolders = SplitCrawlSetting(AOwner->FolderToSkip);
+    m_rules.sessionIDs = SplitCrawlSetting(AOwner->SessionID);
+    m_rules.defaultPage = AOwner->DefaultPageName;
+    m_rules.checkExtensions = true;
+    m_rules.validExtensions = AOwner->ValidHTMLExtensions;
+    m_channel->enter();
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TSiteCheckThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // Execute handles its own failures; nothing may leave the thread.
+    }
+    DoTerminate();
+}
+
+bool TSiteCheckThread::stopRequested() const
+{
+    return isInterruptionRequested() || m_channel->IsClosed() || CrawlQuitting();
+}
+
+void TSiteCheckThread::checkAbort()
+{
+    if (stopRequested()) {
+        r.errorCode = kAborted;
+        throw ELinkCheckerException(CrawlAbortedText());
+    }
+}
+
+void TSiteCheckThread::Execute()
+{
+    r.url = m_url;
+    try {
+        vx::UrlParts parts;
+        vx::crackUrl(m_url, parts, true);
+        checkAbort();
+        r.statusDesc = QStringLiteral("OK");
+        TPageFetchControl ctl;
+        ctl.wantBody = m_internal;
+        ctl.checkAbort = [this](TPageFetch &) { checkAbort(); };
+        ctl.stopRequested = [this] { return stopRequested(); };
+        ctl.validExtensions = m_rules.validExtensions;
+        if (parts.scheme == u"http" || parts.scheme == u"https") {
+            FetchHttpPage(m_url, r, ctl);
+            if (!r.cachedFile.isEmpty())
+                parse(r.body);
+        } else if (parts.scheme == u"file") {
+            FetchLocalPage(m_url, r, ctl);
+            if (!r.contentType.isEmpty() && m_internal)
+                parse(r.body);
+        } else {
+            throw ELinkCheckerException(QStringLiteral("Invalid Protocol"));
+        }
+        r.body.clear();
+        if (isInterruptionRequested()) {
+            r.status = tsAborted;
+            r.message = WM_LINKCHECK_ABORTED;
+        } else if (r.page.Robots.contains(QLatin1String("NOINDEX"), Qt::CaseInsensitive)) {
+            r.status = tsSkipNOINDEX;
+        }
+    } catch (const std::exception &e) {
+        const QString text = [&] {
+            if (auto *v = dynamic_cast<const vx::Error *>(&e))
+                return v->message();
+            return QString::fromLocal8Bit(e.what());
+        }();
+        r.errorDesc = text;
+        r.statusDesc = text;
+        if (isInterruptionRequested() || r.errorCode == kAborted) {
+            r.status = tsAborted;
+            r.message = WM_LINKCHECK_ABORTED;
+        } else {
+            r.status = tsFailed;
+            r.message = WM_LINKCHECK_FAILED;
+        }
+    }
+    syncToItem();
+}
+
+void TSiteCheckThread::parse(const QByteArray &bytes)
+{
+    checkAbort();
+    const bool utf8 = r.contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
+                      || IsUTF8Header(bytes);
+    const auto decode = [utf8](const QString &s) { return DecodePageValue(s, utf8); };
+    THTMLParser parser;
+    parser.Parse(vx::fromSystemCodePage(bytes));
+    TTagNodeList all;
+    parser.Tree()->GetTagsByType(QString(), &all, (1u << ntElement) | (1u << ntComment));
+
+    TSeoPageData &p = r.page;
+    QStringList titles, bold, strong;
+    std::array<TTagNodeList, kLinkKinds> byKind;
+    TTagNode *base = nullptr;
+    TTagNode *body = nullptr;
+    QHash<QString, TTagNode *> seenMeta; // lower-case NAME / HTTP-EQUIV -> first element
+    QSet<QString> alts;
+    for (TTagNode *n : all) {
+        if (n->NodeType() == ntComment) {
+            if (const QString t = n->Text().trimmed(); !t.isEmpty())
+                p.Comments << decode(t);
+            continue;
+        }
+        const QString tag = n->Caption().toLower();
+        if (tag == u"title") {
+            titles << decode(n->Render()).trimmed();
+        } else if (tag == u"meta") {
+            const QString name = n->ParamValue(u"name");
+            const QString equiv = n->ParamValue(u"http-equiv");
+            const QString content = decode(n->ParamValue(u"content"));
+            const auto is = [&](QLatin1String what) {
+                return name.compare(what, Qt::CaseInsensitive) == 0 || equiv.compare(what, Qt::CaseInsensitive) == 0;
+            };
+            if (is(QLatin1String("description")))
+                p.Description = content;
+            else if (is(QLatin1String("keywords")))
+                p.Keywords = content;
+            else if (is(QLatin1String("robots")))
+                p.Robots = content;
+            else if (is(QLatin1String("refresh")))
+                p.Refresh = content.section(QLatin1Char(';'), 0, 0);
+            for (const QString &value : {equiv.trimmed(), name.trimmed()}) {
+                if (value.isEmpty())
+                    continue;
+                const QString key = value.toLower();
+                if (TTagNode *earlier = seenMeta.value(key)) {
+                    p.DuplicatedMeta << earlier->InnerHTML() << n->InnerHTML();
+                } else {
+                    seenMeta.insert(key, n);
+                }
+            }
+        } else if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6') {
+            const int level = tag[1].digitValue();
+            const QString text = decode(n->InnerText().trimmed());
+            if (level == 1) {
+                ++p.H1;
+                if (text.size() > 1)
+                    p.H1s << text;
+            } else {
+                if (level == 2)
+                    ++p.H2;
+                else if (level == 3)
+                    ++p.H3;
+                if (text.size() > 1)
+                    p.HNs << QStringLiteral("[H%1] - %2").arg(level).arg(text);
+            }
+        } else if (tag == u"b" || tag == u"strong") {
+            if (const QString text = decode(n->InnerText().trimmed()); text.size() > 1)
+                (tag == u"b" ? bold : strong) << text;
+        } else if (tag == u"body") {
+            if (!body)
+                body = n;
+        } else if (tag == u"img") {
+            const QString src = decode(n->ParamValue(u"src").trimmed());
+            if (!src.isEmpty()) {
+                const QString line = QStringLiteral("[%1] - %2").arg(src, decode(n->ParamValue(u"alt").trimmed()));
+                if (!alts.contains(line)) {
+                    alts.insert(line);
+                    p.Alts << line;
+                }
+            }
+            p.ImagesArea += qint64(n->ParamValue(u"width").trimmed().toInt())
+                            * qint64(n->ParamValue(u"height").trimmed().toInt());
+        } else if (tag == u"frame") {
+            ++p.FramesCount;
+        } else if (tag == u"noframes") {
+            p.NoFrames = true;
+        } else if (tag == u"script") {
+            ++p.ScriptsCount;
+            if (n->ParamValue(u"src").trimmed().isEmpty())
+                ++p.EmbeddedScripts;
+            else
+                ++p.ExternalScripts;
+        } else if (tag == u"style") {
+            if (n->ParamValue(u"src").trimmed().isEmpty())
+                ++p.EmbeddedCSSs;
+        } else if (tag == u"link") {
+            if (n->ParamValue(u"rel").trimmed().compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0)
+                ++p.ExternalCSS;
+        } else if (tag == u"base") {
+            if (!base)
+                base = n;
+        }
+        if (tag == u"a") {
+            const QString raw = n->ParamValue(u"href");
+            if (const QString href = decode(raw.trimmed()); !href.isEmpty())
+                p.Links << QStringLiteral("[%1] - %2").arg(href, decode(n->InnerText().trimmed()));
+            if (raw.contains(QLatin1Char('?')))
+                ++p.SessionIDCount;
+        }
+        for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k)
+            if (tag.compare(LinkTagAttribs[k].Tag, Qt::CaseInsensitive) == 0)
+                byKind[k].Add(n);
+    }
+    if (!titles.isEmpty()) {
+        p.Title = titles.first();
+        if (titles.size() > 1)
+            p.DuplicatedTitle = titles.join(QLatin1Char('\n')).trimmed();
+    }
+    p.Bolds = bold + strong;
+    if (body)
+        p.Body = decode(body->InnerText());
+    checkAbort();
+
+    QString baseURL = r.url;
+    if (base) {
+        const QString href = decode(base->ParamValue(u"href"));
+        if (!href.isEmpty())
+            baseURL = CanonicalizeURL(href, vx::urlNoEncode);
+    }
+    collectLinks(byKind, baseURL, utf8);
+    checkAbort();
+}
+
+void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &byKind, const QString &baseURL, bool utf8)
+{
+    vx::UrlParts own;
+    TCrawlLinkPage page;
+    page.baseURL = baseURL;
+    page.isFile = vx::crackUrl(r.url, own, true) && own.isFile();
+    page.domain = ExtractDomainName(own.host, m_rules.scanSubDomains);
+    QHash<QString, std::size_t> index; // lower-case URL -> links index
+    for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
+        const auto kind = TLinkTag(k);
+        if (!m_reportLinks.Contains(kind))
+            continue;
+        const TTagAttrib &ta = LinkTagAttribs[k];
+        for (TTagNode *node : byKind[k]) {
+            bool sameSite = false;
+            const QString link =
+                CrawlLinkURL(m_rules, page, DecodePageValue(node->ParamValue(ta.Attrib), utf8), kind, &sameSite);
+            if (link.isEmpty())
+                continue;
+            const QString rendered = DecodePageValue(node->Render(), utf8);
+            const QString rel = node->ParamValue(u"rel").trimmed();
+            const QString key = link.toLower();
+            auto it = index.constFind(key);
+            if (it == index.constEnd()) {
+                it = index.insert(key, r.links.size());
+                r.links.push_back(TFoundLink{link, false, {}});
+            }
+            TFoundLink &found = r.links[*it];
+            if (EmbeddedLinkTags.Contains(kind))
+                found.Embedded = true;
+            found.Refs.push_back({ta.Tag, rendered, rel});
+            vx::UrlParts lp;
+            const bool internal = vx::crackUrl(link, lp, true)
+                                  && ExtractDomainName(lp.host, m_rules.scanSubDomains)
+                                             .compare(page.domain, Qt::CaseInsensitive)
+                                         == 0;
+            if (internal && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
+                ++r.page.NoFollowCount;
+            if (!m_targetURL.isEmpty() && SameHost(link, m_targetURL))
+                r.page.AncorText += rendered + QChar(1);
+        }
+    }
+}
+
+void TSiteCheckThread::syncToItem()
+{
+    Result *res = &r;
+    const QPointer<TSiteCheckUrlItem> item = m_item;
+    const QPointer<TLinkCheckWindow> window = m_window;
+    CallOnGuiThread(*m_channel, [res, item, window] {
+        TSiteCheckUrlItem *it = item.data();
+        if (!it)
+            return; // the list was cleared meanwhile
+        const TSeoPageData &p = res->page;
+        it->Status = res->status;
+        if (res->url != it->Loc) {
+            it->OriginalURL = it->Loc;
+            it->Loc = res->url;
+            it->WasRedirected = true;
+        }
+        it->StatusCode = res->statusCode;
+        it->StatusDesc = res->statusDesc;
+        it->ErrorCode = res->errorCode;
+        it->ErrorDesc = res->errorDesc;
+        it->ContentType = res->contentType;
+        it->Lastmod = res->lastModified;
+        it->Title = p.Title;
+        it->Description = p.Description;
+        it->Encoding = p.Encoding;
+        it->Robots = p.Robots;
+        it->Refresh = p.Refresh;
+        it->Keywords = p.Keywords;
+        if (it->OptimKeywords.isEmpty()) {
+            QStringList words;
+            for (const QString &k : p.Keywords.split(QLatin1Char(',')))
+                if (!k.trimmed().isEmpty())
+                    words << k.trimmed();
+            it->OptimKeywords = withoutDuplicates(words);
+        }
+        if (it->PrimaryKeyword.isEmpty() && !it->OptimKeywords.isEmpty())
+            it->PrimaryKeyword = it->OptimKeywords.first();
+        it->FramesCount = p.FramesCount;
+        it->H1 = p.H1;
+        it->H2 = p.H2;
+        it->H3 = p.H3;
+        it->ScriptsCount = p.ScriptsCount;
+        it->EmbeddedScripts = p.EmbeddedScripts;
+        it->EmbeddedCSSs = p.EmbeddedCSSs;
+        it->ExternalScripts = p.ExternalScripts;
+        it->ExternalCSS = p.ExternalCSS;
+        it->SessionIDCount = p.SessionIDCount;
+        it->AncorText = p.AncorText;
+        it->DocSize = res->docSize;
+        it->DuplicatedTitle = p.DuplicatedTitle;
+        it->CachedFile = res->cachedFile;
+        it->Body = p.Body;
+        TLinkItems *out = it->OutLinks();
+        out->Clear();
+        for (TFoundLink &l : res->links)
+            out->AddLink(l.URL, l.Embedded, std::move(l.Refs));
+        out->Squeeze();
+        it->DuplicatedMeta = p.DuplicatedMeta;
+        it->Comments = p.Comments;
+        it->Links = p.Links;
+        it->Alts = p.Alts;
+        it->HNs = p.HNs;
+        it->H1s = p.H1s;
+        it->Bolds = p.Bolds;
+        it->NoFollowCount = p.NoFollowCount;
+        it->ImagesArea = p.ImagesArea;
+        it->NoFrames = p.NoFrames;
+        // Then the blocking "send" of the page's message.
+        if (TSiteCheckManager *m = managerOf(window.data()))
+            m->handleEvent(res->message, it);
+    });
+}
+
+void TSiteCheckThread::DoTerminate()
+{
+    int count = --SiteCheckThreadsCount;
+    if (count < 0)
+        SiteCheckThreadsCount.compare_exchange_strong(count, 0);
+    const QPointer<TLinkCheckWindow> window = m_window;
+    CallOnGuiThread(*m_channel, [window] {
+        if (TSiteCheckManager *m = managerOf(window.data()))
+            m->handleEvent(WM_LINKCHECK_TERMINATED, nullptr);
+    });
+    m_channel->leave();
+}
+
+// ------------------------------------------------------------------ item
+
+TSiteCheckUrlItem::TSiteCheckUrlItem(QObject *parent)
+    : TCollectionItem(parent),
+      m_childLinks(new TStrings(this)),
+      m_referencedFrom(new TStrings(this)),
+      m_optimizationItems(new TsviValueItems(nullptr, this)),
+      m_inLinks(new TLinkItems(this)),
+      m_outLinks(new TLinkItems(this))
+{
+    m_childLinks->SetSorted(true);
+    m_referencedFrom->SetSorted(true);
+    for (TStrings *&s : m_stored)
+        s = new TStrings(this);
+    Initialize();
+}
+
+TSiteCheckUrlItem::~TSiteCheckUrlItem()
+{
+    if (m_thread)
+        m_thread->requestInterruption();
+    try {
+        delete m_extraData;
+    } catch (...) {
+    }
+    m_extraData = nullptr;
+}
+
+void TSiteCheckUrlItem::SetPriority(float value)
+{
+    Priority = (std::isnan(value) || value > 1.0f) ? 1.0 : double(value);
+}
+
+void TSiteCheckUrlItem::SetExtraData(QObject *data)
+{
+    if (data == m_extraData)
+        return;
+    delete m_extraData;
+    m_extraData = data;
+}
+
+void TSiteCheckUrlItem::SetLinkTable(const std::shared_ptr<TLinkTable> &table)
+{
+    m_inLinks->SetTable(table);
+    m_outLinks->SetTable(table);
+}
+
+void TSiteCheckUrlItem::StoreLists() const
+{
+    const QStringList *lists[8] = {&H1s, &HNs, &Alts, &Links, &Bolds, &Comments, &DuplicatedMeta, &OptimKeywords};
+    for (int i = 0; i < 8; ++i)
+        m_stored[i]->SetList(*lists[i]);
+}
+
+void TSiteCheckUrlItem::TakeStoredLists()
+{
+    QStringList *lists[8] = {&H1s, &HNs, &Alts, &Links, &Bolds, &Comments, &DuplicatedMeta, &OptimKeywords};
+    for (int i = 0; i < 8; ++i)
+        *lists[i] = m_stored[i]->List();
+    OptimKeywords = withoutDuplicates(OptimKeywords);
+    ClearStoredLists();
+}
+
+void TSiteCheckUrlItem::ClearStoredLists() const
+{
+    for (TStrings *s : m_stored)
+        s->Clear();
+}
+
+void TSiteCheckUrlItem::Initialize()
+{
+    InitializeSeoChecks(m_optimizationItems);
+}
+
+void TSiteCheckUrlItem::UpdateRating()
+{
+    Rating = SeoPageRating(m_optimizationItems);
+}
+
+QStringList TSiteCheckUrlItem::AllOptimKeywords() const
+{
+    return SeoAllOptimKeywords(*this);
+}
+
+TsviValueItem *TSiteCheckUrlItem::FindCheck(int AID) const
+{
+    const TsviValueItems *top = m_optimizationItems;
+    for (int i = 0; i < top->Count(); ++i)
+        if (top->Items(i)->ID == AID)
+            return top->Items(i);
+    for (int i = 0; i < top->Count(); ++i) {
+        const TsviValueItems *sub = top->Items(i)->SubItems();
+        for (int j = 0; j < sub->Count(); ++j)
+            if (sub->Items(j)->ID == AID)
+                return sub->Items(j);
+    }
+    return nullptr;
+}
+
+void TSiteCheckUrlItem::Start()
+{
+    PrepareCrawlWorkers();
+    Status = tsActive;
+    postMessage(ManagerWindow, WM_LINKCHECK_STARTED, this);
+    ++SiteCheckThreadsCount;
+    auto *worker = new TSiteCheckThread(this);
+    m_thread = worker;
+    worker->start();
+}
+
+void TSiteCheckUrlItem::Stop()
+{
+    Status = tsAborted;
+    try {
+        if (m_thread)
+            m_thread->requestInterruption();
+    } catch (...) {
+    }
+}
+
+void TSiteCheckUrlItem::Abort()
+{
+    Status = tsAborted;
+    postMessage(ManagerWindow, WM_LINKCHECK_ABORTED, this);
+}
+
+bool TSiteCheckUrlItem::Busy() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+// ------------------------------------------------------------------ items
+
+TSiteCheckUrlItems::TSiteCheckUrlItems(QObject *parent)
+    : TCollection(itemClass<TSiteCheckUrlItem>(), parent), m_table(std::make_shared<TLinkTable>())
+{
+}
+
+TSiteCheckUrlItem *TSiteCheckUrlItems::GetItem(int i) const
+{
+    if (i < 0 || i >= Count())
+        throw vx::Error(QStringLiteral("List index out of bounds (%1)").arg(i));
+    return static_cast<TSiteCheckUrlItem *>(TCollection::Items(i));
+}
+
+void TSiteCheckUrlItems::Clear()
+{
+    TCollection::Clear();
+    m_table = std::make_shared<TLinkTable>();
+}
+
+void TSiteCheckUrlItems::ItemAdded(TCollectionItem *item)
+{
+    static_cast<TSiteCheckUrlItem *>(item)->SetLinkTable(m_table);
+}
+
+// ------------------------------------------------------------------ manager
+
+TSiteCheckManager::TSiteCheckManager(QObject *parent)
+    : TBaseComponentStorage(parent),
+      m_validExtensions(new TStrings(this)),
+      m_items(new TSiteCheckUrlItems(this)),
+      m_window(new TLinkCheckWindow(this))
+{
+    m_validExtensions->SetText(QStringLiteral(".htm\n.html\n.asp\n.aspx\n.php\n.cfm\n.stm\n.jsp"));
+    PrepareCrawlWorkers();
+}
+
+TSiteCheckManager::~TSiteCheckManager()
+{
+    // Closing the channel lets every worker go without a hand-over; the items
+    // go with the collection, and no worker holds one but through a guard.
+    m_window->Channel()->Close();
+    for (int i = 0; i < m_items->Count(); ++i)
+        m_items->GetItem(i)->Stop();
+    m_window->Channel()->WaitIdle(2000);
+}
+
+void TSiteCheckManager::SetBaseURL(const QString &value)
+{
+    m_baseURL = CanonicalizeURL(value, vx::urlDecode | vx::urlNoEncode);
+    computeBase();
+}
+
+void TSiteCheckManager::computeBase()
+{
+    vx::UrlParts parts;
+    if (!vx::crackUrl(m_baseURL, parts, true)) {
+        m_baseDomain.clear();
+        m_basePath.clear();
+        m_baseIsFile = false;
+        return;
+    }
+    m_baseDomain = ExtractDomainName(parts.host, ScanSubDomains);
+    m_basePath = parts.urlPath;
+    m_baseIsFile = parts.isFile();
+}
+
+bool TSiteCheckManager::IsInternalURL(const QString &URL) const
+{
+    vx::UrlParts parts;
+    if (!vx::crackUrl(URL, parts, true))
+        return false;
+    if (ExtractDomainName(parts.host, ScanSubDomains).compare(m_baseDomain, Qt::CaseInsensitive) != 0)
+        return false;
+    if (parts.isFile()) {
+        const auto folder = [](QString path) {
+            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        };
+        return folder(parts.urlPath).startsWith(folder(m_basePath));
+    }
+    return parts.urlPath.startsWith(m_basePath);
+}
+
+void TSiteCheckManager::indexURL(const QString &URL, TSiteCheckUrlItem *item)
+{
+    const QString key = URL.trimmed().toLower();
+    if (!key.isEmpty() && !m_index.contains(key))
+        m_index.insert(key, item); // the first item in list order keeps it
+}
+
+void TSiteCheckManager::rebuildIndex()
+{
+    m_index.clear();
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TSiteCheckUrlItem *it = m_items->GetItem(i);
+        indexURL(it->Loc, it);
+        indexURL(it->OriginalURL, it);
+    }
+}
+
+TSiteCheckUrlItem *TSiteCheckManager::FindItemByURL(const QString &URL)
+{
+    TSiteCheckUrlItem *it = m_index.value(URL.trimmed().toLower());
+    if (it && (it->Loc.compare(URL.trimmed(), Qt::CaseInsensitive) == 0
+               || it->OriginalURL.compare(URL.trimmed(), Qt::CaseInsensitive) == 0))
+        return it;
+    if (it) { // the item's URL changed since: look again
+        rebuildIndex();
+        return m_index.value(URL.trimmed().toLower());
+    }
+    return nullptr;
+}
+
+int TSiteCheckManager::IndexOfURL(const QString &URL)
+{
+    TSiteCheckUrlItem *it = FindItemByURL(URL);
+    return it ? m_items->IndexOf(it) : -1;
+}
+
+void TSiteCheckManager::forgetItem(TSiteCheckUrlItem *item)
+{
+    for (TSiteCheckList *list : {&ValidLinks, &BrokenLinks, &ExternalLinks, &MovedLinks, &BrokenPages})
+        for (auto it = list->begin(); it != list->end();)
+            it = it.value() == item ? list->erase(it) : std::next(it);
+    for (auto it = m_index.begin(); it != m_index.end();)
+        it = it.value() == item ? m_index.erase(it) : std::next(it);
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TLinkItems *in = m_items->GetItem(i)->InLinks();
+        for (int k = 0; k < in->Count(); ++k)
+            if (in->DataOf(k) == item)
+                in->SetDataOf(k, nullptr);
+    }
+    if (RootItem == item)
+        RootItem = nullptr;
+}
+
+void TSiteCheckManager::ClearList()
+{
+    try {
+        for (int i = 0; i < m_items->Count(); ++i)
+            m_items->GetItem(i)->Stop();
+        m_items->Clear();
+    } catch (...) {
+    }
+    for (TSiteCheckList *list : {&ValidLinks, &BrokenLinks, &ExternalLinks, &MovedLinks, &BrokenPages})
+        list->clear();
+    m_index.clear();
+    RootItem = nullptr;
+    emit OnListCleared();
+}
+
+void TSiteCheckManager::DeleteURL(int Index)
+{
+    try {
+        if (Index < 0 || Index >= m_items->Count())
+            return;
+        TSiteCheckUrlItem *item = m_items->GetItem(Index);
+        emit OnItemRemoving(item);
+        item->Stop();
+        forgetItem(item);
+        m_items->Delete(Index);
+    } catch (...) {
+    }
+}
+
+TSiteCheckUrlItem *TSiteCheckManager::NewNode(const QString &URL, void *Node)
+{
+    TSiteCheckUrlItem *item = FindItemByURL(URL);
+    const bool fresh = !item;
+    if (fresh)
+        item = m_items->Add();
+    item->Loc = URL;
+    item->OriginalURL = URL;
+    item->ReportLinks = ReportLinks;
+    item->CheckExternalLinks = CheckExternalLinks;
+    item->ShowExternalLinks = ShowExternalLinks;
+    item->SetPriority(DefPriority);
+    item->Changefreq = DefChangeFreq;
+    item->FolderToSkip = FolderToSkip;
+    item->TextToSkip = TextToSkip;
+    item->ValidHTMLExtensions = m_validExtensions->List();
+    item->DefaultPageName = DefaultPageName;
+    item->SessionID = SessionID;
+    item->ScanSubDomains = ScanSubDomains;
+    item->ManagerWindow = m_window;
+    if (Node)
+        item->TreeNode = Node;
+    if (fresh) {
+        indexURL(URL, item);
+        emit OnItemAdded(item);
+    }
+    return item;
+}
+
+void TSiteCheckManager::ReinitItem(TSiteCheckUrlItem *Item)
+{
+    Item->ReportLinks = ReportLinks;
+    Item->CheckExternalLinks = CheckExternalLinks;
+    Item->ShowExternalLinks = ShowExternalLinks;
+    Item->FolderToSkip = FolderToSkip;
+    Item->TextToSkip = TextToSkip;
+    Item->ValidHTMLExtensions = m_validExtensions->List();
+    Item->DefaultPageName = DefaultPageName;
+    Item->TargetURL = m_baseURL;
+    Item->SessionID = SessionID;
+    Item->ScanSubDomains = ScanSubDomains;
+    Item->ManagerWindow = m_window;
+}
+
+void TSiteCheckManager::handleEvent(int message, TSiteCheckUrlItem *item)
+{
+    if (Stopped) {
+        Scanning = false;
+        return;
+    }
+    try {
+        switch (message) {
+        case WM_LINKCHECK_DONE:
+            ++m_handled;
+            pageDone(item);
+            break;
+        case WM_LINKCHECK_FAILED:
+        case WM_LINKCHECK_ABORTED:
+            ++m_handled;
+            emit OnUpdateTreeNode(item);
+            break;
+        case WM_LINKCHECK_STARTED:
+            emit OnUpdateTreeNode(item);
+            break;
+        case WM_LINKCHECK_TERMINATED:
+            CheckPendingTask();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    if (Stopped)
+        Scanning = false;
+}
+
+void TSiteCheckManager::addInLink(TSiteCheckUrlItem *target, TSiteCheckUrlItem *from, int outIndex)
+{
+    TLinkItems *in = target->InLinks();
+    int k = in->IndexOfURL(from->Loc);
+    if (k < 0)
+        k = in->AddLink(from->Loc, false, {});
+    in->SetDataOf(k, from);
+    in->SetRefsOf(k, in->RefsOf(k) + from->OutLinks()->RefsOf(outIndex));
+}
+
+void TSiteCheckManager::pageDone(TSiteCheckUrlItem *P)
+{
+    if (P->WasRedirected)
+        indexURL(P->Loc, P);
+    P->IsLinkInternal = IsInternalURL(P->Loc);
+    if (P->Level < MaxScanLevel) {
+        const TLinkItems *out = P->OutLinks();
+        for (int i = 0; i < out->Count(); ++i) {
+            const QString url = out->URLOf(i);
+            if (TSiteCheckUrlItem *known = FindItemByURL(url)) {
+                addInLink(known, P, i);
+                continue;
+            }
+            if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount)
+                continue;
+            const bool internal = IsInternalURL(url);
+            if (!ShowExternalLinks && !internal)
+                continue;
+            TSiteCheckUrlItem *item = NewNode(url);
+            item->Level = P->Level + 1;
+            addInLink(item, P, i);
+            item->Status = (CheckExternalLinks || internal) ? tsPending : tsSkipExternal;
+            emit OnUpdateTreeNode(item);
+        }
+    }
+    emit OnUpdateTreeNode(P);
+    emit OnURLProcessed(P->Loc);
+}
+
+void TSiteCheckManager::CheckPendingTask()
+{
+    if (m_items->Count() == 0) {
+        Scanning = false;
+        return;
+    }
+    if (!Scanning && !Stopped)
+        emit OnScanStarted();
+    if (Stopped)
+        return;
+    bool running = false;
+    for (int i = 0; i < m_items->Count(); ++i) {
+        if (Stopped)
+            return;
+        TSiteCheckUrlItem *it = m_items->GetItem(i);
+        if (it->Status == tsActive) {
+            running = true;
+        } else if (it->Status == tsPending) {
+            if (SiteCheckThreadsCount.load() >= MaxThreadsCount) {
+                Scanning = true;
+                return;
+            }
+            ReinitItem(it);
+            it->Start();
+            running = true;
+        }
+    }
+    Scanning = !Stopped && running;
+    if (!Scanning && !Stopped) {
+        LastAnalyzed = vx::Now();
+        emit OnScanCompleted();
+    }
+}
+
+void TSiteCheckManager::Start()
+{
+    m_handled = 0;
+    Stopped = false;
+    Scanning = true;
+    m_reanalyzing = false;
+    try {
+        computeBase(); // with the ScanSubDomains the crawl runs with
+        emit OnScanStarted();
+        ClearList();
+        RootItem = NewNode(m_baseURL);
+        emit OnUpdateTreeNode(RootItem);
+    } catch (...) {
+    }
+    CheckPendingTask();
+}
+
+void TSiteCheckManager::resetForReanalysis(TSiteCheckUrlItem *item)
+{
+    item->InLinks()->Clear();
+    item->OutLinks()->Clear();
+    item->Status = tsPending;
+    item->ReportLinks = DefaultLinkTags;
+}
+
+void TSiteCheckManager::Reanalyze()
+{
+    m_handled = 0;
+    Stopped = false;
+    Scanning = true;
+    m_reanalyzing = true;
+    try {
+        computeBase();
+        emit OnScanStarted();
+        rebuildIndex();
+        for (int i = 0; i < m_items->Count(); ++i)
+            resetForReanalysis(m_items->GetItem(i));
+        RootItem = NewNode(m_baseURL);
+        resetForReanalysis(RootItem);
+        emit OnUpdateTreeNode(RootItem);
+    } catch (...) {
+    }
+    CheckPendingTask();
+}
+
+void TSiteCheckManager::RescanItem(TSiteCheckUrlItem *Item)
+{
+    if (!Item)
+        return;
+    Stopped = false;
+    Scanning = true;
+    rebuildIndex();
+    const QPointer<TSiteCheckUrlItem> item(Item);
+    try {
+        ReinitItem(Item);
+        Item->Start();
+    } catch (...) {
+    }
+    vx::waitUntil([&] { return !item || item->Status != tsActive || Stopped || CrawlQuitting(); }, -1);
+    Scanning = false;
+    LastAnalyzed = vx::Now();
+}
+
+void TSiteCheckManager::Stop()
+{
+    Scanning = false;
+    Stopped = true;
+    for (int i = m_items->Count() - 1; i >= 0; --i) {
+        try {
+            TSiteCheckUrlItem *it = m_items->GetItem(i);
+            if (it->Status == tsPending)
+                it->Abort();
+            else if (it->Status == tsActive)
+                it->Stop();
+        } catch (...) {
+        }
+    }
+    emit OnScanCompleted();
+}
+
+void TSiteCheckManager::PrepareStatistics()
+{
+    const int count = m_items->Count();
+    TotalLinks = count > 0 ? count : 1;
+    for (TSiteCheckList *list : {&ValidLinks, &BrokenLinks, &ExternalLinks, &MovedLinks, &BrokenPages})
+        list->clear();
+    const auto add = [](TSiteCheckList &list, const QString &line, TSiteCheckUrlItem *item) {
+        if (!list.contains(line))
+            list.insert(line, item);
+    };
+    for (int i = 0; i < count; ++i) {
+        TSiteCheckUrlItem *it = m_items->GetItem(i);
+        if (it->Status == tsSkipExternal) {
+            add(ExternalLinks, it->Loc, it);
+        } else if (it->StatusCode == 0 || (it->StatusCode >= 200 && it->StatusCode <= 299)) {
+            add(ValidLinks, it->Loc, it);
+        } else if (it->StatusCode >= 300 && it->StatusCode <= 399) {
+            add(MovedLinks, it->Loc, it);
+        } else {
+            add(BrokenLinks, it->Loc, it);
+            const TLinkItems *in = it->InLinks();
+            for (int k = 0; k < in->Count(); ++k)
+                add(BrokenPages, in->URLOf(k), FindItemByURL(in->URLOf(k)));
+        }
+    }
+}
+
+int TSiteCheckManager::Progress() const
+{
+    const int count = m_items->Count();
+    return count > 0 ? std::min(100, m_handled * 100 / count) : 0;
+}
+
+void TSiteCheckManager::CalculatePageRanks(double ADamping)
+{
+    const int count = m_items->Count();
+    if (count == 0)
+        return;
+    QHash<const TSiteCheckUrlItem *, std::uint32_t> position;
+    for (int i = 0; i < count; ++i)
+        position.insert(m_items->GetItem(i), std::uint32_t(i));
+    TPageRankGraph graph;
+    std::vector<double> ranks(std::size_t(count), 1.0);
+    for (int i = 0; i < count; ++i) {
+        const TSiteCheckUrlItem *it = m_items->GetItem(i);
+        std::vector<std::uint32_t> from;
+        const TLinkItems *in = it->InLinks();
+        for (int k = 0; k < in->Count(); ++k)
+            if (const TSiteCheckUrlItem *linking = FindItemByURL(in->URLOf(k)))
+                from.push_back(position.value(linking));
+        graph.AddPage(it->OutLinks()->Count(), from);
+        ranks[std::size_t(i)] = it->PageRank;
+    }
+    ::CalculatePageRanks(graph, ranks, ADamping);
+    for (int i = 0; i < count; ++i)
+        m_items->GetItem(i)->PageRank = ranks[std::size_t(i)];
+}
+
+void TSiteCheckManager::LoadFromStream(QIODevice &stream)
+{
+    ClearList();
+    TBaseComponentStorage::LoadFromStream(stream);
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TSiteCheckUrlItem *it = m_items->GetItem(i);
+        it->TakeStoredLists();
+        it->OriginalURL = it->Loc;
+        it->ManagerWindow = m_window;
+    }
+    rebuildIndex();
+    RootItem = m_items->Count() > 0 ? m_items->GetItem(0) : nullptr;
+    for (int i = 0; i < m_items->Count(); ++i)
+        emit OnItemAdded(m_items->GetItem(i));
+}
+
+void TSiteCheckManager::SaveToStream(QIODevice &stream) const
+{
+    for (int i = 0; i < m_items->Count(); ++i)
+        m_items->GetItem(i)->StoreLists();
+    try {
+        TBaseComponentStorage::SaveToStream(stream);
+    } catch (...) {
+        for (int i = 0; i < m_items->Count(); ++i)
+            m_items->GetItem(i)->ClearStoredLists();
+        throw;
+    }
+    for (int i = 0; i < m_items->Count(); ++i)
+        m_items->GetItem(i)->ClearStoredLists();
+}

@@ -82,7 +82,7 @@ private:
     QVariant cellText(const Node *ANode, int AColumn) const;
     QVariant sortKey(const Node *ANode, int AColumn) const;
 
-    QPointer<TSiteCheckManager> m_manager;
+    TSiteCheckManager *m_manager = nullptr;
     QList<QMetaObject::Connection> m_connections;
     Node m_top; // invisible: its children are the top-level nodes
     QHash<const TSiteCheckUrlItem *, Node *> m_nodes;

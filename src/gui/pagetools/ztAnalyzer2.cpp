@@ -294,6 +294,14 @@ void TfrmAnalyzer2::buildWebsitePage(QWidget *APage)
             [this](const QPoint &p) { pmList->popup(vtSite->viewport()->mapToGlobal(p)); });
     connect(vtSite, &QTreeView::doubleClicked, this, &TfrmAnalyzer2::OpenURL);
     connect(vtSite->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmAnalyzer2::currentChanged);
+    // The site's root stays open: its pages are what the list is for.
+    const auto expandRoot = [this] {
+        if (m_proxy->rowCount() > 0)
+            vtSite->expand(m_proxy->index(0, 0));
+    };
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, expandRoot);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, expandRoot);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, expandRoot);
     top->addWidget(vtSite);
 
     pnlKeywords = new QWidget(top);

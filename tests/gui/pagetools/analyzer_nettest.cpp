@@ -4,6 +4,8 @@
 // the user edited surviving a new analysis of the same site.
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
+#include "core/ztReportBrowser.h"
+#include "web/ThisAndThat.h"
 #include "core/ztToolRegistry.h"
 #include "fixtures/HttpTestServer.h"
 #include "gui/sitetools/SiteToolsViewFixture.h"
@@ -272,6 +274,7 @@ TEST_F(AnalyzerView, RootPageKeywordsAreTheProjectsAndMarkItModified)
     TSiteCheckUrlItem *root = m->XMLUrlItems()->GetItem(0);
     TSiteCheckUrlItem *other = m->NewNode(srv.url("/a.html"));
     view->SiteModel()->UpdateItem(other);
+    project.Modified = false;
 
     view->SelectItem(other);
     view->mmKeywords->setPlainText(QStringLiteral("page only"));

@@ -313,3 +313,77 @@ TEST_F(AnalyzerView, OnePageCrawlOffersThePageAndTheHintInTheURLCombos)
     ASSERT_EQ(to->count(), 1);
     EXPECT_EQ(to->itemText(0), home);
 }
+
+TEST_F(AnalyzerView, FindWalksTheListFromTheSelectedNode)
+{
+    crawl([this] { view->StartAnalysis(); });
+    struct TCase
+    {
+        const char *Start; // path of the page selected first
+        const char *Text;
+        bool Down;
+        bool MatchCase;
+        const char *Found; // path of the page selected after, empty: not found
+    };
+    const TCase cases[] = {
+        {"/", "c.html", true, false, "/shop/c.html"},
+        {"/", "C.HTML", true, false, "/shop/c.html"},
+        {"/", "C.HTML", true, true, ""},
+        {"/shop/c.html", "c.html", true, false, ""}, // the start node does not count
+        {"/a.html", "127.0.0.1", false, false, "/shop/c.html"},
+        {"/", "nowhere", true, false, ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        view->SelectItem(item(srv.url(QString::fromLatin1(c.Start))));
+        TfrmAnalyzer2::AskFind = [&c](QWidget *, QString &text, bool &down, bool &matchCase) {
+            text = QString::fromLatin1(c.Text);
+            down = c.Down;
+            matchCase = c.MatchCase;
+            return true;
+        };
+        warnings.clear();
+        view->FindURL();
+        const QString expected = srv.url(QString::fromLatin1(*c.Found ? c.Found : c.Start));
+        ASSERT_NE(view->SelectedItem(), nullptr);
+        EXPECT_EQ(view->SelectedItem()->Loc, expected);
+        EXPECT_EQ(warnings.size(), *c.Found ? 0 : 1);
+    }
+}
+
+TEST_F(AnalyzerView, EditHTMLFetchesOnlyFilesInsideTheAnalysisFolder)
+{
+    project.NoAccess = false;
+    project.LocalFolder = env.path(QStringLiteral("site/"));
+    QStringList fetched;
+    QList<THTMLEditorRequest> edited;
+    ToolProviders().GetRemoteFile = [&fetched](const QString &local, const QString &remote, bool) {
+        fetched << local + QLatin1Char('|') + remote;
+        QFile f(local);
+        return f.open(QIODevice::WriteOnly) && f.write("<html></html>") > 0;
+    };
+    ToolProviders().ShowHTMLEditor = [&edited](const THTMLEditorRequest &r) {
+        edited << r;
+        return true;
+    };
+    TSiteCheckManager *m = view->SiteCheckManager();
+    TSiteCheckUrlItem *page = m->NewNode(srv.url("/shop/c.html"));
+    TSiteCheckUrlItem *hostile = m->NewNode(srv.url("/x.html"));
+    hostile->Loc = srv.url("/..%2f..%2f..%2fevil.html");
+    view->SiteModel()->UpdateItem(page);
+    view->SiteModel()->UpdateItem(hostile);
+    project.Modified = false;
+
+    view->SelectItem(page);
+    view->EditHTML();
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.first().LocalFile, view->GetDataFolder() + QStringLiteral("shop/c.html"));
+    EXPECT_EQ(edited.first().RemoteFile, project.GetFileNameOnServer(page->Loc));
+    EXPECT_TRUE(project.Modified);
+
+    view->SelectItem(hostile);
+    view->EditHTML();
+    EXPECT_EQ(fetched.size(), 1);
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(warnings.size(), 1);
+}

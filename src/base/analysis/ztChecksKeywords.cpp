@@ -195,16 +195,6 @@ const QList<int> &KeywordCheckIDs()
     return ids;
 }
 
-QString ExtractFirstSentence(const QString &AText)
-{
-    for (qsizetype i = 0; i < AText.size(); ++i) {
-        const QChar c = AText.at(i);
-        if (c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'))
-            return AText.left(i + 1).trimmed();
-    }
-    return QString();
-}
-
 TRating RateBodyKeywordDensity(const QString &ABody, const QString &AKeyword)
 {
     const int words = CountWords(ABody);

@@ -36,9 +36,5 @@ TRating RateTitleKeywordDensity(const QString &ATitle, const TKeywordContext &AK
 TRating RateTitleKeywordProminence(const QString &ATitle, const QString &AKeyword); // 1858
 TRating RateMetaKeywordRepetition(const QString &AKeywords, const QString &AKeyword); // 1863
 
-// The text up to and including the first ".", "!" or "?", trimmed; empty
-// when it has none of them.
-QString ExtractFirstSentence(const QString &AText);
-
 // The check of the items above (the dispatch table's entry).
 void CheckKeywordUsage(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AItem);

@@ -320,26 +320,15 @@ TSiteAnalysisItem::TSiteAnalysisItem(QObject *parent) : TBaseComponentStorage(pa
 
 namespace {
 
-struct SkeletonCheck
+std::vector<TCheckTreeCheck> uncategorised(std::initializer_list<int> ids)
 {
-    int id;
-    int category;
-};
-struct SkeletonGroup
-{
-    int id;
-    std::vector<SkeletonCheck> checks;
-};
-
-std::vector<SkeletonCheck> uncategorised(std::initializer_list<int> ids)
-{
-    std::vector<SkeletonCheck> checks;
+    std::vector<TCheckTreeCheck> checks;
     for (int id : ids)
         checks.push_back({id, 0});
     return checks;
 }
 
-std::vector<SkeletonCheck> homePageChecks()
+std::vector<TCheckTreeCheck> homePageChecks()
 {
     const std::vector<std::pair<int, std::vector<int>>> categories = {
         {1, {1793, 1856, 1857, 1858, 1859, 1860}},
@@ -349,16 +338,16 @@ std::vector<SkeletonCheck> homePageChecks()
         {5, {1795, 1846, 1847, 1808, 1877, 1809, 1876, 1796, 1799, 1800, 1843, 1864, 1865, 1872,
              1873, 1874, 1875}},
     };
-    std::vector<SkeletonCheck> checks;
+    std::vector<TCheckTreeCheck> checks;
     for (const auto &[category, ids] : categories)
         for (int id : ids)
             checks.push_back({id, category});
     return checks;
 }
 
-const std::vector<SkeletonGroup> &skeleton()
+const std::vector<TCheckTreeGroup> &skeleton()
 {
-    static const std::vector<SkeletonGroup> groups = {
+    static const std::vector<TCheckTreeGroup> groups = {
         {256, uncategorised({257, 258, 259, 260, 261, 262, 263, 264})},
         {512, uncategorised({517, 518, 519, 516})},
         {1024, uncategorised({1025})},
@@ -371,54 +360,59 @@ const std::vector<SkeletonGroup> &skeleton()
 
 } // namespace
 
-void TSiteAnalysisItem::Initialize()
+void ApplyCheckTreeLayout(TsviValueItems *ATree, const std::vector<TCheckTreeGroup> &AGroups)
 {
-    if (Date < LastDayOf1899)
-        Date = vx::Now();
-
-    for (int i = 0; i < m_items->Count(); ++i) {
-        TsviValueItem *group = m_items->Items(i);
+    for (int i = 0; i < ATree->Count(); ++i) {
+        TsviValueItem *group = ATree->Items(i);
         group->Found = false;
         for (int j = 0; j < group->SubItems()->Count(); ++j)
             group->SubItems()->Items(j)->Found = false;
     }
 
-    for (const SkeletonGroup &def : skeleton()) {
-        TsviValueItem *group = FindItem(def.id);
+    for (const TCheckTreeGroup &def : AGroups) {
+        TsviValueItem *group = ATree->FindByID(def.ID);
         if (!group) {
-            group = m_items->Add();
-            group->ID = def.id;
-        } else if (group->Collection() != m_items) {
-            group->SetCollection(m_items); // a group never stands below another item
+            group = ATree->Add();
+            group->ID = def.ID;
+        } else if (group->Collection() != ATree) {
+            group->SetCollection(ATree); // a group never stands below another item
         }
         group->Found = true;
         TsviValueItems *checks = group->SubItems();
         int position = 0;
-        for (const SkeletonCheck &c : def.checks) {
-            TsviValueItem *check = FindItem(c.id);
+        for (const TCheckTreeCheck &c : def.Checks) {
+            TsviValueItem *check = ATree->FindByID(c.ID);
             if (!check) {
                 check = checks->Add();
-                check->ID = c.id;
+                check->ID = c.ID;
             } else if (check->Collection() != checks) {
                 check->SetCollection(checks);
             }
             check->Found = true;
-            check->GroupIndex = c.category;
+            check->GroupIndex = c.Category;
             if (position < checks->Count())
                 check->SetIndex(position);
             ++position;
         }
     }
 
-    for (int i = m_items->Count() - 1; i >= 0; --i) {
-        TsviValueItem *group = m_items->Items(i);
+    for (int i = ATree->Count() - 1; i >= 0; --i) {
+        TsviValueItem *group = ATree->Items(i);
         TsviValueItems *checks = group->SubItems();
         for (int j = checks->Count() - 1; j >= 0; --j)
             if (!checks->Items(j)->Found)
                 checks->Delete(j);
         if (!group->Found)
-            m_items->Delete(i);
+            ATree->Delete(i);
     }
+}
+
+void TSiteAnalysisItem::Initialize()
+{
+    if (Date < LastDayOf1899)
+        Date = vx::Now();
+
+    ApplyCheckTreeLayout(m_items, skeleton());
 }
 
 void TSiteAnalysisItem::UpdateRating()

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TEngineInfo;
 class TXMLUrlItem;
 class TPowerRankAnalyzer;
@@ -409,6 +411,23 @@ private:
     TsviValueItems *m_subItems = new TsviValueItems(this, this);
     TsviValueItems *m_top10Items = new TsviValueItems(this, this);
 };
+
+// The fixed layout of a check tree: its top-level groups, each with its
+// checks in order and their categories (GroupIndex).
+struct TCheckTreeCheck
+{
+    int ID;
+    int Category;
+};
+struct TCheckTreeGroup
+{
+    int ID;
+    std::vector<TCheckTreeCheck> Checks;
+};
+// Brings ATree into line with AGroups: every group and check is found by ID
+// (at the top or one level down, keeping its values and data) or added, and
+// moved to its place; items the layout does not name are freed.
+void ApplyCheckTreeLayout(TsviValueItems *ATree, const std::vector<TCheckTreeGroup> &AGroups);
 
 // One website analysis: the project's current one, an ".adb" history entry,
 // or the default weights ("DefRating.dat").

@@ -133,6 +133,16 @@ int KeywordMatchPercent(const QString &Keyword, const QString &Text, int &Count)
     return int(vx::roundHalfEven(percent));
 }
 
+QString ExtractFirstSentence(const QString &AText)
+{
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'))
+            return AText.left(i + 1).trimmed();
+    }
+    return QString();
+}
+
 // ---- Check value and encodings -------------------------------------------------
 
 int SiteValueCheckSum(const QString &Text)

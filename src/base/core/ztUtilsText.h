@@ -27,6 +27,9 @@ int CountKeyword(const QString &Text, const QString &Keyword);
 // 0..100: the share of the distinct words of Keyword that occur in Text;
 // Count receives the hits of the words that occur. Keyword comes first here.
 int KeywordMatchPercent(const QString &Keyword, const QString &Text, int &Count);
+// The text up to and including the first ".", "!" or "?", trimmed; empty
+// when it has none of them.
+QString ExtractFirstSentence(const QString &AText);
 
 // ---- Check value and encodings -------------------------------------------
 

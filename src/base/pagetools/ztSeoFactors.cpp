@@ -1,17 +1,841 @@
 #include "pagetools/ztSeoFactors.h"
 
 #include "core/ztClasses.h"
+#include "core/ztDataModule.h"
+#include "core/ztLocalization.h"
+#include "core/ztProjectTypes.h"
+#include "core/ztReportShared.h"
 #include "core/ztUtilsText.h"
 #include "generalutils/muClasses.h"
+#include "platform/Errors.h"
+#include "platform/Rounding.h"
+#include "web/ThisAndThat.h"
 
-QString SeoAnalyzerText(const QString &, const QString &AEnglish) { return AEnglish; }
-void InitializeSeoChecks(TsviValueItems *) {}
-void InitializeSeoItem(TsviValueItem *) {}
-bool AnalyzeSeoItem(TsviValueItem *, const TSeoPageData &, const TSeoCancel &, QString *) { return false; }
-void AnalyseSeoPage(TsviValueItems *, TSeoPageData &, const TSeoCancel &, QString *) {}
-int SeoPageRating(const TsviValueItems *) { return 0; }
-TsviValueItem *SeoRootItem(const TsviValueItems *) { return nullptr; }
-QString SeoCategoryCaption(int) { return {}; }
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int RootID = 0x700;
+constexpr int Unset = -1; // a field the factor's definition leaves as it is
+
+struct TSeoFactorDef
+{
+    int ID;
+    int GroupIndex;
+    const char *TitleKey;
+    const char *DescriptionKey;
+    int FixAction;
+    int Importance;
+    bool NeedsPage; // reads what only the fetched page itself tells
+};
+
+// The factors in tree order.
+const std::vector<TSeoFactorDef> &factorDefs()
+{
+    static const std::vector<TSeoFactorDef> defs = {
+        {0x701, 1, "IDS_128", "IDS_129", faHeadTags, 2, true},
+        {0x740, 1, "IDS_441", "IDS_442", faHeadTags, 2, false},
+        {0x741, 1, "IDS_443", "IDS_444", faHeadTags, 2, false},
+        {0x742, 1, "IDS_445", "IDS_446", faHeadTags, 2, false},
+        {0x743, 1, "IDS_447", "IDS_448", faHeadTags, Unset, false},
+        {0x744, 1, "IDS_449", "IDS_450", faHeadTags, Unset, false},
+        {0x718, 2, "IDS_233", "IDS_234", Unset, Unset, false},
+        {0x725, 2, "IDS_193", "IDS_194", faLinks, 0, false},
+        {0x702, 3, "IDS_130", "IDS_131", faHeadTags, 2, false},
+        {0x727, 3, "IDS_195", "IDS_196", faHeadTags, Unset, false},
+        {0x745, 3, "IDS_451", "IDS_452a", faHeadTags, Unset, false},
+        {0x746, 3, "IDS_453a", "IDS_454", faHeadTags, 0, false},
+        {0x728, 3, "IDS_197", "IDS_198", faHeadTags, Unset, false},
+        {0x747, 3, "IDS_455", "IDS_456", faHeadTags, 0, false},
+        {0x716, 4, "IDS_175", "IDS_176", faHeadings, 2, true},
+        {0x719, 4, "IDS_177", "IDS_178", faHeadings, 2, true},
+        {0x720, 4, "IDS_189", "IDS_190", faImages, 0, false},
+        {0x722, 4, "IDS_223", "IDS_224", faPreview, Unset, true},
+        {0x723, 4, "IDS_191", "IDS_192", faLinks, 2, false},
+        {0x706, 4, "IDS_205", "IDS_206", faHeadings, 1, true},
+        {0x715, 4, "IDS_181", "IDS_182", faPreview, Unset, false},
+        {0x729, 4, "IDS_235", "IDS_236", faPreview, Unset, false},
+        {0x730, 4, "IDS_237", "IDS_238", faPreview, 0, false},
+        {0x709, 4, "IDS_101", "IDS_102", faPreview, Unset, false},
+        {0x736, 5, "IDS_250", "IDS_251", faValidator, Unset, false},
+        {0x737, 5, "IDS_252", "IDS_253", faValidator, Unset, false},
+        {0x710, 5, "IDS_92", "IDS_93", faScripts, 0, true},
+        {0x711, 5, "IDS_95", "IDS_96", faStylesheets, 0, true},
+        {0x704, 5, "IDS_134", "IDS_135", faPreview, 2, true},
+        {0x707, 5, "IDS_89", "IDS_90", faPreview, Unset, true},
+        {0x708, 5, "IDS_187", "IDS_188", faHeadTags, Unset, true},
+        {0x733, 5, "IDS_248", "IDS_249", Unset, 0, false},
+        {0x748, 5, "IDS_164", "IDS_165", faLinks, Unset, false},
+        {0x749, 5, "IDS_242", "IDS_243", faLinks, 0, false},
+        {0x750, 5, "IDS_244", "IDS_245", faHeadings, Unset, true},
+        {0x751, 5, "IDS_254", "IDS_255", faHeadings, Unset, true},
+        {0x752, 5, "IDS_257", "IDS_258", faImages, 0, false},
+        {0x753, 5, "IDS_259", "IDS_260", faPreview, 0, true},
+    };
+    return defs;
+}
+
+const TSeoFactorDef *findDef(int AID)
+{
+    for (const TSeoFactorDef &def : factorDefs())
+        if (def.ID == AID)
+            return &def;
+    return nullptr;
+}
+
+// Every text of the factors is in the analyzer's table; the key shows when one is missing.
+QString text(const char *AKey, const QStringList &AValues = {})
+{
+    const QString format = SeoAnalyzerText(QString::fromLatin1(AKey), QString());
+    return AValues.isEmpty() ? format : vx::formatMessage(format, AValues);
+}
+
+QString num(qint64 AValue)
+{
+    return QString::number(AValue);
+}
+
+QString lines(const QStringList &ALines)
+{
+    return ALines.join(QLatin1Char('\n'));
+}
+
+bool containsCI(const QString &AText, const QString &APart)
+{
+    return !APart.isEmpty() && AText.contains(APart, Qt::CaseInsensitive);
+}
+
+// What one rule makes of the page.
+struct TFactorResult
+{
+    qint64 Value = 100;
+    QString Data;
+    QString Recommendation;
+};
+
+// The page and its keyword as the rules read them.
+struct TFactorInput
+{
+    const TSeoPageData &Page;
+    QString Keyword;       // the primary keyword
+    QStringList Words;     // its words
+};
+
+// The keyword match of a text: the share of the keyword's words it holds.
+// Without keywords there is nothing to match: 0 and the advice to define
+// them. The data text tells the hits either way; false when nothing was
+// matched.
+bool match(TFactorResult &R, const TFactorInput &AIn, const QString &AText)
+{
+    int count = 0;
+    const bool matched = !AIn.Words.isEmpty();
+    if (matched) {
+        R.Value = KeywordMatchPercent(AIn.Keyword, AText, count);
+    } else {
+        R.Value = 0;
+        R.Recommendation = text("IDS_18");
+    }
+    R.Data = text("IDS_76", {AIn.Keyword, num(count)});
+    return matched;
+}
+
+// A match whose advice below 75 is AAdvice.
+void matchOrAdvise(TFactorResult &R, const TFactorInput &AIn, const QString &AText, const char *AAdvice)
+{
+    if (match(R, AIn, AText) && R.Value < 75)
+        R.Recommendation = text(AAdvice);
+}
+
+// The three grades of a meta tag's keyword match.
+void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, const char *AAll,
+               const char *ASome, const char *ANone)
+{
+    if (!match(R, AIn, AText))
+        return;
+    if (R.Value == 100)
+        R.Recommendation = text(AAll) + QLatin1Char(' ') + text("IDS_179");
+    else if (R.Value > 0)
+        R.Recommendation = text(ASome);
+    else
+        R.Recommendation = text(ANone);
+}
+
+// A link entry is "[target] - text": the target with its "[" (AText false),
+// or the part from "] - " on; the entry whole when it has no "] - ".
+QString linkPart(const QString &AEntry, bool AText)
+{
+    const qsizetype at = AEntry.indexOf(QLatin1String("] - "));
+    if (at < 0)
+        return AEntry;
+    return AText ? AEntry.mid(at) : AEntry.left(at);
+}
+
+QString linkParts(const QStringList &ALinks, bool AText)
+{
+    QString result;
+    for (const QString &entry : ALinks)
+        result += linkPart(entry, AText) + QLatin1Char('\n');
+    return result;
+}
+
+qint64 countOf(const QString &AText, const QString &AChars)
+{
+    return std::count_if(AText.begin(), AText.end(), [&](QChar c) { return AChars.contains(c); });
+}
+
+void titleKeywordFrequency(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QString &title = AIn.Page.Title;
+    if (containsCI(title, AIn.Keyword)) {
+        R.Data = text("IDS_284", {AIn.Keyword});
+    } else {
+        R.Value = 0;
+        for (const QString &word : AIn.Words)
+            if (containsCI(title, word))
+                R.Value += 100 / AIn.Words.size();
+        R.Data = text("IDS_285", {AIn.Keyword});
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_286");
+}
+
+void titleKeywordDensity(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QString &title = AIn.Page.Title;
+    if (title.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_280", {AIn.Keyword});
+    } else {
+        qint64 m = 0;
+        for (const QString &word : AIn.Words)
+            if (containsCI(title, word))
+                m += word.size();
+        R.Value = vx::roundHalfEven(double(m) * 400.0 / double(title.size()));
+        R.Data = text("IDS_281", {AIn.Keyword,
+                                  vx::formatFloat(QStringLiteral("0.00"), double(m) * 100.0 / double(title.size()))});
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_282");
+}
+
+void titleKeywordProminence(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QString &title = AIn.Page.Title;
+    const QString keyword = NormalizeKeywordText(AIn.Keyword);
+    const qsizetype p = keyword.isEmpty() || title.isEmpty() ? -1 : NormalizeKeywordText(title).indexOf(keyword);
+    if (p < 0) {
+        R.Value = 0;
+        R.Data = text("IDS_280", {AIn.Keyword});
+    } else {
+        // The word the keyword starts in, counted by the blanks and hyphens before it.
+        qint64 w = 1 + countOf(title.left(p + 1), QStringLiteral(" -"));
+        R.Data = text("IDS_318", {AIn.Keyword, num(w)});
+        R.Value = 110 - 10 * w;
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_319");
+}
+
+void titleLength(TFactorResult &R, const TFactorInput &AIn)
+{
+    const qint64 length = AIn.Page.Title.size();
+    if (length == 0) {
+        R.Value = 0;
+        R.Data = text("IDS_381");
+    } else {
+        R.Data = text("IDS_382", {num(length)});
+        R.Value = length < 45 ? 2 * length : length > 68 ? 168 - length : 100;
+    }
+    if (R.Value < 68)
+        R.Recommendation = text("IDS_383");
+}
+
+void titleSpecialCharacters(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QString &title = AIn.Page.Title;
+    if (title.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_381");
+    } else {
+        const qint64 n = countOf(title, QStringLiteral("#%&<>^\u00A7"));
+        R.Data = text("IDS_388", {num(n)});
+        R.Value = 100 - 20 * n;
+    }
+    if (R.Value < 85)
+        R.Recommendation = text("IDS_389");
+}
+
+void documentName(TFactorResult &R, const TFactorInput &AIn)
+{
+    vx::UrlParts parts;
+    if (!vx::crackUrl(AIn.Page.Loc, parts, true))
+        return;
+    const QString name = parts.isFile() ? QFileInfo(parts.urlPath).fileName() : parts.urlPath;
+    matchOrAdvise(R, AIn, name, "IDS_212");
+}
+
+void descriptionLength(TFactorResult &R, const TFactorInput &AIn)
+{
+    const qint64 length = AIn.Page.Description.size();
+    if (length == 0) {
+        R.Value = 0;
+        R.Data = text("IDS_330");
+    } else {
+        R.Data = text("IDS_331", {num(length)});
+        // 1 - (L - 156)^2 / (L + 156)^2 in whole numbers: the numerator is 624 L.
+        if (length < 120 || length > 200)
+            R.Value = 624 * length * 100 / ((length + 156) * (length + 156));
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_333");
+}
+
+void metaKeywordCount(TFactorResult &R, const TFactorInput &AIn)
+{
+    if (AIn.Page.Keywords.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_336");
+    } else {
+        const qint64 n = CountWords(AIn.Page.Keywords);
+        R.Data = text("IDS_343", {num(n)});
+        R.Value = n < 3 ? 40 * n : n > 10 ? 110 - n : 100;
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_344");
+}
+
+void metaKeywordRepetition(TFactorResult &R, const TFactorInput &AIn)
+{
+    if (AIn.Page.Keywords.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_336");
+    } else if (AIn.Words.isEmpty()) {
+        R.Value = 0;
+        R.Recommendation = text("IDS_18");
+        return;
+    } else {
+        const qint64 n = CountKeyword(AIn.Page.Keywords, AIn.Keyword);
+        R.Data = text("IDS_337", {num(n)});
+        R.Value = n >= 1 ? 125 - 25 * n : 0;
+    }
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_338");
+}
+
+void headingKeywords(TFactorResult &R, const TFactorInput &AIn, const QStringList &AHeadings,
+                     const char *ANone, const char *AAdvice)
+{
+    if (AHeadings.isEmpty()) {
+        R.Value = 0;
+        R.Recommendation = text(ANone);
+        R.Data = text("IDS_76", {AIn.Keyword, num(0)});
+        return;
+    }
+    matchOrAdvise(R, AIn, lines(AHeadings), AAdvice);
+}
+
+void boldKeywords(TFactorResult &R, const TFactorInput &AIn)
+{
+    const TSeoPageData &page = AIn.Page;
+    if (page.Bolds.isEmpty()) {
+        R.Recommendation = text("IDS_183");
+        return;
+    }
+    const QString bold = lines(page.Bolds);
+    if (!match(R, AIn, bold))
+        return;
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_183");
+    // Emphasis loses its point when much of the text is bold.
+    if (!page.Body.isEmpty() && double(bold.size()) / double(page.Body.size()) > 0.3) {
+        R.Value /= 2;
+        R.Recommendation = text("IDS_305a");
+    }
+}
+
+void headingTags(TFactorResult &R, const TFactorInput &AIn)
+{
+    const TSeoPageData &page = AIn.Page;
+    R.Data = text("IDS_40", {num(page.H1), num(page.H2), num(page.H3)});
+    if (page.H1 == 0 && page.H2 == 0 && page.H3 == 0) {
+        R.Value = 0;
+        R.Recommendation = text("IDS_104");
+    } else if (page.H1 == 0) {
+        R.Value = 50;
+        R.Recommendation = text("IDS_105");
+    } else if (page.H2 == 0 && page.H3 > 0) {
+        R.Value = 50;
+        R.Recommendation = text("IDS_107");
+    }
+}
+
+void bodyKeywords(TFactorResult &R, const TFactorInput &AIn)
+{
+    if (AIn.Words.isEmpty()) {
+        R.Value = 0;
+        R.Recommendation = text("IDS_18");
+        return;
+    }
+    const QString &body = AIn.Page.Body;
+    const qint64 words = CountWords(body);
+    const qint64 hits = CountKeywordWords(body, AIn.Keyword);
+    const double density = words > 0 ? double(hits) * 100.0 / double(words) : 0.0;
+    const double wdf = words >= 2 ? std::log2(double(hits + 1)) / std::log2(double(words)) : 0.0;
+    // 15 times the density, in whole numbers so that 6 2/3 % gives exactly 100
+    R.Value = words > 0 ? hits * 1500 / words : 0;
+    if (R.Value < 50)
+        R.Recommendation = text("IDS_7");
+    else if (R.Value < 75)
+        R.Recommendation = text("IDS_8");
+    R.Data = text("IDS_0", {AIn.Keyword, vx::formatFloat(QStringLiteral("#0.00"), density)})
+             + QLatin1Char(' ')
+             + vx::formatMessage(QStringLiteral("WDF (Within-Document-Frequency): %f."),
+                                 {vx::formatFloat(QStringLiteral("0.00"), wdf)})
+             + QLatin1Char(' ') + text("IDS_28", {num(hits), num(words)});
+}
+
+void commentKeywords(TFactorResult &R, const TFactorInput &AIn)
+{
+    if (AIn.Page.Comments.isEmpty()) {
+        R.Data = text("IDS_76", {AIn.Keyword, num(0)});
+        return;
+    }
+    matchOrAdvise(R, AIn, lines(AIn.Page.Comments), "IDS_184");
+}
+
+void textToGraphics(TFactorResult &R, const TFactorInput &AIn)
+{
+    const qint64 area = AIn.Page.ImagesArea;
+    if (area <= 0) {
+        R.Data = text("IDS_61a");
+        return;
+    }
+    const qint64 length = AIn.Page.Body.size();
+    R.Value = length * 5000 / area;
+    const QString sizes = vx::formatMessage(
+        QStringLiteral("Total images area: %d px^2; Length of text: %d characters."), {num(area), num(length)});
+    if (R.Value >= 50) {
+        R.Data = text("IDS_63a") + QLatin1Char(' ') + sizes;
+    } else {
+        R.Data = text("IDS_62a") + QLatin1Char(' ') + sizes;
+        R.Recommendation = text("IDS_43");
+    }
+}
+
+void frames(TFactorResult &R, const TFactorInput &AIn)
+{
+    const TSeoPageData &page = AIn.Page;
+    if (page.FramesCount == 0) {
+        R.Data = text("IDS_38a");
+    } else if (page.NoFrames) {
+        R.Value = 50;
+        R.Data = text("IDS_40a");
+        R.Recommendation = text("IDS_AvoidFrames");
+    } else {
+        R.Value = 0;
+        R.Data = text("IDS_41a");
+        R.Recommendation = text("IDS_AvoidFrames") + QLatin1Char(' ') + text("IDS_41");
+    }
+}
+
+void robots(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QString &robots = AIn.Page.Robots;
+    R.Data = robots;
+    for (const char *word : {"NOINDEX", "NONE", "NOFOLLOW"}) {
+        if (containsCI(robots, QString::fromLatin1(word))) {
+            R.Value = 0;
+            R.Recommendation = text("IDS_186");
+            return;
+        }
+    }
+}
+
+void h1VersusTitle(TFactorResult &R, const TFactorInput &AIn)
+{
+    const TSeoPageData &page = AIn.Page;
+    const QString title = page.Title.trimmed();
+    if (title.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_2a");
+        R.Recommendation = text("IDS_85");
+        return;
+    }
+    if (page.H1s.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_49");
+        R.Recommendation = text("IDS_105");
+        return;
+    }
+    R.Data = text("IDS_78");
+    for (const QString &h1 : page.H1s) {
+        if (h1.trimmed().compare(title, Qt::CaseInsensitive) == 0) {
+            R.Value -= 25;
+            R.Data = text("IDS_79");
+            R.Recommendation = text("IDS_80");
+        }
+    }
+}
+
+void h1Length(TFactorResult &R, const TFactorInput &AIn)
+{
+    if (AIn.Page.H1s.isEmpty()) {
+        R.Value = 0;
+        R.Data = text("IDS_49");
+        R.Recommendation = text("IDS_105");
+        return;
+    }
+    const qint64 words = CountWords(AIn.Page.H1s.first());
+    R.Data = text("IDS_55", {num(words)});
+    if (words >= 10)
+        R.Value = 150 - 5 * words;
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_74");
+}
+
+void imageAlts(TFactorResult &R, const TFactorInput &AIn)
+{
+    const QStringList &alts = AIn.Page.Alts;
+    if (alts.isEmpty()) {
+        R.Data = text("IDS_81");
+        return;
+    }
+    qint64 withAlt = 0;
+    for (const QString &entry : alts) {
+        const qsizetype at = entry.indexOf(QLatin1String("] - "));
+        if (at >= 0 && !entry.mid(at + 4).trimmed().isEmpty())
+            ++withAlt;
+    }
+    R.Data = text("IDS_82", {num(withAlt), num(alts.size())});
+    R.Value = withAlt * 400 / alts.size();
+    if (R.Value < 75)
+        R.Recommendation = text("IDS_87");
+}
+
+// A count that costs APenalty points each, with its data text and the advice
+// it gets below 75.
+void penalty(TFactorResult &R, qint64 ACount, qint64 APenalty, const QString &AData, const char *AAdvice)
+{
+    R.Value = 100 - APenalty * ACount;
+    R.Data = AData;
+    if (R.Value < 75)
+        R.Recommendation = text(AAdvice);
+}
+
+// Each of ACount costs APenalty points and brings the advice AAdvice; none
+// gives full marks and the data text ANone.
+void eachCosts(TFactorResult &R, qint64 ACount, qint64 APenalty, const QString &AData, const char *AAdvice,
+               const char *ANone)
+{
+    if (ACount <= 0) {
+        R.Data = text(ANone);
+        return;
+    }
+    R.Value = 100 - APenalty * ACount;
+    R.Data = AData;
+    R.Recommendation = text(AAdvice);
+}
+
+// The rule of the factor AID; false for an ID that is no factor.
+bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
+{
+    const TSeoPageData &page = AIn.Page;
+    switch (AID) {
+    case 0x701:
+        if (page.Title.trimmed().isEmpty()) {
+            R.Value = 0;
+            R.Data = text("IDS_2a");
+            R.Recommendation = text("IDS_85");
+        } else {
+            R.Data = text("IDS_3b");
+        }
+        return true;
+    case 0x740:
+        titleKeywordFrequency(R, AIn);
+        return true;
+    case 0x741:
+        titleKeywordDensity(R, AIn);
+        return true;
+    case 0x742:
+        titleKeywordProminence(R, AIn);
+        return true;
+    case 0x743:
+        titleLength(R, AIn);
+        return true;
+    case 0x744:
+        titleSpecialCharacters(R, AIn);
+        return true;
+    case 0x718:
+        documentName(R, AIn);
+        return true;
+    case 0x725:
+        if (!page.Links.isEmpty())
+            matchOrAdvise(R, AIn, linkParts(page.Links, false), "IDS_170");
+        return true;
+    case 0x702:
+        if (page.Description.trimmed().isEmpty()) {
+            R.Value = 0;
+            R.Data = text("IDS_2");
+            R.Recommendation = text("ST_16");
+        } else {
+            R.Data = text("IDS_3");
+        }
+        return true;
+    case 0x727:
+        matchMeta(R, AIn, page.Description, "IDS_38", "IDS_103", "IDS_70");
+        return true;
+    case 0x745:
+        descriptionLength(R, AIn);
+        return true;
+    case 0x746:
+        metaKeywordCount(R, AIn);
+        return true;
+    case 0x728:
+        matchMeta(R, AIn, page.Keywords, "IDS_146", "IDS_160", "IDS_149");
+        return true;
+    case 0x747:
+        metaKeywordRepetition(R, AIn);
+        return true;
+    case 0x716:
+        headingKeywords(R, AIn, page.H1s, "IDS_105", "IDS_200");
+        return true;
+    case 0x719:
+        headingKeywords(R, AIn, page.HNs, "IDS_12", "IDS_58");
+        return true;
+    case 0x720:
+        if (!page.Alts.isEmpty())
+            matchOrAdvise(R, AIn, lines(page.Alts), "IDS_9");
+        return true;
+    case 0x722:
+        boldKeywords(R, AIn);
+        return true;
+    case 0x723:
+        if (!page.Links.isEmpty())
+            matchOrAdvise(R, AIn, linkParts(page.Links, true), "IDS_166");
+        return true;
+    case 0x706:
+        headingTags(R, AIn);
+        return true;
+    case 0x715:
+        bodyKeywords(R, AIn);
+        return true;
+    case 0x729:
+        matchOrAdvise(R, AIn, ExtractFirstSentence(page.Body), "IDS_199");
+        return true;
+    case 0x730:
+        commentKeywords(R, AIn);
+        return true;
+    case 0x709:
+        textToGraphics(R, AIn);
+        return true;
+    case 0x736:
+        if (page.DuplicatedTitle.isEmpty()) {
+            R.Data = page.Title;
+        } else {
+            R.Value = 0;
+            R.Data = page.DuplicatedTitle;
+            R.Recommendation = text("IDS_201");
+        }
+        return true;
+    case 0x737:
+        if (page.DuplicatedMeta.isEmpty()) {
+            R.Data = text("IDS_185");
+        } else {
+            R.Value = 0;
+            R.Data = lines(page.DuplicatedMeta);
+            R.Recommendation = text("IDS_180");
+        }
+        return true;
+    case 0x710:
+        eachCosts(R, page.EmbeddedScripts, 5, text("IDS_44a", {num(page.EmbeddedScripts), num(page.ScriptsCount)}),
+                  "IDS_44", "IDS_43a");
+        return true;
+    case 0x711:
+        eachCosts(R, page.EmbeddedCSSs, 5, text("IDS_28a", {num(page.EmbeddedCSSs)}), "IDS_29", "IDS_35a");
+        return true;
+    case 0x704:
+        eachCosts(R, page.SessionIDCount, 10, text("IDS_22", {num(page.SessionIDCount)}), "IDS_77", "IDS_21");
+        return true;
+    case 0x707:
+        frames(R, AIn);
+        return true;
+    case 0x708:
+        robots(R, AIn);
+        return true;
+    case 0x733: {
+        const qint64 n = countOf(page.Loc, QStringLiteral("$%&=?"));
+        penalty(R, n, 10, text("IDS_228", {num(n)}), "IDS_202");
+        return true;
+    }
+    case 0x748: {
+        const qint64 n = page.Links.size();
+        R.Value = n >= 100 ? 175 - n : 100;
+        R.Data = text("IDS_42", {num(n)});
+        if (R.Value < 75)
+            R.Recommendation = text("IDS_46");
+        return true;
+    }
+    case 0x749:
+        penalty(R, page.NoFollowCount, 10, text("IDS_91", {num(page.NoFollowCount)}), "IDS_97");
+        return true;
+    case 0x750:
+        h1VersusTitle(R, AIn);
+        return true;
+    case 0x751:
+        h1Length(R, AIn);
+        return true;
+    case 0x752:
+        imageAlts(R, AIn);
+        return true;
+    case 0x753: {
+        const qint64 words = CountWords(page.Body);
+        R.Value = words > 300 ? 100 : words / 3;
+        R.Data = text("IDS_37", {num(words)});
+        if (R.Value < 75)
+            R.Recommendation = text("IDS_39");
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The factor could not be analysed: it shows no result and no advice, and
+// counts neither as optimised nor as not optimised.
+bool giveUp(TsviValueItem *AItem, const QString &AReason, QString *ALastError)
+{
+    AItem->Data.clear();
+    AItem->Recommendation.clear();
+    AItem->Failed = true;
+    AItem->Ready = false;
+    AItem->Status = visFailed;
+    AItem->OptimizationStatus = osUnknown;
+    if (ALastError)
+        *ALastError = AReason;
+    return false;
+}
+
+} // namespace
+
+QString SeoAnalyzerText(const QString &AKey, const QString &AEnglish)
+{
+    return FormKeyText(QStringLiteral("TfrmAnalyzer2"), AKey, AEnglish);
+}
+
+void InitializeSeoChecks(TsviValueItems *ATree)
+{
+    if (!ATree)
+        return;
+    TCheckTreeGroup root{RootID, {}};
+    for (const TSeoFactorDef &def : factorDefs())
+        root.Checks.push_back({def.ID, def.GroupIndex});
+    ApplyCheckTreeLayout(ATree, {root});
+}
+
+void InitializeSeoItem(TsviValueItem *AItem)
+{
+    if (!AItem)
+        return;
+    if (AItem->ID == RootID) {
+        AItem->Title = text("IDS_126");
+        AItem->Description = text("IDS_127");
+    } else if (const TSeoFactorDef *def = findDef(AItem->ID)) {
+        AItem->Title = text(def->TitleKey);
+        AItem->Description = text(def->DescriptionKey);
+        if (def->FixAction != Unset)
+            AItem->FixAction = def->FixAction;
+        if (def->Importance != Unset)
+            AItem->Importance = def->Importance;
+    } else {
+        return;
+    }
+    if (DefaultAnalysisItem)
+        DefaultAnalysisItem->SetParamsTo(AItem);
+}
+
+bool AnalyzeSeoItem(TsviValueItem *AItem, const TSeoPageData &APage, const TSeoCancel &ACancel,
+                    QString *ALastError)
+{
+    if (!AItem)
+        return false;
+    AItem->Recommendation = text("IDS_179");
+    if (AItem->OptimizationStatus == osExcluded) {
+        AItem->SetValue(100);
+        AItem->Status = visCompleted;
+        AItem->Ready = true;
+        AItem->Failed = false;
+        return true;
+    }
+    AItem->Status = visActive;
+    if (ACancel && ACancel())
+        return giveUp(AItem, text("IDS_Stopped"), ALastError);
+    const TSeoFactorDef *def = findDef(AItem->ID);
+    if (!def)
+        return giveUp(AItem, text("IDS_UnknownFactor", {num(AItem->ID)}), ALastError);
+    if (def->NeedsPage && !APage.HasPage())
+        return giveUp(AItem, text("IDS_NoPage"), ALastError);
+
+    TFactorResult result;
+    result.Recommendation = AItem->Recommendation;
+    try {
+        const TFactorInput input{APage, APage.PrimaryKeyword, SeoAllOptimKeywords(APage)};
+        computeFactor(def->ID, input, result);
+    } catch (const vx::Error &e) {
+        return giveUp(AItem, e.message(), ALastError);
+    } catch (const std::exception &e) {
+        return giveUp(AItem, QString::fromLocal8Bit(e.what()), ALastError);
+    }
+    AItem->SetValue(int(std::clamp<qint64>(result.Value, 0, 100)));
+    AItem->Data = result.Data;
+    AItem->Recommendation = result.Recommendation;
+    AItem->Status = visCompleted;
+    AItem->Ready = true;
+    AItem->Failed = false;
+    AItem->OptimizationStatus = AItem->Value() > 74 ? osOptimized : osNotoptimized;
+    return true;
+}
+
+void AnalyseSeoPage(TsviValueItems *ATree, TSeoPageData &APage, const TSeoCancel &ACancel, QString *ALastError)
+{
+    QString used = APage.OptimKeywords.join(QStringLiteral(", "));
+    used.replace(QLatin1String("\r\n"), QLatin1String(", "));
+    used.replace(QLatin1Char('\n'), QLatin1String(", "));
+    used.replace(QLatin1Char('\r'), QLatin1String(", "));
+    APage.OptimKeywordsUsed = used;
+    if (ATree) {
+        for (int i = 0; i < ATree->Count(); ++i) {
+            const TsviValueItems *factors = ATree->Items(i)->SubItems();
+            for (int j = 0; j < factors->Count(); ++j)
+                AnalyzeSeoItem(factors->Items(j), APage, ACancel, ALastError);
+        }
+    }
+    APage.Rating = SeoPageRating(ATree);
+}
+
+int SeoPageRating(const TsviValueItems *ATree)
+{
+    if (!ATree || ATree->Count() == 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < ATree->Count(); ++i)
+        sum += ATree->Items(i)->Value();
+    return int(vx::roundHalfEven(sum / ATree->Count()));
+}
+
+TsviValueItem *SeoRootItem(const TsviValueItems *ATree)
+{
+    return ATree ? ATree->FindByID(RootID) : nullptr;
+}
+
+QString SeoCategoryCaption(int AGroupIndex)
+{
+    return GroupIndexToCategory(AGroupIndex);
+}
+
 QStringList SeoAllOptimKeywords(const TSeoPageData &APage)
 {
     TStrings words;

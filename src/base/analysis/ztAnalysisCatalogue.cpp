@@ -241,16 +241,6 @@ void InitializeItem(TsviValueItem *AItem, const TCatalogueContext &AContext)
         AContext.Defaults->SetParamsTo(AItem);
 }
 
-QString ImportanceName(int AImportance)
-{
-    switch (AImportance) {
-    case 0: return vx::DMText(QStringLiteral("strsLessImportant"));
-    case 1: return vx::DMText(QStringLiteral("strsImportant"));
-    case 2: return vx::DMText(QStringLiteral("strsVeryImportant"));
-    default: return {};
-    }
-}
-
 QString ItemCaption(const TsviValueItem *AItem)
 {
     const QString category = GroupIndexToCategory(AItem->GroupIndex);

@@ -66,8 +66,6 @@ struct TCatalogueContext
 // defaults' weight and importance.
 void InitializeItem(TsviValueItem *AItem, const TCatalogueContext &AContext);
 
-// "Less Important", "Important" or "Very Important" for 0, 1, 2; empty otherwise.
-QString ImportanceName(int AImportance);
 // What the views show in the "Element" column: "<category>: <title>" for a
 // home-page item with a category, else the title.
 QString ItemCaption(const TsviValueItem *AItem);

@@ -69,56 +69,6 @@ bool isFilteredTop10(const TTop10Item *page)
 
 } // namespace
 
-// ---- Texts ---------------------------------------------------------------------
-
-QString ReportText(const QString &key)
-{
-    return FormKeyText(QStringLiteral("frmReports"), key);
-}
-
-QString ReportEscape(const QString &text)
-{
-    return EscapeHTML(text);
-}
-
-QString NeutraliseReportTags(const QString &html)
-{
-    if (!html.contains(QLatin1String("<#")))
-        return html;
-    QString out = html;
-    out.replace(QLatin1String("<#"), QLatin1String("&lt;#"));
-    return out;
-}
-
-QString ReportLink(const QString &url, const QString &caption)
-{
-    const QString trimmed = url.trimmed();
-    const QUrl parsed(trimmed, QUrl::TolerantMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (parsed.isValid() && !parsed.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        return QStringLiteral("<a href=\"%1\" target=\"_blank\">%2</a>")
-            .arg(EscapeHTML(trimmed), EscapeHTML(caption));
-    return EscapeHTML(caption);
-}
-
-QString ReportPictureSource(const QString &fileName)
-{
-    return EscapeHTML(QUrl::fromLocalFile(fileName).toString(QUrl::FullyEncoded));
-}
-
-QString ReportDateTimeText(TDateTime when)
-{
-    const QLocale locale;
-    const QDateTime at = vx::toQDateTime(when);
-    // The long time form without its zone: a report states when, not where.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    timeFormat = timeFormat.trimmed();
-    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(at.time(), timeFormat);
-}
-
 // ---- Bodies --------------------------------------------------------------------
 
 namespace {

@@ -65,26 +65,6 @@ struct TReportSources
     static void Reset();
 };
 
-// ---- Texts ---------------------------------------------------------------------
-
-// The report form's table ("frmReports").
-QString ReportText(const QString &key);
-
-// Outside text made safe for a report: HTML-escaped, so it can be neither
-// markup nor a report tag.
-QString ReportEscape(const QString &text);
-// HTML a body was built from, with every "<#" written as "&lt;#": the
-// report engine then finds no tag in it, and a browser shows the same text.
-QString NeutraliseReportTags(const QString &html);
-// A link to url showing caption (both escaped) when url is an http or https
-// address; the escaped caption alone for anything else.
-QString ReportLink(const QString &url, const QString &caption);
-// The src value of a local picture: its file URL, escaped for an attribute.
-QString ReportPictureSource(const QString &fileName);
-// The moment as reports show it: the user's short date, a blank and the time
-// with seconds.
-QString ReportDateTimeText(TDateTime when);
-
 // ---- Bodies --------------------------------------------------------------------
 // Each is a list of lines, each ended by CR LF. A failure on the way gives the
 // error's message (escaped) instead of the body. A null project gives an

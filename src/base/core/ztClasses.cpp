@@ -155,6 +155,11 @@ QString CreateProjectID()
 
 QString HighlightProjectKeywords(const QString &Text)
 {
+    return HighlightKeywords(Text, CurrentProject ? CurrentProject->AllKeywords()->List() : QStringList());
+}
+
+QString HighlightKeywords(const QString &Text, const QStringList &Words)
+{
     // The text in pieces; tags, entities and inserted highlights are never
     // searched again.
     struct Piece
@@ -177,30 +182,27 @@ QString HighlightProjectKeywords(const QString &Text)
             pieces.append({Text.mid(pos), false});
     }
 
-    if (CurrentProject) {
-        for (const QString &word : *CurrentProject->AllKeywords()) {
-            if (word.isEmpty())
+    for (const QString &word : Words) {
+        if (word.isEmpty())
+            continue;
+        const QString highlight = QStringLiteral("<strong>") + EscapeHTML(word) + QStringLiteral("</strong>");
+        QList<Piece> next;
+        for (const Piece &piece : pieces) {
+            if (piece.locked) {
+                next.append(piece);
                 continue;
-            const QString highlight =
-                QStringLiteral("<strong>") + EscapeHTML(word) + QStringLiteral("</strong>");
-            QList<Piece> next;
-            for (const Piece &piece : pieces) {
-                if (piece.locked) {
-                    next.append(piece);
-                    continue;
-                }
-                qsizetype from = 0;
-                for (qsizetype at; (at = piece.text.indexOf(word, from, Qt::CaseInsensitive)) >= 0;) {
-                    if (at > from)
-                        next.append({piece.text.mid(from, at - from), false});
-                    next.append({highlight, true});
-                    from = at + word.size();
-                }
-                if (from < piece.text.size())
-                    next.append({piece.text.mid(from), false});
             }
-            pieces = next;
+            qsizetype from = 0;
+            for (qsizetype at; (at = piece.text.indexOf(word, from, Qt::CaseInsensitive)) >= 0;) {
+                if (at > from)
+                    next.append({piece.text.mid(from, at - from), false});
+                next.append({highlight, true});
+                from = at + word.size();
+            }
+            if (from < piece.text.size())
+                next.append({piece.text.mid(from), false});
         }
+        pieces = next;
     }
 
     QString result;

@@ -310,6 +310,9 @@ QString CreateProjectID();
 // breaks as <br />. Words are matched only in text, never inside tags,
 // entities or an earlier highlight, and the inserted word is HTML-escaped.
 QString HighlightProjectKeywords(const QString &Text);
+// The same with the words given (in order; each word as spelled there is
+// what the highlight shows).
+QString HighlightKeywords(const QString &Text, const QStringList &Words);
 // The runs of word characters of Text (see WordDelimiters), in order.
 void TextToWords(const QString &Text, TStrings *Words);
 // Lower case, delimiters as single blanks, German umlauts and sharp s spelled out.

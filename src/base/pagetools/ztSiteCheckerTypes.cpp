@@ -849,7 +849,9 @@ void TSiteCheckManager::pageDone(TSiteCheckUrlItem *P)
     if (P->WasRedirected)
         indexURL(P->Loc, P);
     P->IsLinkInternal = IsInternalURL(P->Loc);
-    if (P->Level < MaxScanLevel) {
+    // The limits stop new items, never the in-links to pages already listed:
+    // the link graph of the listed pages stays whole.
+    {
         const TLinkItems *out = P->OutLinks();
         for (int i = 0; i < out->Count(); ++i) {
             const QString url = out->URLOf(i);
@@ -857,7 +859,7 @@ void TSiteCheckManager::pageDone(TSiteCheckUrlItem *P)
                 addInLink(known, P, i);
                 continue;
             }
-            if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount)
+            if (P->Level >= MaxScanLevel || !P->IsLinkInternal || m_items->Count() >= MaxPagesCount)
                 continue;
             const bool internal = IsInternalURL(url);
             if (!ShowExternalLinks && !internal)

@@ -662,7 +662,11 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     for (int redirects = 0; (f.code == 301 || f.code == 303) && redirects < 5; ++redirects) {
         const QString location = QString::fromUtf8(f.headers.value("location"));
         const QString combined = location.isEmpty() ? QString() : ResolveURL(url, location);
-        if (combined.isEmpty())
+        // Only web addresses are followed: a page must not send the crawl to
+        // a file of this computer.
+        vx::UrlParts target;
+        if (combined.isEmpty() || !vx::crackUrl(combined, target, false)
+            || (target.scheme != u"http" && target.scheme != u"https"))
             break;
         url = CanonicalizeURL(combined, vx::urlNoEncode);
         r.url = url;

@@ -28,6 +28,10 @@ TEST(CrawlerHelpers, StripSessionIDs)
         {"a.php?PHPSESSID=abc&x=1", "a.php?x=1"},
         // Only a whole parameter name counts.
         {"a.php?xsid=1&y=2", "a.php?xsid=1&y=2"},
+        // The name may stand behind a look-alike, and more than once.
+        {"a.php?xsid=1&sid=2", "a.php?xsid=1"},
+        {"a.php?sid=1&sid=2&x=3", "a.php?x=3"},
+        {"a.php?x=1&sid=2;sid=3", "a.php?x=1"},
         {"sid=1", "sid=1"},
     };
     for (const auto &c : cases)

@@ -1,0 +1,330 @@
+// The page analyzer's crawler against the loopback fixture server: page data,
+// link rules, redirects, limits, NOINDEX, rescans and freed items.
+#include "pagetools/ztSiteCheckerTypes.h"
+
+#include "core/ztGlobals.h"
+#include "fixtures/HttpTestServer.h"
+#include "platform/Wait.h"
+#include "support/TestEnv.h"
+#include "web/ztSiteMapThread.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using vx::test::HttpReply;
+using vx::test::HttpTestServer;
+
+namespace {
+
+class SiteCheckCrawl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DataFolder = env.path(QStringLiteral("data/"));
+        ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+    }
+
+    void crawl(TSiteCheckManager &m, const QString &path)
+    {
+        m.SetBaseURL(srv.url(path));
+        m.Start();
+        waitEnd(m);
+    }
+    static void waitEnd(TSiteCheckManager &m)
+    {
+        ASSERT_TRUE(
+            vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; }, 20000));
+    }
+    QSet<QString> outLinks(const TSiteCheckUrlItem *it) const
+    {
+        // URLs of this server without its address.
+        const QString own = srv.url(QString());
+        QSet<QString> out;
+        for (int i = 0; i < it->OutLinks()->Count(); ++i) {
+            const QString url = it->OutLinks()->URLOf(i);
+            out << (url.startsWith(own) ? url.mid(own.size()) : url);
+        }
+        return out;
+    }
+
+    vx::test::TestEnv env;
+    HttpTestServer srv;
+};
+
+QByteArray page(const QList<QByteArray> &links, const QByteArray &head = {})
+{
+    QByteArray body = "<html><head><title>T</title>" + head + "</head><body>";
+    for (const QByteArray &l : links)
+        body += "<a href=\"" + l + "\">link</a>\n";
+    return body + "</body></html>";
+}
+
+} // namespace
+
+TEST_F(SiteCheckCrawl, PageData)
+{
+    srv.route("/", HttpReply::html(
+                       "<html><head><title>First &amp; best</title><title>Second</title>"
+                       "<meta name=\"description\" content=\"Cheap flights online\">"
+                       "<meta name=\"keywords\" content=\" cheap flights , online,, \">"
+                       "<meta http-equiv=\"refresh\" content=\"5; url=/x\">"
+                       "<meta name=\"robots\" content=\"index\"><meta name=\"ROBOTS\" content=\"follow\">"
+                       "<meta name=\"robots\" content=\"all\">"
+                       "<link rel=\"Stylesheet\" href=\"s.css\"><style>p{}</style>"
+                       "<script src=\"a.js\"></script><script>var x;</script></head>"
+                       "<body><!-- note --><!--  --><h1>Main head</h1><h1>x</h1><h2>Sub</h2><h4>Deep</h4>"
+                       "<b>bold</b><strong>strong</strong><b>b</b>"
+                       "<img src=\"a.png\" alt=\"A\" width=\"10\" height=\"20\"><img src=\"a.png\" alt=\"A\">"
+                       "<img src=\"b.png\" width=\"x\" height=\"5\"><img src=\" \">"
+                       "<a href=\"p.html?x=1\">query</a><a href=\"n.html\" rel=\"NoFollow\">nf</a>"
+                       "<a href=\"http://elsewhere.invalid/\" rel=\"nofollow\">ext</a>"
+                       "<noframes>none</noframes><frameset><frame src=\"f.html\"></frameset>"
+                       "</body></html>"));
+    TSiteCheckManager m;
+    m.MaxScanLevel = 0;
+    crawl(m, QStringLiteral("/"));
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 1);
+    const TSiteCheckUrlItem *p = m.RootItem;
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Status, tsCompleted);
+    EXPECT_EQ(p->StatusCode, 200);
+    EXPECT_EQ(p->Title, QStringLiteral("First & best"));
+    EXPECT_EQ(p->DuplicatedTitle, QStringLiteral("First & best\nSecond"));
+    EXPECT_EQ(p->Description, QStringLiteral("Cheap flights online"));
+    EXPECT_EQ(p->Refresh, QStringLiteral("5"));
+    // The last of the repeated ROBOTS wins; each repeat lists the first and itself.
+    EXPECT_EQ(p->Robots, QStringLiteral("all"));
+    ASSERT_EQ(p->DuplicatedMeta.size(), 4);
+    EXPECT_TRUE(p->DuplicatedMeta[0].contains(QLatin1String("index")));
+    EXPECT_TRUE(p->DuplicatedMeta[1].contains(QLatin1String("follow")));
+    EXPECT_TRUE(p->DuplicatedMeta[2].contains(QLatin1String("index")));
+    EXPECT_TRUE(p->DuplicatedMeta[3].contains(QLatin1String("all")));
+    // Keywords become the page's keywords when it has none.
+    EXPECT_EQ(p->OptimKeywords, (QStringList{QStringLiteral("cheap flights"), QStringLiteral("online")}));
+    EXPECT_EQ(p->PrimaryKeyword, QStringLiteral("cheap flights"));
+    EXPECT_EQ(p->H1, 2);
+    EXPECT_EQ(p->H1s, QStringList{QStringLiteral("Main head")});
+    EXPECT_EQ(p->H2, 1);
+    EXPECT_EQ(p->HNs, (QStringList{QStringLiteral("[H2] - Sub"), QStringLiteral("[H4] - Deep")}));
+    EXPECT_EQ(p->Bolds, (QStringList{QStringLiteral("bold"), QStringLiteral("strong")}));
+    EXPECT_EQ(p->Alts, (QStringList{QStringLiteral("[a.png] - A"), QStringLiteral("[b.png] - ")}));
+    EXPECT_EQ(p->ImagesArea, 200);
+    EXPECT_EQ(p->Comments, QStringList{QStringLiteral("note")});
+    EXPECT_EQ(p->ScriptsCount, 2);
+    EXPECT_EQ(p->ExternalScripts, 1);
+    EXPECT_EQ(p->EmbeddedScripts, 1);
+    EXPECT_EQ(p->EmbeddedCSSs, 1);
+    EXPECT_EQ(p->ExternalCSS, 1);
+    EXPECT_EQ(p->SessionIDCount, 1);
+    EXPECT_EQ(p->Links.size(), 3);
+    EXPECT_EQ(p->FramesCount, 1);
+    EXPECT_TRUE(p->NoFrames);
+    // Only the internal NOFOLLOW link counts.
+    EXPECT_EQ(p->NoFollowCount, 1);
+    EXPECT_TRUE(p->Body.contains(QLatin1String("Main head")));
+    EXPECT_TRUE(p->HasPage());
+    EXPECT_TRUE(QFile::exists(p->CachedFile));
+    EXPECT_GT(p->DocSize, 0);
+}
+
+TEST_F(SiteCheckCrawl, LinkRules)
+{
+    srv.route("/", HttpReply::html(page({
+                       "page.html?sid=12&a=1",       // session id first
+                       "page2.html?a=1&sid=12&b=2",  // in the middle
+                       "page3.html?a=1&xsid=3&sid=12", // behind a look-alike
+                       "dir/index.htm",              // default page
+                       "pic.gif", "Page.HTML", "new.php5", "folder/", "doc.pdf?x=a.html", "list.php?img=a.gif",
+                       "#top", "frag.html#part",
+                       "file:///etc/passwd",
+                       "http://elsewhere.invalid/x.html",
+                   }) + "<iframe src=\"http://elsewhere.invalid/frame.html\"></iframe>"));
+    srv.route("/based/", HttpReply::html(page({"rel.html"}, "<base href=\"" + srv.url("/other/").toUtf8() + "\">")));
+    TSiteCheckManager m;
+    m.MaxScanLevel = 0;
+    m.SessionID = QStringLiteral("sid");
+    crawl(m, QStringLiteral("/"));
+    ASSERT_TRUE(m.RootItem);
+    EXPECT_EQ(outLinks(m.RootItem),
+              (QSet<QString>{
+                  QStringLiteral("/page.html?a=1"), QStringLiteral("/page2.html?a=1&b=2"),
+                  QStringLiteral("/page3.html?a=1&xsid=3"), QStringLiteral("/dir/"), QStringLiteral("/Page.HTML"),
+                  QStringLiteral("/new.php5"), QStringLiteral("/folder/"), QStringLiteral("/list.php?img=a.gif"),
+                  QStringLiteral("/frag.html"),
+                  // Outside the site only what the page embeds.
+                  QStringLiteral("http://elsewhere.invalid/frame.html"),
+              }));
+
+    TSiteCheckManager based;
+    based.MaxScanLevel = 0;
+    crawl(based, QStringLiteral("/based/"));
+    ASSERT_TRUE(based.RootItem);
+    EXPECT_EQ(outLinks(based.RootItem), QSet<QString>{QStringLiteral("/other/rel.html")});
+}
+
+TEST_F(SiteCheckCrawl, Redirects)
+{
+    srv.route("/to-file", HttpReply::redirect(301, "file:///etc/passwd"));
+    const struct
+    {
+        const char *path;
+        int code;
+        TThreadStatus status;
+        const char *loc; // where Loc ends
+        bool redirected;
+    } cases[] = {
+        {"/redirect/2?code=301", 200, tsCompleted, "/status/200", true},
+        {"/redirect/1?code=302", 302, tsCompleted, "/redirect/1?code=302", false},
+        // Never to a file of this computer: the redirect's own answer stands.
+        {"/to-file", 301, tsCompleted, "/to-file", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        TSiteCheckManager m;
+        m.MaxScanLevel = 0;
+        crawl(m, QString::fromLatin1(c.path));
+        ASSERT_EQ(m.XMLUrlItems()->Count(), 1);
+        const TSiteCheckUrlItem *it = m.XMLUrlItems()->GetItem(0);
+        EXPECT_EQ(it->StatusCode, c.code);
+        EXPECT_EQ(it->Status, c.status);
+        EXPECT_TRUE(it->Loc.endsWith(QLatin1String(c.loc))) << it->Loc.toStdString();
+        EXPECT_EQ(it->WasRedirected, c.redirected);
+        EXPECT_EQ(it->OriginalURL, m.BaseURL());
+        EXPECT_TRUE(it->CachedFile.isEmpty() || !QFile(it->CachedFile).readAll().contains("root:"));
+    }
+}
+
+// A body sent without Content-Length is read to its end and parsed.
+TEST_F(SiteCheckCrawl, ChunkedPage)
+{
+    HttpReply reply = HttpReply::html(page({"a.html", "b.html"}));
+    reply.chunked = true;
+    reply.chunkCount = 3;
+    srv.route("/", reply);
+    TSiteCheckManager m;
+    m.MaxScanLevel = 0;
+    crawl(m, QStringLiteral("/"));
+    ASSERT_TRUE(m.RootItem);
+    EXPECT_EQ(m.RootItem->DocSize, page({"a.html", "b.html"}).size());
+    EXPECT_EQ(outLinks(m.RootItem), (QSet<QString>{QStringLiteral("/a.html"), QStringLiteral("/b.html")}));
+}
+
+// The level and page limits stop new items, never the in-links to known ones;
+// a NOINDEX page is marked yet its links are followed.
+TEST_F(SiteCheckCrawl, LimitsAndNoIndex)
+{
+    srv.route("/", HttpReply::html(page({"a.html", "b.html", "c.html"})));
+    srv.route("/a.html", HttpReply::html(page({"/", "b.html", "deep.html"},
+                                              "<meta name=\"robots\" content=\"NOINDEX, follow\">")));
+    srv.route("/b.html", HttpReply::html(page({"a.html", "c.html"})));
+    srv.route("/c.html", HttpReply::html(page({"a.html"})));
+    srv.route("/deep.html", HttpReply::html(page({"deeper.html"})));
+    srv.route("/deeper.html", HttpReply::html(page({})));
+
+    const struct
+    {
+        int maxLevel, maxPages;
+        QSet<QString> pages;
+        int inLinksOfA; // the listed pages that link to a.html
+    } cases[] = {
+        {10, 1000, {"/", "/a.html", "/b.html", "/c.html", "/deep.html", "/deeper.html"}, 3},
+        {1, 1000, {"/", "/a.html", "/b.html", "/c.html"}, 3},
+        {10, 3, {"/", "/a.html", "/b.html"}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxLevel * 10000 + c.maxPages);
+        TSiteCheckManager m;
+        m.MaxScanLevel = c.maxLevel;
+        m.MaxPagesCount = c.maxPages;
+        m.MaxThreadsCount = 2;
+        crawl(m, QStringLiteral("/"));
+        QSet<QString> pages;
+        for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+            pages << m.XMLUrlItems()->GetItem(i)->Loc.mid(srv.url(QString()).size());
+        EXPECT_EQ(pages, c.pages);
+        const TSiteCheckUrlItem *a = m.FindItemByURL(srv.url("/a.html"));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Status, tsSkipNOINDEX);
+        // Every listed page that links to a.html is recorded, whatever the limits.
+        EXPECT_EQ(a->InLinks()->Count(), c.inLinksOfA);
+        const TSiteCheckUrlItem *b = m.FindItemByURL(srv.url("/b.html"));
+        ASSERT_TRUE(b);
+        EXPECT_GE(b->InLinks()->IndexOfURL(srv.url("/a.html")), 0);
+        EXPECT_EQ(m.Progress(), 100);
+        EXPECT_GT(m.LastAnalyzed, 0);
+    }
+}
+
+// Re-analysing keeps the user's keywords; a rescan of one page waits for it.
+TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
+{
+    srv.route("/", HttpReply::html(page({"a.html"})));
+    srv.route("/a.html", HttpReply::html(page({})));
+    TSiteCheckManager m;
+    crawl(m, QStringLiteral("/"));
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    TSiteCheckUrlItem *a = m.FindItemByURL(srv.url("/a.html"));
+    a->PrimaryKeyword = QStringLiteral("my words");
+    a->OptimKeywords = {QStringLiteral("my words")};
+    srv.clearLog();
+    m.Reanalyze();
+    waitEnd(m);
+    EXPECT_EQ(srv.requestCount(QStringLiteral("/a.html")), 1);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    EXPECT_EQ(m.FindItemByURL(srv.url("/a.html")), a);
+    EXPECT_EQ(a->PrimaryKeyword, QStringLiteral("my words"));
+    EXPECT_EQ(a->InLinks()->Count(), 1);
+
+    srv.route("/a.html", HttpReply::html(page({}, "<meta name=\"description\" content=\"changed\">")));
+    m.RescanItem(a);
+    EXPECT_EQ(a->Description, QStringLiteral("changed"));
+    EXPECT_NE(a->Status, tsActive);
+    EXPECT_FALSE(m.Scanning);
+}
+
+// Clearing the list or freeing the manager while pages are still being fetched
+// leaves the workers writing nowhere.
+TEST_F(SiteCheckCrawl, FreedWhileFetching)
+{
+    srv.route("/", HttpReply::html(page({"/delay/300", "/delay/400", "/delay/500"})));
+    for (int round = 0; round < 2; ++round) {
+        auto m = std::make_unique<TSiteCheckManager>();
+        m->SetBaseURL(srv.url("/"));
+        m->Start();
+        ASSERT_TRUE(vx::waitUntil([&] { return m->XMLUrlItems()->Count() == 4; }, 10000));
+        if (round == 0) {
+            m->ClearList();
+            EXPECT_EQ(m->XMLUrlItems()->Count(), 0);
+            EXPECT_TRUE(vx::waitUntil([&] { return m->Window()->Channel()->Running() == 0; }, 10000));
+            EXPECT_EQ(m->XMLUrlItems()->Count(), 0);
+        } else {
+            m.reset();
+            vx::pumpFor(700);
+        }
+    }
+    EXPECT_TRUE(vx::waitUntil([] { return SiteCheckThreadsCount.load() == 0; }, 10000));
+}
+
+TEST_F(SiteCheckCrawl, StopEndsTheCrawl)
+{
+    srv.route("/", HttpReply::html(page({"/delay/2000", "/delay/2001", "/delay/2002"})));
+    TSiteCheckManager m;
+    int completed = 0;
+    QObject::connect(&m, &TSiteCheckManager::OnScanCompleted, [&] { ++completed; });
+    m.SetBaseURL(srv.url("/"));
+    m.Start();
+    ASSERT_TRUE(vx::waitUntil([&] { return m.XMLUrlItems()->Count() == 4; }, 10000));
+    m.Stop();
+    EXPECT_TRUE(m.Stopped);
+    EXPECT_FALSE(m.Scanning);
+    EXPECT_EQ(completed, 1);
+    EXPECT_DOUBLE_EQ(m.LastAnalyzed, 0);
+    ASSERT_TRUE(vx::waitUntil([&] { return m.Window()->Channel()->Running() == 0; }, 10000));
+    for (int i = 1; i < m.XMLUrlItems()->Count(); ++i)
+        EXPECT_EQ(m.XMLUrlItems()->GetItem(i)->Status, tsAborted);
+}

@@ -78,7 +78,6 @@ private:
     {
         TThreadStatus status = tsCompleted;
         int message = WM_LINKCHECK_DONE;
-        QString errorDesc;
         TSeoPageData page;
         std::vector<TFoundLink> links;
     };
@@ -337,7 +336,7 @@ void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &
     TCrawlLinkPage page;
     page.baseURL = baseURL;
     page.isFile = vx::crackUrl(r.url, own, true) && own.isFile();
-    page.domain = ExtractDomainName(own.host, m_rules.scanSubDomains);
+    page.domain = ExtractDomainName(own.host.toLower(), m_rules.scanSubDomains);
     QHash<QString, std::size_t> index; // lower-case URL -> links index
     for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
         const auto kind = TLinkTag(k);
@@ -364,7 +363,7 @@ void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &
             found.Refs.push_back({ta.Tag, rendered, rel});
             vx::UrlParts lp;
             const bool internal = vx::crackUrl(link, lp, true)
-                                  && ExtractDomainName(lp.host, m_rules.scanSubDomains)
+                                  && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
                                              .compare(page.domain, Qt::CaseInsensitive)
                                          == 0;
             if (internal && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
@@ -386,17 +385,7 @@ void TSiteCheckThread::syncToItem()
             return; // the list was cleared meanwhile
         const TSeoPageData &p = res->page;
         it->Status = res->status;
-        if (res->url != it->Loc) {
-            it->OriginalURL = it->Loc;
-            it->Loc = res->url;
-            it->WasRedirected = true;
-        }
-        it->StatusCode = res->statusCode;
-        it->StatusDesc = res->statusDesc;
-        it->ErrorCode = res->errorCode;
-        it->ErrorDesc = res->errorDesc;
-        it->ContentType = res->contentType;
-        it->Lastmod = res->lastModified;
+        ApplyPageFetch(it, *res);
         it->Title = p.Title;
         it->Description = p.Description;
         it->Encoding = p.Encoding;
@@ -649,12 +638,12 @@ void TSiteCheckManager::computeBase()
 {
     vx::UrlParts parts;
     if (!vx::crackUrl(m_baseURL, parts, true)) {
-        m_baseDomain.clear();
+        m_baseHost.clear();
         m_basePath.clear();
         m_baseIsFile = false;
         return;
     }
-    m_baseDomain = ExtractDomainName(parts.host, ScanSubDomains);
+    m_baseHost = parts.host.toLower();
     m_basePath = parts.urlPath;
     m_baseIsFile = parts.isFile();
 }
@@ -664,7 +653,10 @@ bool TSiteCheckManager::IsInternalURL(const QString &URL) const
     vx::UrlParts parts;
     if (!vx::crackUrl(URL, parts, true))
         return false;
-    if (ExtractDomainName(parts.host, ScanSubDomains).compare(m_baseDomain, Qt::CaseInsensitive) != 0)
+    // The domain follows ScanSubDomains as it is now, whenever it was changed.
+    if (ExtractDomainName(parts.host.toLower(), ScanSubDomains)
+            .compare(ExtractDomainName(m_baseHost, ScanSubDomains), Qt::CaseInsensitive)
+        != 0)
         return false;
     if (parts.isFile()) {
         const auto folder = [](QString path) {
@@ -766,18 +758,9 @@ TSiteCheckUrlItem *TSiteCheckManager::NewNode(const QString &URL, void *Node)
         item = m_items->Add();
     item->Loc = URL;
     item->OriginalURL = URL;
-    item->ReportLinks = ReportLinks;
-    item->CheckExternalLinks = CheckExternalLinks;
-    item->ShowExternalLinks = ShowExternalLinks;
+    ReinitItem(item);
     item->SetPriority(DefPriority);
     item->Changefreq = DefChangeFreq;
-    item->FolderToSkip = FolderToSkip;
-    item->TextToSkip = TextToSkip;
-    item->ValidHTMLExtensions = m_validExtensions->List();
-    item->DefaultPageName = DefaultPageName;
-    item->SessionID = SessionID;
-    item->ScanSubDomains = ScanSubDomains;
-    item->ManagerWindow = m_window;
     if (Node)
         item->TreeNode = Node;
     if (fresh) {
@@ -916,7 +899,7 @@ void TSiteCheckManager::Start()
     Scanning = true;
     m_reanalyzing = false;
     try {
-        computeBase(); // with the ScanSubDomains the crawl runs with
+        computeBase();
         emit OnScanStarted();
         ClearList();
         RootItem = NewNode(m_baseURL);

@@ -332,7 +332,7 @@ private:
     void rebuildIndex();
     void forgetItem(TSiteCheckUrlItem *item);
 
-    QString m_baseURL, m_baseDomain, m_basePath;
+    QString m_baseURL, m_baseHost, m_basePath;
     bool m_baseIsFile = false;
     int m_handled = 0;
     // Lower-case Loc and OriginalURL -> the first item with it; rebuilt when

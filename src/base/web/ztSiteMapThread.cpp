@@ -271,7 +271,7 @@ QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, c
         return {};
     const bool sameSite =
         rules.showExternal
-        || ExtractDomainName(lp.host, rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive) == 0;
+        || ExtractDomainName(lp.host.toLower(), rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive) == 0;
     if (!sameSite && !isEmbeddingKind(kind))
         return {};
     const auto inFolder = [&](QString d) {
@@ -333,7 +333,6 @@ struct THTTPThread::Result : TPageFetch
 {
     TThreadStatus status = tsCompleted;
     TLinkCheckMessage message = WM_LINKCHECK_DONE;
-    QString errorDesc;
     QString title, description, encoding, robots;
     int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0, externalScripts = 0;
     int externalCSS = 0, sessionIDLinks = 0, linksCount = 0;
@@ -975,7 +974,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     TCrawlLinkPage page;
     page.baseURL = baseURL;
     page.isFile = vx::crackUrl(r->url, own, true) && own.isFile();
-    page.domain = ExtractDomainName(r->host, m_scanSubDomains);
+    page.domain = ExtractDomainName(r->host.toLower(), m_scanSubDomains);
     TCrawlLinkRules rules;
     rules.showExternal = m_showExternal;
     rules.scanSubDomains = m_scanSubDomains;
@@ -1120,17 +1119,7 @@ void THTTPThread::syncToItem()
         if (!it)
             return; // the crawl was cleared meanwhile
         it->Status = res->status;
-        if (res->url != it->Loc) {
-            it->OriginalURL = it->Loc;
-            it->Loc = res->url;
-            it->WasRedirected = true;
-        }
-        it->StatusCode = res->statusCode;
-        it->StatusDesc = res->statusDesc;
-        it->ErrorCode = res->errorCode;
-        it->ErrorDesc = res->errorDesc;
-        it->ContentType = res->contentType;
-        it->Lastmod = res->lastModified;
+        ApplyPageFetch(it, *res);
         if (!res->title.isEmpty())
             it->Title = res->title;
         if (!res->description.isEmpty())

@@ -80,12 +80,32 @@ struct TPageFetch
     int statusCode = 0;
     QString statusDesc;
     int errorCode = 0;
+    QString errorDesc;        // set by the worker when the fetch failed
     QString contentType;
     TDateTime lastModified = 0;
     qint64 docSize = 0;       // Content-Length, else the body's size
     QString cachedFile;       // the body in the cache, or the local file itself
     QByteArray body;          // the page's bytes when it was read
 };
+
+// Copies a fetch's findings into a page item of a crawl, on the GUI thread:
+// a URL the fetch ended on other than the item's becomes its Loc, the old one
+// its OriginalURL.
+template <class Item>
+void ApplyPageFetch(Item *it, const TPageFetch &f)
+{
+    if (f.url != it->Loc) {
+        it->OriginalURL = it->Loc;
+        it->Loc = f.url;
+        it->WasRedirected = true;
+    }
+    it->StatusCode = f.statusCode;
+    it->StatusDesc = f.statusDesc;
+    it->ErrorCode = f.errorCode;
+    it->ErrorDesc = f.errorDesc;
+    it->ContentType = f.contentType;
+    it->Lastmod = f.lastModified;
+}
 
 struct TPageFetchControl
 {

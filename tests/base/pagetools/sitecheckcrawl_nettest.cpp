@@ -5,6 +5,7 @@
 #include "core/ztGlobals.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/Wait.h"
+#include "support/CrawlSite.h"
 #include "support/TestEnv.h"
 #include "web/ztSiteMapThread.h"
 
@@ -37,8 +38,7 @@ protected:
     }
     static void waitEnd(TSiteCheckManager &m)
     {
-        ASSERT_TRUE(
-            vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; }, 20000));
+        ASSERT_TRUE(vx::test::WaitCrawlEnd(m));
     }
     QSet<QString> outLinks(const TSiteCheckUrlItem *it) const
     {
@@ -56,13 +56,7 @@ protected:
     HttpTestServer srv;
 };
 
-QByteArray page(const QList<QByteArray> &links, const QByteArray &head = {})
-{
-    QByteArray body = "<html><head><title>T</title>" + head + "</head><body>";
-    for (const QByteArray &l : links)
-        body += "<a href=\"" + l + "\">link</a>\n";
-    return body + "</body></html>";
-}
+using vx::test::LinkPage;
 
 } // namespace
 
@@ -134,7 +128,7 @@ TEST_F(SiteCheckCrawl, PageData)
 
 TEST_F(SiteCheckCrawl, LinkRules)
 {
-    srv.route("/", HttpReply::html(page({
+    srv.route("/", HttpReply::html(LinkPage({
                        "page.html?sid=12&a=1",       // session id first
                        "page2.html?a=1&sid=12&b=2",  // in the middle
                        "page3.html?a=1&xsid=3&sid=12", // behind a look-alike
@@ -144,7 +138,7 @@ TEST_F(SiteCheckCrawl, LinkRules)
                        "file:///etc/passwd",
                        "http://elsewhere.invalid/x.html",
                    }) + "<iframe src=\"http://elsewhere.invalid/frame.html\"></iframe>"));
-    srv.route("/based/", HttpReply::html(page({"rel.html"}, "<base href=\"" + srv.url("/other/").toUtf8() + "\">")));
+    srv.route("/based/", HttpReply::html(LinkPage({"rel.html"}, "<base href=\"" + srv.url("/other/").toUtf8() + "\">")));
     TSiteCheckManager m;
     m.MaxScanLevel = 0;
     m.SessionID = QStringLiteral("sid");
@@ -202,7 +196,7 @@ TEST_F(SiteCheckCrawl, Redirects)
 // A body sent without Content-Length is read to its end and parsed.
 TEST_F(SiteCheckCrawl, ChunkedPage)
 {
-    HttpReply reply = HttpReply::html(page({"a.html", "b.html"}));
+    HttpReply reply = HttpReply::html(LinkPage({"a.html", "b.html"}));
     reply.chunked = true;
     reply.chunkCount = 3;
     srv.route("/", reply);
@@ -210,7 +204,7 @@ TEST_F(SiteCheckCrawl, ChunkedPage)
     m.MaxScanLevel = 0;
     crawl(m, QStringLiteral("/"));
     ASSERT_TRUE(m.RootItem);
-    EXPECT_EQ(m.RootItem->DocSize, page({"a.html", "b.html"}).size());
+    EXPECT_EQ(m.RootItem->DocSize, LinkPage({"a.html", "b.html"}).size());
     EXPECT_EQ(outLinks(m.RootItem), (QSet<QString>{QStringLiteral("/a.html"), QStringLiteral("/b.html")}));
 }
 
@@ -218,13 +212,13 @@ TEST_F(SiteCheckCrawl, ChunkedPage)
 // a NOINDEX page is marked yet its links are followed.
 TEST_F(SiteCheckCrawl, LimitsAndNoIndex)
 {
-    srv.route("/", HttpReply::html(page({"a.html", "b.html", "c.html"})));
-    srv.route("/a.html", HttpReply::html(page({"/", "b.html", "deep.html"},
+    srv.route("/", HttpReply::html(LinkPage({"a.html", "b.html", "c.html"})));
+    srv.route("/a.html", HttpReply::html(LinkPage({"/", "b.html", "deep.html"},
                                               "<meta name=\"robots\" content=\"NOINDEX, follow\">")));
-    srv.route("/b.html", HttpReply::html(page({"a.html", "c.html"})));
-    srv.route("/c.html", HttpReply::html(page({"a.html"})));
-    srv.route("/deep.html", HttpReply::html(page({"deeper.html"})));
-    srv.route("/deeper.html", HttpReply::html(page({})));
+    srv.route("/b.html", HttpReply::html(LinkPage({"a.html", "c.html"})));
+    srv.route("/c.html", HttpReply::html(LinkPage({"a.html"})));
+    srv.route("/deep.html", HttpReply::html(LinkPage({"deeper.html"})));
+    srv.route("/deeper.html", HttpReply::html(LinkPage({})));
 
     const struct
     {
@@ -263,8 +257,8 @@ TEST_F(SiteCheckCrawl, LimitsAndNoIndex)
 // Re-analysing keeps the user's keywords; a rescan of one page waits for it.
 TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
 {
-    srv.route("/", HttpReply::html(page({"a.html"})));
-    srv.route("/a.html", HttpReply::html(page({})));
+    srv.route("/", HttpReply::html(LinkPage({"a.html"})));
+    srv.route("/a.html", HttpReply::html(LinkPage({})));
     TSiteCheckManager m;
     crawl(m, QStringLiteral("/"));
     ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
@@ -280,7 +274,7 @@ TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
     EXPECT_EQ(a->PrimaryKeyword, QStringLiteral("my words"));
     EXPECT_EQ(a->InLinks()->Count(), 1);
 
-    srv.route("/a.html", HttpReply::html(page({}, "<meta name=\"description\" content=\"changed\">")));
+    srv.route("/a.html", HttpReply::html(LinkPage({}, "<meta name=\"description\" content=\"changed\">")));
     m.RescanItem(a);
     EXPECT_EQ(a->Description, QStringLiteral("changed"));
     EXPECT_NE(a->Status, tsActive);
@@ -291,7 +285,7 @@ TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
 // leaves the workers writing nowhere.
 TEST_F(SiteCheckCrawl, FreedWhileFetching)
 {
-    srv.route("/", HttpReply::html(page({"/delay/300", "/delay/400", "/delay/500"})));
+    srv.route("/", HttpReply::html(LinkPage({"/delay/300", "/delay/400", "/delay/500"})));
     for (int round = 0; round < 2; ++round) {
         auto m = std::make_unique<TSiteCheckManager>();
         m->SetBaseURL(srv.url("/"));
@@ -312,7 +306,7 @@ TEST_F(SiteCheckCrawl, FreedWhileFetching)
 
 TEST_F(SiteCheckCrawl, StopEndsTheCrawl)
 {
-    srv.route("/", HttpReply::html(page({"/delay/2000", "/delay/2001", "/delay/2002"})));
+    srv.route("/", HttpReply::html(LinkPage({"/delay/2000", "/delay/2001", "/delay/2002"})));
     TSiteCheckManager m;
     int completed = 0;
     QObject::connect(&m, &TSiteCheckManager::OnScanCompleted, [&] { ++completed; });

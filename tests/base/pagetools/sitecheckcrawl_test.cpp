@@ -275,3 +275,33 @@ TEST(SiteCheckItem, PriorityAndKeywords)
     EXPECT_EQ(it.AllOptimKeywords(),
               (QStringList{QStringLiteral("Cheap"), QStringLiteral("Flights"), QStringLiteral("Online")}));
 }
+
+// Inside the site: same domain (by the sub-domain setting in force when asked)
+// and below the base path; for local files below the base file's folder.
+TEST(SiteCheckList, InternalTest)
+{
+    const struct
+    {
+        const char *base;
+        bool subDomains;
+        const char *url;
+        bool internal;
+    } cases[] = {
+        {"http://www.example.com/docs/", false, "http://example.com/docs/a.html", true},
+        {"http://www.example.com/docs/", false, "http://WWW.EXAMPLE.COM/docs/a.html", true},
+        {"http://www.example.com/docs/", false, "http://www.example.com/Docs/a.html", false},
+        {"http://www.example.com/docs/", false, "http://www.example.com/other.html", false},
+        {"http://www.example.com/docs/", false, "http://blog.example.com/docs/a.html", false},
+        {"http://www.example.com/docs/", true, "http://blog.example.com/docs/a.html", true},
+        {"http://www.example.com/docs/", true, "http://example.org/docs/a.html", false},
+        {"file:///srv/site/index.html", false, "file:///srv/site/sub/page.html", true},
+        {"file:///srv/site/index.html", false, "file:///srv/other/page.html", false},
+        {"http://www.example.com/", false, "not a url", false},
+    };
+    for (const auto &c : cases) {
+        TSiteCheckManager m;
+        m.SetBaseURL(QString::fromLatin1(c.base));
+        m.ScanSubDomains = c.subDomains; // set after the base URL, as a user may
+        EXPECT_EQ(m.IsInternalURL(QString::fromLatin1(c.url)), c.internal) << c.base << " " << c.url;
+    }
+}

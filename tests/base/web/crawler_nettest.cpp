@@ -4,6 +4,7 @@
 #include "fixtures/HttpTestServer.h"
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
+#include "support/CrawlSite.h"
 #include "support/TestEnv.h"
 #include "web/ThisAndThatRank.h"
 #include "web/ztSiteMapManager.h"
@@ -43,8 +44,7 @@ protected:
     }
     static void waitEnd(TLinkCheckManager &m, int timeoutMs = 20000)
     {
-        ASSERT_TRUE(vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; },
-                                  timeoutMs));
+        ASSERT_TRUE(vx::test::WaitCrawlEnd(m, timeoutMs));
     }
     static TXMLUrlItem *item(TLinkCheckManager &m, const QString &url)
     {
@@ -57,20 +57,14 @@ protected:
     HttpTestServer srv;
 };
 
-QByteArray page(const QList<QByteArray> &links, const QByteArray &head = {})
-{
-    QByteArray body = "<html><head><title>T</title>" + head + "</head><body>";
-    for (const QByteArray &l : links)
-        body += "<a href=\"" + l + "\">link</a>\n";
-    return body + "</body></html>";
-}
+using vx::test::LinkPage;
 
 } // namespace
 
 TEST_F(Crawler, RedirectsAndStatusCodes)
 {
-    srv.route("/forbidden", HttpReply::html(page({"/status/200"}), 403));
-    srv.route("/error", HttpReply::html(page({"/status/200"}), 500));
+    srv.route("/forbidden", HttpReply::html(LinkPage({"/status/200"}), 403));
+    srv.route("/error", HttpReply::html(LinkPage({"/status/200"}), 500));
     struct Case
     {
         const char *path;
@@ -109,12 +103,12 @@ TEST_F(Crawler, RedirectsAndStatusCodes)
 
 TEST_F(Crawler, CollectsLinksAndQueuesThem)
 {
-    srv.route("/", HttpReply::html(page({"a.html", "a.html#top", "#top", "b.html?sid=77&x=2", "file:///etc/passwd",
+    srv.route("/", HttpReply::html(LinkPage({"a.html", "a.html#top", "#top", "b.html?sid=77&x=2", "file:///etc/passwd",
                                          "http://elsewhere.invalid/x.html", "/out/c.html"},
                                         "<meta name=\"robots\" content=\"noindex, follow\">")));
-    srv.route("/a.html", HttpReply::html(page({"/"})));
-    srv.route("/b.html", HttpReply::html(page({})));
-    srv.route("/out/c.html", HttpReply::html(page({})));
+    srv.route("/a.html", HttpReply::html(LinkPage({"/"})));
+    srv.route("/b.html", HttpReply::html(LinkPage({})));
+    srv.route("/out/c.html", HttpReply::html(LinkPage({})));
     TLinkCheckManager m;
     m.SessionID = QStringLiteral("sid;jsessionid");
     m.FolderToSkip = QStringLiteral("out");
@@ -161,7 +155,7 @@ TEST_F(Crawler, BaseElementNeverMakesAPageLocal)
     const QString local = env.path(QStringLiteral("local/"));
     env.writeFile(QStringLiteral("local/secret.html"), "<html><a href=\"more.html\">more</a></html>");
     const QByteArray base = "<base href=\"file://" + local.toUtf8() + "\">";
-    srv.route("/", HttpReply::html(page({"secret.html", "file://" + local.toUtf8() + "secret.html",
+    srv.route("/", HttpReply::html(LinkPage({"secret.html", "file://" + local.toUtf8() + "secret.html",
                                          "file:///etc/hostname", "http://127.0.0.1/elsewhere.html"},
                                         base)));
     TLinkCheckManager m;
@@ -198,7 +192,7 @@ TEST_F(Crawler, ValuesKeepTheirPlus)
 // A traffic rank the fetch did not read leaves the item's as it was.
 TEST_F(Crawler, TrafficRankNotReadIsKept)
 {
-    srv.route("/", HttpReply::html(page({})));
+    srv.route("/", HttpReply::html(LinkPage({})));
     TLinkCheckManager m;
     crawl(m, "/");
     TXMLUrlItem *root = m.RootItem;
@@ -227,7 +221,7 @@ TEST(CrawlerChildProcess, CrawlsAndWaits)
     TLinkCheckManager m;
     m.SetBaseURL(qEnvironmentVariable(kChildURL));
     m.Start();
-    ASSERT_TRUE(vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; }, 20000));
+    ASSERT_TRUE(vx::test::WaitCrawlEnd(m));
     for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
         std::printf("CACHED %s\n", qPrintable(m.XMLUrlItems()->Items(i)->CachedFile));
     std::printf("FOLDER %s\nREADY\n", qPrintable(CacheFolder()));
@@ -241,8 +235,8 @@ TEST(CrawlerChildProcess, CrawlsAndWaits)
 // next process to use the folder.
 TEST_F(Crawler, TwoProcessesShareADataFolder)
 {
-    srv.route("/", HttpReply::html(page({"a.html"})));
-    srv.route("/a.html", HttpReply::html(page({"/"})));
+    srv.route("/", HttpReply::html(LinkPage({"a.html"})));
+    srv.route("/a.html", HttpReply::html(LinkPage({"/"})));
     const QString data = env.path(QStringLiteral("shared/"));
     // Left by a process that is gone: a folder with its lock file, and a page
     // of the old shared cache.
@@ -316,7 +310,7 @@ TEST_F(Crawler, TwoProcessesShareADataFolder)
 
 TEST_F(Crawler, LooseHeadersDoNotFailThePage)
 {
-    HttpReply reply = HttpReply::html(page({}));
+    HttpReply reply = HttpReply::html(LinkPage({}));
     reply.chunked = true; // no Content-Length
     reply.chunkCount = 3;
     reply.header("Last-Modified", "not a date");
@@ -325,7 +319,7 @@ TEST_F(Crawler, LooseHeadersDoNotFailThePage)
     crawl(m, "/loose");
     const TXMLUrlItem *root = m.XMLUrlItems()->Items(0);
     EXPECT_EQ(root->Status, tsCompleted);
-    EXPECT_EQ(root->DocSize, page({}).size());
+    EXPECT_EQ(root->DocSize, LinkPage({}).size());
     EXPECT_NEAR(root->Lastmod, vx::Now(), 1.0 / 24);
     EXPECT_EQ(root->Title, QStringLiteral("T"));
 }
@@ -341,7 +335,7 @@ void routeTree(HttpTestServer &srv, int pages, int delayMs)
         for (int k : {2 * n + 1, 2 * n + 2})
             if (k < pages)
                 links << QByteArray::number(k) + ".html";
-        HttpReply reply = HttpReply::html(page(links));
+        HttpReply reply = HttpReply::html(LinkPage(links));
         reply.delayMs = delayMs;
         return reply;
     });
@@ -414,8 +408,8 @@ TEST_F(Crawler, StopInTheMiddleAndStartAgainAtOnce)
 
 TEST_F(Crawler, CrawlStateRoundTripAndPageRank)
 {
-    srv.route("/", HttpReply::html(page({"b.html"})));
-    srv.route("/b.html", HttpReply::html(page({"/"})));
+    srv.route("/", HttpReply::html(LinkPage({"b.html"})));
+    srv.route("/b.html", HttpReply::html(LinkPage({"/"})));
     TLinkCheckManager m;
     m.MaxThreadsCount = 4;
     m.SessionID = QStringLiteral("sid");
@@ -454,10 +448,10 @@ TEST_F(Crawler, CrawlStateRoundTripAndPageRank)
 // page is fetched again.
 TEST_F(Crawler, OneInLinkEntryPerLinkingPage)
 {
-    srv.route("/", HttpReply::html(page({"b.html"})));
+    srv.route("/", HttpReply::html(LinkPage({"b.html"})));
     srv.route("/b.html", HttpReply::redirect(301, "/c.html"));
-    srv.route("/c.html", HttpReply::html(page({"q.html"})));
-    srv.route("/q.html", HttpReply::html(page({"b.html", "c.html"})));
+    srv.route("/c.html", HttpReply::html(LinkPage({"q.html"})));
+    srv.route("/q.html", HttpReply::html(LinkPage({"b.html", "c.html"})));
     TLinkCheckManager m;
     m.MaxThreadsCount = 1;
     crawl(m, "/");
@@ -494,8 +488,8 @@ TEST_F(Crawler, OneInLinkEntryPerLinkingPage)
 
 TEST_F(Crawler, PageRedirectingToAKnownPageIsDropped)
 {
-    srv.route("/", HttpReply::html(page({"a.html", "old.html"})));
-    srv.route("/a.html", HttpReply::html(page({})));
+    srv.route("/", HttpReply::html(LinkPage({"a.html", "old.html"})));
+    srv.route("/a.html", HttpReply::html(LinkPage({})));
     srv.route("/old.html", HttpReply::redirect(301, "/a.html"));
     TLinkCheckManager m;
     crawl(m, "/");

@@ -3,6 +3,7 @@
 // over by another tool, the crawl kept for the project only, and keywords
 // the user edited surviving a new analysis of the same site.
 #include "core/ztClasses.h"
+#include "core/ztCrawlViewKit.h"
 #include "core/ztGlobals.h"
 #include "core/ztReportBrowser.h"
 #include "web/ThisAndThat.h"
@@ -21,7 +22,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeView>
 
@@ -163,7 +166,7 @@ TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
     const QString html = QString::fromUtf8(f.readAll());
     for (int i = 0; i < m->XMLUrlItems()->Count(); ++i) {
         const TSiteCheckUrlItem *page = m->XMLUrlItems()->GetItem(i);
-        const qsizetype at = html.indexOf(QStringLiteral("<a href=\"%1\"").arg(page->Loc));
+        const qsizetype at = html.indexOf(QStringLiteral("<a href=\"%1\"").arg(page->Loc), html.indexOf(QStringLiteral("STATUS_TABLE")));
         ASSERT_GE(at, 0) << page->Loc.toStdString();
         const QString row = html.mid(at, html.indexOf(QStringLiteral("</tr>"), at) - at);
         EXPECT_TRUE(row.contains(QStringLiteral("<td>%1&nbsp;%</td>").arg(page->Rating))) << row.toStdString();
@@ -172,8 +175,38 @@ TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
     ASSERT_TRUE(vx::waitUntil([this] { return view->wbReport->HasReport(); }, 10000));
     vx::test::saveScreenshot(view, QStringLiteral("analyzer_report"));
     EXPECT_EQ(view->ExportTitle(), QStringLiteral("Report"));
+
+    // Exports of the Report page: the list as CSV (one line per node) and the report as PDF.
+    QString proposed;
+    const auto askSave = vx::crawlkit::AskSaveFileName;
+    vx::crawlkit::AskSaveFileName = [this, &proposed](QWidget *, const QString &, const QString &name, const QString &) {
+        proposed = name;
+        return env.path(QStringLiteral("out/") + name);
+    };
+    QDir().mkpath(env.path(QStringLiteral("out")));
+    ASSERT_TRUE(view->acExportCSV->isEnabled());
+    view->acExportCSV->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Report.csv"));
+    QFile csv(env.path(QStringLiteral("out/Report.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + m->XMLUrlItems()->Count() + 1); // captions, the pages, the "shop" folder
+    EXPECT_TRUE(lines.at(1).contains(srv.url("/"))) << lines.at(1).toStdString();
+    view->acExportPDF->trigger();
+    EXPECT_TRUE(QFileInfo(env.path(QStringLiteral("out/Report.pdf"))).size() > 0);
+    if (!qEnvironmentVariable("VX_SCREENSHOT_DIR").isEmpty())
+        QFile::copy(env.path(QStringLiteral("out/Report.pdf")), qEnvironmentVariable("VX_SCREENSHOT_DIR") + QStringLiteral("/analyzer_report.pdf"));
+
+    // The Website page exports the page report shown.
     view->SetActiveView(TfrmAnalyzer2::pgWebsite);
     EXPECT_EQ(view->ExportTitle(), QStringLiteral("Website Report"));
+    EXPECT_FALSE(view->acExportCSV->isEnabled());
+    view->acExportPDF->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Website Report.pdf"));
+    EXPECT_TRUE(QFileInfo(env.path(QStringLiteral("out/Website Report.pdf"))).size() > 0);
+    if (!qEnvironmentVariable("VX_SCREENSHOT_DIR").isEmpty())
+        QFile::copy(env.path(QStringLiteral("out/Website Report.pdf")), qEnvironmentVariable("VX_SCREENSHOT_DIR") + QStringLiteral("/analyzer_page.pdf"));
+    vx::crawlkit::AskSaveFileName = askSave;
 }
 
 TEST_F(AnalyzerView, AnalyseURLFromAnotherToolListsThatOnePage)

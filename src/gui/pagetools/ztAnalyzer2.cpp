@@ -93,7 +93,7 @@ QWidget *owner(QWidget *AView)
 TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
 {
     setObjectName(QStringLiteral("frmAnalyzer2"));
-    setWindowTitle(text("Caption", "Tools: SEO Analyzer"));
+    setWindowTitle(text("IDS_Caption", "SEO Analyzer"));
     frmAnalyzer2 = this;
 
     m_manager = new TSiteCheckManager(); // no owner: the view frees it after the list
@@ -411,6 +411,8 @@ void TfrmAnalyzer2::SetActiveView(int Value)
     if (Value < 0 || Value >= PageCount)
         return;
     FActiveView = Value;
+    // The caption above the docked view and in the history names the page.
+    setWindowTitle(text("IDS_Caption", "SEO Analyzer") + QStringLiteral(": ") + PageControl1->widget(Value)->windowTitle());
     if (PageControl1->currentIndex() != Value) {
         PageControl1->setCurrentIndex(Value);
         pageChanged();

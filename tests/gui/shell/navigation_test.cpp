@@ -99,6 +99,9 @@ TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
     addView(4, 1, QStringLiteral("L"));
     addView(6, 4, QStringLiteral("M")); // the PageRank calculator and the site map generator too
     addView(6, 5, QStringLiteral("N"));
+    addView(2, 1, QStringLiteral("O")); // and the SEO analyzer's other pages
+    addView(2, 2, QStringLiteral("P"));
+    addView(2, 3, QStringLiteral("Q"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -196,10 +199,10 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     EXPECT_EQ(form->GetView(2, 3), analyzer);
     clickNav(2, 3);
     EXPECT_EQ(form->AttachedForm(), analyzer);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Top 10 Compare"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("SEO Analyzer: Top 10 Compare"));
     EXPECT_EQ(analyzer->ActiveView(), 3);
     clickNav(2, 2);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Compare Documents"));
+    EXPECT_EQ(shownCaption(), QStringLiteral("SEO Analyzer: Compare"));
     EXPECT_EQ(analyzer->ActiveView(), 2);
 }
 

@@ -680,6 +680,11 @@ void TfrmAnalyzer2::StopScan()
         }
     }
     m_running = false;
+    // The window goes even when the crawler has nothing left to report.
+    if (m_progressShown)
+        HideProgress();
+    m_progressShown = false;
+    setEnabled(true);
     UpdateActions();
 }
 

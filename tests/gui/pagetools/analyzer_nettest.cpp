@@ -420,3 +420,32 @@ TEST_F(AnalyzerView, EditHTMLFetchesOnlyFilesInsideTheAnalysisFolder)
     EXPECT_EQ(edited.size(), 1);
     EXPECT_EQ(warnings.size(), 1);
 }
+
+TEST_F(AnalyzerView, StopEndsTheCrawlAndMarksUnfinishedPagesAborted)
+{
+    HttpTestServer slow;
+    ASSERT_TRUE(slow.start());
+    slow.route(QStringLiteral("/"), HttpReply::html(page("Slow", "", {"/1.html", "/2.html", "/3.html", "/4.html"})));
+    slow.routePrefix(QStringLiteral("/"), [](const HttpRequest &) {
+        HttpReply reply = HttpReply::html(page("Later", "", {}));
+        reply.delayMs = 3000;
+        return reply;
+    });
+    project.URL = slow.url("/");
+    view->StartAnalysis();
+    TSiteCheckManager *m = view->SiteCheckManager();
+    ASSERT_TRUE(vx::waitUntil([m] { return m->XMLUrlItems()->Count() >= 5; }, 10000));
+    EXPECT_TRUE(view->Running());
+    EXPECT_FALSE(view->Deattach());
+    view->StopScan();
+    EXPECT_FALSE(view->Running());
+    EXPECT_TRUE(view->Deattach());
+    EXPECT_TRUE(view->acStartAnalysis->isEnabled());
+    EXPECT_TRUE(view->isEnabled());
+    for (int i = 0; i < m->XMLUrlItems()->Count(); ++i) {
+        const TThreadStatus status = m->XMLUrlItems()->GetItem(i)->Status;
+        EXPECT_NE(status, tsPending) << i;
+        EXPECT_NE(status, tsActive) << i;
+    }
+    EXPECT_TRUE(vx::waitUntil([m] { return !m->Scanning; }, 10000));
+}

@@ -310,20 +310,20 @@ void TfrmAnalyzer2::buildWebsitePage(QWidget *APage)
     auto *caption = new QLabel(text("lblKeywordsPane", "Keywords"), pnlKeywords);
     caption->setStyleSheet(QStringLiteral("font-weight: bold"));
     kw->addWidget(caption);
-    auto *primaryLabel = new QLabel(text("lblPrimary", "Primary Keyword/Phrase:"), pnlKeywords);
-    kw->addWidget(primaryLabel);
     cbPrimaryKeyword = new QComboBox(pnlKeywords);
     cbPrimaryKeyword->setObjectName(QStringLiteral("cbPrimaryKeyword"));
     cbPrimaryKeyword->setEditable(true);
     cbPrimaryKeyword->setInsertPolicy(QComboBox::NoInsert);
-    primaryLabel->setBuddy(cbPrimaryKeyword);
-    kw->addWidget(cbPrimaryKeyword);
-    auto *altLabel = new QLabel(text("lblAlternative", "Alternative Keywords for the Page:"), pnlKeywords);
-    kw->addWidget(altLabel);
     mmKeywords = new QPlainTextEdit(pnlKeywords);
     mmKeywords->setObjectName(QStringLiteral("mmKeywords"));
-    altLabel->setBuddy(mmKeywords);
-    kw->addWidget(mmKeywords, 1);
+    const auto labelled = [&](const QString &ACaption, QWidget *AControl, int AStretch) {
+        auto *label = new QLabel(ACaption, pnlKeywords);
+        label->setBuddy(AControl);
+        kw->addWidget(label);
+        kw->addWidget(AControl, AStretch);
+    };
+    labelled(text("lblPrimary", "&Primary Keyword/Phrase:"), cbPrimaryKeyword, 0);
+    labelled(text("lblAlternative", "&Alternative Keywords for the Page:"), mmKeywords, 1);
     for (QAction *a : {acResetPageKeywords, acLoadTemplate, acSaveTemplate}) {
         auto *button = new QPushButton(a->text(), pnlKeywords);
         button->setObjectName(a->objectName());
@@ -1185,14 +1185,7 @@ QString TfrmAnalyzer2::GenerateReport()
 
 void TfrmAnalyzer2::LoadHistory()
 {
-    QList<TStoredReport> reports;
-    if (CurrentProject) {
-        try {
-            reports = ListStoredReports(reportsFolder(), SeoReportPrefix);
-        } catch (const vx::Error &) {
-        }
-    }
-    m_history->SetReports(reports);
+    m_history->SetReports(ProjectReports(CurrentProject, SeoReportPrefix));
     UpdateActions();
 }
 

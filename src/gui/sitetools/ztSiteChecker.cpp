@@ -749,16 +749,8 @@ void TfrmSiteChecker::showReportFile(int ATool, const QString &AFileName)
 
 void TfrmSiteChecker::LoadHistory()
 {
-    for (int i = 0; i < SiteToolCount; ++i) {
-        QList<TStoredReport> reports;
-        if (CurrentProject) {
-            try {
-                reports = ListStoredReports(ReportFolder(CurrentProject), SiteToolReportPrefix(i));
-            } catch (const vx::Error &) {
-            }
-        }
-        Tool(i).HistoryModel->SetReports(reports);
-    }
+    for (int i = 0; i < SiteToolCount; ++i)
+        Tool(i).HistoryModel->SetReports(ProjectReports(CurrentProject, SiteToolReportPrefix(i)));
 }
 
 void TfrmSiteChecker::DisplayHistory()

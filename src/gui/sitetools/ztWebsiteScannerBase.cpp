@@ -480,14 +480,7 @@ void TScanReportView::showReportFile(const QString &AFileName)
 
 void TScanReportView::LoadHistory()
 {
-    QList<TStoredReport> reports;
-    if (CurrentProject) {
-        try {
-            reports = ListStoredReports(ReportFolder(CurrentProject), m_config.Prefix);
-        } catch (const vx::Error &) {
-        }
-    }
-    HistoryModel->SetReports(reports);
+    HistoryModel->SetReports(ProjectReports(CurrentProject, m_config.Prefix));
     UpdateActions();
 }
 

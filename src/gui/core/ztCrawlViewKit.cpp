@@ -458,6 +458,12 @@ void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName)
 bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
                            const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport)
 {
+    return DeleteSelectedReports(AOwner, AHistory, AModel, AQuestion, AShownReport, [ABrowser] { ABrowser->clear(); });
+}
+
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QString &AShownReport, const std::function<void()> &AClearShown)
+{
     const QModelIndexList rows = AHistory->selectionModel()->selectedRows();
     if (rows.isEmpty() || !AskViewConfirm(AOwner, AQuestion))
         return false;
@@ -465,7 +471,7 @@ bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TRe
     for (const QModelIndex &row : rows)
         files << AModel->Reports().at(row.row()).FileName;
     if (files.contains(AShownReport)) {
-        ABrowser->clear();
+        AClearShown();
         AShownReport.clear();
     }
     const QStringList failed = DeleteReportFiles(files);

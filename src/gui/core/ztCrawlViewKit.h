@@ -113,6 +113,9 @@ void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName);
 // deleted. False when nothing was selected or the user said No.
 bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
                            const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport);
+// The same for any report view: AClearShown empties it when its report goes.
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QString &AShownReport, const std::function<void()> &AClearShown);
 
 // A crawl of the project's site: without a project the warning, else the
 // project's scan settings taken as the crawl values. False: no project.

@@ -1198,21 +1198,10 @@ void TfrmAnalyzer2::DisplayHistory()
 
 void TfrmAnalyzer2::DeleteHistory()
 {
-    const QModelIndexList rows = lvHistory->selectionModel()->selectedRows();
-    if (rows.isEmpty()
-        || !AskViewConfirm(this, text("IDS_1", "Are you sure you want to delete the selected report(s)?")))
-        return;
-    QStringList files;
-    for (const QModelIndex &row : rows)
-        files << m_history->Reports().at(row.row()).FileName;
-    if (files.contains(m_shownReport)) {
-        wbReport->load(QUrl(kBlank));
-        m_shownReport.clear();
-    }
-    const QStringList failed = DeleteReportFiles(files);
-    if (!failed.isEmpty())
-        ShowViewWarning(this, failed.join(QLatin1Char('\n')));
-    LoadHistory();
+    if (DeleteSelectedReports(this, lvHistory, m_history,
+                              text("IDS_1", "Are you sure you want to delete the selected report(s)?"), m_shownReport,
+                              [this] { wbReport->load(QUrl(kBlank)); }))
+        LoadHistory();
 }
 
 void TfrmAnalyzer2::ChooseTemplate()

@@ -207,6 +207,17 @@ TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
     if (!qEnvironmentVariable("VX_SCREENSHOT_DIR").isEmpty())
         QFile::copy(env.path(QStringLiteral("out/Website Report.pdf")), qEnvironmentVariable("VX_SCREENSHOT_DIR") + QStringLiteral("/analyzer_page.pdf"));
     vx::crawlkit::AskSaveFileName = askSave;
+
+    // Deleting the report shown takes its file and its history entry.
+    view->SetActiveView(TfrmAnalyzer2::pgReport);
+    ASSERT_TRUE(vx::waitUntil([this] { return view->wbReport->HasReport(); }, 10000));
+    const QString shown = view->wbReport->CurrentFile();
+    ASSERT_TRUE(QFileInfo::exists(shown));
+    view->lvHistory->selectionModel()->select(view->lvHistory->model()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->acDelete->trigger();
+    EXPECT_FALSE(QFileInfo::exists(shown));
+    EXPECT_EQ(view->lvHistory->model()->rowCount(), 0);
 }
 
 TEST_F(AnalyzerView, AnalyseURLFromAnotherToolListsThatOnePage)

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -71,6 +72,29 @@ QString guarded(const std::function<QString()> &ABuild)
 TsviValueItem *rootOf(const TSeoAnalysedPage &APage)
 {
     return APage.Checks ? APage.Checks->FindByID(SeoRootID) : nullptr;
+}
+
+// The page's factors in order, their texts set; ANewCategory marks the first
+// factor of each run of one category.
+void forEachFactor(const TSeoAnalysedPage &APage,
+                   const std::function<void(int AIndex, TsviValueItem *AFactor, bool ANewCategory)> &AVisit)
+{
+    TsviValueItem *root = rootOf(APage);
+    if (!root)
+        return;
+    int category = 0;
+    for (int i = 0; i < root->SubItems()->Count(); ++i) {
+        TsviValueItem *factor = root->SubItems()->Items(i);
+        InitializeSeoItem(factor);
+        const bool fresh = factor->GroupIndex != category;
+        category = factor->GroupIndex;
+        AVisit(i, factor, fresh);
+    }
+}
+
+QString categoryCaption(const TsviValueItem *AFactor)
+{
+    return EscapeHTML(GroupIndexToCategory(AFactor->GroupIndex));
 }
 
 // The factors whose result holds text taken from the page itself.
@@ -179,21 +203,13 @@ QString BuildAnalysisTable(const TSeoAnalysedPage &APage)
                             "primary search engine.");
         lines << fmt("<p>%s</p>", {EscapeHTML(about)});
 
-        if (root) {
-            const QStringList keywords = SeoAllOptimKeywords(page);
-            int category = 0;
-            for (int i = 0; i < root->SubItems()->Count(); ++i) {
-                TsviValueItem *factor = root->SubItems()->Items(i);
-                InitializeSeoItem(factor);
-                if (factor->GroupIndex != category) {
-                    lines << fmt("<a id=\"group%d\"></a><h2>%s</h2>",
-                                 {num(factor->GroupIndex), EscapeHTML(GroupIndexToCategory(factor->GroupIndex))});
-                    category = factor->GroupIndex;
-                }
-                lines << fmt("<h3 id=\"seo%d\">%s</h3>", {num(i), EscapeHTML(factor->Title)});
-                lines << GetItemAnalysis(factor, keywords);
-            }
-        }
+        const QStringList keywords = SeoAllOptimKeywords(page);
+        forEachFactor(APage, [&](int i, TsviValueItem *factor, bool newCategory) {
+            if (newCategory)
+                lines << fmt("<a id=\"group%d\"></a><h2>%s</h2>", {num(factor->GroupIndex), categoryCaption(factor)});
+            lines << fmt("<h3 id=\"seo%d\">%s</h3>", {num(i), EscapeHTML(factor->Title)});
+            lines << GetItemAnalysis(factor, keywords);
+        });
         lines << QStringLiteral("</div>");
         return lines.join(kNewLine);
     });
@@ -210,26 +226,19 @@ QString BuildAnalysisTOC(const TSeoAnalysedPage &APage, const QString &AReportFi
                       tx("IDS_150", "Open in a new browser window.")});
         lines << QStringLiteral("<div id=\"seocontainer\"><ul>");
         bool opened = false;
-        if (TsviValueItem *root = rootOf(APage)) {
-            int category = 0;
-            for (int i = 0; i < root->SubItems()->Count(); ++i) {
-                TsviValueItem *factor = root->SubItems()->Items(i);
-                InitializeSeoItem(factor);
-                if (factor->GroupIndex != category) {
-                    if (opened)
-                        lines << QStringLiteral("</ul>");
-                    lines << fmt("<li><a href=\"#group%d\">%s</a></li>",
-                                 {num(factor->GroupIndex), EscapeHTML(GroupIndexToCategory(factor->GroupIndex))});
-                    lines << QStringLiteral("<ul>");
-                    opened = true;
-                    category = factor->GroupIndex;
-                }
-                const int count = i + 1;
-                lines << fmt(count % 2 ? "<li class=\"odd\"><a href=\"#seo%d\">%s</a></li>"
-                                       : "<li><a href=\"#seo%d\">%s</a></li>",
-                             {num(i), EscapeHTML(factor->Title)});
+        forEachFactor(APage, [&](int i, TsviValueItem *factor, bool newCategory) {
+            if (newCategory) {
+                if (opened)
+                    lines << QStringLiteral("</ul>");
+                lines << fmt("<li><a href=\"#group%d\">%s</a></li>", {num(factor->GroupIndex), categoryCaption(factor)})
+                      << QStringLiteral("<ul>");
+                opened = true;
             }
-        }
+            const int count = i + 1;
+            lines << fmt(count % 2 ? "<li class=\"odd\"><a href=\"#seo%d\">%s</a></li>"
+                                   : "<li><a href=\"#seo%d\">%s</a></li>",
+                         {num(i), EscapeHTML(factor->Title)});
+        });
         if (opened)
             lines << QStringLiteral("</ul>");
         lines << QStringLiteral("</ul>") << QStringLiteral("</div>");
@@ -291,7 +300,7 @@ QString BuildSiteAnalysisTable(const TSeoSiteReportInput &AInput)
                      "valign=\"center\">%s</td></tr>",
                      {EscapeHTML(rx("IDS_7", "Report created on")), EscapeHTML(ReportDateTimeText(AInput.Now)),
                       !url.isEmpty() && QFileInfo::exists(screenshot)
-                          ? fmt("<img src=\"%s\">", {ReportPictureSource(screenshot)})
+                          ? fmt("<img src=\"%s\" width=\"160\">", {ReportPictureSource(screenshot)})
                           : QString()});
         lines << fmt("<tr><td class=\"spalteName\">%s:</td><td>%s</td></tr>",
                      {EscapeHTML(rx("IDS_9", "Project URL")), ReportLink(url, url)});
@@ -359,9 +368,17 @@ void compareHeaderCell(QStringList &ALines, const TSeoAnalysedPage &APage)
     const TSeoPageData empty;
     const TSeoPageData &page = APage.Page ? *APage.Page : empty;
     ALines << QStringLiteral("<td width=\"50%\">");
-    ALines << vx::formatMessage(
+    const QString target = linkTarget(page.Loc);
+    QString heading = vx::formatMessage(
         tx("IDS_211", "<h5>SEO Analysis results for <a href=\"%s\" target=\"_blank\">%s</a></h5>"),
-        {linkTarget(page.Loc), EscapeHTML(page.Loc)});
+        {target, EscapeHTML(page.Loc)});
+    if (target.isEmpty()) {
+        // Not a web address: its text without the link (the escaped address
+        // holds no markup the pattern could meet).
+        static const QRegularExpression anchor(QStringLiteral("<a [^>]*>(.*?)</a>"));
+        heading.replace(anchor, QStringLiteral("\\1"));
+    }
+    ALines << heading;
     ALines << vx::formatMessage(tx("IDS_227", "<p><strong>Primary keyword:</strong> %s</p>"),
                                 {EscapeHTML(page.PrimaryKeyword)});
     ALines << vx::formatMessage(tx("IDS_214", "<p><strong>Total Rating: %d %%</strong></p>"), {num(page.Rating)});
@@ -376,25 +393,17 @@ void compareValueCell(QStringList &ALines, const TSeoAnalysedPage &APage, bool A
            << fmt("<td class=\"title-cell\">%s</td>", {tx("IDS_36", "Value")})
            << fmt("<td class=\"title-cell\" width=\"60%%\">%s</td>", {tx("IDS_106", "Recommendation")})
            << QStringLiteral("</tr></thead><tbody>");
-    if (TsviValueItem *root = rootOf(APage)) {
-        int category = 0;
-        for (int i = 0; i < root->SubItems()->Count(); ++i) {
-            TsviValueItem *factor = root->SubItems()->Items(i);
-            InitializeSeoItem(factor);
-            if (factor->GroupIndex != category) {
-                ALines << fmt("<tr><td colspan=\"3\"><strong>%s</strong></td></tr>",
-                              {EscapeHTML(GroupIndexToCategory(factor->GroupIndex))});
-                category = factor->GroupIndex;
-            }
-            ALines << QStringLiteral("<tr>");
-            ALines << (AHideDescription ? fmt("<td><strong>%s</strong></td>", {EscapeHTML(factor->Title)})
-                                        : fmt("<td><strong>%s</strong><br />%s</td>",
-                                              {EscapeHTML(factor->Title), EscapeHTML(factor->Description)}));
-            ALines << fmt("<td><strong>%d&nbsp;%%</strong></td>", {num(factor->Value())});
-            ALines << fmt("<td>%s</td>", {EscapeHTML(factor->Recommendation)});
-            ALines << QStringLiteral("</tr>");
-        }
-    }
+    forEachFactor(APage, [&](int, TsviValueItem *factor, bool newCategory) {
+        if (newCategory)
+            ALines << fmt("<tr><td colspan=\"3\"><strong>%s</strong></td></tr>", {categoryCaption(factor)});
+        ALines << QStringLiteral("<tr>");
+        ALines << (AHideDescription ? fmt("<td><strong>%s</strong></td>", {EscapeHTML(factor->Title)})
+                                    : fmt("<td><strong>%s</strong><br />%s</td>",
+                                          {EscapeHTML(factor->Title), EscapeHTML(factor->Description)}));
+        ALines << fmt("<td><strong>%d&nbsp;%%</strong></td>", {num(factor->Value())});
+        ALines << fmt("<td>%s</td>", {EscapeHTML(factor->Recommendation)});
+        ALines << QStringLiteral("</tr>");
+    });
     ALines << QStringLiteral("</tbody></table>") << QStringLiteral("</td>");
 }
 

@@ -158,6 +158,13 @@ QStringList TReportBrowser::AllowedFolders()
     return g_allowedFolders;
 }
 
+void TReportBrowser::AllowFolder(const QString &folder)
+{
+    const QStringList allowed = AllowedFolders();
+    if (!allowed.contains(folder))
+        SetAllowedFolders(allowed + QStringList{folder});
+}
+
 TReportBrowser::TReportBrowser(QWidget *parent) : QWebEngineView(parent)
 {
     {

@@ -47,6 +47,9 @@ public:
     // browser is made.
     static void SetAllowedFolders(const QStringList &folders);
     static QStringList AllowedFolders();
+    // Adds one folder to them (reports of no project go to the report folder
+    // of the settings, which then has to be readable too).
+    static void AllowFolder(const QString &folder);
 
     // Where a link clicked in a report goes: an http(s) page opens in the
     // desktop's browser; other addresses are not followed. Replaceable (tests).

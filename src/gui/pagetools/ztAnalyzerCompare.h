@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 
 class QAction;
 class QComboBox;
@@ -46,77 +48,111 @@ private:
     QList<QStringList> m_rows;
 };
 
-class TAnalyzerComparePage : public QWidget
+// What both pages share: a crawler that never follows links, the "URL:"
+// and "Keyword:" bands around a band of the page's own, a report browser,
+// and a run that Cancel or Stop ends before its next factor.
+class TAnalyzerPageBase : public QWidget
+{
+    Q_OBJECT
+public:
+    ~TAnalyzerPageBase() override;
+
+    // The crawler holds pages (the exports have something).
+    bool HasItems() const;
+    // The report last written; empty when none.
+    QString ReportFile() const { return m_reportFile; }
+    // Ends a running comparison before its next factor (the progress
+    // window's Cancel does the same).
+    void Stop();
+    bool Running() const { return m_running; }
+
+    TSiteCheckManager *Manager() const { return m_manager; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    TReportBrowser *Browser() const { return m_browser; }
+    QComboBox *URLCombo() const { return m_cbURL; }
+    QComboBox *KeywordCombo() const { return m_cbKeyword; }
+
+signals:
+    void ActionsChanged();
+
+protected:
+    // APrefix names the controls ("Compare": cbCompareURL, ...); the middle
+    // band is the page's own.
+    TAnalyzerPageBase(QWidget *parent, const QString &APrefix, const QString &AMiddleCaption,
+                      const QString &AMiddleName);
+
+    QComboBox *MiddleCombo() const { return m_cbMiddle; }
+    bool Cancelled() const;
+    // Runs ABody as the page's run: one at a time, failures shown, the
+    // actions updated before and after.
+    void Run(const std::function<void()> &ABody);
+    // Clears the browser, writes the report (failures shown) and shows it
+    // once laid out; the file name, empty on failure.
+    QString WriteAndShowReport(const std::function<QString()> &AWrite);
+    // Empties the crawler, the URL list and the report.
+    void ClearPage();
+    // Choosing a crawled page in "URL:" gives its keywords to "Keyword:";
+    // AKeepText keeps the typed keyword.
+    void BindKeywords(bool AKeepText);
+    void SetSite(TSiteCheckManager *ASite);
+    TSiteCheckManager *Site() const;
+
+    TReportBrowser *m_browser = nullptr;
+    QString m_reportFile;
+
+private:
+    TSiteCheckManager *m_manager = nullptr; // a child of the page
+    QPointer<QObject> m_site;               // the site crawl the URL combos list
+    QToolBar *m_toolBar = nullptr;
+    QComboBox *m_cbURL = nullptr;
+    QComboBox *m_cbMiddle = nullptr;
+    QComboBox *m_cbKeyword = nullptr;
+    bool m_stop = false;
+    bool m_running = false;
+};
+
+class TAnalyzerComparePage : public TAnalyzerPageBase
 {
     Q_OBJECT
 public:
     explicit TAnalyzerComparePage(QWidget *parent = nullptr);
-    ~TAnalyzerComparePage() override;
 
     // The "URL:" and "Compare to:" lists from the site crawl (each entry
     // bound to its page); the typed texts stay.
     void RefillURLCombos(TSiteCheckManager *ASite);
     void CloseProject();
-    // The comparison crawler holds pages (the exports have something).
-    bool HasItems() const;
     // Writes "compare_docs.html" in the report folder and shows it; the file
     // name, empty on failure.
     QString GenerateReport();
-    QString ReportFile() const;
     void SetHideDescription(bool AHide);
     bool HideDescription() const { return m_hideDescription; }
     // The first URL is valid, the second is given and differs, a keyword is given.
     bool CanCompare() const;
     // Fetches and analyses both pages, then generates and shows the report.
     void Compare();
-    // Ends a running comparison before its next factor (the progress
-    // window's Cancel does the same).
-    void Stop();
 
-    TSiteCheckManager *Manager() const { return m_manager; }
-    QToolBar *ToolBar() const { return m_toolBar; }
-    TReportBrowser *Browser() const { return m_browser; }
-    QComboBox *URLCombo() const { return m_cbURL; }
-    QComboBox *CompareToCombo() const { return m_cbCompareTo; }
-    QComboBox *KeywordCombo() const { return m_cbKeyword; }
-
-signals:
-    void ActionsChanged();
+    QComboBox *CompareToCombo() const { return MiddleCombo(); }
 
 private:
-    void URLChosen(int AIndex);
-    bool Cancelled() const;
-    void AnalysePage(TSiteCheckUrlItem *AItem);
+    void RunComparison();
 
-    TSiteCheckManager *m_manager = nullptr; // a child of the page
-    QPointer<QObject> m_site;               // the site crawl the URL combos list
-    QToolBar *m_toolBar = nullptr;
-    QComboBox *m_cbURL = nullptr;
-    QComboBox *m_cbCompareTo = nullptr;
-    QComboBox *m_cbKeyword = nullptr;
-    TReportBrowser *m_browser = nullptr;
     bool m_hideDescription = false;
-    bool m_stop = false;
-    bool m_running = false;
 };
 
-class TAnalyzerTop10Page : public QWidget
+class TAnalyzerTop10Page : public TAnalyzerPageBase
 {
     Q_OBJECT
 public:
     explicit TAnalyzerTop10Page(QWidget *parent = nullptr);
-    ~TAnalyzerTop10Page() override;
 
     void RefillURLCombos(TSiteCheckManager *ASite);
     // The engines of the engine database; keeps the chosen one (the
     // project's primary engine when none is chosen yet).
     void RefillEngineCombo();
     void CloseProject();
-    bool HasItems() const;
     // Writes "Reports/top10compare.html" in the project folder into the
     // hidden browser; the file name, empty on failure.
     QString GenerateReport();
-    QString ReportFile() const;
     // The end of the last completed run; 0 when none.
     TDateTime LastTop10Time() const { return m_lastTop10Time; }
     // The user's page against the search results of the chosen engine, or
@@ -126,48 +162,29 @@ public:
     bool CanAnalyseFromSERP() const;
     // "List of Competitors": as above, and the project has competitors.
     bool CanAnalyseCompetitors() const;
-    void Stop();
 
     // The header menu's commands for a page column (k >= 1).
     void CopyURL(int AColumn) const;
     void OpenURL(int AColumn) const;
 
-    TSiteCheckManager *Manager() const { return m_manager; }
     TTop10GridModel *GridModel() const { return m_model; }
     QTreeView *Grid() const { return m_grid; }
-    QToolBar *ToolBar() const { return m_toolBar; }
-    TReportBrowser *Browser() const { return m_browser; }
-    QComboBox *URLCombo() const { return m_cbURL; }
-    QComboBox *EngineCombo() const { return m_cbEngine; }
-    QComboBox *KeywordCombo() const { return m_cbKeyword; }
+    QComboBox *EngineCombo() const { return MiddleCombo(); }
     QMenu *HeaderMenu() const { return m_pmTop10; }
 
     // The progress positions of the last run (position out of 100).
     QList<int> ProgressPositions() const { return m_positions; }
 
-signals:
-    void ActionsChanged();
-
 private:
-    void URLChosen(int AIndex);
-    bool Cancelled() const;
     QStringList ResultURLs(bool AUseProjectCompetitors);
-    void HeaderMenuRequested(const QPoint &APos);
+    void RunTop10(bool AUseProjectCompetitors);
+    void ShowHeaderMenu(int AColumn, const QPoint &AGlobalPos);
     void ApplyColumnWidths();
 
-    TSiteCheckManager *m_manager = nullptr; // a child of the page
-    QPointer<QObject> m_site;               // the site crawl the URL combos list
-    QToolBar *m_toolBar = nullptr;
-    QComboBox *m_cbURL = nullptr;
-    QComboBox *m_cbEngine = nullptr;
-    QComboBox *m_cbKeyword = nullptr;
     QTreeView *m_grid = nullptr;
     TTop10GridModel *m_model = nullptr;
-    TReportBrowser *m_browser = nullptr;
     QMenu *m_pmTop10 = nullptr;
     int m_headerColumn = -1; // the column whose header was last right-clicked
     TDateTime m_lastTop10Time = 0;
     QList<int> m_positions;
-    bool m_stop = false;
-    bool m_running = false;
 };

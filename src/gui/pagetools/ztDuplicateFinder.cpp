@@ -587,11 +587,7 @@ QString TfrmDuplicateFinder::GenerateDuplicatesReport()
     const QString title = text("IDS_22", "Duplicated Pages Report");
     try {
         const QString folder = ReportsFolder();
-        // Reports of no project go to the report folder of the settings,
-        // which the report browser then reads too.
-        const QStringList allowed = TReportBrowser::AllowedFolders();
-        if (!allowed.contains(folder))
-            TReportBrowser::SetAllowedFolders(allowed + QStringList{folder});
+        TReportBrowser::AllowFolder(folder);
         PrepareReportFiles(folder, CurrentReportTemplate());
         const QString file = ReportHistoryFileName(folder, DuplicatesReportPrefix, vx::Now());
         GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, title, "REPORTCONTENT", [&] {

@@ -127,8 +127,8 @@ struct TFactorInput
 
 // The keyword match of a text: the share of the keyword's words it holds.
 // Without keywords there is nothing to match: 0 and the advice to define
-// them. The data text tells the hits either way; false when nothing was
-// matched.
+// them. The data text tells the hits either way; false when there were no
+// keywords to match.
 bool match(TFactorResult &R, const TFactorInput &AIn, const QString &AText)
 {
     int count = 0;
@@ -164,8 +164,9 @@ void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, 
         R.Recommendation = text(ANone);
 }
 
-// A link entry is "[target] - text": the target with its "[" (AText false),
-// or the part from "] - " on; the entry whole when it has no "] - ".
+// A link entry is "[target] - text": the whole target with its "[" (AText
+// false), or the part from "] - " on; the entry whole when it has no "] - ".
+// Each entry is read once, so the hit count is that of the page's links.
 QString linkPart(const QString &AEntry, bool AText)
 {
     const qsizetype at = AEntry.indexOf(QLatin1String("] - "));
@@ -286,12 +287,13 @@ void descriptionLength(TFactorResult &R, const TFactorInput &AIn)
         R.Data = text("IDS_330");
     } else {
         R.Data = text("IDS_331", {num(length)});
+        if (length >= 120 && length <= 200)
+            return;
         // 1 - (L - 156)^2 / (L + 156)^2 in whole numbers: the numerator is 624 L.
-        if (length < 120 || length > 200)
-            R.Value = 624 * length * 100 / ((length + 156) * (length + 156));
+        R.Value = 624 * length * 100 / ((length + 156) * (length + 156));
     }
-    if (R.Value < 75)
-        R.Recommendation = text("IDS_333");
+    // The advice names the range, so any length outside it gets it.
+    R.Recommendation = text("IDS_333");
 }
 
 void metaKeywordCount(TFactorResult &R, const TFactorInput &AIn)

@@ -1,6 +1,7 @@
 #include "pagetools/ztSeoFactors.h"
 
 #include "core/ztClasses.h"
+#include "core/ztProjectTypes.h"
 
 #include <QSet>
 
@@ -12,10 +13,56 @@
 namespace {
 
 const QString NoChanges = QStringLiteral("No changes required.");
-#define NoKeywords "No keywords defined. Analysis is not available."
-#define AvoidFrames                                                                                           \
-    "Avoid frames: search engines may index the frames' pages on their own or not at all, and visitors arriving " \
-    "there miss the rest of the page."
+constexpr char NoKeywords[] = "No keywords defined. Analysis is not available.";
+constexpr char AvoidFrames[] =
+    "Avoid frames: search engines may index the frames' pages on their own or not at all, and visitors arriving "
+    "there miss the rest of the page.";
+constexpr char AvoidFramesOrDescribe[] =
+    "Avoid frames: search engines may index the frames' pages on their own or not at all, and visitors arriving "
+    "there miss the rest of the page. If this is currently not possible, provide a page description for browsers "
+    "without frames support.";
+
+// The advice texts several rules or cases share.
+constexpr char TitleKeywordAdvice[] =
+    "Make sure that the primary keyword appears in the title tag of your site. The title tag is very important "
+    "for search engines.";
+constexpr char TitleDensityAdvice[] =
+    "Make sure that about 5% to 65% of the title tag consists of the primary keyword. Consider to add or remove "
+    "the primary keyword accordingly.";
+constexpr char TitleProminenceAdvice[] =
+    "Make sure that the primary keyword can be found in a prominent position at the beginning of the title tag.";
+constexpr char TitleLengthAdvice[] =
+    "Make sure that the page title contains 45 to 68 characters. In this way, you prevent search engines from "
+    "considering the title length as spam and also optimize the representation in the search results.";
+constexpr char TitleCharactersAdvice[] =
+    "Avoid using special characters such as \"&\", \">\", \"<\" in the title tag.";
+constexpr char DocumentNameAdvice[] =
+    "Using the keywords in the full document path might also be important. For example, a web page may have a "
+    "name like \"keyword.html\" or be located inside a subdirectory /keyword/.";
+constexpr char DescriptionLengthAdvice[] =
+    "Make sure that the meta tag \u201CDescription\u201D is between 120 and 200 characters long to avoid that it "
+    "is seen as spam by search engines. ";
+constexpr char MetaWordCountAdvice[] =
+    "Check that you are using between 3 and 10 words in the meta tag \"keywords\", which are relevant in regard "
+    "to the website content.";
+constexpr char MetaRepetitionAdvice[] =
+    "Make sure that you do not repeat the same keyword in the meta tag \"keywords\".";
+constexpr char NoH1Advice[] = "Insert at least one main heading (<h1> tag) into the document.";
+constexpr char BoldAdvice[] = "Consider emphasizing the specified keywords with bold font in the page text.";
+constexpr char BodyKeywordAdvice[] =
+    "It is highly recommended to increase usage of the keywords in the document text.";
+constexpr char FirstSentenceAdvice[] =
+    "Try to increase using of the specified keywords in the first sentence of the web page.";
+constexpr char ScriptsAdvice[] =
+    "Try to move the script code into external script files in order to make the HTML code of the page more "
+    "readable.";
+constexpr char SessionIDAdvice[] = "Avoid using URLs with session IDs in the HTML code of your web page.";
+constexpr char RobotsAdvice[] =
+    "It is highly recommended to set the value \"INDEX,FOLLOW\" of the meta tag \"robots\".";
+constexpr char NoFollowAdvice[] =
+    "Check whether all the internal links on the page really requires the NOFOLLOW attribute";
+constexpr char H1TitleAdvice[] =
+    "Modify content of the title and/or h1 tag in order to make them at least slightly different.";
 
 QString repeatWords(int ACount, const QString &AWord = QStringLiteral("word"))
 {
@@ -81,11 +128,9 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         {"one of two keyword words in title", 0x740,
          [](TSeoPageData &p) { p.PrimaryKeyword = QStringLiteral("cheap hotels"); }, 50,
          "Title does not contain the whole primary keyword \"cheap hotels\".",
-         "Make sure that the primary keyword appears in the title tag of your site. The title tag is very important "
-         "for search engines."},
+         TitleKeywordAdvice},
         {"empty keyword is not in the title", 0x740, [](TSeoPageData &p) { p.PrimaryKeyword.clear(); }, 0,
-         "does not contain the whole", "Make sure that the primary keyword appears in the title tag of your site. "
-                                       "The title tag is very important for search engines."},
+         "does not contain the whole", TitleKeywordAdvice},
         // Keyword density in title
         {"keyword fills 60 % of the title", 0x741, {}, 100, "Keyword \"cheap flights\" density in the Title is 60.00 %",
          nullptr},
@@ -95,15 +140,12 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
              p.Title = QStringLiteral("Cheap tickets and more for you, now") + chars(5); // 40 characters
          },
          50, "density in the Title is 12.50 %",
-         "Make sure that about 5% to 65% of the title tag consists of the primary keyword. Consider to add or "
-         "remove the primary keyword accordingly."},
+         TitleDensityAdvice},
         {"no keywords give no density", 0x741, [](TSeoPageData &p) { p.PrimaryKeyword.clear(); }, 0,
-         "density in the Title is 0.00 %", "Make sure that about 5% to 65% of the title tag consists of the primary "
-                                           "keyword. Consider to add or remove the primary keyword accordingly."},
+         "density in the Title is 0.00 %", TitleDensityAdvice},
         {"empty title has no density", 0x741, [](TSeoPageData &p) { p.Title.clear(); }, 0,
          "Title does not contain the primary keyword \"cheap flights\"",
-         "Make sure that about 5% to 65% of the title tag consists of the primary keyword. Consider to add or "
-         "remove the primary keyword accordingly."},
+         TitleDensityAdvice},
         // Keyword prominence in title
         {"keyword first in title", 0x742, {}, 100, "Keyword \"cheap flights\" position in the Title is 1.", nullptr},
         {"keyword second word", 0x742, [](TSeoPageData &p) { p.PrimaryKeyword = QStringLiteral("flights online"); },
@@ -114,35 +156,30 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
              p.Title = QStringLiteral("Book Your Cheap-Flights");
          },
          70, "position in the Title is 4.",
-         "Make sure that the primary keyword can be found in a prominent position at the beginning of the title "
-         "tag."},
+         TitleProminenceAdvice},
         {"keyword missing from title", 0x742, [](TSeoPageData &p) { p.PrimaryKeyword = QStringLiteral("hotels"); },
          0, "Title does not contain the primary keyword \"hotels\"",
-         "Make sure that the primary keyword can be found in a prominent position at the beginning of the title "
-         "tag."},
+         TitleProminenceAdvice},
         // Title length
         {"title of 20 characters", 0x743, {}, 40, "Title is 20 characters long.",
-         "Make sure that the page title contains 45 to 68 characters. In this way, you prevent search engines from "
-         "considering the title length as spam and also optimize the representation in the search results."},
+         TitleLengthAdvice},
         {"title of 45 characters", 0x743, [](TSeoPageData &p) { p.Title = chars(45); }, 100, "45 characters", nullptr},
         {"title of 68 characters", 0x743, [](TSeoPageData &p) { p.Title = chars(68); }, 100, "68 characters", nullptr},
         {"title of 100 characters keeps its advice back", 0x743, [](TSeoPageData &p) { p.Title = chars(100); }, 68,
          "100 characters", nullptr},
         {"title of 101 characters", 0x743, [](TSeoPageData &p) { p.Title = chars(101); }, 67, "101 characters",
-         "Make sure that the page title contains 45 to 68 characters. In this way, you prevent search engines from "
-         "considering the title length as spam and also optimize the representation in the search results."},
+         TitleLengthAdvice},
         {"empty title has no length", 0x743, [](TSeoPageData &p) { p.Title.clear(); }, 0, "Title is empty.",
-         "Make sure that the page title contains 45 to 68 characters. In this way, you prevent search engines from "
-         "considering the title length as spam and also optimize the representation in the search results."},
+         TitleLengthAdvice},
         // Special characters in title
         {"no special characters", 0x744, {}, 100, "0 special characters in the Title found.", nullptr},
         {"one ampersand", 0x744, [](TSeoPageData &p) { p.Title = QStringLiteral("Cheap & Cheerful"); }, 80,
          "1 special characters",
-         "Avoid using special characters such as \"&\", \">\", \"<\" in the title tag."},
+         TitleCharactersAdvice},
         {"section sign and brackets", 0x744, [](TSeoPageData &p) { p.Title = QStringLiteral("<\u00A7> #1"); }, 20,
-         "4 special characters", "Avoid using special characters such as \"&\", \">\", \"<\" in the title tag."},
+         "4 special characters", TitleCharactersAdvice},
         {"empty title has no characters", 0x744, [](TSeoPageData &p) { p.Title.clear(); }, 0, "Title is empty.",
-         "Avoid using special characters such as \"&\", \">\", \"<\" in the title tag."},
+         TitleCharactersAdvice},
         // Usage of keywords in document name
         {"keyword in the document name", 0x718, {}, 100,
          "The keyword \"cheap flights or its components were 2 times found.", nullptr},
@@ -151,12 +188,10 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         {"keyword nowhere in the path", 0x718,
          [](TSeoPageData &p) { p.Loc = QStringLiteral("http://cheap-flights.example.com/about.html"); }, 0,
          "were 0 times found.",
-         "Using the keywords in the full document path might also be important. For example, a web page may have "
-         "a name like \"keyword.html\" or be located inside a subdirectory /keyword/."},
+         DocumentNameAdvice},
         {"file address counts its file name only", 0x718,
          [](TSeoPageData &p) { p.Loc = QStringLiteral("file:///home/site/cheap-flights/index.html"); }, 0, nullptr,
-         "Using the keywords in the full document path might also be important. For example, a web page may have "
-         "a name like \"keyword.html\" or be located inside a subdirectory /keyword/."},
+         DocumentNameAdvice},
         {"no keywords for the document name", 0x718, [](TSeoPageData &p) { p.PrimaryKeyword = QStringLiteral(" "); },
          0, "were 0 times found.", NoKeywords},
         {"address that cannot be split", 0x718, [](TSeoPageData &p) { p.Loc = QStringLiteral("cheap flights"); }, 100,
@@ -195,34 +230,32 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
          nullptr},
         {"description of 100 characters", 0x745, [](TSeoPageData &p) { p.Description = chars(100); }, 95,
          "100 characters long.",
-         "Make sure that the meta tag \u201CDescription\u201D is between 120 and 200 characters long to avoid that "
-         "it is seen as spam by search engines. "},
+         DescriptionLengthAdvice},
         {"description of 119 characters", 0x745, [](TSeoPageData &p) { p.Description = chars(119); }, 98, nullptr,
+         DescriptionLengthAdvice},
+        {"description of 120 characters", 0x745, [](TSeoPageData &p) { p.Description = chars(120); }, 100, nullptr,
+         nullptr},
+        {"description of 200 characters", 0x745, [](TSeoPageData &p) { p.Description = chars(200); }, 100, nullptr,
          nullptr},
         {"description of 300 characters", 0x745, [](TSeoPageData &p) { p.Description = chars(300); }, 90, nullptr,
-         nullptr},
+         DescriptionLengthAdvice},
         {"description of 0 characters", 0x745, [](TSeoPageData &p) { p.Description.clear(); }, 0,
          "Meta tag \"description\" is empty.",
-         "Make sure that the meta tag \u201CDescription\u201D is between 120 and 200 characters long to avoid that "
-         "it is seen as spam by search engines. "},
+         DescriptionLengthAdvice},
         // Meta tag "keywords" word count
         {"meta keywords of 5 words", 0x746, {}, 100, "Meta tag \"keywords\" contains 5 words.", nullptr},
         {"meta keywords of 2 words", 0x746, [](TSeoPageData &p) { p.Keywords = QStringLiteral("cheap, flights"); }, 80,
-         "contains 2 words.",
-         "Check that you are using between 3 and 10 words in the meta tag \"keywords\", which are relevant in regard "
-         "to the website content."},
+         "contains 2 words.", nullptr},
         {"meta keywords of 11 words", 0x746, [](TSeoPageData &p) { p.Keywords = repeatWords(11); }, 99,
          "contains 11 words.", nullptr},
         {"meta keywords of 10 words", 0x746, [](TSeoPageData &p) { p.Keywords = repeatWords(10); }, 100, nullptr,
          nullptr},
         {"one-letter meta keywords are no words", 0x746, [](TSeoPageData &p) { p.Keywords = QStringLiteral("a, b"); },
          0, "contains 0 words.",
-         "Check that you are using between 3 and 10 words in the meta tag \"keywords\", which are relevant in regard "
-         "to the website content."},
+         MetaWordCountAdvice},
         {"empty meta keywords", 0x746, [](TSeoPageData &p) { p.Keywords.clear(); }, 0,
          "Meta tag \"keywords\" is empty.",
-         "Check that you are using between 3 and 10 words in the meta tag \"keywords\", which are relevant in regard "
-         "to the website content."},
+         MetaWordCountAdvice},
         // Usage of keywords in meta keywords
         {"meta keywords hold the keyword", 0x728, {}, 100, nullptr,
          "Meta tag \"keywords\" contains the defined keywords. No changes required."},
@@ -242,20 +275,20 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
          nullptr},
         {"keyword three times in meta keywords", 0x747,
          [](TSeoPageData &p) { p.Keywords = QStringLiteral("cheap flights, cheap flights rome, cheap flights paris"); },
-         50, "used 3 time(s)", "Make sure that you do not repeat the same keyword in the meta tag \"keywords\"."},
+         50, "used 3 time(s)", MetaRepetitionAdvice},
         {"keyword not in meta keywords", 0x747, [](TSeoPageData &p) { p.Keywords = QStringLiteral("rome"); }, 0,
-         "used 0 time(s)", "Make sure that you do not repeat the same keyword in the meta tag \"keywords\"."},
+         "used 0 time(s)", MetaRepetitionAdvice},
         {"meta keywords without a keyword to count", 0x747, [](TSeoPageData &p) { p.PrimaryKeyword.clear(); }, 0, "",
          NoKeywords},
         {"no meta keywords to repeat in", 0x747, [](TSeoPageData &p) { p.Keywords.clear(); }, 0,
          "Meta tag \"keywords\" is empty.",
-         "Make sure that you do not repeat the same keyword in the meta tag \"keywords\"."},
+         MetaRepetitionAdvice},
         // Usage of keywords in the main heading
         {"keyword in h1", 0x716, {}, 100, "were 2 times found.", nullptr},
         {"h1 without the keyword", 0x716, [](TSeoPageData &p) { p.H1s = {QStringLiteral("Rome")}; }, 0, nullptr,
          "Try to increase using of the keywords in the <h1> tags of the page."},
         {"no h1", 0x716, [](TSeoPageData &p) { p.H1s.clear(); }, 0, nullptr,
-         "Insert at least one main heading (<h1> tag) into the document."},
+         NoH1Advice},
         {"h1 without keywords to match", 0x716, [](TSeoPageData &p) { p.PrimaryKeyword.clear(); }, 0, nullptr,
          NoKeywords},
         // Usage of keywords in the other headings
@@ -269,16 +302,17 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         {"no images to describe", 0x720, {}, 100, "", nullptr},
         {"alt text with the keyword", 0x720,
          [](TSeoPageData &p) { p.Alts = {QStringLiteral("[plane.png] - cheap flights")}; }, 100, nullptr, nullptr},
-        {"alt text without the keyword", 0x720, [](TSeoPageData &p) { p.Alts = {QStringLiteral("[plane.png] - plane")}; },
+        {"alt text without the keyword", 0x720,
+         [](TSeoPageData &p) { p.Alts = {QStringLiteral("[plane.png] - plane")}; },
          0, "were 0 times found.",
          "It is recommended to increase usage of the keywords in the \"alt\" texts of <img> tags of the page."},
         // Usage of keywords in bold text
         {"no bold text", 0x722, {}, 100, "",
-         "Consider emphasizing the specified keywords with bold font in the page text."},
+         BoldAdvice},
         {"keyword in bold", 0x722, [](TSeoPageData &p) { p.Bolds = {QStringLiteral("cheap flights")}; }, 100, nullptr,
          nullptr},
         {"half the keyword in bold", 0x722, [](TSeoPageData &p) { p.Bolds = {QStringLiteral("flights")}; }, 50, nullptr,
-         "Consider emphasizing the specified keywords with bold font in the page text."},
+         BoldAdvice},
         {"most of the text in bold", 0x722,
          [](TSeoPageData &p) {
              p.Bolds = {QStringLiteral("cheap flights")};
@@ -304,7 +338,7 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         {"no headings", 0x706, [](TSeoPageData &p) { p.H1 = p.H2 = 0; }, 0, nullptr,
          "Insert headings (<h1> - <h3> tags) into the document."},
         {"headings without h1", 0x706, [](TSeoPageData &p) { p.H1 = 0; }, 50, nullptr,
-         "Insert at least one main heading (<h1> tag) into the document."},
+         NoH1Advice},
         {"h1 and h3 without h2", 0x706,
          [](TSeoPageData &p) {
              p.H2 = 0;
@@ -323,19 +357,19 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
          [](TSeoPageData &p) { p.Body = QStringLiteral("Cheap flights. ") + repeatWords(58); }, 50, "density is 3.33 %",
          "It is recommended to increase usage of the keywords in the document text."},
         {"keyword not in the text", 0x715, [](TSeoPageData &p) { p.Body = repeatWords(30); }, 0, "density is 0.00 %",
-         "It is highly recommended to increase usage of the keywords in the document text."},
+         BodyKeywordAdvice},
         {"empty text", 0x715, [](TSeoPageData &p) { p.Body.clear(); }, 0, "0 keywords of total 0 words.",
-         "It is highly recommended to increase usage of the keywords in the document text."},
+         BodyKeywordAdvice},
         {"text without keywords to count", 0x715, [](TSeoPageData &p) { p.PrimaryKeyword.clear(); }, 0, "",
          NoKeywords},
         // Usage of keywords in the first sentence
         {"keyword in the first sentence", 0x729, {}, 100, nullptr, nullptr},
         {"keyword after the first sentence", 0x729,
          [](TSeoPageData &p) { p.Body = QStringLiteral("Welcome! Cheap flights."); }, 0, nullptr,
-         "Try to increase using of the specified keywords in the first sentence of the web page."},
+         FirstSentenceAdvice},
         {"text without a sentence end", 0x729, [](TSeoPageData &p) { p.Body = QStringLiteral("Cheap flights"); }, 0,
          "were 0 times found.",
-         "Try to increase using of the specified keywords in the first sentence of the web page."},
+         FirstSentenceAdvice},
         // Usage of keywords in the web page comments
         {"no comments", 0x730, {}, 100, nullptr, nullptr},
         {"comment with half the keyword", 0x730, [](TSeoPageData &p) { p.Comments = {QStringLiteral("cheap")}; }, 50,
@@ -387,11 +421,9 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
              p.ScriptsCount = 5;
          },
          85, "3 embedded scripts of total 5 scripts found.",
-         "Try to move the script code into external script files in order to make the HTML code of the page more "
-         "readable."},
+         ScriptsAdvice},
         {"scripts everywhere", 0x710, [](TSeoPageData &p) { p.EmbeddedScripts = p.ScriptsCount = 25; }, 0, nullptr,
-         "Try to move the script code into external script files in order to make the HTML code of the page more "
-         "readable."},
+         ScriptsAdvice},
         // CSS Location
         {"no embedded styles", 0x711, {}, 100, "No embedded style sheets found", nullptr},
         {"two embedded styles", 0x711, [](TSeoPageData &p) { p.EmbeddedCSSs = 2; }, 90, "2 entries found",
@@ -399,9 +431,9 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         // Session IDs
         {"no session ids", 0x704, {}, 100, "No session IDs found.", nullptr},
         {"three session ids", 0x704, [](TSeoPageData &p) { p.SessionIDCount = 3; }, 70,
-         "3 URLs with possible session ID.", "Avoid using URLs with session IDs in the HTML code of your web page."},
+         "3 URLs with possible session ID.", SessionIDAdvice},
         {"eleven session ids", 0x704, [](TSeoPageData &p) { p.SessionIDCount = 11; }, 0, nullptr,
-         "Avoid using URLs with session IDs in the HTML code of your web page."},
+         SessionIDAdvice},
         // Frames Handling
         {"no frames", 0x707, {}, 100, "Page contains no frames", nullptr},
         {"frames with noframes", 0x707,
@@ -412,16 +444,15 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
          50, "Page contains frames, &lt;noframes&gt; tag present.", AvoidFrames},
         {"frames without noframes", 0x707, [](TSeoPageData &p) { p.FramesCount = 2; }, 0,
          "Page contains frames, &lt;noframes&gt; tag not found.",
-         AvoidFrames " If this is currently not possible, provide a page description for browsers without frames "
-                     "support."},
+         AvoidFramesOrDescribe},
         // Meta tag "robots"
         {"NOINDEX page", 0x708, [](TSeoPageData &p) { p.Robots = QStringLiteral("NOINDEX, FOLLOW"); }, 0,
          "NOINDEX, FOLLOW",
-         "It is highly recommended to set the value \"INDEX,FOLLOW\" of the meta tag \"robots\"."},
+         RobotsAdvice},
         {"robots none in lower case", 0x708, [](TSeoPageData &p) { p.Robots = QStringLiteral("none"); }, 0, "none",
-         "It is highly recommended to set the value \"INDEX,FOLLOW\" of the meta tag \"robots\"."},
+         RobotsAdvice},
         {"nofollow page", 0x708, [](TSeoPageData &p) { p.Robots = QStringLiteral("index, nofollow"); }, 0, nullptr,
-         "It is highly recommended to set the value \"INDEX,FOLLOW\" of the meta tag \"robots\"."},
+         RobotsAdvice},
         {"indexable page", 0x708, [](TSeoPageData &p) { p.Robots = QStringLiteral("index,follow"); }, 100,
          "index,follow", nullptr},
         // Extended characters in URL
@@ -442,19 +473,19 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         // Internal Links with NOFOLLOW
         {"no nofollow links", 0x749, {}, 100, "0 internal NOFOLLOW links", nullptr},
         {"three nofollow links", 0x749, [](TSeoPageData &p) { p.NoFollowCount = 3; }, 70, "3 internal NOFOLLOW links",
-         "Check whether all the internal links on the page really requires the NOFOLLOW attribute"},
+         NoFollowAdvice},
         {"eleven nofollow links", 0x749, [](TSeoPageData &p) { p.NoFollowCount = 11; }, 0, nullptr,
-         "Check whether all the internal links on the page really requires the NOFOLLOW attribute"},
+         NoFollowAdvice},
         // h1 Tag vs. Title Tag
         {"h1 differs from the title", 0x750, {}, 100, "Title and h1 tag are different.", nullptr},
         {"h1 repeats the title", 0x750, [](TSeoPageData &p) { p.H1s = {QStringLiteral("cheap flights ONLINE ")}; }, 75,
          "Title and h1 tag are the same.",
-         "Modify content of the title and/or h1 tag in order to make them at least slightly different."},
+         H1TitleAdvice},
         {"two h1 repeat the title", 0x750,
          [](TSeoPageData &p) { p.H1s = {p.Title, QStringLiteral("Rome"), p.Title}; }, 50, "are the same.",
-         "Modify content of the title and/or h1 tag in order to make them at least slightly different."},
+         H1TitleAdvice},
         {"no h1 to compare", 0x750, [](TSeoPageData &p) { p.H1s.clear(); }, 0, "No h1 tags found.",
-         "Insert at least one main heading (<h1> tag) into the document."},
+         NoH1Advice},
         {"no title to compare", 0x750, [](TSeoPageData &p) { p.Title.clear(); }, 0,
          "The tag \"Title\" is empty or does not exist.", "Insert a correct title into your page."},
         // Length of h1 tag
@@ -465,7 +496,7 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         {"h1 of 16 words", 0x751, [](TSeoPageData &p) { p.H1s = {repeatWords(16), QStringLiteral("Short")}; }, 70,
          "16 words", "Decrease length of the h1 tag."},
         {"no h1 to measure", 0x751, [](TSeoPageData &p) { p.H1s.clear(); }, 0, "No h1 tags found.",
-         "Insert at least one main heading (<h1> tag) into the document."},
+         NoH1Advice},
         // IMG tags without ALT text
         {"page without images has no missing alt", 0x752, {}, 100, "No IMG tags found.", nullptr},
         {"one of four images with alt", 0x752,
@@ -506,10 +537,11 @@ TEST(SeoFactors, EveryRuleAtItsBoundaries)
         ASSERT_TRUE(AnalyzeSeoItem(&item, page, {}, &error)) << error.toStdString();
         covered.insert(c.ID);
         EXPECT_EQ(item.Value(), c.Value);
-        if (c.Data && !*c.Data)
+        if (c.Data && !*c.Data) {
             EXPECT_EQ(item.Data, QString());
-        else if (c.Data)
+        } else if (c.Data) {
             EXPECT_TRUE(item.Data.contains(QString::fromUtf8(c.Data))) << item.Data.toStdString();
+        }
         const QString rec = c.Recommendation ? QString::fromUtf8(c.Recommendation) : NoChanges;
         EXPECT_EQ(item.Recommendation, rec);
         // Every text comes from the table: no key shows through.

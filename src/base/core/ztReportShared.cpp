@@ -75,16 +75,23 @@ QString NeutraliseReportTags(const QString &html)
     return out;
 }
 
-QString ReportLink(const QString &url, const QString &caption)
+QString ReportLinkTarget(const QString &url)
 {
     const QString trimmed = url.trimmed();
     const QUrl parsed(trimmed, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (parsed.isValid() && !parsed.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        return QStringLiteral("<a href=\"%1\" target=\"_blank\">%2</a>")
-            .arg(EscapeHTML(trimmed), EscapeHTML(caption));
-    return EscapeHTML(caption);
+        return EscapeHTML(trimmed);
+    return {};
+}
+
+QString ReportLink(const QString &url, const QString &caption)
+{
+    const QString target = ReportLinkTarget(url);
+    if (target.isEmpty())
+        return EscapeHTML(caption);
+    return QStringLiteral("<a href=\"%1\" target=\"_blank\">%2</a>").arg(target, EscapeHTML(caption));
 }
 
 QString ReportPictureSource(const QString &fileName)

@@ -36,6 +36,9 @@ QString NeutraliseReportTags(const QString &html);
 // A link to url showing caption (both escaped) when url is an http or https
 // address; the escaped caption alone for anything else.
 QString ReportLink(const QString &url, const QString &caption);
+// The escaped url for an href when it is an http or https address; empty
+// for anything else.
+QString ReportLinkTarget(const QString &url);
 // The src value of a local picture: its file URL, escaped for an attribute.
 QString ReportPictureSource(const QString &fileName);
 // The moment as reports show it: the user's short date, a blank and the time

@@ -11,7 +11,6 @@
 #include "web/ThisAndThat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -44,18 +43,6 @@ QString fmt(const char *AFormat, const QStringList &AValues)
 QString num(qint64 AValue)
 {
     return QString::number(AValue);
-}
-
-// The href of a report link: the escaped address for http and https, else
-// nothing (a page must not plant a script or a local file link).
-QString linkTarget(const QString &AURL)
-{
-    const QString trimmed = AURL.trimmed();
-    const QUrl url(trimmed, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        return EscapeHTML(trimmed);
-    return {};
 }
 
 // A builder's body, or the failure's message in its place.
@@ -125,7 +112,6 @@ QString generateSeoPage(const QString &AFolder, const QString &AName, const std:
 {
     PrepareReportFiles(AFolder, CurrentReportTemplate());
     const QString file = QDir(AFolder).filePath(AName);
-    QFile::remove(file);
     GenerateFramedReport(QStringLiteral("SEO_REPORT"), file, QString(),
                          [&](const QByteArray &name) -> std::optional<QString> {
                              if (name == "ANALYZECONTENT")
@@ -182,11 +168,8 @@ QString BuildAnalysisTable(const TSeoAnalysedPage &APage)
         const TSeoPageData &page = *APage.Page;
         QStringList lines;
         lines << QStringLiteral("<div id=\"seocontainer\">") << QStringLiteral("<table class=summary><tr>");
-        const QString target = linkTarget(page.Loc);
-        const QString shown = EscapeHTML(ShortenURL(page.Loc));
-        lines << QStringLiteral("<td class=spalteName>URL:</td><td>")
-                     + (target.isEmpty() ? shown + QStringLiteral("</td> </tr>")
-                                         : fmt("<a href=\"%s\" target=\"_blank\">%s</a></td> </tr>", {target, shown}));
+        lines << QStringLiteral("<td class=spalteName>URL:</td><td>") + ReportLink(page.Loc, ShortenURL(page.Loc))
+                     + QStringLiteral("</td> </tr>");
         lines << QStringLiteral("<tr><td class=spalteName>")
                      + fmt("%s:</td><td>%s</td></tr>",
                            {tx("IDS_155", "Primary Keyword/Phrase"), EscapeHTML(page.PrimaryKeyword)});
@@ -348,7 +331,6 @@ QString GenerateAnalysisReport(const TSeoSiteReportInput &AInput)
     const QString folder = ReportFolder(AInput.Project);
     PrepareReportFiles(folder, CurrentReportTemplate());
     const QString file = ReportHistoryFileName(folder, SeoReportPrefix, AInput.Now);
-    QFile::remove(file);
     GenerateFramedReport(QStringLiteral("ANALYSIS_REPORT"), file, siteReportTitle(), "ANALYZECONTENT",
                          [&] { return BuildSiteAnalysisTable(AInput); });
     return file;
@@ -368,7 +350,7 @@ void compareHeaderCell(QStringList &ALines, const TSeoAnalysedPage &APage)
     const TSeoPageData empty;
     const TSeoPageData &page = APage.Page ? *APage.Page : empty;
     ALines << QStringLiteral("<td width=\"50%\">");
-    const QString target = linkTarget(page.Loc);
+    const QString target = ReportLinkTarget(page.Loc);
     QString heading = vx::formatMessage(
         tx("IDS_211", "<h5>SEO Analysis results for <a href=\"%s\" target=\"_blank\">%s</a></h5>"),
         {target, EscapeHTML(page.Loc)});
@@ -430,8 +412,8 @@ QString GenerateCompareReport(const QString &AReportFolder, const TSeoAnalysedPa
 {
     PrepareReportFiles(AReportFolder, CurrentReportTemplate());
     const QString file = QDir(AReportFolder).filePath(SeoCompareReportFile);
-    QFile::remove(file);
-    GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, tx("IDS_256", "Compare Documents"), "REPORTCONTENT",
+    // The analyzer's reports share one title.
+    GenerateFramedReport(QStringLiteral("DEFAULT_REPORT"), file, siteReportTitle(), "REPORTCONTENT",
                          [&] { return BuildCompareTable(AFirst, ASecond, AHideDescription); });
     return file;
 }
@@ -482,7 +464,6 @@ QString GeneratePageTop10Compare(const TZTProject *AProject, const TSeoTop10Grid
     const QString folder = ReportFolder(AProject);
     PrepareReportFiles(folder, CurrentReportTemplate());
     const QString file = QDir(folder).filePath(SeoTop10ReportFile);
-    QFile::remove(file);
     const QStringList userURLs = AProject ? AProject->UserURLs()->List() : QStringList();
     GenerateFramedReport(QStringLiteral("RANKING_REPORT"), file, tx("IDS_Top10Compare", "Top 10 Compare"),
                          "RANKINGCONTENT", [&] { return BuildTop10CompareTable(AGrid, userURLs, ANow); });

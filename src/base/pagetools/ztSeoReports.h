@@ -6,7 +6,8 @@
 // that came from a page, a server or the project is HTML-escaped, links are
 // made only for http and https addresses, and keywords are highlighted only
 // in text, never inside markup. The Generate functions write the files with
-// the program's report templates and the files those refer to.
+// the program's report templates and the files those refer to; a file of
+// the same name is replaced only once the new one is complete.
 #include "core/ztReportHistory.h"
 #include "pagetools/ztSeoPageData.h"
 #include "platform/DateTime.h"

@@ -5,11 +5,14 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztUtilsText.h"
+#include "pagetools/ztSeoFactors.h"
 #include "platform/DateTime.h"
 #include "support/TestEnv.h"
 #include "web/ThisAndThat.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -170,6 +173,7 @@ TEST_F(SeoReports, LinksOnlyForWebAddresses)
     } cases[] = {
         {"http://127.0.0.1/a.html", true},    {"HTTPS://127.0.0.1/", true},    {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},        {"data:text/html,<b>x</b>", false}, {"", false},
+        {"javascript://127.0.0.1/%0Aalert(1)", false}, {"ftp://127.0.0.1/x", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);
@@ -253,6 +257,15 @@ TEST_F(SeoReports, FactorBlockFollowsReadiness)
 
 TEST_F(SeoReports, PageReportHeadsEachCategoryOnce)
 {
+    // The analyzer's own tree: its fixed order gives five runs.
+    TsviValueItems full;
+    InitializeSeoChecks(&full);
+    const QString fullHtml = BuildAnalysisTable({&page, &full});
+    EXPECT_EQ(fullHtml.count(QStringLiteral("<h2>")), 5);
+    EXPECT_EQ(fullHtml.count(QStringLiteral("<h3 id=\"seo")), 38);
+    for (int group = 1; group <= 5; ++group)
+        EXPECT_EQ(fullHtml.count(QStringLiteral("<h2>%1</h2>").arg(EscapeHTML(SeoCategoryCaption(group)))), 1) << group;
+
     const QString html = BuildAnalysisTable(Analysed());
     EXPECT_EQ(html.count(QStringLiteral("<h2>")), 5);
     for (int group = 1; group <= 5; ++group)
@@ -340,8 +353,11 @@ TEST_F(SeoReports, CompareTableHidesDescriptionsOnRequest)
     for (bool hide : {false, true}) {
         SCOPED_TRACE(hide);
         const QString html = BuildCompareTable(Analysed(), {&other, &otherChecks}, hide);
-        EXPECT_EQ(html.contains(QStringLiteral("What factor 701 measures")), !hide);
-        EXPECT_EQ(html.count(QStringLiteral("<td><strong>Factor 701</strong>")), 2);
+        // the factor's own texts, as the build set them
+        const TsviValueItem *factor = Factor(0x701);
+        ASSERT_FALSE(factor->Description.isEmpty());
+        EXPECT_EQ(html.contains(EscapeHTML(factor->Description)), !hide);
+        EXPECT_EQ(html.count(QStringLiteral("<td><strong>%1</strong>").arg(EscapeHTML(factor->Title))), 2);
         EXPECT_TRUE(html.contains(QStringLiteral("<p><strong>Total Rating: 12 %</strong></p>")));
         EXPECT_TRUE(html.contains(QStringLiteral("<td><strong>5&nbsp;%</strong></td>")));
         // the first page's five categories, the second page's one
@@ -424,7 +440,18 @@ TEST_F(SeoReports, ReportFilesAndTheGeneralReportsSection)
 TEST_F(SeoReports, ReportsRenderToPdf)
 {
     vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
-    Factor(0x736)->Data = QStringLiteral("Red shoes - cheap\r\nRed shoes & boots");
+    // A page analysed by the analyzer's own factors.
+    page.CachedFile = QStringLiteral("<html><head><title>Red shoes - cheap</title><title>Red shoes &amp; boots</title>"
+                                     "</head><body><h1>Red shoes</h1><p>Red shoes for every day.</p></body></html>");
+    page.DuplicatedTitle = QStringLiteral("Red shoes - cheap\r\nRed shoes & boots");
+    page.H1s << QStringLiteral("Red shoes");
+    page.Body = QStringLiteral("Red shoes for every day.");
+    InitializeSeoChecks(&checks);
+    AnalyseSeoPage(&checks, page);
+    // A large screenshot of the site: the report shows it small.
+    QImage shot(1600, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(shot.save(TempFolder + URLToJPGFileName(project->URL), "JPG"));
     TSeoPageData second = page;
     second.Loc = QStringLiteral("http://127.0.0.1:8080/boots.html");
     second.Status = tsFailed;
@@ -442,4 +469,18 @@ TEST_F(SeoReports, ReportsRenderToPdf)
         }
     }
     vx::DMUserPrompts::OpenDocument = nullptr;
+}
+
+// Two site reports of one minute share a file: the later one replaces it.
+TEST_F(SeoReports, SiteReportOfTheSameMinuteReplacesTheEarlier)
+{
+    const QString first = GenerateAnalysisReport({project.get(), {&page}, vx::Now()});
+    page.Title = QStringLiteral("Blue shoes");
+    vx::setFixedNow(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 59)));
+    const QString second = GenerateAnalysisReport({project.get(), {&page}, vx::Now()});
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(SeoReportHistory(project.get()).size(), 1);
+    const QString html = QString::fromUtf8(vx::test::readFile(second));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Blue shoes</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<td>Red shoes</td>")));
 }

@@ -86,8 +86,9 @@ TEST(SiteCheckStored, AnalysisFileRoundTrip)
         a->NoFrames = true;
         a->IsLinkInternal = false;
         a->Lastmod = 45000.25;
-        TsviValueItem *check = a->OptimizationItems()->Add();
-        check->ID = 0x701;
+        // A factor of the page's check tree keeps its value.
+        TsviValueItem *check = a->FindCheck(0x701);
+        ASSERT_TRUE(check);
         check->SetValue(64);
         TSiteCheckUrlItem *b = addPage(m, QStringLiteral("http://example.com/b.html"),
                                        {QStringLiteral("http://example.com/")});

@@ -65,11 +65,13 @@ int main(int argc, char **argv)
     TSiteCheckManager m;
     limits(m, args.at(2), args.at(3).toInt());
     int rated = 0;
+    // VX_BENCH_UNRATED=1: the crawl alone, to tell its share from the rating's.
+    const bool unrated = !qEnvironmentVariableIsEmpty("VX_BENCH_UNRATED");
     // Each page is rated on the GUI thread as soon as its data is in, as the
     // analyzer view does.
     QObject::connect(&m, &TSiteCheckManager::OnURLProcessed, [&](const QString &url) {
         TSiteCheckUrlItem *it = m.FindItemByURL(url);
-        if (!it || !it->HasPage())
+        if (!it || !it->HasPage() || unrated)
             return;
         if (it->PrimaryKeyword.isEmpty())
             it->PrimaryKeyword = keyword;

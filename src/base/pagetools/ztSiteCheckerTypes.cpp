@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
 #include "web/HTMLParser.h"
+#include "web/htmlmisc.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatHttp.h"
 #include "web/ztPageRank.h"
@@ -60,6 +61,88 @@ QStringList withoutDuplicates(const QStringList &lines)
 
 } // namespace
 
+namespace {
+
+// What the page analyzer reads of a page, in one streaming pass.
+struct SeoScan final : TCaptureScan
+{
+    std::array<std::vector<int>, kLinkKinds> byKind;
+    std::vector<int> titles, metas, bolds, strongs, images, anchors;
+    std::vector<std::pair<int, int>> heads; // kept tag, level 1..6
+    int body = -1, base = -1;
+    QStringList comments;
+    int frames = 0, scripts = 0, embeddedScripts = 0, externalScripts = 0, embeddedCSS = 0, externalCSS = 0;
+    bool noFrames = false;
+
+    void StartElement(int id, const QString &lower, const QString &caption, QStringView text) override
+    {
+        int kept = -1;
+        bool gather = false;
+        const auto keepOnce = [&] {
+            if (kept < 0)
+                kept = keep(caption, text);
+            return kept;
+        };
+        if (lower == u"title") {
+            titles.push_back(keepOnce());
+            gather = true;
+        } else if (lower == u"meta") {
+            metas.push_back(keepOnce());
+        } else if (lower.size() == 2 && lower[0] == u'h' && lower[1] >= u'1' && lower[1] <= u'6') {
+            heads.emplace_back(keepOnce(), lower[1].digitValue());
+            gather = true;
+        } else if (lower == u"b" || lower == u"strong") {
+            (lower == u"b" ? bolds : strongs).push_back(keepOnce());
+            gather = true;
+        } else if (lower == u"body") {
+            if (body < 0) {
+                body = keepOnce();
+                gather = true;
+            }
+        } else if (lower == u"img") {
+            images.push_back(keepOnce());
+        } else if (lower == u"frame") {
+            ++frames;
+        } else if (lower == u"noframes") {
+            noFrames = true;
+        } else if (lower == u"script") {
+            ++scripts;
+            if (vx::tagParamValue(text, u"src").trimmed().isEmpty())
+                ++embeddedScripts;
+            else
+                ++externalScripts;
+        } else if (lower == u"style") {
+            if (vx::tagParamValue(text, u"src").trimmed().isEmpty())
+                ++embeddedCSS;
+        } else if (lower == u"link") {
+            if (vx::tagParamValue(text, u"rel").trimmed().compare(QLatin1String("stylesheet"), Qt::CaseInsensitive)
+                == 0)
+                ++externalCSS;
+        } else if (lower == u"base") {
+            if (base < 0)
+                base = keepOnce();
+        }
+        if (lower == u"a") {
+            anchors.push_back(keepOnce());
+            gather = true;
+        }
+        if (const int kind = LinkTagKindOf(lower); kind >= 0) {
+            byKind[std::size_t(kind)].push_back(keepOnce());
+            gather = true;
+        }
+        if (gather)
+            capture(id, kept);
+    }
+
+    void Comment(QStringView text) override
+    {
+        if (const QStringView t = text.trimmed(); !t.isEmpty())
+            comments << t.toString();
+    }
+};
+
+} // namespace
+
 // ------------------------------------------------------------------ worker
 
 // Fetches and parses one page on its own thread; the results reach the item
@@ -86,7 +169,7 @@ private:
     void checkAbort();
     bool stopRequested() const;
     void parse(const QByteArray &bytes);
-    void collectLinks(const std::array<TTagNodeList, kLinkKinds> &byKind, const QString &baseURL, bool utf8);
+    void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8);
     void syncToItem();
     void DoTerminate();
 
@@ -195,142 +278,124 @@ void TSiteCheckThread::Execute()
     syncToItem();
 }
 
+
 void TSiteCheckThread::parse(const QByteArray &bytes)
 {
     checkAbort();
     const bool utf8 = r.contentType.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive)
                       || IsUTF8Header(bytes);
     const auto decode = [utf8](const QString &s) { return DecodePageValue(s, utf8); };
-    THTMLParser parser;
-    parser.Parse(vx::fromSystemCodePage(bytes));
-    TTagNodeList all;
-    parser.Tree()->GetTagsByType(QString(), &all, (1u << ntElement) | (1u << ntComment));
+    const QString text = vx::fromSystemCodePage(bytes);
+    SeoScan scan;
+    {
+        THTMLParser parser;
+        parser.Scan(text, scan);
+    }
+    checkAbort();
+    const auto tag = [&scan](int i) -> const TCaptureScan::Tag & { return scan.tags[std::size_t(i)]; };
+    const auto inner = [&](int i) { return decode(scan.innerText(tag(i))); };
 
     TSeoPageData &p = r.page;
-    QStringList titles, bold, strong;
-    std::array<TTagNodeList, kLinkKinds> byKind;
-    TTagNode *base = nullptr;
-    TTagNode *body = nullptr;
-    QHash<QString, TTagNode *> seenMeta; // lower-case NAME / HTTP-EQUIV -> first element
-    QSet<QString> alts;
-    for (TTagNode *n : all) {
-        if (n->NodeType() == ntComment) {
-            if (const QString t = n->Text().trimmed(); !t.isEmpty())
-                p.Comments << decode(t);
-            continue;
-        }
-        const QString tag = n->Caption().toLower();
-        if (tag == u"title") {
-            titles << decode(n->Render()).trimmed();
-        } else if (tag == u"meta") {
-            const QString name = n->ParamValue(u"name");
-            const QString equiv = n->ParamValue(u"http-equiv");
-            const QString content = decode(n->ParamValue(u"content"));
-            const auto is = [&](QLatin1String what) {
-                return name.compare(what, Qt::CaseInsensitive) == 0 || equiv.compare(what, Qt::CaseInsensitive) == 0;
-            };
-            if (is(QLatin1String("description")))
-                p.Description = content;
-            else if (is(QLatin1String("keywords")))
-                p.Keywords = content;
-            else if (is(QLatin1String("robots")))
-                p.Robots = content;
-            else if (is(QLatin1String("refresh")))
-                p.Refresh = content.section(QLatin1Char(';'), 0, 0);
-            for (const QString &value : {equiv.trimmed(), name.trimmed()}) {
-                if (value.isEmpty())
-                    continue;
-                const QString key = value.toLower();
-                if (TTagNode *earlier = seenMeta.value(key)) {
-                    p.DuplicatedMeta << earlier->InnerHTML() << n->InnerHTML();
-                } else {
-                    seenMeta.insert(key, n);
-                }
-            }
-        } else if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6') {
-            const int level = tag[1].digitValue();
-            const QString text = decode(n->InnerText().trimmed());
-            if (level == 1) {
-                ++p.H1;
-                if (text.size() > 1)
-                    p.H1s << text;
-            } else {
-                if (level == 2)
-                    ++p.H2;
-                else if (level == 3)
-                    ++p.H3;
-                if (text.size() > 1)
-                    p.HNs << QStringLiteral("[H%1] - %2").arg(level).arg(text);
-            }
-        } else if (tag == u"b" || tag == u"strong") {
-            if (const QString text = decode(n->InnerText().trimmed()); text.size() > 1)
-                (tag == u"b" ? bold : strong) << text;
-        } else if (tag == u"body") {
-            if (!body)
-                body = n;
-        } else if (tag == u"img") {
-            const QString src = decode(n->ParamValue(u"src").trimmed());
-            if (!src.isEmpty()) {
-                const QString line = QStringLiteral("[%1] - %2").arg(src, decode(n->ParamValue(u"alt").trimmed()));
-                if (!alts.contains(line)) {
-                    alts.insert(line);
-                    p.Alts << line;
-                }
-            }
-            p.ImagesArea += qint64(n->ParamValue(u"width").trimmed().toInt())
-                            * qint64(n->ParamValue(u"height").trimmed().toInt());
-        } else if (tag == u"frame") {
-            ++p.FramesCount;
-        } else if (tag == u"noframes") {
-            p.NoFrames = true;
-        } else if (tag == u"script") {
-            ++p.ScriptsCount;
-            if (n->ParamValue(u"src").trimmed().isEmpty())
-                ++p.EmbeddedScripts;
-            else
-                ++p.ExternalScripts;
-        } else if (tag == u"style") {
-            if (n->ParamValue(u"src").trimmed().isEmpty())
-                ++p.EmbeddedCSSs;
-        } else if (tag == u"link") {
-            if (n->ParamValue(u"rel").trimmed().compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0)
-                ++p.ExternalCSS;
-        } else if (tag == u"base") {
-            if (!base)
-                base = n;
-        }
-        if (tag == u"a") {
-            const QString raw = n->ParamValue(u"href");
-            if (const QString href = decode(raw.trimmed()); !href.isEmpty())
-                p.Links << QStringLiteral("[%1] - %2").arg(href, decode(n->InnerText().trimmed()));
-            if (raw.contains(QLatin1Char('?')))
-                ++p.SessionIDCount;
-        }
-        for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k)
-            if (tag.compare(LinkTagAttribs[k].Tag, Qt::CaseInsensitive) == 0)
-                byKind[k].Add(n);
-    }
+    QStringList titles;
+    for (const int t : scan.titles)
+        titles << inner(t).trimmed();
     if (!titles.isEmpty()) {
         p.Title = titles.first();
         if (titles.size() > 1)
             p.DuplicatedTitle = titles.join(QLatin1Char('\n')).trimmed();
     }
-    p.Bolds = bold + strong;
-    if (body)
-        p.Body = decode(body->InnerText());
+
+    QHash<QString, int> seenMeta; // lower-case NAME / HTTP-EQUIV -> the first such element
+    for (const int m : scan.metas) {
+        const TCaptureScan::Tag &node = tag(m);
+        const QString name = node.param(u"name");
+        const QString equiv = node.param(u"http-equiv");
+        const auto is = [&](QLatin1String what) {
+            return name.compare(what, Qt::CaseInsensitive) == 0 || equiv.compare(what, Qt::CaseInsensitive) == 0;
+        };
+        if (is(QLatin1String("description")))
+            p.Description = decode(node.param(u"content"));
+        else if (is(QLatin1String("keywords")))
+            p.Keywords = decode(node.param(u"content"));
+        else if (is(QLatin1String("robots")))
+            p.Robots = decode(node.param(u"content"));
+        else if (is(QLatin1String("refresh")))
+            p.Refresh = decode(node.param(u"content")).section(QLatin1Char(';'), 0, 0);
+        for (const QString &value : {equiv.trimmed(), name.trimmed()}) {
+            if (value.isEmpty())
+                continue;
+            const auto seen = seenMeta.constFind(value.toLower());
+            if (seen != seenMeta.constEnd())
+                p.DuplicatedMeta << tag(*seen).text.toString() << node.text.toString();
+            else
+                seenMeta.insert(value.toLower(), m);
+        }
+    }
+
+    for (const auto &[h, level] : scan.heads) {
+        const QString text = inner(h).trimmed();
+        if (level == 1) {
+            ++p.H1;
+            if (text.size() > 1)
+                p.H1s << text;
+            continue;
+        }
+        if (level == 2)
+            ++p.H2;
+        else if (level == 3)
+            ++p.H3;
+        if (text.size() > 1)
+            p.HNs << QStringLiteral("[H%1] - %2").arg(level).arg(text);
+    }
+    for (const std::vector<int> *list : {&scan.bolds, &scan.strongs})
+        for (const int b : *list)
+            if (const QString text = inner(b).trimmed(); text.size() > 1)
+                p.Bolds << text;
+    if (scan.body >= 0)
+        p.Body = inner(scan.body);
+
+    QSet<QString> alts;
+    for (const int i : scan.images) {
+        const TCaptureScan::Tag &node = tag(i);
+        const QString src = decode(node.param(u"src").trimmed());
+        if (!src.isEmpty()) {
+            const QString line = QStringLiteral("[%1] - %2").arg(src, decode(node.param(u"alt").trimmed()));
+            if (!alts.contains(line)) {
+                alts.insert(line);
+                p.Alts << line;
+            }
+        }
+        p.ImagesArea += qint64(node.param(u"width").trimmed().toInt()) * qint64(node.param(u"height").trimmed().toInt());
+    }
+    for (const QString &c : scan.comments)
+        p.Comments << decode(c);
+    p.FramesCount = scan.frames;
+    p.NoFrames = scan.noFrames;
     checkAbort();
+    p.ScriptsCount = scan.scripts;
+    p.EmbeddedScripts = scan.embeddedScripts;
+    p.ExternalScripts = scan.externalScripts;
+    p.EmbeddedCSSs = scan.embeddedCSS;
+    p.ExternalCSS = scan.externalCSS;
+    for (const int a : scan.anchors) {
+        const QString raw = tag(a).param(u"href");
+        if (const QString href = decode(raw.trimmed()); !href.isEmpty())
+            p.Links << QStringLiteral("[%1] - %2").arg(href, inner(a).trimmed());
+        if (raw.contains(QLatin1Char('?')))
+            ++p.SessionIDCount;
+    }
 
     QString baseURL = r.url;
-    if (base) {
-        const QString href = decode(base->ParamValue(u"href"));
+    if (scan.base >= 0) {
+        const QString href = decode(tag(scan.base).param(u"href"));
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
-    collectLinks(byKind, baseURL, utf8);
+    collectLinks(scan, baseURL, utf8);
     checkAbort();
 }
 
-void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &byKind, const QString &baseURL, bool utf8)
+void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8)
 {
     vx::UrlParts own;
     TCrawlLinkPage page;
@@ -343,14 +408,13 @@ void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &
         if (!m_reportLinks.Contains(kind))
             continue;
         const TTagAttrib &ta = LinkTagAttribs[k];
-        for (TTagNode *node : byKind[k]) {
-            bool sameSite = false;
-            const QString link =
-                CrawlLinkURL(m_rules, page, DecodePageValue(node->ParamValue(ta.Attrib), utf8), kind, &sameSite);
+        for (const int i : scan.byKind[k]) {
+            const TCaptureScan::Tag &node = scan.tags[std::size_t(i)];
+            const QString link = CrawlLinkURL(m_rules, page, DecodePageValue(node.param(ta.Attrib), utf8), kind);
             if (link.isEmpty())
                 continue;
-            const QString rendered = DecodePageValue(node->Render(), utf8);
-            const QString rel = node->ParamValue(u"rel").trimmed();
+            const QString anchor = DecodePageValue(scan.innerText(node), utf8);
+            const QString rel = node.param(u"rel").trimmed();
             const QString key = link.toLower();
             auto it = index.constFind(key);
             if (it == index.constEnd()) {
@@ -360,7 +424,7 @@ void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &
             TFoundLink &found = r.links[*it];
             if (EmbeddedLinkTags.Contains(kind))
                 found.Embedded = true;
-            found.Refs.push_back({ta.Tag, rendered, rel});
+            found.Refs.push_back({ta.Tag, anchor, rel});
             vx::UrlParts lp;
             const bool internal = vx::crackUrl(link, lp, true)
                                   && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
@@ -369,7 +433,7 @@ void TSiteCheckThread::collectLinks(const std::array<TTagNodeList, kLinkKinds> &
             if (internal && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
                 ++r.page.NoFollowCount;
             if (!m_targetURL.isEmpty() && SameHost(link, m_targetURL))
-                r.page.AncorText += rendered + QChar(1);
+                r.page.AncorText += anchor + QChar(1);
         }
     }
 }
@@ -636,36 +700,12 @@ void TSiteCheckManager::SetBaseURL(const QString &value)
 
 void TSiteCheckManager::computeBase()
 {
-    vx::UrlParts parts;
-    if (!vx::crackUrl(m_baseURL, parts, true)) {
-        m_baseHost.clear();
-        m_basePath.clear();
-        m_baseIsFile = false;
-        return;
-    }
-    m_baseHost = parts.host.toLower();
-    m_basePath = parts.urlPath;
-    m_baseIsFile = parts.isFile();
+    m_site = TCrawlSite::Of(m_baseURL);
 }
 
 bool TSiteCheckManager::IsInternalURL(const QString &URL) const
 {
-    vx::UrlParts parts;
-    if (!vx::crackUrl(URL, parts, true))
-        return false;
-    // The domain follows ScanSubDomains as it is now, whenever it was changed.
-    if (ExtractDomainName(parts.host.toLower(), ScanSubDomains)
-            .compare(ExtractDomainName(m_baseHost, ScanSubDomains), Qt::CaseInsensitive)
-        != 0)
-        return false;
-    if (parts.isFile()) {
-        const auto folder = [](QString path) {
-            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-        };
-        return folder(parts.urlPath).startsWith(folder(m_basePath));
-    }
-    return parts.urlPath.startsWith(m_basePath);
+    return m_site.Contains(URL, ScanSubDomains);
 }
 
 void TSiteCheckManager::indexURL(const QString &URL, TSiteCheckUrlItem *item)
@@ -966,6 +1006,10 @@ void TSiteCheckManager::Stop()
                 it->Abort();
             else if (it->Status == tsActive)
                 it->Stop();
+            else
+                continue;
+            // Worker messages are ignored from now on: the views learn of it here.
+            emit OnUpdateTreeNode(it);
         } catch (...) {
         }
     }

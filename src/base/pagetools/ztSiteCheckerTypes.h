@@ -12,6 +12,7 @@
 #include "core/ztTypes.h"
 #include "generalutils/muClasses.h"
 #include "pagetools/ztSeoPageData.h"
+#include "web/ztSiteMapThread.h"
 
 #include <QHash>
 #include <QMap>
@@ -24,7 +25,6 @@
 #include <atomic>
 #include <memory>
 
-class TLinkCheckWindow;
 class TSiteCheckManager;
 class TSiteCheckThread;
 
@@ -332,8 +332,8 @@ private:
     void rebuildIndex();
     void forgetItem(TSiteCheckUrlItem *item);
 
-    QString m_baseURL, m_baseHost, m_basePath;
-    bool m_baseIsFile = false;
+    QString m_baseURL;
+    TCrawlSite m_site;
     int m_handled = 0;
     // Lower-case Loc and OriginalURL -> the first item with it; rebuilt when
     // a crawl starts, kept up to date by the crawl.

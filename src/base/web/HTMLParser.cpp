@@ -296,17 +296,23 @@ struct TParseRun
 
     void addComment(qsizetype a, qsizetype b)
     {
-        if (sink)
-            return;
-        auto *node = new TTagNode;
-        node->SetNodeType(ntComment);
         QStringView t = vx::trimBlanks(QStringView(s + a, b - a));
-        if (t.startsWith(u"--")) {
+        const bool dashed = t.startsWith(u"--");
+        if (dashed) {
             t = t.mid(2);
             if (t.endsWith(u"--"))
                 t.chop(2);
+            t = vx::trimBlanks(t);
+        }
+        if (sink) {
+            sink->Comment(dashed ? t : QStringView());
+            return;
+        }
+        auto *node = new TTagNode;
+        node->SetNodeType(ntComment);
+        if (dashed) {
             node->SetCaption(vx::SharedName::fixed(vx::SharedName::ImmortalBang));
-            node->SetText(vx::trimBlanks(t).toString());
+            node->SetText(t.toString());
         }
         append(node);
     }

@@ -125,6 +125,8 @@ public:
     virtual void EndElement(int id) = 0;
     // A text node of Parse, as it stands in the text.
     virtual void Text(QStringView text) = 0;
+    // A comment's text as Parse keeps it (empty for one not written "<!--").
+    virtual void Comment(QStringView) {}
 };
 
 class THTMLParser

@@ -9,16 +9,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-namespace {
-
-// The folder part of a URL path ("/docs/index.html" -> "/docs/").
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return slash >= 0 ? path.left(slash + 1) : QString();
-}
-
-} // namespace
 
 TLinkCheckManager::TLinkCheckManager(QObject *parent)
     : TBaseComponentStorage(parent), LastmodCustom(vx::Today())
@@ -51,16 +41,7 @@ TLinkCheckManager::~TLinkCheckManager()
 void TLinkCheckManager::SetBaseURL(const QString &value)
 {
     m_baseURL = CanonicalizeURL(value, vx::urlNoEncode | vx::urlDecode);
-    vx::UrlParts p;
-    if (vx::crackUrl(m_baseURL, p, true)) {
-        m_baseDomain = ExtractDomainName(p.host, ScanSubDomains);
-        m_baseIsFile = p.isFile();
-        m_basePath = folderOf(p.urlPath.left(p.urlPath.size() - p.extraInfo.size()));
-    } else {
-        m_baseDomain.clear();
-        m_basePath.clear();
-        m_baseIsFile = false;
-    }
+    m_site = TCrawlSite::Of(m_baseURL);
 }
 
 void TLinkCheckManager::LoadFromStream(QIODevice &stream)
@@ -492,15 +473,7 @@ void TLinkCheckManager::addInLink(TXMLUrlItem *target, TXMLUrlItem *from, TLinkT
 
 bool TLinkCheckManager::IsInternalURL(const QString &URL) const
 {
-    vx::UrlParts p;
-    if (!vx::crackUrl(URL, p, true))
-        return false;
-    if (ExtractDomainName(p.host, ScanSubDomains).compare(m_baseDomain, Qt::CaseInsensitive) != 0)
-        return false;
-    const QString path = p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
-    if (p.isFile() || m_baseIsFile)
-        return folderOf(path).startsWith(m_basePath, Qt::CaseInsensitive);
-    return path.startsWith(m_basePath);
+    return m_site.Contains(URL, ScanSubDomains);
 }
 
 void TLinkCheckManager::pageDone(TXMLUrlItem *P)

@@ -167,8 +167,8 @@ private:
     TXMLUrlItem *findByURLId(TLinkTable::Id url);
     bool isLive(TXMLUrlItem *item) const { return m_seq.contains(item); }
 
-    QString m_baseURL, m_baseDomain, m_basePath;
-    bool m_baseIsFile = false;
+    QString m_baseURL;
+    TCrawlSite m_site;
     bool m_paused = false;
     int m_completed = 0;
     TStrings *m_validExtensions = nullptr;

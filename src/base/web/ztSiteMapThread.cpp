@@ -239,6 +239,96 @@ QStringList SplitCrawlSetting(const QString &text)
     return out;
 }
 
+namespace {
+
+// The folder part of a URL path ("/docs/index.html" -> "/docs/").
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+} // namespace
+
+int LinkTagKindOf(const QString &lowerName)
+{
+    static const QHash<QString, int> kinds = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < int(LinkTagAttribs.size()); ++i)
+            h.insert(LinkTagAttribs[std::size_t(i)].Tag.toLower(), i);
+        return h;
+    }();
+    return kinds.value(lowerName, -1);
+}
+
+int TCaptureScan::keep(const QString &caption, QStringView text)
+{
+    Tag t;
+    t.caption = caption;
+    t.text = text;
+    tags.push_back(std::move(t));
+    return int(tags.size()) - 1;
+}
+
+void TCaptureScan::capture(int id, int kept)
+{
+    tags[std::size_t(kept)].from = pcData2.size();
+    open.emplace_back(id, kept);
+}
+
+void TCaptureScan::EndElement(int id)
+{
+    // Ends come innermost first, so the one ending is at the back.
+    if (!open.empty() && open.back().first == id) {
+        tags[std::size_t(open.back().second)].to = pcData2.size();
+        open.pop_back();
+    }
+}
+
+void TCaptureScan::Text(QStringView text)
+{
+    if (!open.empty())
+        vx::appendPCData2(pcData2, text);
+}
+
+QString TCaptureScan::innerText(const Tag &t) const
+{
+    return vx::innerTextOf(QStringView(pcData2).mid(t.from, t.to - t.from));
+}
+
+QString TCaptureScan::Tag::param(QStringView name) const
+{
+    return vx::tagParamValue(text, name);
+}
+
+TCrawlSite TCrawlSite::Of(const QString &baseURL)
+{
+    TCrawlSite site;
+    vx::UrlParts p;
+    if (vx::crackUrl(baseURL, p, true)) {
+        site.valid = true;
+        site.host = p.host.toLower();
+        site.baseIsFile = p.isFile();
+        site.basePath = folderOf(p.urlPath.left(p.urlPath.size() - p.extraInfo.size()));
+    }
+    return site;
+}
+
+bool TCrawlSite::Contains(const QString &URL, bool scanSubDomains) const
+{
+    vx::UrlParts p;
+    if (!valid || !vx::crackUrl(URL, p, true))
+        return false;
+    if (ExtractDomainName(p.host.toLower(), scanSubDomains)
+            .compare(ExtractDomainName(host, scanSubDomains), Qt::CaseInsensitive)
+        != 0)
+        return false;
+    const QString path = p.urlPath.left(p.urlPath.size() - p.extraInfo.size());
+    if (p.isFile() || baseIsFile)
+        return folderOf(path).startsWith(basePath, Qt::CaseInsensitive);
+    return path.startsWith(basePath);
+}
+
 bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions)
 {
     vx::UrlParts parts;
@@ -803,21 +893,9 @@ namespace {
 
 // What the crawl reads of a page, gathered in one streaming pass: no tag tree,
 // so a worker's memory is the page text and the few tags it keeps.
-struct PageScan final : THTMLScanSink
+struct PageScan final : TCaptureScan
 {
-    struct Tag
-    {
-        QString caption;
-        QStringView text;       // into the scanned text
-        qsizetype from = 0, to = 0; // its gathered text in pcData2
-
-        QString param(QStringView name) const { return vx::tagParamValue(text, name); }
-    };
-
-    std::vector<Tag> tags;
     std::vector<std::vector<int>> byKind = std::vector<std::vector<int>>(LinkTagAttribs.size());
-    std::vector<std::pair<int, int>> open;   // element id -> tags index, of the open captures
-    QString pcData2;                          // the text met while any capture was open
     int titleId = -1;
     bool titleSeen = false; // only the first title counts
     QString title;
@@ -825,26 +903,6 @@ struct PageScan final : THTMLScanSink
     int frames = 0, h1 = 0, h2 = 0, h3 = 0, scripts = 0, embeddedScripts = 0;
     int externalScripts = 0, externalCSS = 0;
     std::vector<int> metas, alternates;
-
-    static int linkKind(const QString &lower)
-    {
-        static const QHash<QString, int> kinds = [] {
-            QHash<QString, int> h;
-            for (int i = 0; i < int(LinkTagAttribs.size()); ++i)
-                h.insert(LinkTagAttribs[std::size_t(i)].Tag.toLower(), i);
-            return h;
-        }();
-        return kinds.value(lower, -1);
-    }
-
-    int keep(const QString &caption, QStringView text)
-    {
-        Tag t;
-        t.caption = caption;
-        t.text = text;
-        tags.push_back(std::move(t));
-        return int(tags.size()) - 1;
-    }
 
     void StartElement(int id, const QString &lower, const QString &caption, QStringView text) override
     {
@@ -885,10 +943,9 @@ struct PageScan final : THTMLScanSink
             if (base < 0)
                 base = keepOnce();
         }
-        if (const int kind = linkKind(lower); kind >= 0) {
+        if (const int kind = LinkTagKindOf(lower); kind >= 0) {
             byKind[std::size_t(kind)].push_back(keepOnce());
-            tags[std::size_t(kept)].from = pcData2.size();
-            open.emplace_back(id, kept);
+            capture(id, kept);
         }
     }
 
@@ -896,25 +953,14 @@ struct PageScan final : THTMLScanSink
     {
         if (id == titleId)
             titleId = -1;
-        // Ends come innermost first, so the one ending is at the back.
-        if (!open.empty() && open.back().first == id) {
-            tags[std::size_t(open.back().second)].to = pcData2.size();
-            open.pop_back();
-        }
+        TCaptureScan::EndElement(id);
     }
 
     void Text(QStringView text) override
     {
         if (titleId >= 0)
             title += text;
-        if (!open.empty())
-            vx::appendPCData2(pcData2, text);
-    }
-
-    // The element's InnerText.
-    QString innerText(const Tag &t) const
-    {
-        return vx::innerTextOf(QStringView(pcData2).mid(t.from, t.to - t.from));
+        TCaptureScan::Text(text);
     }
 };
 

@@ -9,6 +9,7 @@
 // closes or the application quits, so a GUI thread that waits for its workers
 // cannot deadlock with one of them.
 #include "core/ztTypes.h"
+#include "web/HTMLParser.h"
 #include "web/ztSiteMapTypes.h"
 
 #include <QObject>
@@ -245,6 +246,52 @@ struct TCrawlLinkPage
 // the link stays on the page's site.
 QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, const QString &value,
                      TLinkTag kind, bool *sameSite = nullptr);
+// The TLinkTag of an element by its lower-case name, or -1.
+int LinkTagKindOf(const QString &lowerName);
+
+// A streaming page scan that keeps the elements it is told to (their tag
+// text) and the inner text of those it captures: no tag tree, so a worker's
+// memory is the page text and the few tags it keeps. The views point into the
+// scanned text and live as long as it.
+struct TCaptureScan : THTMLScanSink
+{
+    struct Tag
+    {
+        QString caption;
+        QStringView text;           // between "<" and ">"
+        qsizetype from = 0, to = 0; // its gathered text in pcData2
+        QString param(QStringView name) const;
+    };
+
+    std::vector<Tag> tags;
+    std::vector<std::pair<int, int>> open; // element id -> tags index, of the open captures
+    QString pcData2;                       // the text met while any capture was open
+
+    // Keeps an element; returns its index in tags.
+    int keep(const QString &caption, QStringView text);
+    // Gathers the text of element id (kept as tags[kept]) until it ends.
+    void capture(int id, int kept);
+    void EndElement(int id) override;
+    void Text(QStringView text) override;
+    // A captured element's InnerText.
+    QString innerText(const Tag &t) const;
+};
+
+// The part of the web a crawl from a base URL covers: the base's domain and
+// everything below the base's folder.
+struct TCrawlSite
+{
+    bool valid = false;
+    QString host;     // of the base URL, lower case
+    QString basePath; // the base's folder: "/docs/index.html" -> "/docs/"
+    bool baseIsFile = false;
+    static TCrawlSite Of(const QString &baseURL);
+    // The same domain (sub-domains stripped by scanSubDomains as it is now)
+    // and a path (without query) below basePath; for local files the
+    // folders are compared ignoring case.
+    bool Contains(const QString &URL, bool scanSubDomains) const;
+};
+
 // Whether the path of URL (before any "?") has no extension or one of the
 // valid ones, ignoring case.
 bool HasCrawlExtension(const QString &URL, const QStringList &validExtensions);

@@ -7,6 +7,7 @@
 #include "platform/Wait.h"
 #include "support/CrawlSite.h"
 #include "support/TestEnv.h"
+#include "web/ThisAndThatHttp.h"
 #include "web/ztSiteMapThread.h"
 
 #include <QFile>
@@ -321,4 +322,31 @@ TEST_F(SiteCheckCrawl, StopEndsTheCrawl)
     ASSERT_TRUE(vx::waitUntil([&] { return m.Window()->Channel()->Running() == 0; }, 10000));
     for (int i = 1; i < m.XMLUrlItems()->Count(); ++i)
         EXPECT_EQ(m.XMLUrlItems()->GetItem(i)->Status, tsAborted);
+}
+
+// HTTPS pages are fetched only from servers whose certificate the program
+// trusts, redirects among them included.
+TEST_F(SiteCheckCrawl, TlsIsVerified)
+{
+    HttpTestServer tls(HttpTestServer::Tls::On);
+    ASSERT_TRUE(tls.start()) << tls.errorString().toStdString();
+    tls.route("/", HttpReply::redirect(301, tls.url("/page.html").toUtf8()));
+    const vx::HttpOptions saved = vx::httpDefaults();
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted);
+        vx::HttpOptions o = saved;
+        if (trusted)
+            o.caFile = tls.caFile();
+        vx::setHttpDefaults(o);
+        TSiteCheckManager m;
+        m.MaxScanLevel = 0;
+        m.SetBaseURL(tls.url("/"));
+        m.Start();
+        ASSERT_TRUE(vx::test::WaitCrawlEnd(m));
+        ASSERT_TRUE(m.RootItem);
+        EXPECT_EQ(m.RootItem->Status, trusted ? tsCompleted : tsFailed);
+        EXPECT_EQ(m.RootItem->Loc.endsWith(QLatin1String("/page.html")), trusted);
+        EXPECT_EQ(m.RootItem->HasPage(), trusted);
+    }
+    vx::setHttpDefaults(saved);
 }

@@ -292,6 +292,8 @@ TEST(SiteCheckList, InternalTest)
         {"http://www.example.com/docs/", false, "http://WWW.EXAMPLE.COM/docs/a.html", true},
         {"http://www.example.com/docs/", false, "http://www.example.com/Docs/a.html", false},
         {"http://www.example.com/docs/", false, "http://www.example.com/other.html", false},
+        // A start page stands for its folder.
+        {"http://www.example.com/docs/index.html", false, "http://www.example.com/docs/other.html?x=/y", true},
         {"http://www.example.com/docs/", false, "http://blog.example.com/docs/a.html", false},
         {"http://www.example.com/docs/", true, "http://blog.example.com/docs/a.html", true},
         {"http://www.example.com/docs/", true, "http://example.org/docs/a.html", false},

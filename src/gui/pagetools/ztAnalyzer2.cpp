@@ -126,6 +126,15 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
     acResetPageKeywords = NewViewAction(this, "btnReset", text("btnReset", "Reset"));
     acLoadTemplate = NewViewAction(this, "btnLoadTemplate", text("btnLoadTemplate", "Load from Template"));
     acSaveTemplate = NewViewAction(this, "btnSaveTemplate", text("btnSaveTemplate", "Save to Template"));
+    acCompare = NewViewAction(this, "acCompare", text("acCompare", "Compare"));
+    acHideDescription = NewViewAction(this, "acHideDescription", text("acHideDescription", "Hide Description"));
+    acHideDescription->setCheckable(true);
+    acAnalyzeTop10 = NewViewAction(this, "acAnalyzeTop10", text("acAnalyzeTop10", "Analyze Top 10"));
+    acFromSERP = NewViewAction(this, "acFromSERP", text("acFromSERP", "from SERP"));
+    acListOfCompetitors = NewViewAction(this, "acListOfCompetitors", text("acListOfCompetitors", "List of Competitors"));
+    auto *top10Menu = new QMenu(this);
+    top10Menu->addActions({acFromSERP, acListOfCompetitors});
+    acAnalyzeTop10->setMenu(top10Menu);
     acGenerate = NewViewAction(this, "acGenerate", text("acGenerate", "Generate"), text("hintGenerate", "Generates a new report"));
     acTemplate = NewViewAction(this, "acTemplate", text("acTemplate", "Template"), text("hintTemplate", "Select Template"));
     acPrint = NewViewAction(this, "acPrint", text("acPrint", "Print"), text("hintPrint", "Prints the current report"));
@@ -171,7 +180,7 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
         if (frmMain)
             frmMain->LoadReportTempates(templateMenu);
     });
-    tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
+    tbReport->addActions({acCompare, acHideDescription, acAnalyzeTop10, acGenerate, acTemplate, acPrintPreview, acPrint});
     tbReport->addAction(exportMenu->menuAction());
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbWebsite);
@@ -235,6 +244,24 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
     connect(acResetPageKeywords, &QAction::triggered, this, &TfrmAnalyzer2::ResetPageKeywords);
     connect(acLoadTemplate, &QAction::triggered, this, &TfrmAnalyzer2::LoadKeywordsFromTemplate);
     connect(acSaveTemplate, &QAction::triggered, this, &TfrmAnalyzer2::SaveKeywordsToTemplate);
+    connect(acCompare, &QAction::triggered, this, [this] {
+        tsCompare->Compare();
+        UpdateActions();
+        UpdateStatusText();
+    });
+    connect(acHideDescription, &QAction::toggled, this, [this](bool on) {
+        tsCompare->SetHideDescription(on);
+        if (acGenerate->isEnabled())
+            GenerateReport();
+    });
+    const auto analyseTop10 = [this](bool competitors) {
+        tsTop10->AnalyseTop10(competitors);
+        UpdateActions();
+        UpdateStatusText();
+    };
+    connect(acAnalyzeTop10, &QAction::triggered, this, [analyseTop10] { analyseTop10(false); });
+    connect(acFromSERP, &QAction::triggered, this, [analyseTop10] { analyseTop10(false); });
+    connect(acListOfCompetitors, &QAction::triggered, this, [analyseTop10] { analyseTop10(true); });
     connect(acGenerate, &QAction::triggered, this, &TfrmAnalyzer2::GenerateReport);
     connect(acTemplate, &QAction::triggered, this, &TfrmAnalyzer2::ChooseTemplate);
     connect(acPrint, &QAction::triggered, this, [this] { Print(false); });
@@ -322,8 +349,8 @@ void TfrmAnalyzer2::buildWebsitePage(QWidget *APage)
         kw->addWidget(label);
         kw->addWidget(AControl, AStretch);
     };
-    labelled(text("lblPrimary", "&Primary Keyword/Phrase:"), cbPrimaryKeyword, 0);
-    labelled(text("lblAlternative", "&Alternative Keywords for the Page:"), mmKeywords, 1);
+    labelled(text("lblPrimary", "Primary Keyword/Phrase:"), cbPrimaryKeyword, 0);
+    labelled(text("lblAlternative", "Alternative Keywords for the Page:"), mmKeywords, 1);
     for (QAction *a : {acResetPageKeywords, acLoadTemplate, acSaveTemplate}) {
         auto *button = new QPushButton(a->text(), pnlKeywords);
         button->setObjectName(a->objectName());
@@ -467,7 +494,7 @@ bool TfrmAnalyzer2::Attach(int AView)
 
 bool TfrmAnalyzer2::Deattach()
 {
-    return !m_running;
+    return !m_running && !tsCompare->Running() && !tsTop10->Running();
 }
 
 QString TfrmAnalyzer2::GetDataFolder() const
@@ -579,7 +606,10 @@ void TfrmAnalyzer2::hideEvent(QHideEvent *event)
 void TfrmAnalyzer2::WindowMessage(int Msg, qintptr, qintptr)
 {
     if (Msg == WM_CANCELTASK) {
-        StopScan();
+        tsCompare->Stop();
+        tsTop10->Stop();
+        if (m_running)
+            StopScan();
         QCoreApplication::processEvents();
     }
 }
@@ -1288,6 +1318,9 @@ void TfrmAnalyzer2::pageChanged()
     tbWebsite->setVisible(page == pgWebsite);
     tbReport->setVisible(page != pgWebsite);
     acViewHistory->setVisible(page == pgReport);
+    acCompare->setVisible(page == pgCompare);
+    acHideDescription->setVisible(page == pgCompare);
+    acAnalyzeTop10->setVisible(page == pgTop10);
     acDisplay->setVisible(page == pgReport);
     acDelete->setVisible(page == pgReport);
     setUpdatesEnabled(true);
@@ -1347,6 +1380,11 @@ void TfrmAnalyzer2::UpdateActions()
     acPrint->setEnabled(html);
     acPrintPreview->setEnabled(html);
     acTemplate->setEnabled(CurrentProject != nullptr);
+    const bool comparing = tsCompare->Running() || tsTop10->Running();
+    acCompare->setEnabled(!comparing && tsCompare->CanCompare());
+    acFromSERP->setEnabled(!comparing && tsTop10->CanAnalyseFromSERP());
+    acListOfCompetitors->setEnabled(!comparing && tsTop10->CanAnalyseCompetitors());
+    acAnalyzeTop10->setEnabled(acFromSERP->isEnabled());
     const bool historyRow = lvHistory->selectionModel() && lvHistory->selectionModel()->hasSelection();
     acDisplay->setEnabled(historyRow);
     acDelete->setEnabled(historyRow);

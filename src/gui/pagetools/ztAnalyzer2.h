@@ -131,6 +131,7 @@ public:
     QMenu *pmOpenWith = nullptr;
     QAction *acStartAnalysis, *acCustomAnalysis, *acStopScan, *acOpenURL, *acEditHTML, *acReanalyze, *acRescan,
         *acResetKeywords, *acCopyURL, *acFindURL, *acResetPageKeywords, *acLoadTemplate, *acSaveTemplate;
+    QAction *acCompare, *acHideDescription, *acAnalyzeTop10, *acFromSERP, *acListOfCompetitors;
     QAction *acGenerate, *acTemplate, *acPrint, *acPrintPreview, *acDisplay, *acDelete, *acViewHistory, *acExportHTML,
         *acExportPDF, *acExportCSV, *acExportWord, *acExportExcel;
 

@@ -525,8 +525,7 @@ void TfrmAnalyzer2::InitProject(TZTProject *AProject)
     }
     m_singlePage = false;
     vtSite->sortByColumn(0, Qt::AscendingOrder);
-    TakeScanSettings(AProject);
-    applyScanSettings(ScanURL);
+    applyScanSettings(AProject->URL);
     if (m_manager->XMLUrlItems()->Count() == 0)
         m_manager->NewNode(m_manager->BaseURL());
     m_model->SetManager(m_manager);
@@ -633,6 +632,10 @@ void TfrmAnalyzer2::startCrawl(bool AProjectSettings)
         return;
     if (ScanURL.isEmpty())
         return;
+    // After a single page was looked at, the site's own crawl comes back
+    // first: analysing the site again keeps its pages' keywords.
+    if (m_singlePage && CurrentProject)
+        InitProject(CurrentProject);
     m_stop = false;
     m_running = true;
     m_processed = 0;

@@ -222,6 +222,16 @@ TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
 
 TEST_F(AnalyzerView, AnalyseURLFromAnotherToolListsThatOnePage)
 {
+    // The site analysed before, with keywords the user typed for a page.
+    crawl([this] { view->StartAnalysis(); });
+    view->SelectItem(item(srv.url("/a.html")));
+    view->mmKeywords->setPlainText(QStringLiteral("typed by hand"));
+    view->StoreKeywords();
+    view->hide();
+    view->show();
+    const QByteArray saved = crawlFile();
+    ASSERT_FALSE(saved.isEmpty());
+
     // As the program starts: every tool registers its calls.
     ToolProviders() = TToolProviders{};
     RegisterAllTools();
@@ -241,9 +251,15 @@ TEST_F(AnalyzerView, AnalyseURLFromAnotherToolListsThatOnePage)
     EXPECT_EQ(view->GetActiveView(), int(TfrmAnalyzer2::pgWebsite));
     EXPECT_EQ(view->SelectedItem(), model->ItemAt(only));
     EXPECT_EQ(ToolProviders().AnalyzerCrawledURLs(), QStringList{url});
-    // One page looked at for a keyword is not the site's analysis.
+    // One page looked at for a keyword is not the site's analysis: the
+    // site's crawl stays as it was, and analysing the site again brings it
+    // back with the typed keywords.
     view->hide();
-    EXPECT_TRUE(crawlFile().isEmpty());
+    EXPECT_EQ(crawlFile(), saved);
+    view->show();
+    crawl([this] { view->StartAnalysis(); });
+    ASSERT_NE(view->SiteCheckManager()->FindItemByURL(srv.url("/shop/c.html")), nullptr);
+    EXPECT_EQ(item(srv.url("/a.html"))->OptimKeywords, QStringList{QStringLiteral("typed by hand")});
 }
 
 TEST_F(AnalyzerView, CustomCrawlOfAnotherSiteIsNeverKeptAsTheProjects)
@@ -459,4 +475,33 @@ TEST_F(AnalyzerView, StopEndsTheCrawlAndMarksUnfinishedPagesAborted)
         EXPECT_NE(status, tsActive) << i;
     }
     EXPECT_TRUE(vx::waitUntil([m] { return !m->Scanning; }, 10000));
+}
+
+TEST_F(AnalyzerView, CompareCommandsDriveTheComparisonPage)
+{
+    crawl([this] { view->StartAnalysis(); });
+    view->SetActiveView(TfrmAnalyzer2::pgCompare);
+    EXPECT_TRUE(view->acCompare->isVisible());
+    EXPECT_FALSE(view->acAnalyzeTop10->isVisible());
+    EXPECT_FALSE(view->acExportHTML->isEnabled());
+    view->tsCompare->URLCombo()->setCurrentText(srv.url("/"));
+    view->tsCompare->CompareToCombo()->setCurrentText(srv.url("/a.html"));
+    view->tsCompare->KeywordCombo()->setCurrentText(QStringLiteral("cheap flights"));
+    view->UpdateActions();
+    ASSERT_TRUE(view->acCompare->isEnabled());
+    view->acCompare->trigger();
+    ASSERT_TRUE(vx::waitUntil([this] { return !view->tsCompare->Running(); }, 30000));
+    view->UpdateActions();
+    EXPECT_TRUE(QFileInfo::exists(view->tsCompare->ReportFile()));
+    EXPECT_TRUE(view->acExportHTML->isEnabled());
+    EXPECT_TRUE(view->acGenerate->isEnabled());
+    EXPECT_FALSE(view->acExportCSV->isEnabled());
+    vx::test::saveScreenshot(view, QStringLiteral("analyzer_compare"));
+
+    view->SetActiveView(TfrmAnalyzer2::pgTop10);
+    EXPECT_TRUE(view->acAnalyzeTop10->isVisible());
+    EXPECT_FALSE(view->acCompare->isVisible());
+    EXPECT_EQ(view->ExportTitle(), QStringLiteral("Top 10 Compare Report"));
+    QApplication::processEvents();
+    vx::test::saveScreenshot(view, QStringLiteral("analyzer_top10"));
 }

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -480,6 +481,15 @@ bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TRe
     return true;
 }
 
+bool AskFindText(QWidget *AParent, QString &AText, bool &, bool &)
+{
+    bool ok = false;
+    AText = QInputDialog::getText(AParent, QCoreApplication::translate("TCrawlViewKit", "Find URL"),
+                                  QCoreApplication::translate("TCrawlViewKit", "Find what:"), QLineEdit::Normal, AText,
+                                  &ok);
+    return ok && !AText.isEmpty();
+}
+
 void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk)
 {
     QString find = ALastText;
@@ -487,10 +497,14 @@ void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, co
     if (!AAsk(frmMain ? frmMain->Window() : AOwner, find, down, matchCase))
         return;
     ALastText = find;
-    if (!FindCrawlRow(AView, find, down, matchCase)) {
-        const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
-        ShowViewInfo(AOwner, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
-    }
+    if (!FindCrawlRow(AView, find, down, matchCase))
+        ShowTextNotFound(AOwner, find);
+}
+
+void ShowTextNotFound(QWidget *AOwner, const QString &AText)
+{
+    const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
+    ShowViewInfo(AOwner, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {AText}));
 }
 
 QList<TXMLUrlItem *> SelectedCrawlItems(const QTreeView *AView)

@@ -83,6 +83,11 @@ bool FindCrawlRow(QTreeView *AView, const QString &AText, bool ADown, bool AMatc
 // The find command: asks for the text (starting with ALastText, which keeps
 // the answer), finds it, and says when it is not there.
 using TAskFind = std::function<bool(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase)>;
+// The views' find question: the text (starting with AText), searching down
+// without regard to case; false on Cancel or an empty text.
+bool AskFindText(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase);
+// Says that AText was not found.
+void ShowTextNotFound(QWidget *AOwner, const QString &AText);
 void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk);
 
 // "Open with...": fills AMenu with the programs registered for the type of

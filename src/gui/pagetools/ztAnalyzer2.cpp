@@ -65,13 +65,7 @@
 
 TfrmAnalyzer2 *frmAnalyzer2 = nullptr;
 
-std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmAnalyzer2::AskFind =
-    [](QWidget *AParent, QString &AText, bool &, bool &) {
-        bool ok = false;
-        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
-                                      QLineEdit::Normal, AText, &ok);
-        return ok && !AText.isEmpty();
-    };
+std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmAnalyzer2::AskFind = AskFindText;
 
 namespace {
 
@@ -1059,8 +1053,7 @@ void TfrmAnalyzer2::FindURL()
             return;
         }
     }
-    const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
-    ShowViewInfo(this, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
+    ShowTextNotFound(this, find);
 }
 
 void TfrmAnalyzer2::Reanalyze()

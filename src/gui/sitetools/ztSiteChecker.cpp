@@ -55,13 +55,7 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
     [](QWidget *AParent, const QString &ACaption, const QString &AName, const QString &AFilter) {
         return QFileDialog::getSaveFileName(AParent, ACaption, AName, AFilter);
     };
-std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFind =
-    [](QWidget *AParent, QString &AText, bool &, bool &) {
-        bool ok = false;
-        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
-                                      QLineEdit::Normal, AText, &ok);
-        return ok && !AText.isEmpty();
-    };
+std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFind = AskFindText;
 
 namespace {
 

@@ -43,13 +43,7 @@
 #include <memory>
 #include <vector>
 
-TAskFind TScanReportView::AskFind =
-    [](QWidget *AParent, QString &AText, bool &, bool &) {
-        bool ok = false;
-        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
-                                      QLineEdit::Normal, AText, &ok);
-        return ok && !AText.isEmpty();
-    };
+TAskFind TScanReportView::AskFind = AskFindText;
 
 namespace {
 

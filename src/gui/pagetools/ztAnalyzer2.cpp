@@ -539,7 +539,8 @@ void TfrmAnalyzer2::bindProject(TZTProject *AProject)
     // A crawl of another site keeps its own first page.
     if (!SameAnalyzerURL(m_manager->BaseURL(), AProject->URL))
         return;
-    first->Loc = AProject->URL;
+    // The crawler's own spelling of the address: the root page stays one item.
+    first->Loc = m_manager->BaseURL();
     first->OptimKeywords = CleanKeywordLines(AProject->Keywords()->List());
     first->PrimaryKeyword = AProject->PrimaryKeyword();
     first->ReportLinks = TLinkTags{ltA, ltAREA, ltFRAME, ltIFRAME};

@@ -301,6 +301,7 @@ TEST_F(AnalyzerView, AnalysingTheSameSiteAgainKeepsEditedKeywords)
         {"scheme in capitals", QStringLiteral("HTTP") + home.mid(4)},
     };
     crawl([this] { view->StartAnalysis(); });
+    const int pages = view->SiteCheckManager()->XMLUrlItems()->Count();
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         view->SelectItem(item(srv.url("/a.html")));
@@ -308,12 +309,16 @@ TEST_F(AnalyzerView, AnalysingTheSameSiteAgainKeepsEditedKeywords)
         view->cbPrimaryKeyword->setEditText(QStringLiteral("edited one"));
         view->SelectItem(item(srv.url("/shop/c.html"))); // leaving the page stores them
         project.URL = c.ProjectURL;
+        view->hide(); // shown again: the root page is the project's once more
+        view->show();
         crawl([this] { view->StartAnalysis(); });
         TSiteCheckUrlItem *a = item(srv.url("/a.html"));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->OptimKeywords, (QStringList{QStringLiteral("edited one"), QStringLiteral("edited two")}));
         EXPECT_EQ(a->PrimaryKeyword, QStringLiteral("edited one"));
         EXPECT_TRUE(a->OptimKeywordsUsed.contains(QStringLiteral("edited one")));
+        EXPECT_EQ(view->SiteCheckManager()->XMLUrlItems()->Count(), pages);
+        EXPECT_EQ(view->SiteModel()->rowCount(), 1);
     }
 
     // Another site in the project: a fresh crawl, nothing of the old one.

@@ -1069,6 +1069,7 @@ void TfrmAnalyzer2::Reanalyze()
         UpdateActions();
         m_progressShown = ShowProgress(this, text("IDS_Scanning", "Scanning Web Site"), item->Loc);
         m_manager->MaxScanLevel = 0;
+        m_lastSelected = item; // the page stays selected when the crawl's end is reported
         m_manager->RescanItem(item);
     } catch (...) {
     }

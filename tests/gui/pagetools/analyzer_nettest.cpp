@@ -510,3 +510,24 @@ TEST_F(AnalyzerView, CompareCommandsDriveTheComparisonPage)
     QApplication::processEvents();
     vx::test::saveScreenshot(view, QStringLiteral("analyzer_top10"));
 }
+
+TEST_F(AnalyzerView, ReanalyzeFetchesAndRatesTheSelectedPageAgain)
+{
+    crawl([this] { view->StartAnalysis(); });
+    const int pages = view->SiteCheckManager()->XMLUrlItems()->Count();
+    srv.route(QStringLiteral("/a.html"), HttpReply::html(page("Changed page about cheap flights", "cheap flights", {})));
+    TSiteCheckUrlItem *a = item(srv.url("/a.html"));
+    a->PrimaryKeyword = QStringLiteral("cheap flights");
+    view->SelectItem(a);
+    view->Reanalyze();
+    ASSERT_TRUE(vx::waitUntil([this] { return !view->Running(); }, 30000));
+    EXPECT_TRUE(view->isEnabled());
+    EXPECT_EQ(a->Title, QStringLiteral("Changed page about cheap flights"));
+    TsviValueItems tree;
+    InitializeSeoChecks(&tree);
+    TSeoPageData copy = *a;
+    AnalyseSeoPage(&tree, copy);
+    EXPECT_EQ(a->Rating, copy.Rating);
+    EXPECT_EQ(view->SiteCheckManager()->XMLUrlItems()->Count(), pages);
+    EXPECT_EQ(view->SelectedItem(), a);
+}

@@ -125,10 +125,13 @@ QModelIndex TAnalyzerSiteModel::ForceAddNode(const QString &AURL)
     const int hostEnd = base.indexOf(QLatin1Char('/'), base.indexOf(QLatin1String("://")) + 3);
     const QString baseFolder = base.left(qMax(base.lastIndexOf(QLatin1Char('/')), hostEnd) + 1);
     const bool file = AURL.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const QString afterScheme = AURL.mid(AURL.indexOf(QLatin1String("://")) + 1).mid(file ? 0 : 2);
     if (!baseFolder.isEmpty() && AURL.startsWith(baseFolder))
         rest = AURL.mid(baseFolder.size());
+    else if (!file && SameHost(AURL, base))
+        rest = afterScheme.mid(qMax(0, afterScheme.indexOf(QLatin1Char('/')))); // the path from the host's root
     else
-        rest = AURL.mid(AURL.indexOf(QLatin1String("://")) + 1).mid(file ? 0 : 2);
+        rest = afterScheme; // another host: its name leads the path
     const int q = rest.indexOf(QLatin1Char('?'));
     const QString query = q >= 0 ? rest.mid(q) : QString();
     const QString path = q >= 0 ? rest.left(q) : rest;
@@ -177,11 +180,15 @@ void TAnalyzerSiteModel::RemoveItem(TSiteCheckUrlItem *AItem)
         emit dataChanged(indexOf(node, 0), indexOf(node, ColumnCount - 1));
         return;
     }
-    Node *parent = node->Parent;
-    const int row = node->Row();
-    beginRemoveRows(parent == &m_top ? QModelIndex() : indexOf(parent), row, row);
-    parent->Children.erase(parent->Children.begin() + row);
-    endRemoveRows();
+    // The node goes, and with it the folders that held nothing else.
+    while (node != &m_top && node->Children.empty() && !node->Item) {
+        Node *parent = node->Parent;
+        const int row = node->Row();
+        beginRemoveRows(parent == &m_top ? QModelIndex() : indexOf(parent), row, row);
+        parent->Children.erase(parent->Children.begin() + row);
+        endRemoveRows();
+        node = parent;
+    }
 }
 
 TSiteCheckUrlItem *TAnalyzerSiteModel::ItemAt(const QModelIndex &AIndex) const

@@ -16,6 +16,7 @@
 #include "pagetools/ztRegisterPageTools.h"
 #include "pagetools/ztSeoFactors.h"
 #include "pagetools/ztSiteCheckerTypes.h"
+#include "platform/Settings.h"
 #include "platform/Wait.h"
 #include "shell/ztToolSetup.h"
 #include "support/Screenshots.h"
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QSettings>
 #include <QPlainTextEdit>
 #include <QTreeView>
 
@@ -530,4 +533,27 @@ TEST_F(AnalyzerView, ReanalyzeFetchesAndRatesTheSelectedPageAgain)
     EXPECT_EQ(a->Rating, copy.Rating);
     EXPECT_EQ(view->SiteCheckManager()->XMLUrlItems()->Count(), pages);
     EXPECT_EQ(view->SelectedItem(), a);
+}
+
+TEST_F(AnalyzerView, ColumnWidthsOutOfRangeComeBackAsTwoHundred)
+{
+    TZTCustomForm::FreeView(view); // writes the widths it had
+    vx::updateSettings([](QSettings &s) {
+        s.beginGroup(QStringLiteral("SEO Analyzer"));
+        s.setValue(QStringLiteral("Col_0"), 5);
+        s.setValue(QStringLiteral("Col_1"), 150);
+        s.setValue(QStringLiteral("Col_2"), 5000);
+        s.setValue(QStringLiteral("acViewHistory"), false);
+        s.endGroup();
+    });
+    view = TZTCustomForm::CreateView<TfrmAnalyzer2>();
+    EXPECT_EQ(view->vtSite->header()->sectionSize(0), 200);
+    EXPECT_EQ(view->vtSite->header()->sectionSize(1), 150);
+    EXPECT_EQ(view->vtSite->header()->sectionSize(2), 200);
+    EXPECT_FALSE(view->acViewHistory->isChecked());
+    view->vtSite->header()->resizeSection(3, 321);
+    TZTCustomForm::FreeView(view);
+    view = nullptr;
+    auto settings = vx::openSettings();
+    EXPECT_EQ(settings->value(QStringLiteral("SEO Analyzer/Col_3")).toInt(), 321);
 }

@@ -3,6 +3,7 @@
 //   pageanalyzer_bench --bare|--seo <start URL> <threads> [keyword]
 // seconds=, peak_mb=, pages=, and for --seo rated= (pages rated) and
 // rate_ms= (the mean time to rate one page, over the crawled pages again).
+// VX_BENCH_UNRATED=1 crawls without rating, to tell the two shares apart.
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "pagetools/ztSeoFactors.h"

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QSet>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -914,10 +915,17 @@ void TSiteCheckManager::CheckPendingTask()
             return;
         TSiteCheckUrlItem *it = m_items->GetItem(i);
         if (it->Status == tsActive) {
-            running = true;
+            running = running || it->Busy();
         } else if (it->Status == tsPending) {
-            if (SiteCheckThreadsCount.load() >= MaxThreadsCount) {
+            if (SiteCheckThreadsCount.load() >= std::max(1, MaxThreadsCount)) {
                 Scanning = true;
+                // Other crawls hold every worker: no worker of ours will end
+                // and call again, so look again shortly.
+                if (m_window->Channel()->Running() == 0)
+                    QTimer::singleShot(50, this, [this] {
+                        if (Scanning && !Stopped)
+                            CheckPendingTask();
+                    });
                 return;
             }
             ReinitItem(it);
@@ -1081,6 +1089,8 @@ void TSiteCheckManager::LoadFromStream(QIODevice &stream)
     for (int i = 0; i < m_items->Count(); ++i) {
         TSiteCheckUrlItem *it = m_items->GetItem(i);
         it->TakeStoredLists();
+        if (it->Status == tsActive) // saved while it was being fetched: no worker runs for it now
+            it->Status = tsAborted;
         it->OriginalURL = it->Loc;
         it->ManagerWindow = m_window;
     }

@@ -350,3 +350,27 @@ TEST_F(SiteCheckCrawl, TlsIsVerified)
     }
     vx::setHttpDefaults(saved);
 }
+
+// All crawls of the page analyzer share one worker budget: a crawl that finds
+// every worker taken by another one still runs once they are free.
+TEST_F(SiteCheckCrawl, SharedWorkerBudget)
+{
+    srv.route("/slow.html", [](const vx::test::HttpRequest &) {
+        HttpReply r = HttpReply::html(LinkPage({}));
+        r.delayMs = 600;
+        return r;
+    });
+    srv.route("/", HttpReply::html(LinkPage({"a.html"})));
+    srv.route("/a.html", HttpReply::html(LinkPage({})));
+    TSiteCheckManager busy, waiting;
+    busy.MaxThreadsCount = 1;
+    waiting.MaxThreadsCount = 1;
+    busy.SetBaseURL(srv.url("/slow.html"));
+    busy.Start();
+    waiting.SetBaseURL(srv.url("/"));
+    waiting.Start();
+    ASSERT_TRUE(vx::test::WaitCrawlEnd(busy));
+    ASSERT_TRUE(vx::test::WaitCrawlEnd(waiting, 5000));
+    EXPECT_EQ(waiting.XMLUrlItems()->Count(), 2);
+    EXPECT_EQ(waiting.XMLUrlItems()->GetItem(1)->Status, tsCompleted);
+}

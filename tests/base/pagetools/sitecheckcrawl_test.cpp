@@ -2,11 +2,16 @@
 // PageRank and look-ups.
 #include "pagetools/ztSiteCheckerTypes.h"
 
+#include "core/ztGlobals.h"
 #include "generalutils/StoredProperties.h"
+#include "platform/Wait.h"
 #include "platform/Errors.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFile>
 
 #include <cmath>
@@ -96,6 +101,8 @@ TEST(SiteCheckStored, AnalysisFileRoundTrip)
         b->StatusCode = 404;
         b->ErrorDesc = QStringLiteral("Not Found");
         b->Level = 1;
+        // Saved while it was being fetched: no worker runs for it after a load.
+        addPage(m, QStringLiteral("http://example.com/c.html"))->Status = tsActive;
         m.SaveToFile(file);
     }
     TSiteCheckManager m;
@@ -111,8 +118,9 @@ TEST(SiteCheckStored, AnalysisFileRoundTrip)
     EXPECT_EQ(m.ValidHTMLExtensions()->List(), QStringList{QStringLiteral(".xhtml")});
     EXPECT_EQ(m.SessionID, QStringLiteral("sid"));
     EXPECT_DOUBLE_EQ(m.LastAnalyzed, 46000.5);
-    ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 3);
     EXPECT_EQ(m.RootItem, m.XMLUrlItems()->GetItem(0));
+    EXPECT_EQ(m.XMLUrlItems()->GetItem(2)->Status, tsAborted);
 
     const TSiteCheckUrlItem *a = m.XMLUrlItems()->GetItem(0);
     EXPECT_EQ(a->Title, QStringLiteral("Cheap <Flights> & more"));
@@ -307,4 +315,46 @@ TEST(SiteCheckList, InternalTest)
         m.ScanSubDomains = c.subDomains; // set after the base URL, as a user may
         EXPECT_EQ(m.IsInternalURL(QString::fromLatin1(c.url)), c.internal) << c.base << " " << c.url;
     }
+}
+
+// A site on this computer: pages are read from their files, missing ones
+// fail with code 2, and only the site's own folder is crawled.
+TEST(SiteCheckLocal, CrawlsAFolder)
+{
+    vx::test::TestEnv env;
+    DataFolder = env.path(QStringLiteral("data/"));
+    const QString dir = env.path(QStringLiteral("site/"));
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("site/index.html"),
+         "<html><head><title>Home</title></head><body><a href=\"a.html\">A</a><a href=\"gone.html\">G</a>"
+         "<a href=\"../outside.html\">O</a><img src=\"pic.gif\"></body></html>"},
+        {QStringLiteral("site/a.html"), "<html><head><title>Page A</title></head><body>text</body></html>"},
+        {QStringLiteral("outside.html"), "<html><body>not ours</body></html>"},
+    };
+    for (const auto &[name, data] : files) {
+        QDir().mkpath(QFileInfo(env.path(name)).path());
+        QFile f(env.path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    TSiteCheckManager m;
+    m.SetBaseURL(QUrl::fromLocalFile(dir + QStringLiteral("index.html")).toString());
+    m.Start();
+    ASSERT_TRUE(vx::waitUntil([&] { return !m.Scanning && m.Window()->Channel()->Running() == 0; }, 20000));
+    ASSERT_TRUE(m.RootItem);
+    EXPECT_EQ(m.RootItem->Title, QStringLiteral("Home"));
+    EXPECT_EQ(m.RootItem->StatusCode, 200);
+    const TSiteCheckUrlItem *a = m.FindItemByURL(QUrl::fromLocalFile(dir + QStringLiteral("a.html")).toString());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Status, tsCompleted);
+    EXPECT_EQ(a->Title, QStringLiteral("Page A"));
+    EXPECT_EQ(a->ContentType, QStringLiteral("text/html"));
+    EXPECT_EQ(a->CachedFile, dir + QStringLiteral("a.html"));
+    const TSiteCheckUrlItem *gone = m.FindItemByURL(QUrl::fromLocalFile(dir + QStringLiteral("gone.html")).toString());
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->Status, tsFailed);
+    EXPECT_EQ(gone->StatusCode, 2);
+    // Outside the start page's folder: listed only with ShowExternalLinks.
+    EXPECT_EQ(m.FindItemByURL(QUrl::fromLocalFile(env.path(QStringLiteral("outside.html"))).toString()), nullptr);
+    EXPECT_EQ(m.XMLUrlItems()->Count(), 3);
 }

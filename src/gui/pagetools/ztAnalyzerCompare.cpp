@@ -620,6 +620,9 @@ void TAnalyzerTop10Page::RunTop10(bool AUseProjectCompetitors)
     const QString userURL = URLCombo()->currentText().trimmed();
 
     QStringList urls = ResultURLs(AUseProjectCompetitors);
+    // Only web pages are compared: a result or list entry such as "mailto:"
+    // or "file:" names nothing to fetch (or something local).
+    urls.removeIf([](const QString &AURL) { return !IsWebAddress(QUrl(AURL.trimmed())); });
     PutUserURLFirst(urls, userURL);
 
     TSiteCheckManager *manager = Manager();

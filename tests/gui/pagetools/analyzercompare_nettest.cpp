@@ -17,6 +17,8 @@
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 #include "web/ThisAndThat.h"
+#include "web/ztFetchURL.h"
+#include "web/ztRankEngines_v7.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,12 +27,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using vx::test::HttpReply;
 
@@ -279,6 +283,7 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
     };
     const QList<Case> cases{
         {"manual list, same spelling", cmManual, srv.url("/mine.html")},
+        {"manual list with entries that are no web pages", cmManual, QStringLiteral("file:///etc/hostname")},
         {"manual list, other letter case", cmManual, srv.url("/mine.html").toUpper()},
         {"summary's top ten", cmAuto, srv.url("/mine.html")},
     };
@@ -286,6 +291,8 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
         SCOPED_TRACE(c.name);
         QStringList list = competitors(3);
         list.insert(1, c.userSpelling);
+        if (c.userSpelling.startsWith(QStringLiteral("file:")))
+            list << QStringLiteral("mailto:someone@127.0.0.1") << srv.url("/mine.html");
         project.CompetitorMode = c.mode;
         project.CompetitorURLs()->Clear();
         project.Summary()->Top10()->Clear();
@@ -311,6 +318,65 @@ TEST_F(AnalyzerCompareTest, UserPageStandsFirstAndOnceWhicheverListTheCompetitor
         EXPECT_GT(page->LastTop10Time(), 0);
         srv.clearLog();
     }
+}
+
+TEST_F(AnalyzerCompareTest, SearchResultsOfTheChosenEngineAreComparedWithTheUserPageFirst)
+{
+    // A result page that lists the user's page third, and a page of no results.
+    QByteArray results = "<html><body><ol>";
+    for (const QString &url : {srv.url("/c1.html"), srv.url("/c2.html"), srv.url("/mine.html"), srv.url("/c3.html")})
+        results += "<li class=\"r\"><a href=\"" + url.toUtf8() + "\">result</a></li>";
+    results += "</ol></body></html>";
+    srv.route(QStringLiteral("/search"), [results](const vx::test::HttpRequest &r) {
+        return HttpReply::html(r.query.queryItemValue(QStringLiteral("q")) == QStringLiteral("nothing")
+                                   ? QByteArray("<html><body><ol></ol></body></html>")
+                                   : results);
+    });
+    TEngineInfo *engine = DM->RankEngines->Engines()->Add();
+    engine->Text = QStringLiteral("Loopback Search");
+    engine->URL = srv.url("/search?q=$SEARCHTERM");
+    engine->TitleBegin = QStringLiteral("<li class=\"r\">");
+    const int settle = std::exchange(TfrmFetchURL::SettlePauseMs, 0);
+
+    struct Case
+    {
+        QString keyword;
+        QStringList pages;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("cheap flights"), QStringList{srv.url("/mine.html"), srv.url("/c1.html"), srv.url("/c2.html"),
+                                                      srv.url("/c3.html")}},
+        {QStringLiteral("nothing"), QStringList{srv.url("/mine.html")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyword.toStdString());
+        auto page = top10Page(c.keyword);
+        page->RefillEngineCombo();
+        page->EngineCombo()->setCurrentIndex(page->EngineCombo()->findText(engine->Text));
+        ASSERT_TRUE(page->CanAnalyseFromSERP());
+
+        page->AnalyseTop10(false);
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(page->GridModel()->Captions().mid(1), c.pages);
+        EXPECT_GT(page->GridModel()->rowCount(), 0);
+        EXPECT_EQ(frmFetchURL, nullptr) << "the progress window stays open";
+    }
+    TfrmFetchURL::SettlePauseMs = settle;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed fetch windows
+}
+
+TEST_F(AnalyzerCompareTest, WithoutAnEngineTheRunFailsBeforeAnythingIsFetched)
+{
+    auto page = top10Page();
+    page->AnalyseTop10(false);
+
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Engine:"))) << warnings[0].toStdString();
+    EXPECT_EQ(srv.requestCount(), 0);
+    EXPECT_FALSE(page->HasItems());
+    EXPECT_EQ(page->LastTop10Time(), 0);
+    EXPECT_EQ(frmFetchURL, nullptr);
 }
 
 TEST_F(AnalyzerCompareTest, EmptyCompetitorListGivesTheElementAndUserColumnsOnly)
@@ -341,28 +407,85 @@ TEST_F(AnalyzerCompareTest, ProgressStaysWithinTheBarForAnyNumberOfPages)
     }
 }
 
-TEST_F(AnalyzerCompareTest, StoppingEndsTheRunBeforeTheNextPageWithColumnsButNoRows)
+// The ways a run is ended while the first page comes in.
+struct StopWay
+{
+    const char *name;
+    std::function<void(TAnalyzerPageBase *)> stop;
+};
+const QList<StopWay> &StopWays()
+{
+    static const QList<StopWay> ways{
+        {"the view's Stop", [](TAnalyzerPageBase *APage) { APage->Stop(); }},
+        {"Cancel in the progress window",
+         [](TAnalyzerPageBase *) {
+             ASSERT_NE(frmFetchURL, nullptr);
+             frmFetchURL->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+         }},
+        {"Escape in the progress window",
+         [](TAnalyzerPageBase *) {
+             ASSERT_NE(frmFetchURL, nullptr);
+             frmFetchURL->reject();
+         }},
+    };
+    return ways;
+}
+
+void StopOnFirstPage(TAnalyzerPageBase *APage, const StopWay &AWay)
+{
+    QObject::connect(APage->Manager(), &TSiteCheckManager::OnUpdateTreeNode, APage,
+                     [APage, AWay](TSiteCheckUrlItem *AItem) {
+                         if (AItem->Status == tsCompleted && AItem->Index() == 0)
+                             AWay.stop(APage);
+                     });
+}
+
+TEST_F(AnalyzerCompareTest, StoppingEndsTheTopTenRunBeforeTheNextPageWithColumnsButNoRows)
 {
     project.CompetitorMode = cmManual;
     project.CompetitorURLs()->SetList(competitors(4));
-    auto page = top10Page();
-    QObject::connect(page->Manager(), &TSiteCheckManager::OnUpdateTreeNode, page.get(),
-                     [&page](TSiteCheckUrlItem *item) {
-                         if (item->Status == tsCompleted)
-                             page->Stop();
-                     });
-    page->AnalyseTop10(true);
+    for (const StopWay &way : StopWays()) {
+        SCOPED_TRACE(way.name);
+        srv.clearLog();
+        auto page = top10Page();
+        StopOnFirstPage(page.get(), way);
+        page->AnalyseTop10(true);
 
-    EXPECT_EQ(page->GridModel()->columnCount(), 6);
-    EXPECT_EQ(page->GridModel()->rowCount(), 0);
-    EXPECT_EQ(page->LastTop10Time(), 0);
-    EXPECT_EQ(srv.requestCount(), 1) << "pages after the stop were fetched";
+        EXPECT_EQ(page->GridModel()->columnCount(), 6);
+        EXPECT_EQ(page->GridModel()->rowCount(), 0);
+        EXPECT_EQ(page->LastTop10Time(), 0);
+        EXPECT_EQ(srv.requestCount(), 1) << "pages after the stop were fetched";
+        EXPECT_EQ(frmFetchURL, nullptr) << "the progress window stays open";
+        EXPECT_FALSE(page->Running());
+    }
+}
+
+TEST_F(AnalyzerCompareTest, StoppingAComparisonSkipsTheSecondPageButStillGivesTheReport)
+{
+    for (const StopWay &way : StopWays()) {
+        SCOPED_TRACE(way.name);
+        TAnalyzerComparePage page;
+        page.URLCombo()->setEditText(srv.url("/mine.html"));
+        page.CompareToCombo()->setEditText(srv.url("/theirs.html"));
+        page.KeywordCombo()->setEditText(QStringLiteral("flights"));
+        StopOnFirstPage(&page, way);
+        srv.clearLog();
+        page.Compare();
+
+        EXPECT_EQ(srv.requestCount(QStringLiteral("/theirs.html")), 1) << "only its online check";
+        ASSERT_EQ(page.Manager()->XMLUrlItems()->Count(), 2);
+        EXPECT_NE(page.Manager()->XMLUrlItems()->GetItem(1)->Status, tsCompleted);
+        EXPECT_FALSE(page.ReportFile().isEmpty());
+        EXPECT_EQ(frmFetchURL, nullptr);
+    }
 }
 
 TEST_F(AnalyzerCompareTest, TopTenReportListsThePagesWithTheUserFirst)
 {
     project.CompetitorMode = cmManual;
-    project.CompetitorURLs()->SetList(competitors(2));
+    // An address from outside goes into the table as text.
+    const QString hostile = srv.url("/c9.html?x=\"><b>bold</b>");
+    project.CompetitorURLs()->SetList(competitors(2) + QStringList{hostile});
     project.UserURLs()->SetList({srv.url("/mine.html")});
     auto page = top10Page(QStringLiteral("cheap \"flights\""));
     page->show();
@@ -380,6 +503,8 @@ TEST_F(AnalyzerCompareTest, TopTenReportListsThePagesWithTheUserFirst)
     ASSERT_GE(first, 0);
     EXPECT_LT(user, first);
     EXPECT_TRUE(report.contains(QStringLiteral("/c2.html")));
+    EXPECT_FALSE(report.contains(QStringLiteral("<b>bold</b>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;")));
     EXPECT_EQ(page->ReportFile(), file);
 
     vx::test::saveScreenshot(page.get(), QStringLiteral("analyzer_top10"));

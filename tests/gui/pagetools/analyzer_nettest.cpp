@@ -29,7 +29,10 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTreeView>
+#include <QWebEngineView>
+#include <Qsci/qsciscintilla.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,22 @@ TEST_F(AnalyzerView, RatesEveryPageAsTheFactorsDoAndReportsIt)
     ASSERT_TRUE(vx::waitUntil([this] { return view->wbAnalysis->HasReport(); }, 10000));
     QApplication::processEvents();
     vx::test::saveScreenshot(view, QStringLiteral("analyzer_website"));
+
+    // A contents link steers the report beside it to its anchor.
+    ASSERT_TRUE(vx::waitUntil([this] { return view->wbTOC->HasReport(); }, 10000));
+    QUrl anchor = view->wbTOC->url();
+    anchor.setFragment(QStringLiteral("seo3"));
+    view->wbTOC->load(anchor);
+    EXPECT_TRUE(vx::waitUntil([this] { return view->wbAnalysis->url().fragment() == QLatin1String("seo3"); }, 10000))
+        << view->wbAnalysis->url().toString().toStdString();
+    EXPECT_TRUE(view->wbAnalysis->url().toLocalFile().endsWith(QLatin1String("analysis.html")));
+    // The source and the preview of the same page.
+    view->pcDetails->setCurrentIndex(1);
+    EXPECT_TRUE(view->edSource->text().contains(QLatin1String("<title>Cheap Flights Online one</title>")));
+    view->pcDetails->setCurrentIndex(2);
+    EXPECT_TRUE(vx::waitUntil([this] { return view->wbPreview->url().toString() == srv.url("/"); }, 10000))
+        << view->wbPreview->url().toString().toStdString();
+    view->pcDetails->setCurrentIndex(0);
 
     // The site report: one row per page with the page's rating.
     view->SetActiveView(TfrmAnalyzer2::pgReport);

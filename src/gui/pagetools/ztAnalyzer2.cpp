@@ -107,6 +107,7 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
                                      text("hintCustom", "Starts analysis of other website with custom settings"));
     acStopScan = NewViewAction(this, "acStopScan", text("acStopScan", "Stop Scan"));
     acStopScan->setShortcut(Qt::Key_Escape);
+    acStopScan->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acOpenURL = NewViewAction(this, "acOpenURL", text("acOpenURL", "Open URL"), text("hintOpenURL", "Opens URL in browser"));
     acEditHTML = NewViewAction(this, "acEditHTML", text("acEditHTML", "Edit HTML"));
     acReanalyze = NewViewAction(this, "acReanalyze", text("acReanalyze", "Reanalyze"));

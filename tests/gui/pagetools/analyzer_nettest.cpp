@@ -381,6 +381,14 @@ TEST_F(AnalyzerView, RootPageKeywordsAreTheProjectsAndMarkItModified)
     view->ResetPageKeywords();
     EXPECT_EQ(view->mmKeywords->toPlainText(), QStringLiteral("alpha\nbeta"));
     EXPECT_TRUE(view->KeywordsEdited());
+
+    // Reset Keywords: every page's keywords from its meta tag, nothing typed kept.
+    other->Keywords = QStringLiteral(" gamma ,delta");
+    view->ResetKeywords();
+    EXPECT_EQ(root->OptimKeywords, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(other->OptimKeywords, (QStringList{QStringLiteral("gamma"), QStringLiteral("delta")}));
+    EXPECT_FALSE(view->KeywordsEdited());
+    EXPECT_EQ(view->mmKeywords->toPlainText(), QStringLiteral("alpha\nbeta"));
 }
 
 TEST_F(AnalyzerView, OnePageCrawlOffersThePageAndTheHintInTheURLCombos)

@@ -626,8 +626,10 @@ void TfrmAnalyzer2::startCrawl(bool AProjectSettings)
         return;
     if (AProjectSettings && !TakeProjectScanSettings(this))
         return;
-    if (ScanURL.isEmpty())
+    if (!IsValidURL(ScanURL)) {
+        ShowViewWarning(this, vx::formatMessage(text("IDS_24", "Could not validate URL: %s"), {ScanURL}));
         return;
+    }
     // After a single page was looked at, the site's own crawl comes back
     // first: analysing the site again keeps its pages' keywords.
     if (m_singlePage && CurrentProject)

@@ -483,6 +483,17 @@ TEST_F(AnalyzerView, EditHTMLFetchesOnlyFilesInsideTheAnalysisFolder)
     EXPECT_EQ(warnings.size(), 1);
 }
 
+TEST_F(AnalyzerView, AProjectWithoutAValidAddressIsNotCrawled)
+{
+    for (const QString &url : {QString(), QStringLiteral("not an address")}) {
+        warnings.clear();
+        project.URL = url;
+        view->StartAnalysis();
+        EXPECT_FALSE(view->Running());
+        EXPECT_EQ(warnings.size(), 1) << url.toStdString();
+    }
+}
+
 TEST_F(AnalyzerView, StopEndsTheCrawlAndMarksUnfinishedPagesAborted)
 {
     HttpTestServer slow;

@@ -2,6 +2,7 @@
 
 #include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
+#include "platform/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,17 @@ const QString kHtmlSuffix = QStringLiteral(".html");
 QString ReportFolder(const TZTProject *project)
 {
     return GetProjectFolder(project) + QStringLiteral("Reports/");
+}
+
+QList<TStoredReport> ProjectReports(const TZTProject *project, const QString &prefix)
+{
+    if (!project)
+        return {};
+    try {
+        return ListStoredReports(ReportFolder(project), prefix);
+    } catch (const vx::Error &) {
+        return {}; // no project folder: no history
+    }
 }
 
 QList<TStoredReport> ListStoredReports(const QString &folder, const QString &prefix)

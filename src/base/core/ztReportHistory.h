@@ -25,6 +25,9 @@ struct TStoredReport
 // case), n a positive whole number (names with anything else between prefix
 // and ".html" are left out), oldest first.
 QList<TStoredReport> ListStoredReports(const QString &folder, const QString &prefix);
+// The stored reports of a kind in the project's report folder; none without
+// a project or when the folder cannot be read.
+QList<TStoredReport> ProjectReports(const TZTProject *project, const QString &prefix);
 // The time a report number stands for in the program's date-time format.
 QString ReportNumberCaption(qint64 n);
 // The local date and time of a report number, exact to the minute.

@@ -304,27 +304,32 @@ QString ShortenURL(const QString &URL)
     return parts.scheme + QStringLiteral("://") + parts.host + path;
 }
 
-QString GetURLItemStatusText(const TXMLUrlItem *Item)
+QString CrawlStatusText(int AStatus, int AStatusCode, const QString &AStatusDesc)
 {
     // One pass of arg(): a description holding "%1" stays as it is.
-    const QString code = QString::number(Item->StatusCode);
-    const QString &desc = Item->StatusDesc;
-    switch (Item->Status) {
+    const QString code = QString::number(AStatusCode);
+    const QString &desc = AStatusDesc;
+    switch (TThreadStatus(AStatus)) {
     case tsCompleted:
-        return Item->StatusCode == 0 ? desc : QStringLiteral("%1 %2").arg(code, desc);
+        return AStatusCode == 0 ? desc : QStringLiteral("%1 %2").arg(code, desc);
     case tsFailed:
-        return Item->StatusCode == 0 ? QStringLiteral("%1: %2").arg(strsFailed, desc)
-                                     : QStringLiteral("%1: %2 %3").arg(strsFailed, code, desc);
+        return AStatusCode == 0 ? QStringLiteral("%1: %2").arg(strsFailed, desc)
+                                : QStringLiteral("%1: %2 %3").arg(strsFailed, code, desc);
     case tsSkipNOINDEX:
-        return Item->StatusCode == 0 ? desc + QStringLiteral(" (NOINDEX)")
-                                     : QStringLiteral("%1 %2 (NOINDEX)").arg(code, desc);
+        return AStatusCode == 0 ? desc + QStringLiteral(" (NOINDEX)")
+                                : QStringLiteral("%1 %2 (NOINDEX)").arg(code, desc);
     case tsPending:
     case tsActive:
     case tsAborted:
     case tsSkipExternal:
-        return *ThreadStatusTexts[std::size_t(Item->Status)];
+        return *ThreadStatusTexts[std::size_t(AStatus)];
     }
     return QString();
+}
+
+QString GetURLItemStatusText(const TXMLUrlItem *Item)
+{
+    return CrawlStatusText(Item->Status, Item->StatusCode, Item->StatusDesc);
 }
 
 QString FormatFileSize(const QString &Format, qint64 Size)

@@ -67,6 +67,9 @@ QString ShortenURL(const QString &URL);
 // localised "Failed" before a failure, "(NOINDEX)" after a skipped page, the
 // localised status name otherwise.
 QString GetURLItemStatusText(const TXMLUrlItem *Item);
+// The same for any crawled page: its state (a TThreadStatus), answer code
+// and answer text.
+QString CrawlStatusText(int AStatus, int AStatusCode, const QString &AStatusDesc);
 // The size with a unit (B, KB, MB, GB, TB) in the picture Format ("0.##"
 // when empty) with the user's decimal separator; -1 (no file) gives "0".
 QString FormatFileSize(const QString &Format, qint64 Size);

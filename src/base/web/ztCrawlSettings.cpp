@@ -21,18 +21,9 @@ void TakeScanSettings(const TZTProject *AProject)
 
 void ApplyScanSettings(TLinkCheckManager *AManager, const QString &ABaseURL)
 {
-    // Subdomains first: the base domain is derived when BaseURL is set.
-    AManager->ScanSubDomains = g_CheckerScanSubdomains;
-    AManager->SetBaseURL(ABaseURL);
-    AManager->MaxThreadsCount = g_MaxThreads;
-    AManager->MaxScanLevel = g_CheckerMaxLevel;
-    AManager->MaxPagesCount = g_CheckerMaxPagesCount;
-    AManager->FolderToSkip = g_CheckerFolderToSkip;
-    AManager->TextToSkip = g_CheckerSkipLinksText;
-    AManager->DefaultPageName = g_CheckerDefaultPage;
+    ApplyCrawlValues(AManager, ABaseURL);
     AManager->CheckExternalLinks = ScanExternalLinks;
     AManager->ShowExternalLinks = ScanExternalLinks;
-    AManager->SessionID = ScanSessionIDs;
     AManager->ReportLinks = DefaultLinkTags;
     AManager->HTMLPagesOnly = false;
     AManager->HTMLValidator = false;

@@ -166,15 +166,7 @@ QString TAnalysisReportView::GenerateAnalysisReport()
 
 void TAnalysisReportView::LoadHistory()
 {
-    QList<TStoredReport> reports;
-    if (CurrentProject) {
-        try {
-            reports = ListStoredReports(ReportFolder(CurrentProject), QStringLiteral("analysis_"));
-        } catch (const vx::Error &) {
-            // No project folder: no history.
-        }
-    }
-    m_history->SetReports(reports);
+    m_history->SetReports(ProjectReports(CurrentProject, QStringLiteral("analysis_")));
     updateActions();
 }
 

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,8 +55,12 @@ bool TCrawlSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right
     // Child rows stand in the order the view gave them.
     if (left.parent().isValid())
         return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+    return CrawlSortKeyLess(left.data(sortRole()), right.data(sortRole()));
+}
+
+bool CrawlSortKeyLess(const QVariant &a, const QVariant &b)
+{
     try {
-        const QVariant a = left.data(sortRole()), b = right.data(sortRole());
         if (a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString && a.canConvert<double>()
             && b.canConvert<double>())
             return a.toDouble() < b.toDouble();
@@ -454,6 +459,12 @@ void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName)
 bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
                            const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport)
 {
+    return DeleteSelectedReports(AOwner, AHistory, AModel, AQuestion, AShownReport, [ABrowser] { ABrowser->clear(); });
+}
+
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QString &AShownReport, const std::function<void()> &AClearShown)
+{
     const QModelIndexList rows = AHistory->selectionModel()->selectedRows();
     if (rows.isEmpty() || !AskViewConfirm(AOwner, AQuestion))
         return false;
@@ -461,13 +472,22 @@ bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TRe
     for (const QModelIndex &row : rows)
         files << AModel->Reports().at(row.row()).FileName;
     if (files.contains(AShownReport)) {
-        ABrowser->clear();
+        AClearShown();
         AShownReport.clear();
     }
     const QStringList failed = DeleteReportFiles(files);
     if (!failed.isEmpty())
         ShowViewWarning(AOwner, failed.join(QLatin1Char('\n')));
     return true;
+}
+
+bool AskFindText(QWidget *AParent, QString &AText, bool &, bool &)
+{
+    bool ok = false;
+    AText = QInputDialog::getText(AParent, QCoreApplication::translate("TCrawlViewKit", "Find URL"),
+                                  QCoreApplication::translate("TCrawlViewKit", "Find what:"), QLineEdit::Normal, AText,
+                                  &ok);
+    return ok && !AText.isEmpty();
 }
 
 void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk)
@@ -477,10 +497,14 @@ void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, co
     if (!AAsk(frmMain ? frmMain->Window() : AOwner, find, down, matchCase))
         return;
     ALastText = find;
-    if (!FindCrawlRow(AView, find, down, matchCase)) {
-        const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
-        ShowViewInfo(AOwner, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {find}));
-    }
+    if (!FindCrawlRow(AView, find, down, matchCase))
+        ShowTextNotFound(AOwner, find);
+}
+
+void ShowTextNotFound(QWidget *AOwner, const QString &AText)
+{
+    const QString format = vx::DMText(QStringLiteral("IDS_TextNotFound"));
+    ShowViewInfo(AOwner, vx::formatMessage(format.isEmpty() ? QStringLiteral("Could not find \"%s\".") : format, {AText}));
 }
 
 QList<TXMLUrlItem *> SelectedCrawlItems(const QTreeView *AView)

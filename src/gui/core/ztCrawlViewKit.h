@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -40,6 +41,10 @@ public:
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 };
+
+// Sort keys compared: numbers as numbers, texts locale-aware and
+// case-sensitive; a failure compares as equal.
+bool CrawlSortKeyLess(const QVariant &a, const QVariant &b);
 
 // A tree view over the model through a new sort proxy: several rows can be
 // selected, a header click sorts (a second click turns the order), nothing
@@ -78,6 +83,11 @@ bool FindCrawlRow(QTreeView *AView, const QString &AText, bool ADown, bool AMatc
 // The find command: asks for the text (starting with ALastText, which keeps
 // the answer), finds it, and says when it is not there.
 using TAskFind = std::function<bool(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase)>;
+// The views' find question: the text (starting with AText), searching down
+// without regard to case; false on Cancel or an empty text.
+bool AskFindText(QWidget *AParent, QString &AText, bool &ADown, bool &AMatchCase);
+// Says that AText was not found.
+void ShowTextNotFound(QWidget *AOwner, const QString &AText);
 void FindCrawlRowAsked(QWidget *AOwner, QTreeView *AView, QString &ALastText, const TAskFind &AAsk);
 
 // "Open with...": fills AMenu with the programs registered for the type of
@@ -108,6 +118,9 @@ void ShowReportFile(QTextBrowser *ABrowser, const QString &AFileName);
 // deleted. False when nothing was selected or the user said No.
 bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
                            const QString &AQuestion, QTextBrowser *ABrowser, QString &AShownReport);
+// The same for any report view: AClearShown empties it when its report goes.
+bool DeleteSelectedReports(QWidget *AOwner, const QTreeView *AHistory, const TReportHistoryModel *AModel,
+                           const QString &AQuestion, QString &AShownReport, const std::function<void()> &AClearShown);
 
 // A crawl of the project's site: without a project the warning, else the
 // project's scan settings taken as the crawl values. False: no project.

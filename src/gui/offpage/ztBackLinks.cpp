@@ -1133,14 +1133,7 @@ void TfrmBackLinks::showReport(const QString &AFileName)
 
 void TfrmBackLinks::LoadHistory()
 {
-    QList<TStoredReport> reports;
-    if (CurrentProject) {
-        try {
-            reports = ListStoredReports(ReportFolder(CurrentProject), QStringLiteral("backlinks_"));
-        } catch (const vx::Error &) {
-        }
-    }
-    m_historyModel->SetReports(reports);
+    m_historyModel->SetReports(ProjectReports(CurrentProject, QStringLiteral("backlinks_")));
 }
 
 void TfrmBackLinks::exportTo(vx::crawlkit::TExportKind AKind)

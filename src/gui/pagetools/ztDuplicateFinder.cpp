@@ -20,7 +20,7 @@
 #include "pagetools/ztDuplicateGrid.h"
 #include "pagetools/ztDuplicateReport.h"
 #include "platform/Errors.h"
-#include "web/SilentWebPage.h"
+#include "pagetools/ztPageToolsCommon.h"
 #include "web/ThisAndThat.h"
 #include "web/ztCrawlSettings.h"
 #include "web/ztSiteMapManager.h"
@@ -43,7 +43,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 TfrmDuplicateFinder *frmDuplicateFinder = nullptr;
@@ -52,34 +51,10 @@ namespace {
 
 const QString kBlank = QStringLiteral("about:blank");
 
-// A pane shows its one page: no scripts, no new windows, and it goes nowhere
-// but to that page and the blank one.
-class PairPage : public vx::web::SilentWebPage
-{
-public:
-    PairPage(QObject *parent) : SilentWebPage(vx::web::namedProfile(QStringLiteral("Duplicates")), parent)
-    {
-        settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    }
-    QUrl Allowed;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        return !isMainFrame || url.toString() == kBlank || url == Allowed;
-    }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-};
-
 QWebEngineView *newPane(QTabWidget *tabs, const QString &name, const QString &caption)
 {
-    auto *view = new QWebEngineView(tabs);
-    view->setObjectName(name);
-    view->setPage(new PairPage(view));
-    view->setContextMenuPolicy(Qt::NoContextMenu);
+    // A pane shows its one page.
+    QWebEngineView *view = vx::pagetools::NewPagePreview(tabs, name, QStringLiteral("Duplicates"));
     tabs->addTab(view, caption);
     return view;
 }
@@ -564,9 +539,7 @@ void TfrmDuplicateFinder::pairSelected(const QModelIndex &AIndex)
 
 void TfrmDuplicateFinder::showPane(QWebEngineView *AView, const QString &AURL)
 {
-    const QUrl url = QUrl::fromUserInput(AURL);
-    static_cast<PairPage *>(AView->page())->Allowed = url;
-    AView->load(url);
+    vx::pagetools::ShowPagePreview(AView, QUrl::fromUserInput(AURL));
 }
 
 void TfrmDuplicateFinder::UpdateLayout()

@@ -6,6 +6,7 @@
 #include "offpage/ztBackLinks.h"
 #include "offpage/ztRating.h"
 #include "offpage/ztSocialBookmarks.h"
+#include "pagetools/ztAnalyzer2.h"
 #include "pagetools/ztDuplicateFinder.h"
 #include "pagetools/ztMetaTagGenerator.h"
 #include "pagetools/ztWebRobotView.h"
@@ -31,7 +32,7 @@ TViewFactory::TViewFactory()
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
         {1, {2}, ViewOf(frmRating)},
-        {2, {}, {}},           // TfrmAnalyzer2
+        {2, {}, ViewOf(frmAnalyzer2)},
         {3, {}, ViewOf(frmKeywordManager)},
         {4, {}, ViewOf(frmBackLinks)},
         {5, {0, 1}, ViewOf(frmRanking)},

@@ -55,13 +55,7 @@ std::function<QString(QWidget *, const QString &, const QString &, const QString
     [](QWidget *AParent, const QString &ACaption, const QString &AName, const QString &AFilter) {
         return QFileDialog::getSaveFileName(AParent, ACaption, AName, AFilter);
     };
-std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFind =
-    [](QWidget *AParent, QString &AText, bool &, bool &) {
-        bool ok = false;
-        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
-                                      QLineEdit::Normal, AText, &ok);
-        return ok && !AText.isEmpty();
-    };
+std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFind = AskFindText;
 
 namespace {
 
@@ -746,16 +740,8 @@ void TfrmSiteChecker::showReportFile(int ATool, const QString &AFileName)
 
 void TfrmSiteChecker::LoadHistory()
 {
-    for (int i = 0; i < SiteToolCount; ++i) {
-        QList<TStoredReport> reports;
-        if (CurrentProject) {
-            try {
-                reports = ListStoredReports(ReportFolder(CurrentProject), SiteToolReportPrefix(i));
-            } catch (const vx::Error &) {
-            }
-        }
-        Tool(i).HistoryModel->SetReports(reports);
-    }
+    for (int i = 0; i < SiteToolCount; ++i)
+        Tool(i).HistoryModel->SetReports(ProjectReports(CurrentProject, SiteToolReportPrefix(i)));
 }
 
 void TfrmSiteChecker::DisplayHistory()

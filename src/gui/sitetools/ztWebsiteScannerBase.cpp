@@ -43,13 +43,7 @@
 #include <memory>
 #include <vector>
 
-TAskFind TScanReportView::AskFind =
-    [](QWidget *AParent, QString &AText, bool &, bool &) {
-        bool ok = false;
-        AText = QInputDialog::getText(AParent, QStringLiteral("Find URL"), QStringLiteral("Find what:"),
-                                      QLineEdit::Normal, AText, &ok);
-        return ok && !AText.isEmpty();
-    };
+TAskFind TScanReportView::AskFind = AskFindText;
 
 namespace {
 
@@ -480,14 +474,7 @@ void TScanReportView::showReportFile(const QString &AFileName)
 
 void TScanReportView::LoadHistory()
 {
-    QList<TStoredReport> reports;
-    if (CurrentProject) {
-        try {
-            reports = ListStoredReports(ReportFolder(CurrentProject), m_config.Prefix);
-        } catch (const vx::Error &) {
-        }
-    }
-    HistoryModel->SetReports(reports);
+    HistoryModel->SetReports(ProjectReports(CurrentProject, m_config.Prefix));
     UpdateActions();
 }
 

@@ -1,8 +1,6 @@
 // Switching views: the navigation bar, the view factory and Back/Forward.
 #include "MainFormFixture.h"
 
-#include "shell/ztNotAvailableView.h"
-
 #include <QLabel>
 
 using namespace vx::test;
@@ -101,6 +99,9 @@ TEST_F(Navigation, HistoryKeepsTheTwentyNewest)
     addView(4, 1, QStringLiteral("L"));
     addView(6, 4, QStringLiteral("M")); // the PageRank calculator and the site map generator too
     addView(6, 5, QStringLiteral("N"));
+    addView(2, 1, QStringLiteral("O")); // and the SEO analyzer's other pages
+    addView(2, 2, QStringLiteral("P"));
+    addView(2, 3, QStringLiteral("Q"));
     QStringList visited;
     for (const TNavEntry &e : NavEntries()) {
         if (!e.InNavBar || (e.Group == 0 && e.View == 0))
@@ -181,22 +182,6 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     EXPECT_EQ(form->GetView(5, 0), form->GetView(5, 1));
     EXPECT_EQ(form->GetView(9, 0), nullptr);
 
-    // Not built yet (the page analyzer): one placeholder serves the group's
-    // pairs, names the item and says so.
-    TZTCustomForm *analyzer = form->GetView(2, 1);
-    ASSERT_NE(analyzer, nullptr);
-    EXPECT_EQ(form->GetView(2, 3), analyzer);
-    clickNav(2, 3);
-    EXPECT_EQ(form->AttachedForm(), analyzer);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Top 10 Compare"));
-    const QLabel *notice = analyzer->findChild<QLabel *>(QStringLiteral("lblNotAvailable"));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), QString::fromLatin1(kNotAvailableText));
-    EXPECT_EQ(analyzer->ActiveView(), 3);
-    clickNav(2, 2);
-    EXPECT_EQ(shownCaption(), QStringLiteral("Compare Documents"));
-    EXPECT_EQ(analyzer->ActiveView(), 2);
-
     // The site checker shows the tool of the pair chosen.
     form->OpenProject(writeProject(QStringLiteral("one.sit")));
     ASSERT_NE(CurrentProject, nullptr);
@@ -207,6 +192,18 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     clickNav(6, 1);
     EXPECT_EQ(shownCaption(), QStringLiteral("Tools: HTML Validator"));
     EXPECT_EQ(links->ActiveView(), 1);
+
+    // The SEO analyzer serves the four pairs of its group with its pages.
+    TZTCustomForm *analyzer = form->GetView(2, 1);
+    ASSERT_NE(analyzer, nullptr);
+    EXPECT_EQ(form->GetView(2, 3), analyzer);
+    clickNav(2, 3);
+    EXPECT_EQ(form->AttachedForm(), analyzer);
+    EXPECT_EQ(shownCaption(), QStringLiteral("SEO Analyzer: Top 10 Compare"));
+    EXPECT_EQ(analyzer->ActiveView(), 3);
+    clickNav(2, 2);
+    EXPECT_EQ(shownCaption(), QStringLiteral("SEO Analyzer: Compare"));
+    EXPECT_EQ(analyzer->ActiveView(), 2);
 }
 
 TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)

@@ -1,5 +1,5 @@
 // The program's own start-up registration fills every call across features
-// whose tool is built; only the tools still to come stay empty (and say so).
+// whose tool is built.
 #include "core/ztToolRegistry.h"
 #include "shell/ztToolSetup.h"
 
@@ -37,10 +37,10 @@ TEST(ToolSetup, StartUpFillsTheCallsOfEveryBuiltTool)
         {"ShowExportEngines", bool(p.ShowExportEngines)},
         {"SelectRecommended", bool(p.SelectRecommended)},
         {"SelectEngineForSubmission", bool(p.SelectEngineForSubmission)},
+        {"AnalyseURL", bool(p.AnalyseURL)},
+        {"AnalyzerCrawledURLs", bool(p.AnalyzerCrawledURLs)},
     };
     for (const TEntry &e : entries)
         EXPECT_TRUE(e.Filled) << e.Name << " is not registered at start-up";
-    // The page analyzer is still to come.
-    EXPECT_FALSE(p.AnalyseURL);
     ToolProviders() = TToolProviders{};
 }

@@ -42,6 +42,20 @@ TEST_F(TaskStore, DeclaredDefaultsMatchNewObjects)
     EXPECT_EQ(vx::toQDateTime(item.RepeatUntil).time(), QTime(20, 0));
 }
 
+TEST_F(TaskStore, RepeatingUntilMidnightSurvivesTheFile)
+{
+    // Midnight is the time of day 0, which a new task does not start with.
+    TZTTaskStorage store;
+    TZTTaskItem *t = store.NewTask();
+    t->RepeatTask = true;
+    t->RepeatUntil = 0;
+    store.SaveTasks(file);
+    TZTTaskStorage back;
+    back.LoadTasks(file);
+    ASSERT_EQ(back.TaskItems()->Count(), 1);
+    EXPECT_EQ(back.TaskItems()->Items(0)->RepeatUntil, 0.0);
+}
+
 TEST_F(TaskStore, NumbersAreNeverGivenOutTwice)
 {
     TZTTaskPlanner planner;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace ztTasks;
 
@@ -209,8 +210,9 @@ TZTTaskStorage::TZTTaskStorage(QObject *parent)
 
 TZTTaskItem *TZTTaskStorage::NewTask()
 {
+    const int id = nextID();
     TZTTaskItem *task = m_items->Add();
-    task->ID = ++Counter;
+    task->ID = id;
     task->StartTime = vx::Now() + 60.0 / 1440.0;
     return task;
 }
@@ -245,9 +247,29 @@ void TZTTaskStorage::renumberDuplicates()
     for (int i = 0; i < m_items->Count(); ++i) {
         TZTTaskItem *task = m_items->Items(i);
         if (task->ID <= 0 || seen.contains(task->ID))
-            task->ID = ++Counter;
-        seen.insert(task->ID);
+            task->ID = 0;
+        else
+            seen.insert(task->ID);
     }
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TZTTaskItem *task = m_items->Items(i);
+        if (task->ID == 0)
+            seen.insert(task->ID = nextID());
+    }
+}
+
+int TZTTaskStorage::nextID()
+{
+    if (Counter < std::numeric_limits<int>::max())
+        return ++Counter;
+    // A file may bring the counter to its end: the lowest number no task has.
+    QSet<int> used;
+    for (int i = 0; i < m_items->Count(); ++i)
+        used.insert(m_items->Items(i)->ID);
+    int id = 1;
+    while (used.contains(id))
+        ++id;
+    return id;
 }
 
 TTaskFileLoad TZTTaskStorage::LoadTasks(const QString &fileName)

@@ -148,6 +148,9 @@ public:
 private:
     void clearTasks();
     void renumberDuplicates();
+    // The next number to give out: above every number given out so far
+    // while there is one, else the lowest no task holds.
+    int nextID();
 
     TZTTaskItems *m_items;
     // Whether the file on disk holds a sound copy worth keeping as backup.

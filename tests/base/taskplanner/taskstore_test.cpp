@@ -94,6 +94,28 @@ TEST_F(TaskStore, LoadedNumbersStayUniqueAndBelowTheCounter)
     EXPECT_EQ(store.NewTask()->ID, 10);
 }
 
+TEST_F(TaskStore, ACounterAtItsEndStillGivesOutFreeNumbers)
+{
+    // The counter cannot go higher: repeated numbers and new tasks take the
+    // lowest free ones instead of overflowing.
+    env.writeFile(QStringLiteral("Tasks.xml"), R"(<?xml version="1.0" encoding="utf-8"?>
+<object class="TZTTaskStorage">
+  <property name="TaskItems" type="TZTTaskItems" kind="7">
+    <item type="TZTTaskItem"><property name="ID" type="Integer" kind="1" value="1"/></item>
+    <item type="TZTTaskItem"><property name="ID" type="Integer" kind="1" value="1"/></item>
+    <item type="TZTTaskItem"><property name="ID" type="Integer" kind="1" value="3"/></item>
+  </property>
+  <property name="Counter" type="Integer" kind="1" value="2147483647"/>
+</object>
+)");
+    TZTTaskStorage store;
+    store.LoadTasks(file);
+    ASSERT_EQ(store.TaskItems()->Count(), 3);
+    EXPECT_EQ(store.TaskItems()->Items(1)->ID, 2);
+    EXPECT_EQ(store.NewTask()->ID, 4);
+    EXPECT_EQ(store.Counter, 2147483647);
+}
+
 TEST_F(TaskStore, FileRoundTrip)
 {
     TZTTaskStorage store;

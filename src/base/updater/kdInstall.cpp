@@ -152,18 +152,21 @@ struct Swap
         }
     }
 
-    // Best effort: each new file goes, each old one comes back, and the
-    // folders made for them are removed again when empty.
-    void undo()
+    // Each new file goes, each old one comes back, and the folders made for
+    // them are removed again when empty. False when an old file could not
+    // be put back.
+    bool undo()
     {
+        bool restored = true;
         for (auto it = done.crbegin(); it != done.crend(); ++it) {
             if (it->old.isEmpty())
                 QFile::remove(it->target);
             else
-                renameFile(it->old, it->target);
+                restored = renameFile(it->old, it->target) && restored;
         }
         for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
             QDir().rmdir(*it);
+        return restored;
     }
 };
 
@@ -225,8 +228,8 @@ void InstallDatabaseArchive(const QString &ArchiveFile, const QString &DatabaseF
         checkFolderChain(base, rel);
 
     // 3. The swap: each file replaces its namesake in one rename. What it
-    // replaces waits in the staging folder until every file is in place, so a
-    // swap that fails half-way puts the old database back.
+    // replaces waits in a folder beside them until every file is in place,
+    // so a swap that fails half-way puts the old database back.
     QTemporaryDir replaced(base + QStringLiteral("/.replaced-XXXXXX"));
     if (!replaced.isValid())
         throw Error(QStringLiteral("Cannot create a folder in %1. %2").arg(base, replaced.errorString()));
@@ -247,17 +250,17 @@ void InstallDatabaseArchive(const QString &ArchiveFile, const QString &DatabaseF
                 if (!QDir().mkpath(QFileInfo(old).path()) || !renameFile(target, old))
                     throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, systemError()));
             }
-            if (!renameFile(staging.path() + QLatin1Char('/') + rel, target)) {
-                const QString error = systemError();
-                if (!old.isEmpty())
-                    renameFile(old, target);
-                throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, error));
-            }
             swap.done.push_back({target, old});
+            if (!renameFile(staging.path() + QLatin1Char('/') + rel, target))
+                throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, systemError()));
         }
-    } catch (const Error &) {
-        swap.undo();
-        throw;
+    } catch (const Error &e) {
+        if (swap.undo())
+            throw;
+        // Never lost: what could not be put back stays where it waited.
+        replaced.setAutoRemove(false);
+        throw Error(e.message() + QStringLiteral(" Not every replaced file could be put back; they are kept in %1.")
+                                      .arg(QDir::toNativeSeparators(kept)));
     }
 }
 

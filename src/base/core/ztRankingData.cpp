@@ -241,7 +241,10 @@ void TRankingData::Begin(const QString &AFileName)
     if (!hasHistory(AFileName))
         return;
     try {
-        writeKeyed(AFileName, [](const QSqlDatabase &) {});
+        // Read only: End makes its changes in one transaction or none, so a
+        // write that fails leaves the file as it was.
+        vx::SqliteConnection connection(AFileName, true);
+        checkTables(connection.db());
     } catch (const vx::Error &e) {
         // Kept as it is: a history that cannot be read now may still be
         // repaired or read by another version.

@@ -169,11 +169,9 @@ QString noErrorText()
 
 QStringList parseProjectList(const QByteArray &bytes)
 {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
     QStringList list;
-    for (const QString &line : text.split(lineBreaks()))
+    // The decoder drops one byte order mark at the start.
+    for (const QString &line : QString::fromUtf8(bytes).split(lineBreaks()))
         if (!line.trimmed().isEmpty()) // a blank line names no project
             list << line;
     return list;
@@ -182,6 +180,10 @@ QStringList parseProjectList(const QByteArray &bytes)
 QByteArray projectListBytes(const QStringList &projects)
 {
     QByteArray data;
+    // Reading drops a byte order mark at the start: a first path that begins
+    // with that character keeps it behind one.
+    if (!projects.isEmpty() && projects.first().startsWith(QChar(0xfeff)))
+        data = "\xef\xbb\xbf";
     for (const QString &project : projects) {
         if (project.trimmed().isEmpty() || project.contains(lineBreaks()))
             throw Error(QStringLiteral("The project path \"%1\" cannot be handed to an unattended run: "

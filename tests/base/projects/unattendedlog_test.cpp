@@ -164,6 +164,8 @@ TEST(UnattendedLog, TheListReadsBackAsThePathsItWasWrittenFrom)
     const QStringList sound{QStringLiteral("/home/u/a b.sit"), QStringLiteral("  /home/u/blanks around.sit "),
                             QStringLiteral("/home/u/caf\u00e9 %1 'x'.sit")};
     EXPECT_EQ(vx::parseProjectList(vx::projectListBytes(sound)), sound);
+    const QStringList markFirst{QStringLiteral("\ufeff.sit"), QStringLiteral("\ufeffsecond.sit")};
+    EXPECT_EQ(vx::parseProjectList(vx::projectListBytes(markFirst)), markFirst);
     // A byte order mark an editor put first is not part of the first path.
     EXPECT_EQ(vx::parseProjectList("\xef\xbb\xbf/a.sit\r\n \r\n/b.sit"), (QStringList{"/a.sit", "/b.sit"}));
 

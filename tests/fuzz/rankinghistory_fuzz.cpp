@@ -26,11 +26,13 @@ QByteArray contents(const QString &file)
     return f.readAll();
 }
 
-std::optional<QList<TRankingData::Record>> readable(const QString &file)
+std::optional<QList<TRankingData::Record>> readable(const QString &file, QString *error = nullptr)
 {
     try {
         return TRankingData::ReadRecords(file, kKeyword, kEngine);
-    } catch (const vx::Error &) {
+    } catch (const vx::Error &e) {
+        if (error)
+            *error = e.message();
         return std::nullopt;
     }
 }
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(contents(file) == input, error);
         return 0;
     }
-    const auto after = readable(file);
+    const auto after = readable(file, &error);
     FUZZ_CHECK(after.has_value(), error);
     bool found = false;
     const int rows = todaysRows(*after, 7, &found);

@@ -25,7 +25,14 @@ namespace {
 constexpr qint64 MsPerDay = 86400000;
 constexpr qint64 MsPerMinute = 60000;
 
-qint64 toMs(TDateTime t) { return qint64(std::llround(t * double(MsPerDay))); }
+// Dates from a file may hold any number: kept to the years 1 to 9999 (and
+// 0 for what is not a number at all).
+constexpr double MinDate = -693593;
+constexpr double MaxDate = 2958465;
+qint64 toMs(TDateTime t)
+{
+    return std::isnan(t) ? 0 : qint64(std::llround(std::clamp(t, MinDate, MaxDate) * double(MsPerDay)));
+}
 TDateTime fromMs(qint64 ms) { return double(ms) / double(MsPerDay); }
 qint64 dayOf(qint64 ms) { return ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay); }
 qint64 timeOf(qint64 ms) { return ms - dayOf(ms) * MsPerDay; }

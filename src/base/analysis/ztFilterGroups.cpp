@@ -191,8 +191,11 @@ void LoadFilterFile(TFilterBlocks *ABlocks, const QString &AFileName)
             TFilterElement *e = block->Elements()->Add();
             e->ColumnIndex = ini.ReadInteger(s, QStringLiteral("ColumnIndex"), e->ColumnIndex);
             e->ColumnTitle = ini.ReadString(s, QStringLiteral("ColumnTitle"), e->ColumnTitle);
-            e->ColumnDataType = TFilterDatatype(
-                ini.ReadInteger(s, QStringLiteral("ColumnDataType"), e->ColumnDataType));
+            // Shown only: a type outside the table is the column's own.
+            const int type = ini.ReadInteger(s, QStringLiteral("ColumnDataType"), e->ColumnDataType);
+            e->ColumnDataType = type >= fdString && type <= fdDateTime ? TFilterDatatype(type)
+                                : e->ColumnIndex == kFilterValueColumn ? fdInteger
+                                                                       : fdString;
             e->FilterOperator = TFilterOperator(
                 ini.ReadInteger(s, QStringLiteral("FilterOperator"), e->FilterOperator));
             e->Value = ini.ReadString(s, QStringLiteral("Value"), e->Value);

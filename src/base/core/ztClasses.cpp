@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 TZTProject *CurrentProject = nullptr;
@@ -277,15 +278,31 @@ TsviValueItem *TsviValueItems::FindByID(int AID) const
 
 TsviValueItem::TsviValueItem(QObject *parent) : TCollectionItem(parent) {}
 
-int TsviValueItem::Value() const
+namespace {
+
+// The mean of the sub-items' values of, halves to even; nullopt without sub-items.
+template <class Of>
+std::optional<int> meanOfSubItems(const TsviValueItems *items, Of of)
 {
-    const int count = m_subItems->Count();
+    const int count = items->Count();
     if (count == 0)
-        return m_value;
+        return std::nullopt;
     double sum = 0;
     for (int i = 0; i < count; ++i)
-        sum += m_subItems->Items(i)->m_value;
+        sum += of(items->Items(i));
     return int(vx::roundHalfEven(sum / count));
+}
+
+} // namespace
+
+int TsviValueItem::Value() const
+{
+    return meanOfSubItems(m_subItems, [](const TsviValueItem *i) { return i->m_value; }).value_or(m_value);
+}
+
+int TsviValueItem::StoredValue() const
+{
+    return meanOfSubItems(m_subItems, [](const TsviValueItem *i) { return i->StoredValue(); }).value_or(m_value);
 }
 
 void TsviValueItem::SetValue(int value)

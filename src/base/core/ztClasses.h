@@ -347,7 +347,7 @@ class TsviValueItem : public TCollectionItem
     Q_PROPERTY(int ID MEMBER ID)
     Q_PROPERTY(QString Title MEMBER Title)
     Q_PROPERTY(QString Description MEMBER Description)
-    Q_PROPERTY(int Value READ Value WRITE SetValue)
+    Q_PROPERTY(int Value READ StoredValue WRITE SetValue)
     Q_PROPERTY(int Weight MEMBER Weight)
     Q_PROPERTY(int Importance MEMBER Importance)
     Q_PROPERTY(QString Data MEMBER Data)
@@ -379,6 +379,10 @@ public:
     void SetValue(int value);
     // The value stored on this item, whatever its sub-items hold.
     int OwnValue() const { return m_value; }
+    // The value a file keeps: Value, except that a sub-item with sub-items
+    // of its own counts with the value it keeps itself. Reading makes that
+    // the sub-item's own value, so what a read gives saves unchanged.
+    int StoredValue() const;
     int Weight = 100;
     int Importance = 1;
     QString Data;
@@ -613,6 +617,8 @@ class TZTProject : public TBaseComponentStorage
     Q_PROPERTY(int MaxTop100 MEMBER MaxTop100)
     Q_PROPERTY(QString GoogleAccount MEMBER GoogleAccount)
     Q_PROPERTY(QString GooglePassword READ storedGooglePassword WRITE setStoredGooglePassword)
+    // Set when new: an empty value would read back as that.
+    Q_CLASSINFO("Always", "HostDir CleanSessionID")
     Q_CLASSINFO("Defaults",
                 "Passive=True MaxScanLevel=65535 MaxScanPages=500 MaxRankPages=10 MaxRankThreads=3 "
                 "ReportCSS=rcssBlue CompetitorMode=cmAuto IncludeTOC=True "

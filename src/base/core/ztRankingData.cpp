@@ -241,7 +241,16 @@ void TRankingData::Begin(const QString &AFileName)
     if (!hasHistory(AFileName))
         return;
     try {
-        writeKeyed(AFileName, [](const QSqlDatabase &) {});
+        // Read only: End makes its changes in one transaction or none, so a
+        // write that fails leaves the file as it was.
+        vx::SqliteConnection connection(AFileName, true);
+        checkTables(connection.db());
+        // A write touches a few pages only: damage elsewhere would first show
+        // when the history is read, after the run has added to it.
+        QSqlQuery check = vx::sqliteExec(connection.db(), QStringLiteral("PRAGMA quick_check"));
+        const QString verdict = check.next() ? check.value(0).toString() : QStringLiteral("no answer");
+        if (verdict != QLatin1String("ok"))
+            throw vx::Error(QStringLiteral("the file is damaged (%1)").arg(verdict));
     } catch (const vx::Error &e) {
         // Kept as it is: a history that cannot be read now may still be
         // repaired or read by another version.

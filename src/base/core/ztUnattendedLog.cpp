@@ -18,6 +18,12 @@ namespace vx {
 
 namespace {
 
+const QRegularExpression &lineBreaks()
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return breaks;
+}
+
 // The log, written line by line and flushed at once, so that what a run
 // wrote is there however it ends.
 class RunLog
@@ -64,8 +70,7 @@ private:
     }
     void writeMessage(const QString &text)
     {
-        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-        for (const QString &part : text.split(breaks))
+        for (const QString &part : text.split(lineBreaks()))
             writeLine(part);
     }
 
@@ -133,14 +138,10 @@ QStringList readProjectList(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    QStringList list;
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(breaks))
-        if (!line.trimmed().isEmpty()) // a blank line names no project
-            list << line;
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return list;
+    return parseProjectList(bytes);
 }
 
 } // namespace
@@ -164,6 +165,33 @@ QString unattendedLogFileName(const QString &projectOrList, const QString &taskN
 QString noErrorText()
 {
     return QString::fromLocal8Bit(std::strerror(0));
+}
+
+QStringList parseProjectList(const QByteArray &bytes)
+{
+    QStringList list;
+    // The decoder drops one byte order mark at the start.
+    for (const QString &line : QString::fromUtf8(bytes).split(lineBreaks()))
+        if (!line.trimmed().isEmpty()) // a blank line names no project
+            list << line;
+    return list;
+}
+
+QByteArray projectListBytes(const QStringList &projects)
+{
+    QByteArray data;
+    // Reading drops a byte order mark at the start: a first path that begins
+    // with that character keeps it behind one.
+    if (!projects.isEmpty() && projects.first().startsWith(QChar(0xfeff)))
+        data = "\xef\xbb\xbf";
+    for (const QString &project : projects) {
+        if (project.trimmed().isEmpty() || project.contains(lineBreaks()))
+            throw Error(QStringLiteral("The project path \"%1\" cannot be handed to an unattended run: "
+                                       "it holds a line break or nothing but blanks.")
+                            .arg(project.simplified()));
+        data += project.toUtf8() + '\n';
+    }
+    return data;
 }
 
 bool runUnattended(const QString &projectOrList, const QString &taskNumber,

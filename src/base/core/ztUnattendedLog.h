@@ -29,6 +29,14 @@ QString unattendedLogFileName(const QString &projectOrList, const QString &taskN
 // The system's own text for error code 0, written for a project that succeeded.
 QString noErrorText();
 
+// The list file: one project path a line, UTF-8. Reading skips blank lines
+// and a leading byte order mark; every line break (CR LF, CR, LF) ends a path.
+QStringList parseProjectList(const QByteArray &bytes);
+// The bytes of a list that reads back as these paths; vx::Error naming a path
+// that no list can hold (a line break in it, or nothing but blanks), which
+// would otherwise run the job on other files.
+QByteArray projectListBytes(const QStringList &projects);
+
 struct UnattendedHost
 {
     // Opens the file as the current project; raises (vx::Error) when it

@@ -476,9 +476,33 @@ QStringList defaultMismatches(const QObject *freshObject)
 {
     const ClassMeta &meta = classMeta(freshObject->metaObject());
     QStringList result = meta.declarationErrors;
-    for (const PropInfo &p : meta.properties)
-        if (p.hasDefault && readOrdinal(freshObject, p) != p.defaultValue)
+    for (const PropInfo &p : meta.properties) {
+        if (p.hasDefault && readOrdinal(freshObject, p) != p.defaultValue) {
             result.append(p.name);
+            continue;
+        }
+        // Written only when not empty: an empty value would read back as the
+        // constructor's.
+        if (p.always || !p.stored || (!p.writable && p.kind != PropKind::Object))
+            continue;
+        bool setByConstructor = false;
+        switch (p.kind) {
+        case PropKind::String:
+        case PropKind::Float:
+        case PropKind::Single:
+        case PropKind::Date:
+            setByConstructor = shouldStoreValue(p.property.read(freshObject), p);
+            break;
+        case PropKind::Object:
+            if (auto s = qobject_cast<const TStrings *>(readObject(freshObject, p)))
+                setByConstructor = s->Count() > 0;
+            break;
+        default:
+            break;
+        }
+        if (setByConstructor)
+            result.append(p.name + QStringLiteral(": set when new but not written when empty; list it in Always"));
+    }
     return result;
 }
 

@@ -81,9 +81,11 @@ bool shouldStore(const QObject *obj, const PropInfo &p);
 bool shouldStoreValue(const QVariant &v, const PropInfo &p);
 
 // The properties of a freshly created object whose value differs from the
-// class's declared default, and declared defaults that name no property or do
-// not parse. A class keeps its declared defaults equal to its constructor's
-// values, which a test of each stored class checks with this.
+// class's declared default, those whose text, number or list would not be
+// written when empty or zero although the constructor sets something else
+// (they read back as that; they belong in "Always"), and declared defaults
+// that name no property or do not parse. A test of each stored class checks
+// its constructor against its declarations with this.
 QStringList defaultMismatches(const QObject *freshObject);
 
 // Copies every property that both objects have by the metadata.

@@ -1,5 +1,7 @@
 #include "taskplanner/ztTaskRunner.h"
 
+#include "core/ztUnattendedLog.h"
+
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/HandOver.h"
@@ -106,9 +108,7 @@ TTaskRunResult TZTTaskThread::perform()
     files.list = vx::createTempFile();
     {
         QFile list(files.list);
-        QByteArray data;
-        for (const QString &project : std::as_const(m_job.projects))
-            data += project.toUtf8() + '\n';
+        const QByteArray data = vx::projectListBytes(m_job.projects);
         if (!list.open(QIODevice::WriteOnly) || list.write(data) != data.size() || !list.flush())
             throw vx::Error(QStringLiteral("Cannot write the list file \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(files.list), list.errorString()));

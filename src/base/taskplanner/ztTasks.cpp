@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace ztTasks;
 
@@ -24,7 +25,14 @@ namespace {
 constexpr qint64 MsPerDay = 86400000;
 constexpr qint64 MsPerMinute = 60000;
 
-qint64 toMs(TDateTime t) { return qint64(std::llround(t * double(MsPerDay))); }
+// Dates from a file may hold any number: kept to the years 1 to 9999 (and
+// 0 for what is not a number at all).
+constexpr double MinDate = -693593;
+constexpr double MaxDate = 2958465;
+qint64 toMs(TDateTime t)
+{
+    return std::isnan(t) ? 0 : qint64(std::llround(std::clamp(t, MinDate, MaxDate) * double(MsPerDay)));
+}
 TDateTime fromMs(qint64 ms) { return double(ms) / double(MsPerDay); }
 qint64 dayOf(qint64 ms) { return ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay); }
 qint64 timeOf(qint64 ms) { return ms - dayOf(ms) * MsPerDay; }
@@ -209,8 +217,9 @@ TZTTaskStorage::TZTTaskStorage(QObject *parent)
 
 TZTTaskItem *TZTTaskStorage::NewTask()
 {
+    const int id = nextID();
     TZTTaskItem *task = m_items->Add();
-    task->ID = ++Counter;
+    task->ID = id;
     task->StartTime = vx::Now() + 60.0 / 1440.0;
     return task;
 }
@@ -245,9 +254,29 @@ void TZTTaskStorage::renumberDuplicates()
     for (int i = 0; i < m_items->Count(); ++i) {
         TZTTaskItem *task = m_items->Items(i);
         if (task->ID <= 0 || seen.contains(task->ID))
-            task->ID = ++Counter;
-        seen.insert(task->ID);
+            task->ID = 0;
+        else
+            seen.insert(task->ID);
     }
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TZTTaskItem *task = m_items->Items(i);
+        if (task->ID == 0)
+            seen.insert(task->ID = nextID());
+    }
+}
+
+int TZTTaskStorage::nextID()
+{
+    if (Counter < std::numeric_limits<int>::max())
+        return ++Counter;
+    // A file may bring the counter to its end: the lowest number no task has.
+    QSet<int> used;
+    for (int i = 0; i < m_items->Count(); ++i)
+        used.insert(m_items->Items(i)->ID);
+    int id = 1;
+    while (used.contains(id))
+        ++id;
+    return id;
 }
 
 TTaskFileLoad TZTTaskStorage::LoadTasks(const QString &fileName)

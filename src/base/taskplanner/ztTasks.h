@@ -56,6 +56,8 @@ class TZTTaskItem : public TCollectionItem
     Q_PROPERTY(double RepeatUntil MEMBER RepeatUntil)
     Q_PROPERTY(TStrings *LastResults READ LastResults)
     Q_CLASSINFO("Dates", "StartTime LastTime StartDate EndDate RepeatUntil")
+    // Set when new: a zero (midnight, no date) would read back as that.
+    Q_CLASSINFO("Always", "StartDate EndDate RepeatUntil")
     Q_CLASSINFO("Defaults", "ID=0 TaskType=ttAnalysis DeleteCompleted=False Status=tsPending "
                             "ScheduleTask=stOnce DaysInterval=0 WeeksInterval=0 DaysOfTheWeek=0 "
                             "Months=0 EveryDayOfMonth=0 HasEndDate=False RepeatTask=False "
@@ -146,6 +148,9 @@ public:
 private:
     void clearTasks();
     void renumberDuplicates();
+    // The next number to give out: above every number given out so far
+    // while there is one, else the lowest no task holds.
+    int nextID();
 
     TZTTaskItems *m_items;
     // Whether the file on disk holds a sound copy worth keeping as backup.

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vx {
 
 namespace {
@@ -120,6 +122,54 @@ void checkFolderChain(const QString &base, const QString &relFolder)
     }
 }
 
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// What the swap changed in the database folder, to be undone when it fails.
+struct Swap
+{
+    struct Moved
+    {
+        QString target;
+        QString old; // where the file it replaced waits; empty: there was none
+    };
+    std::vector<Moved> done;
+    QStringList madeFolders; // in the order made
+
+    // Creates base/rel and the folders above it that are missing.
+    void makeFolder(const QString &base, const QString &rel)
+    {
+        QString path = base;
+        for (const QString &segment : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + segment;
+            if (QFileInfo(path).isDir())
+                continue;
+            if (!QDir().mkdir(path))
+                throw Error(QStringLiteral("Cannot create the folder %1.").arg(path));
+            madeFolders << path;
+        }
+    }
+
+    // Each new file goes, each old one comes back, and the folders made for
+    // them are removed again when empty. False when an old file could not
+    // be put back.
+    bool undo()
+    {
+        bool restored = true;
+        for (auto it = done.crbegin(); it != done.crend(); ++it) {
+            if (it->old.isEmpty())
+                QFile::remove(it->target);
+            else
+                restored = renameFile(it->old, it->target) && restored;
+        }
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        return restored;
+    }
+};
+
 } // namespace
 
 void InstallDatabaseArchive(const QString &ArchiveFile, const QString &DatabaseFolder)
@@ -177,18 +227,43 @@ void InstallDatabaseArchive(const QString &ArchiveFile, const QString &DatabaseF
     for (const QString &rel : std::as_const(folders))
         checkFolderChain(base, rel);
 
-    // 3. The swap: each file replaces its namesake in one rename.
-    for (const QString &rel : std::as_const(folders))
-        if (!QDir().mkpath(base + QLatin1Char('/') + rel))
-            throw Error(QStringLiteral("Cannot create the folder %1.").arg(base + QLatin1Char('/') + rel));
-    for (const QString &rel : std::as_const(files)) {
-        const QString target = base + QLatin1Char('/') + rel;
-        if (!QDir().mkpath(QFileInfo(target).path())
-            || std::rename(QFile::encodeName(staging.path() + QLatin1Char('/') + rel).constData(),
-                           QFile::encodeName(target).constData())
-                   != 0)
-            throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, systemError()));
+    // 3. The swap: each file replaces its namesake in one rename. What it
+    // replaces waits in a folder beside them until every file is in place,
+    // so a swap that fails half-way puts the old database back.
+    QTemporaryDir replaced(base + QStringLiteral("/.replaced-XXXXXX"));
+    if (!replaced.isValid())
+        throw Error(QStringLiteral("Cannot create a folder in %1. %2").arg(base, replaced.errorString()));
+    const QString kept = replaced.path();
+    Swap swap;
+    try {
+        for (const QString &rel : std::as_const(folders))
+            swap.makeFolder(base, rel);
+        for (const QString &rel : std::as_const(files)) {
+            const QString target = base + QLatin1Char('/') + rel;
+            const QString parent = QFileInfo(rel).path();
+            swap.makeFolder(base, parent == QLatin1String(".") ? QString() : parent);
+            if (DatabaseSwapHooks::BeforeFile)
+                DatabaseSwapHooks::BeforeFile(rel);
+            QString old;
+            if (QFileInfo(target).isSymLink() || QFileInfo::exists(target)) {
+                old = kept + QLatin1Char('/') + rel;
+                if (!QDir().mkpath(QFileInfo(old).path()) || !renameFile(target, old))
+                    throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, systemError()));
+            }
+            swap.done.push_back({target, old});
+            if (!renameFile(staging.path() + QLatin1Char('/') + rel, target))
+                throw Error(QStringLiteral("Cannot replace \"%1\". %2").arg(target, systemError()));
+        }
+    } catch (const Error &e) {
+        if (swap.undo())
+            throw;
+        // Never lost: what could not be put back stays where it waited.
+        replaced.setAutoRemove(false);
+        throw Error(e.message() + QStringLiteral(" Not every replaced file could be put back; they are kept in %1.")
+                                      .arg(QDir::toNativeSeparators(kept)));
     }
 }
+
+std::function<void(const QString &)> DatabaseSwapHooks::BeforeFile;
 
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <sodium.h>
@@ -24,19 +25,47 @@ QByteArray decodeBase64Exact(const QByteArray &text, int size)
     return result && result.decoded.size() == size ? result.decoded : QByteArray();
 }
 
+// size bytes from exactly twice as many hexadecimal digits; empty otherwise.
+QByteArray decodeHexExact(const QByteArray &text, int size)
+{
+    if (text.size() != 2 * size)
+        return {};
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return {};
+    return QByteArray::fromHex(text);
+}
+
+QByteArray readWholeFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, f.errorString()));
+    return data;
+}
+
 } // namespace
 
 QByteArray parseUpdatePublicKey(const QString &text)
 {
     const QByteArray t = text.trimmed().toLatin1();
-    if (t.size() == 2 * kUpdateKeyBytes) {
-        bool hex = true;
-        for (char c : t)
-            hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        if (hex)
-            return QByteArray::fromHex(t);
-    }
-    return decodeBase64Exact(t, kUpdateKeyBytes);
+    const QByteArray hex = decodeHexExact(t, kUpdateKeyBytes);
+    return hex.isEmpty() ? decodeBase64Exact(t, kUpdateKeyBytes) : hex;
+}
+
+QByteArray parseUpdateDigest(const QString &text)
+{
+    return decodeHexExact(text.trimmed().toLatin1(), kUpdateDigestBytes);
+}
+
+bool updateFileMatchesDigest(const QString &fileName, const QByteArray &digest)
+{
+    if (digest.size() != kUpdateDigestBytes)
+        return false;
+    return QCryptographicHash::hash(readWholeFile(fileName), QCryptographicHash::Sha256) == digest;
 }
 
 QByteArray parseUpdateSignature(const QByteArray &content)
@@ -59,13 +88,7 @@ bool verifyUpdateSignature(const QByteArray &data, const QByteArray &signature, 
 
 bool verifyUpdateFile(const QString &fileName, const QByteArray &signature, const QByteArray &publicKey)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, f.errorString()));
-    return verifyUpdateSignature(data, signature, publicKey);
+    return verifyUpdateSignature(readWholeFile(fileName), signature, publicKey);
 }
 
 } // namespace vx

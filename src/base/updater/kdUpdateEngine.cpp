@@ -270,6 +270,28 @@ void TUpdateEngine::CheckForUpdates()
     }
 }
 
+std::vector<TUpdateEntry> ReadUpdateEntries(const TXmlNode &Root)
+{
+    std::vector<TUpdateEntry> entries;
+    for (int i = 0; i < Root.ChildNodes().Count(); ++i) {
+        const TXmlNode *node = Root.ChildNodes()[i];
+        TUpdateEntry entry;
+        if (isStandard(node->GetAttribute(QStringLiteral("edition"))))
+            entry.Kind = TUpdateRow::ukProgram;
+        else if (isStandard(node->GetAttribute(QStringLiteral("database"))))
+            entry.Kind = TUpdateRow::ukDatabase;
+        else
+            continue;
+        entry.Name = node->Text;
+        entry.Number = node->GetAttribute(QStringLiteral("number"));
+        entry.Importance = ParseImportance(node->GetAttribute(QStringLiteral("importance")));
+        entry.SetupFile = node->GetAttribute(QStringLiteral("setupfile"));
+        entry.Digest = vx::parseUpdateDigest(node->GetAttribute(QStringLiteral("sha256")));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 void TUpdateEngine::ParseInfoFile(const QString &FileName, const QString &InfoURL)
 {
     TXmlParser doc;
@@ -285,23 +307,18 @@ void TUpdateEngine::ParseInfoFile(const QString &FileName, const QString &InfoUR
     m_window.SetProgress(0, 0);
     QString exeVersion = FExeVersion;
     QString dbVersion = FDBVersion;
-    for (int i = 0; i < root->ChildNodes().Count(); ++i) {
-        const TXmlNode *entry = root->ChildNodes()[i];
+    for (const TUpdateEntry &entry : ReadUpdateEntries(*root)) {
         TUpdateRow row;
-        if (isStandard(entry->GetAttribute(QStringLiteral("edition"))))
-            row.Kind = TUpdateRow::ukProgram;
-        else if (isStandard(entry->GetAttribute(QStringLiteral("database"))))
-            row.Kind = TUpdateRow::ukDatabase;
-        else
-            continue;
-        row.Name = entry->Text;
-        row.Number = entry->GetAttribute(QStringLiteral("number"));
-        row.Importance = ParseImportance(entry->GetAttribute(QStringLiteral("importance")));
+        row.Kind = entry.Kind;
+        row.Name = entry.Name;
+        row.Number = entry.Number;
+        row.Importance = entry.Importance;
+        row.Digest = entry.Digest;
         QString &known = row.Kind == TUpdateRow::ukProgram ? exeVersion : dbVersion;
         if (!IsNewerVersion(known, row.Number))
             continue;
-        const QString setup = entry->GetAttribute(QStringLiteral("setupfile"));
-        row.URL = setup.isEmpty() ? updateBaseURL() + QLatin1String(kDefaultSetupPath) : ResolveURL(InfoURL, setup);
+        row.URL = entry.SetupFile.isEmpty() ? updateBaseURL() + QLatin1String(kDefaultSetupPath)
+                                            : ResolveURL(InfoURL, entry.SetupFile);
         if (!probeRow(row))
             continue;
         // Only a listed entry raises the version later entries must beat.
@@ -369,6 +386,12 @@ void TUpdateEngine::DownloadUpdates()
                 error = fillIn(Text(QStringLiteral("IDS_BadSignature")), {QFileInfo(local).fileName()});
                 ok = false;
             }
+            // Signed, but maybe another of the publisher's files (an older
+            // one, or one listed for another entry).
+            if (ok && !row.Digest.isEmpty() && !vx::updateFileMatchesDigest(local, row.Digest)) {
+                error = fillIn(Text(QStringLiteral("IDS_NotTheListedFile")), {QFileInfo(local).fileName()});
+                ok = false;
+            }
             if (!ok) {
                 QFile::remove(local); // an unproven file is never kept
                 failure = Text(QStringLiteral("IDS_16")) + QLatin1Char('\n') + Text(QStringLiteral("IDS_17"))
@@ -412,11 +435,17 @@ void TUpdateEngine::InstallUpdates()
             if (!row.Checked || row.LocalFile.isEmpty() || !QFileInfo::exists(row.LocalFile))
                 continue;
             current = QFileInfo(row.LocalFile).fileName();
-            // Checked again: the file must still be the one that was proven.
+            // Checked again, before anything opens it: the file must still be
+            // the one whose signature was proven...
             if (m_publicKey.isEmpty())
                 requirePublicKey();
             if (!vx::verifyUpdateFile(row.LocalFile, row.Signature, m_publicKey))
                 throw vx::Error(fillIn(Text(QStringLiteral("IDS_BadSignature")), {current}));
+            // ...and the one the signed information file lists for this entry.
+            if (row.Digest.isEmpty())
+                throw vx::Error(fillIn(Text(QStringLiteral("IDS_NoDigest")), {current}));
+            if (!vx::updateFileMatchesDigest(row.LocalFile, row.Digest))
+                throw vx::Error(fillIn(Text(QStringLiteral("IDS_NotTheListedFile")), {current}));
             // A program update is never unpacked into the database folder.
             if (row.Kind == TUpdateRow::ukDatabase && row.LocalFile.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
                 vx::InstallDatabaseArchive(row.LocalFile, DatabaseFolder.isEmpty() ? TDM::ResolveDatabaseFolder()

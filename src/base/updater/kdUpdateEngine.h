@@ -58,10 +58,30 @@ struct TUpdateRow
     QString URL;
     QString LocalFile;      // empty until downloaded
     QByteArray Signature;   // of the downloaded file
+    // SHA-256 of the file the information file lists for this entry; empty
+    // when it gives none (or none that reads): such a file is never installed.
+    QByteArray Digest;
     bool Checked = true;
 
     QString Caption() const { return QStringLiteral("%1 %2").arg(Name, Number); }
 };
+
+class TXmlNode;
+
+// One program or database entry of an information file as it stands.
+struct TUpdateEntry
+{
+    TUpdateRow::TKind Kind = TUpdateRow::ukProgram;
+    QString Name;
+    QString Number;
+    int Importance = 1;
+    QString SetupFile;  // as written; empty: the default setup
+    QByteArray Digest;  // from the "sha256" attribute; empty when missing or not 64 hex digits
+};
+
+// The entries below the root element, in document order; elements that are
+// neither a program nor a database entry are left out.
+std::vector<TUpdateEntry> ReadUpdateEntries(const TXmlNode &Root);
 
 // What the engine needs of its window.
 class IUpdateWindow

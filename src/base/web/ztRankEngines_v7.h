@@ -35,6 +35,8 @@ class TEngineInfo : public TCollectionItem
     Q_PROPERTY(int LogoID MEMBER LogoID)
     Q_PROPERTY(int LanguageID MEMBER LanguageID)
     Q_PROPERTY(QString TitleEnd MEMBER TitleEnd)
+    // Set when new: an empty value would read back as that.
+    Q_CLASSINFO("Always", "Text ParamMark")
     Q_CLASSINFO("Defaults", "ResetCounter=False Selected=False MaxAllowedMatches=0 CountryID=0 "
                             "LanguageID=0")
 public:

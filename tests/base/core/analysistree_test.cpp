@@ -75,6 +75,10 @@ TEST(AnalysisTree, ValueOfAnItemWithSubItemsIsTheirMeanHalvesToEven)
     addItem(sub->SubItems(), 2, 100);
     addItem(item.SubItems(), 3, 40);
     EXPECT_EQ(item.Value(), 30);
+    // A file keeps the mean of what the sub-items keep, which is what their
+    // own values become on reading.
+    EXPECT_EQ(item.StoredValue(), 70);
+    EXPECT_EQ(item.property("Value").toInt(), 70);
 }
 
 TEST(AnalysisTree, ValueIsClampedTo0To100)
@@ -306,6 +310,8 @@ TEST(AnalysisTree, HistoryFileRoundTrip)
 
     TSiteAnalysisItem back;
     back.LoadFromFile(file);
+    // What was read saves to the very bytes it was read from.
+    EXPECT_EQ(streamOf(back), streamOf(a));
     EXPECT_EQ(back.Date, 45000.5);
     EXPECT_EQ(back.Status, visCompleted);
     EXPECT_EQ(back.Rating, 66.5); // kept until rated again

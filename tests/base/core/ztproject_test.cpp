@@ -205,6 +205,18 @@ TEST_F(ProjectTest, FileRoundTripKeepsEveryValue)
     EXPECT_EQ(back.Top10Items()->Items(0)->URL, p.URL);
 }
 
+TEST_F(ProjectTest, ValuesEmptiedByTheUserStayEmpty)
+{
+    // Both start filled in a new project; emptied, they must not come back.
+    TZTProject p;
+    p.HostDir.clear();
+    p.CleanSessionID.clear();
+    TZTProject back;
+    loadStream(back, streamOf(p));
+    EXPECT_TRUE(back.HostDir.isEmpty()) << back.HostDir.toStdString();
+    EXPECT_TRUE(back.CleanSessionID.isEmpty()) << back.CleanSessionID.toStdString();
+}
+
 TEST_F(ProjectTest, XmlRoundTripKeepsEveryValue)
 {
     TZTProject p;

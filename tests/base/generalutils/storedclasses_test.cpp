@@ -84,6 +84,16 @@ TEST(StoredMetadata, WrongDefaultDeclarationsAreReported)
     EXPECT_EQ(m.filter("Missing").size(), 1);
 }
 
+TEST(StoredMetadata, ValuesSetWhenNewMustBeWrittenWhenEmpty)
+{
+    TUnlistedValues values;
+    const QStringList m = defaultMismatches(&values);
+    QStringList named;
+    for (const QString &line : m)
+        named << line.section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(named, QStringList({"Mark", "Until", "Lines"})) << m.join(", ").toStdString();
+}
+
 TEST(StoredMetadata, AssignCopiesEveryPropertyDeeply)
 {
     TShapeDoc a, b;

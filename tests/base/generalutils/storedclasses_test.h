@@ -145,6 +145,31 @@ public:
     tst::TColor Color = tst::rcssBlue;
 };
 
+// Values the constructor sets that an empty or zero value would not be
+// written over; Listed is declared, Plain starts empty.
+class TUnlistedValues : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Mark MEMBER Mark)
+    Q_PROPERTY(double Until MEMBER Until)
+    Q_PROPERTY(TStrings *Lines READ Lines)
+    Q_PROPERTY(QString Listed MEMBER Listed)
+    Q_PROPERTY(QString Plain MEMBER Plain)
+    Q_PROPERTY(QString Unstored MEMBER Unstored STORED false)
+    Q_CLASSINFO("Always", "Listed")
+public:
+    TUnlistedValues() { m_lines->Add(QStringLiteral("first")); }
+    QString Mark = QStringLiteral("$");
+    double Until = 0.5;
+    TStrings *Lines() const { return m_lines; }
+    QString Listed = QStringLiteral("x");
+    QString Plain;
+    QString Unstored = QStringLiteral("run-time");
+
+private:
+    TStrings *m_lines = new TStrings(this);
+};
+
 // Builders of expected stream bytes, written from the format itself.
 namespace tstbytes {
 QByteArray ss(const QByteArray &s);                 // length byte + text

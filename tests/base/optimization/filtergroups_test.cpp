@@ -274,6 +274,24 @@ TEST_F(FilterFiles, ReadingStopsAtTheFirstGap)
     EXPECT_EQ(e->ColumnDataType, fdString);
 }
 
+TEST_F(FilterFiles, ADataTypeOutsideTheTableIsTheColumnsOwn)
+{
+    struct Case { int column; const char *type; TFilterDatatype read; };
+    const Case cases[] = {
+        {0, "7", fdString}, {kFilterValueColumn, "7", fdInteger}, {1, "-1", fdString},
+        {2, "99999999999", fdString}, {1, "3", fdDateTime}, {kFilterValueColumn, "0", fdString},
+    };
+    for (const Case &c : cases) {
+        const QString name = env.writeFile(QStringLiteral("types.filter"),
+                                           QStringLiteral("[block_0]\n[filter_0_0]\nColumnIndex=%1\nColumnDataType=%2\n")
+                                               .arg(c.column).arg(QLatin1String(c.type)).toUtf8());
+        TFilterBlocks blocks;
+        LoadFilterFile(&blocks, name);
+        ASSERT_EQ(blocks.Count(), 1) << c.type;
+        EXPECT_EQ(blocks.Items(0)->Elements()->Items(0)->ColumnDataType, c.read) << c.column << " " << c.type;
+    }
+}
+
 TEST_F(FilterFiles, UnreadableFileRaises)
 {
     TFilterBlocks blocks;

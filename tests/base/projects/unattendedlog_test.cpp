@@ -158,3 +158,20 @@ TEST(UnattendedLog, AJobPastItsTimeLimitIsStoppedAndFails)
               lines({env.path("slow.sit"), "The job did not finish within 1 seconds and was stopped.",
                      env.path("next.sit"), vx::noErrorText(), "", "-1"}));
 }
+
+TEST(UnattendedLog, TheListReadsBackAsThePathsItWasWrittenFrom)
+{
+    const QStringList sound{QStringLiteral("/home/u/a b.sit"), QStringLiteral("  /home/u/blanks around.sit "),
+                            QStringLiteral("/home/u/caf\u00e9 %1 'x'.sit")};
+    EXPECT_EQ(vx::parseProjectList(vx::projectListBytes(sound)), sound);
+    const QStringList markFirst{QStringLiteral("\ufeff.sit"), QStringLiteral("\ufeffsecond.sit")};
+    EXPECT_EQ(vx::parseProjectList(vx::projectListBytes(markFirst)), markFirst);
+    // A byte order mark an editor put first is not part of the first path.
+    EXPECT_EQ(vx::parseProjectList("\xef\xbb\xbf/a.sit\r\n \r\n/b.sit"), (QStringList{"/a.sit", "/b.sit"}));
+
+    // Paths that a line cannot hold would run the job on other files.
+    const QString refused[] = {QStringLiteral("/tmp/ends with a break\n"), QStringLiteral("/tmp/a\rb.sit"),
+                               QStringLiteral("/tmp/a\r\nb.sit"), QStringLiteral("   "), QString()};
+    for (const QString &path : refused)
+        EXPECT_THROW(vx::projectListBytes({QStringLiteral("/ok.sit"), path}), vx::Error) << path.toStdString();
+}

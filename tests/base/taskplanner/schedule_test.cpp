@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace ztTasks;
@@ -168,6 +169,10 @@ const Case cases[] = {
     {"end date off", "2024-03-13 12:00",
      [](TZTTaskItem &t) { daily(t, 1, "2024-03-01 10:00"); t.EndDate = at("2024-03-01 00:00"); }, "2024-03-14 10:00"},
     {"custom schedule", "2024-03-13 12:00", [](TZTTaskItem &t) { t.ScheduleTask = stCustom; }, "never"},
+    // Numbers a task file may hold that are no date: kept to the calendar.
+    {"start beyond any calendar", "2024-03-13 12:00", [](TZTTaskItem &t) { t.StartTime = 1e308; }, "9999-12-31 00:00"},
+    {"start not a number", "2024-03-13 12:00",
+     [](TZTTaskItem &t) { daily(t, 1, "2024-03-01 10:00"); t.StartTime = std::nan(""); }, "2024-03-14 00:00"},
 };
 
 class NextTime : public ::testing::Test

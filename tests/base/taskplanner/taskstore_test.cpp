@@ -42,6 +42,20 @@ TEST_F(TaskStore, DeclaredDefaultsMatchNewObjects)
     EXPECT_EQ(vx::toQDateTime(item.RepeatUntil).time(), QTime(20, 0));
 }
 
+TEST_F(TaskStore, RepeatingUntilMidnightSurvivesTheFile)
+{
+    // Midnight is the time of day 0, which a new task does not start with.
+    TZTTaskStorage store;
+    TZTTaskItem *t = store.NewTask();
+    t->RepeatTask = true;
+    t->RepeatUntil = 0;
+    store.SaveTasks(file);
+    TZTTaskStorage back;
+    back.LoadTasks(file);
+    ASSERT_EQ(back.TaskItems()->Count(), 1);
+    EXPECT_EQ(back.TaskItems()->Items(0)->RepeatUntil, 0.0);
+}
+
 TEST_F(TaskStore, NumbersAreNeverGivenOutTwice)
 {
     TZTTaskPlanner planner;
@@ -59,25 +73,39 @@ TEST_F(TaskStore, NumbersAreNeverGivenOutTwice)
 
 TEST_F(TaskStore, LoadedNumbersStayUniqueAndBelowTheCounter)
 {
-    // A counter behind the numbers in use, a repeated number and a zero.
-    env.writeFile(QStringLiteral("Tasks.xml"), R"(<?xml version="1.0" encoding="utf-8"?>
-<object class="TZTTaskStorage">
-  <property name="TaskItems" type="TZTTaskItems" kind="7">
-    <item type="TZTTaskItem"><property name="ID" type="Integer" kind="1" value="7"/></item>
-    <item type="TZTTaskItem"><property name="ID" type="Integer" kind="1" value="7"/></item>
-    <item type="TZTTaskItem"></item>
-  </property>
-  <property name="Counter" type="Integer" kind="1" value="3"/>
-</object>
-)");
-    TZTTaskStorage store;
-    const TTaskFileLoad load = store.LoadTasks(file);
-    EXPECT_FALSE(load.damaged);
-    ASSERT_EQ(store.TaskItems()->Count(), 3);
-    EXPECT_EQ(store.TaskItems()->Items(0)->ID, 7);
-    EXPECT_EQ(store.TaskItems()->Items(1)->ID, 8);
-    EXPECT_EQ(store.TaskItems()->Items(2)->ID, 9);
-    EXPECT_EQ(store.NewTask()->ID, 10);
+    struct Case
+    {
+        const char *what;
+        QList<int> ids; // 0: the task has no number in the file
+        int counter;
+        QList<int> loaded;
+        int next;
+    };
+    const Case cases[] = {
+        {"a counter behind the numbers in use, a repeated number and a zero", {7, 7, 0}, 3, {7, 8, 9}, 10},
+        // The counter cannot go higher: the lowest free numbers instead of an overflow.
+        {"a counter at its end", {1, 1, 3}, 2147483647, {1, 2, 3}, 4},
+    };
+    for (const Case &c : cases) {
+        QByteArray items;
+        for (int id : c.ids)
+            items += id ? "<item type=\"TZTTaskItem\"><property name=\"ID\" type=\"Integer\" kind=\"1\" value=\""
+                              + QByteArray::number(id) + "\"/></item>\n"
+                        : QByteArray("<item type=\"TZTTaskItem\"></item>\n");
+        env.writeFile(QStringLiteral("Tasks.xml"),
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<object class=\"TZTTaskStorage\">\n"
+                      "<property name=\"TaskItems\" type=\"TZTTaskItems\" kind=\"7\">\n" + items + "</property>\n"
+                      "<property name=\"Counter\" type=\"Integer\" kind=\"1\" value=\""
+                          + QByteArray::number(c.counter) + "\"/>\n</object>\n");
+        TZTTaskStorage store;
+        const TTaskFileLoad load = store.LoadTasks(file);
+        EXPECT_FALSE(load.damaged) << c.what;
+        QList<int> loaded;
+        for (int i = 0; i < store.TaskItems()->Count(); ++i)
+            loaded << store.TaskItems()->Items(i)->ID;
+        EXPECT_EQ(loaded, c.loaded) << c.what;
+        EXPECT_EQ(store.NewTask()->ID, c.next) << c.what;
+    }
 }
 
 TEST_F(TaskStore, FileRoundTrip)

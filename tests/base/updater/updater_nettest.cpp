@@ -11,6 +11,7 @@
 #include "platform/TempFiles.h"
 #include "support/TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,12 @@ struct FakeWindow : IUpdateWindow
 QByteArray info(const QByteArray &entries)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<updates>\n" + entries + "</updates>\n";
+}
+
+// The attribute that binds an entry to the file with these bytes.
+QByteArray sha256Of(const QByteArray &data)
+{
+    return " sha256=\"" + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "\"";
 }
 
 const QByteArray kLastModified = "Sun, 06 Nov 2022 08:49:37 GMT";
@@ -385,12 +392,12 @@ TEST_F(UpdateCheck, InstallUnpacksSignedArchivesAndRecordsTheirVersion)
     vx::openSettings()->setValue(QStringLiteral("DB"), QStringLiteral("4.0.0"));
     env->writeFile(QStringLiteral("db/Engines.cds"), "old");
     env->writeFile(QStringLiteral("db/Mine.cds"), "mine");
-    file(QStringLiteral("/download/DB-UPDATE.ZIP"),
-         makeZip({{QStringLiteral("Engines.cds"), "new"}, {QStringLiteral("Flags/de/flag.png"), "png"}}));
-    file(QStringLiteral("/download/evil.zip"),
-         makeZip({{QStringLiteral("Engines.cds"), "evil"}, {QStringLiteral("../../escaped"), "x"}}));
-    check("<u database=\"STANDARD\" number=\"4.1.0\" setupfile=\"DB-UPDATE.ZIP\">Database</u>"
-          "<u database=\"STANDARD\" number=\"4.2.0\" setupfile=\"evil.zip\">Evil</u>");
+    const QByteArray update = makeZip({{QStringLiteral("Engines.cds"), "new"}, {QStringLiteral("Flags/de/flag.png"), "png"}});
+    const QByteArray evil = makeZip({{QStringLiteral("Engines.cds"), "evil"}, {QStringLiteral("../../escaped"), "x"}});
+    file(QStringLiteral("/download/DB-UPDATE.ZIP"), update);
+    file(QStringLiteral("/download/evil.zip"), evil);
+    check("<u database=\"STANDARD\" number=\"4.1.0\" setupfile=\"DB-UPDATE.ZIP\"" + sha256Of(update) + ">Database</u>"
+          "<u database=\"STANDARD\" number=\"4.2.0\" setupfile=\"evil.zip\"" + sha256Of(evil) + ">Evil</u>");
     ASSERT_EQ(engine->Rows().size(), 2u);
     engine->Rows()[1].Checked = false;
     engine->DownloadUpdates();
@@ -422,7 +429,7 @@ TEST_F(UpdateCheck, InstallUnpacksSignedArchivesAndRecordsTheirVersion)
     corrupt[corrupt.indexOf("CORRUPT-ME") + 2] = '#';
     file(QStringLiteral("/download/corrupt.zip"), corrupt);
     window = FakeWindow();
-    check("<u database=\"STANDARD\" number=\"4.3.0\" setupfile=\"corrupt.zip\">Corrupt</u>");
+    check("<u database=\"STANDARD\" number=\"4.3.0\" setupfile=\"corrupt.zip\"" + sha256Of(corrupt) + ">Corrupt</u>");
     ASSERT_EQ(engine->Rows().size(), 1u);
     engine->DownloadUpdates();
     engine->InstallUpdates();
@@ -434,7 +441,7 @@ TEST_F(UpdateCheck, InstallUnpacksSignedArchivesAndRecordsTheirVersion)
 TEST_F(UpdateCheck, SetupsAreOpenedOnlyWhileTheirSignatureHolds)
 {
     file(QStringLiteral("/download/vantrix11.exe"), "setup program");
-    check("<u edition=\"STANDARD\" number=\"11.5.0\">Vantrix</u>");
+    check("<u edition=\"STANDARD\" number=\"11.5.0\"" + sha256Of("setup program") + ">Vantrix</u>");
     engine->DownloadUpdates();
     const QString local = engine->Rows()[0].LocalFile;
     ASSERT_EQ(local, vx::privateTempFolder() + QStringLiteral("vantrix11.exe")) << window.status.toStdString();
@@ -467,10 +474,71 @@ TEST_F(UpdateCheck, SetupsAreOpenedOnlyWhileTheirSignatureHolds)
     EXPECT_EQ(window.terminated, 1);
 }
 
+TEST_F(UpdateCheck, OnlyTheFileTheInformationFileListsIsInstalled)
+{
+    vx::openSettings()->setValue(QStringLiteral("DB"), QStringLiteral("4.0.0"));
+    env->writeFile(QStringLiteral("db/Engines.cds"), "old");
+    // Every file here carries a valid signature of the publisher.
+    const QByteArray older = makeZip({{QStringLiteral("Engines.cds"), "4.0.5 with a known fault"}});
+    const QByteArray current = makeZip({{QStringLiteral("Engines.cds"), "4.2.0"}});
+    file(QStringLiteral("/download/db-older.zip"), older);
+    file(QStringLiteral("/download/db-current.zip"), current);
+    file(QStringLiteral("/download/unbound.zip"), current);
+    file(QStringLiteral("/download/vantrix11.exe"), "setup program");
+
+    // An entry that names the older file for the newer version: not fetched.
+    check("<u database=\"STANDARD\" number=\"4.2.0\" setupfile=\"db-older.zip\"" + sha256Of(current) + ">Swapped</u>");
+    ASSERT_EQ(engine->Rows().size(), 1u) << window.status.toStdString();
+    engine->DownloadUpdates();
+    EXPECT_TRUE(engine->Rows()[0].LocalFile.isEmpty());
+    EXPECT_TRUE(window.status.contains(QLatin1String("\"db-older.zip\" is not the file the information file lists")))
+        << window.status.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(vx::privateTempFolder() + QStringLiteral("db-older.zip")));
+
+    // An entry without a digest (an older information file) is listed and
+    // fetched, but nothing proves which file it is: never installed.
+    window = FakeWindow();
+    check("<u database=\"STANDARD\" number=\"4.2.0\" setupfile=\"unbound.zip\">Unbound</u>"
+          "<u edition=\"STANDARD\" number=\"11.5.0\">Program</u>");
+    ASSERT_EQ(engine->Rows().size(), 2u) << window.status.toStdString();
+    engine->DownloadUpdates();
+    ASSERT_FALSE(engine->Rows()[0].LocalFile.isEmpty()) << window.status.toStdString();
+    engine->InstallUpdates();
+    ASSERT_EQ(window.errors.size(), 1);
+    EXPECT_TRUE(window.errors[0].contains(QLatin1String("gives no checksum for \"unbound.zip\"")))
+        << window.errors[0].toStdString();
+    engine->Rows()[0].Checked = false;
+    window = FakeWindow();
+    engine->InstallUpdates();
+    ASSERT_EQ(window.errors.size(), 1) << "a program setup without a digest is not opened either";
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(dbFile(QStringLiteral("Engines.cds")), QByteArray("old"));
+    EXPECT_EQ(ReadDBVersion(), QStringLiteral("4.0.0"));
+
+    // A row whose download was replaced by another signed file of the
+    // publisher (the older archive in its place) is refused at install.
+    window = FakeWindow();
+    check("<u database=\"STANDARD\" number=\"4.1.0\" setupfile=\"db-older.zip\"" + sha256Of(older) + ">Older</u>"
+          "<u database=\"STANDARD\" number=\"4.2.0\" setupfile=\"db-current.zip\"" + sha256Of(current) + ">Current</u>");
+    ASSERT_EQ(engine->Rows().size(), 2u) << window.status.toStdString();
+    engine->DownloadUpdates();
+    ASSERT_FALSE(engine->Rows()[1].LocalFile.isEmpty()) << window.status.toStdString();
+    engine->Rows()[0].Checked = false;
+    engine->Rows()[1].LocalFile = engine->Rows()[0].LocalFile;
+    engine->Rows()[1].Signature = engine->Rows()[0].Signature;
+    engine->InstallUpdates();
+    ASSERT_EQ(window.errors.size(), 1);
+    EXPECT_TRUE(window.errors[0].contains(QLatin1String("is not the file the information file lists")))
+        << window.errors[0].toStdString();
+    EXPECT_EQ(dbFile(QStringLiteral("Engines.cds")), QByteArray("old"));
+    EXPECT_EQ(ReadDBVersion(), QStringLiteral("4.0.0"));
+}
+
 TEST_F(UpdateCheck, AProgramArchiveIsOpenedNotUnpacked)
 {
-    file(QStringLiteral("/download/tools.zip"), makeZip({{QStringLiteral("Engines.cds"), "not a database"}}));
-    check("<u edition=\"STANDARD\" number=\"11.5.0\" setupfile=\"tools.zip\">Tools</u>");
+    const QByteArray tools = makeZip({{QStringLiteral("Engines.cds"), "not a database"}});
+    file(QStringLiteral("/download/tools.zip"), tools);
+    check("<u edition=\"STANDARD\" number=\"11.5.0\" setupfile=\"tools.zip\"" + sha256Of(tools) + ">Tools</u>");
     engine->DownloadUpdates();
     engine->InstallUpdates();
     EXPECT_EQ(opened, QStringList{vx::privateTempFolder() + QStringLiteral("tools.zip")});

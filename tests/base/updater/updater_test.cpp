@@ -6,6 +6,7 @@
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "generalutils/muXML.h"
 #include "fixtures/FixtureTools.h"
 #include "fixtures/UpdateTestServer.h"
 #include "platform/Errors.h"
@@ -13,6 +14,7 @@
 #include "platform/TempFiles.h"
 #include "support/TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -73,6 +75,57 @@ TEST(UpdateSignatures, KeysSignaturesAndVerification)
     vx::test::UpdateTestServer other;
     EXPECT_FALSE(vx::verifyUpdateSignature(data, sig, vx::parseUpdatePublicKey(other.publicKeyText())));
     EXPECT_FALSE(vx::verifyUpdateSignature(data, sig, QByteArray())) << "no key, no trust";
+}
+
+TEST(UpdateSignatures, DigestsBindAFileToItsEntry)
+{
+    const QByteArray data("engine database 4.1.0");
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    const QString hex = QString::fromLatin1(digest.toHex());
+    struct Case { QString text; bool valid; };
+    const Case cases[] = {
+        {hex, true},
+        {hex.toUpper(), true},
+        {QStringLiteral(" ") + hex + QStringLiteral("\n"), true},
+        {QString(), false},
+        {hex.left(63), false},
+        {hex + QStringLiteral("0"), false},
+        {hex.left(62) + QStringLiteral("zz"), false},
+        {QString::fromLatin1(digest.toBase64()), false}, // only the hexadecimal form
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vx::parseUpdateDigest(c.text), c.valid ? digest : QByteArray()) << c.text.toStdString();
+
+    vx::test::TestEnv env;
+    const QString file = env.writeFile(QStringLiteral("db.zip"), data);
+    EXPECT_TRUE(vx::updateFileMatchesDigest(file, digest));
+    EXPECT_FALSE(vx::updateFileMatchesDigest(env.writeFile(QStringLiteral("other.zip"), data + "!"), digest));
+    EXPECT_FALSE(vx::updateFileMatchesDigest(file, QByteArray())) << "no digest proves nothing";
+    EXPECT_THROW(vx::updateFileMatchesDigest(env.path(QStringLiteral("missing.zip")), digest), vx::Error);
+}
+
+TEST(UpdateInfoFile, EntriesCarryTheirDigest)
+{
+    const QByteArray digest(32, '\x5a');
+    TXmlParser doc;
+    doc.LoadText(QStringLiteral("<updates>"
+                                "<u edition=\"STANDARD\" number=\"11.5.0\" sha256=\"%1\">With</u>"
+                                "<u database=\"standard\" number=\"4.1.0\" importance=\"3\" setupfile=\"db.zip\">Without</u>"
+                                "<u edition=\"PRO\" number=\"11.6.0\" sha256=\"%1\">Ignored</u>"
+                                "<u database=\"STANDARD\" number=\"4.2.0\" sha256=\"5a5a\">Short</u>"
+                                "</updates>")
+                     .arg(QString::fromLatin1(digest.toHex())));
+    const std::vector<TUpdateEntry> entries = ReadUpdateEntries(*doc.Root());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].Kind, TUpdateRow::ukProgram);
+    EXPECT_EQ(entries[0].Digest, digest);
+    EXPECT_TRUE(entries[0].SetupFile.isEmpty());
+    EXPECT_EQ(entries[1].Kind, TUpdateRow::ukDatabase);
+    EXPECT_EQ(entries[1].Name, QStringLiteral("Without"));
+    EXPECT_EQ(entries[1].Importance, 3);
+    EXPECT_EQ(entries[1].SetupFile, QStringLiteral("db.zip"));
+    EXPECT_TRUE(entries[1].Digest.isEmpty());
+    EXPECT_TRUE(entries[2].Digest.isEmpty()) << "a digest that does not read binds nothing";
 }
 
 TEST(UpdateTransfers, SecureAddressesAndLocalNames)
@@ -201,6 +254,35 @@ TEST_F(DatabaseArchive, RefusedArchivesChangeNothing)
         EXPECT_EQ(snapshot(), before) << c.name;
         EXPECT_FALSE(QFileInfo::exists(env->path(QStringLiteral("escaped.cds")))) << c.name;
     }
+}
+
+TEST_F(DatabaseArchive, ASwapThatFailsPartWayPutsTheOldDatabaseBack)
+{
+    env->writeFile(QStringLiteral("DB/Lookup/Countries.cds"), "old countries");
+    const QString file = archive(makeZip({{QStringLiteral("Engines.cds"), "new engines"},
+                                          {QStringLiteral("Flags/de/flag.png"), "png"},
+                                          {QStringLiteral("Lookup/Countries.cds"), "new countries"},
+                                          {QStringLiteral("Zeta.cds"), "new file"}}));
+    const QStringList folders{QStringLiteral("Lookup")};
+    const auto dbFolders = [this] {
+        return QDir(db).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    // Failing at the first file, at a new file in new folders, at a
+    // replacement in an existing folder, and at the last one.
+    for (const char *failAt : {"Engines.cds", "Flags/de/flag.png", "Lookup/Countries.cds", "Zeta.cds"}) {
+        const auto before = snapshot();
+        vx::DatabaseSwapHooks::BeforeFile = [failAt](const QString &rel) {
+            if (rel == QLatin1String(failAt))
+                throw vx::Error(QStringLiteral("No space left on device"));
+        };
+        EXPECT_THROW(vx::InstallDatabaseArchive(file, db), vx::Error) << failAt;
+        vx::DatabaseSwapHooks::BeforeFile = nullptr;
+        EXPECT_EQ(snapshot(), before) << failAt;
+        EXPECT_EQ(dbFolders(), folders) << failAt << ": no folder made for the update, none of the swap's own";
+    }
+    vx::InstallDatabaseArchive(file, db);
+    EXPECT_EQ(read(QStringLiteral("Lookup/Countries.cds")), QByteArray("new countries"));
+    EXPECT_EQ(read(QStringLiteral("Zeta.cds")), QByteArray("new file"));
 }
 
 TEST_F(DatabaseArchive, LinksInTheDatabaseFolderAreNotWrittenThrough)

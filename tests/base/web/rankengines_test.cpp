@@ -74,12 +74,15 @@ TEST(RankEngines, StoredFileRoundTrip)
     fillGoogle(engines.Engines()->Add());
     TEngineInfo *plain = engines.Engines()->Add();
     plain->Text = QStringLiteral("Plain");
+    TEngineInfo *emptied = engines.Engines()->Add(); // not back to "Unknown" and "$"
+    emptied->Text.clear();
+    emptied->ParamMark.clear();
     const QString file = env.path(QStringLiteral("engines.dat"));
     engines.SaveToFile(file);
 
     TRankEngines back;
     back.LoadFromFile(file);
-    ASSERT_EQ(back.Engines()->Count(), 2);
+    ASSERT_EQ(back.Engines()->Count(), 3);
     const TEngineInfo *g = back.Engines()->Items(0);
     const TEngineInfo *src = engines.Engines()->Items(0);
     for (const char *name : {"Text", "URL", "URLNext", "TitleBegin", "HostSearch", "MatchesStart",
@@ -96,6 +99,8 @@ TEST(RankEngines, StoredFileRoundTrip)
     EXPECT_EQ(p->DBID, -1);
     EXPECT_EQ(p->ResultsPerPage, 10);
     EXPECT_EQ(p->ParamMark, QStringLiteral("$"));
+    EXPECT_TRUE(back.Engines()->Items(2)->Text.isEmpty());
+    EXPECT_TRUE(back.Engines()->Items(2)->ParamMark.isEmpty());
 }
 
 TEST(RankEngines, DefaultsStayOutOfTheStreamButIDsAreAlwaysWritten)

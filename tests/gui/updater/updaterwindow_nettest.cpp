@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModel>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -46,11 +47,26 @@ void screenshot(QWidget *w, const char *name)
     w->grab().save((vxBinaryDir() + QStringLiteral("/screenshots/%1.png")).arg(QString::fromLatin1(name)));
 }
 
+const QByteArray kSetup(150000, 's');
+
+const QByteArray &databaseArchive()
+{
+    static const QByteArray zip = makeZip({{QStringLiteral("Engines.cds"), "new engines"}});
+    return zip;
+}
+
+QByteArray sha256Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
 const QByteArray kInfo = "<?xml version=\"1.0\"?>\n<updates>\n"
-                        "  <update edition=\"STANDARD\" number=\"11.5.0\" importance=\"2\">Vantrix 11</update>\n"
-                        "  <update database=\"STANDARD\" number=\"4.1.0\" importance=\"1\" "
-                        "setupfile=\"db-4.1.0.zip\">Engine database</update>\n"
-                        "</updates>\n";
+                         "  <update edition=\"STANDARD\" number=\"11.5.0\" importance=\"2\" sha256=\""
+                         + sha256Hex(kSetup) + "\">Vantrix 11</update>\n"
+                         "  <update database=\"STANDARD\" number=\"4.1.0\" importance=\"1\" "
+                         "setupfile=\"db-4.1.0.zip\" sha256=\"" + sha256Hex(databaseArchive())
+                         + "\">Engine database</update>\n"
+                         "</updates>\n";
 
 class UpdaterWindow : public testing::Test
 {
@@ -63,10 +79,9 @@ protected:
         srv.configure();
         g_ProductWebSiteURL = QStringLiteral("https://www.vantrix.example");
         env->writeFile(QStringLiteral("bin/vantrix11"), "program");
-        srv.publish(QStringLiteral("/download/vantrix11.exe"), QByteArray(150000, 's'), Sig::Valid,
+        srv.publish(QStringLiteral("/download/vantrix11.exe"), kSetup, Sig::Valid,
                     {{"Last-Modified", "Tue, 05 Mar 2024 09:30:00 GMT"}});
-        srv.publish(QStringLiteral("/download/db-4.1.0.zip"),
-                    makeZip({{QStringLiteral("Engines.cds"), "new engines"}}), Sig::Valid,
+        srv.publish(QStringLiteral("/download/db-4.1.0.zip"), databaseArchive(), Sig::Valid,
                     {{"Last-Modified", "Wed, 06 Mar 2024 14:00:00 GMT"}});
         srv.publish(QStringLiteral("/download/vantrix11.info"), kInfo);
     }

@@ -1173,7 +1173,8 @@ void TfrmMain::actionProperties()
 
 void TfrmMain::actionBulkProjects()
 {
-    if (!ShowBulkProjectsWizard(frmProjects ? frmProjects->NewProjectFolder() : QString(), this))
+    // The projects go to the documents folder, whichever folder the browser shows.
+    if (!ShowBulkProjectsWizard(g_DocumentsPath, this))
         return;
     if (frmProjects)
         frmProjects->Refresh();

@@ -1013,7 +1013,7 @@ void TfrmProjects::NewFolder()
     });
     QString error;
     if (!vx::makeFolder(path, error)) {
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_19"), QStringLiteral("Error creating folder.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_19"), QStringLiteral("Error creating folder.")) + QLatin1Char('\n') + error);
         return;
     }
     FSelectedFolder = parent;
@@ -1263,7 +1263,7 @@ bool TfrmProjects::RenameItem(TZTLocalItem *item, const QString &newName)
     else if (vx::moveNoReplace(item->Name, target, error))
         FollowWithJobs(item->Name, target);
     if (!error.isEmpty()) {
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_100"), QStringLiteral("Error renaming file object.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_100"), QStringLiteral("Error renaming file object.")) + QLatin1Char('\n') + error);
         return false;
     }
     FSelectedFile = target;
@@ -1290,7 +1290,7 @@ void TfrmProjects::RenameFolderNode(QStandardItem *node)
         FUpdatingTree = true;
         node->setText(oldName);
         FUpdatingTree = false;
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_106"), QStringLiteral("Error renaming folder.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_106"), QStringLiteral("Error renaming folder.")) + QLatin1Char('\n') + error);
         return;
     }
     if (samePath(FSelectedFolder, oldPath) || cleanPath(FSelectedFolder).startsWith(cleanPath(oldPath) + QLatin1Char('/')))
@@ -1368,7 +1368,7 @@ void TfrmProjects::MoveInto(const QStringList &paths, const QString &folder, boo
         QString error;
         const QString target = cleanPath(folder) + QLatin1Char('/') + QFileInfo(cleanPath(path)).fileName();
         if (!vx::moveNoReplace(path, target, error)) {
-            vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_3a"), QStringLiteral("Error moving items")));
+            vx::gui::showWarning(this, Tr(QStringLiteral("IDS_3a"), QStringLiteral("Error moving items")) + QLatin1Char('\n') + error);
             break;
         }
         FollowWithJobs(path, target);

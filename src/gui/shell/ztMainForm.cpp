@@ -341,8 +341,10 @@ void TfrmMain::createActions()
     // of the interface language (they have no pages per topic).
     SetHelpHandler([this](int) {
         const int language = DM ? DM->siLangDispatcher1->ActiveLanguage() : g_Language;
-        if (!OpenHelp(language))
-            warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened.")));
+        QString why;
+        if (!OpenHelp(language, &why))
+            warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened."))
+                    + QLatin1Char('\n') + why);
     });
     connect(Action(QStringLiteral("acHelpContent")), &QAction::triggered, this, [] { ShowHelpContext(0); });
     // The topic is the one the caller (the SEO check list) put on the action.

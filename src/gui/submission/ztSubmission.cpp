@@ -397,6 +397,10 @@ void TfrmSubmission::buildWidgets()
     tbAutomatic->addActions({acExportCSV, acExportExcel});
     tbAutomatic->addSeparator();
     tbAutomatic->addAction(acViewReplyPage);
+    tbAutomatic->addSeparator();
+    lblSubmitHint = new QLabel(tbAutomatic);
+    lblSubmitHint->setObjectName(QStringLiteral("lblSubmitHint"));
+    tbAutomatic->addWidget(lblSubmitHint);
     autoLayout->addWidget(tbAutomatic);
     m_replySplitter = new QSplitter(Qt::Vertical, tsAutomatic);
     m_replySplitter->setObjectName(QStringLiteral("tbxReplyPage"));
@@ -746,7 +750,14 @@ void TfrmSubmission::updateActions()
 {
     const bool project = CurrentProject != nullptr;
     const bool tpl = chosenTemplate() != nullptr;
-    acSubmit->setEnabled(!FSubmitting && tpl && m_autoModel->CheckedCount() > 0);
+    QString blocked;
+    if (!FSubmitting && !tpl)
+        blocked = tr_("IDS_NeedTemplate", "To submit, create a contact template first (New Template).");
+    else if (!FSubmitting && m_autoModel->CheckedCount() == 0)
+        blocked = tr_("IDS_NeedEngines", "Tick the engines to submit to.");
+    acSubmit->setEnabled(!FSubmitting && blocked.isEmpty());
+    if (lblSubmitHint)
+        lblSubmitHint->setText(blocked);
     for (QAction *a : {acCheckAll, acUncheckAll, acCheckRecommended, acShowSelection})
         a->setEnabled(!FSubmitting && project);
     acFillForm->setEnabled(tpl);

@@ -77,6 +77,13 @@ TEST(AboutBox, VersionsYearAndLinks)
         QTest::mouseClick(box.findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         EXPECT_EQ(box.result(), QDialog::Accepted);
     }
+    // Never updated: the shipped database's version, not an empty field.
+    vx::openSettings()->remove(QStringLiteral("DB"));
+    {
+        TfrmAbout fresh;
+        EXPECT_TRUE(label(&fresh, "lblVersion")->text().endsWith(QStringLiteral("Database Version: 4.0.0")))
+            << label(&fresh, "lblVersion")->text().toStdString();
+    }
     vx::openSettings()->setValue(QStringLiteral("DB"), QStringLiteral("2024.07"));
     TfrmAbout box;
     EXPECT_TRUE(label(&box, "lblVersion")->text().endsWith(QStringLiteral("Database Version: 2024.07")));

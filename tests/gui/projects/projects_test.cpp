@@ -465,6 +465,18 @@ TEST_F(ProjectBrowser, SummaryShowsTheProjectWithoutRunningItsText)
     vx::pumpFor(500);
     EXPECT_EQ(view->title(), "Vantrix 11");
     EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+
+    // The page goes before its profile: no warning when the view closes.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings << text;
+    });
+    TZTCustomForm::FreeView(browser);
+    browser = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Release of profile")).isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(ProjectBrowser, FoldersHoldingAnOpenProjectStayWhereTheyAre)

@@ -10,6 +10,7 @@
 #include "core/ztScheduledJobs.h"
 #include "core/ztTemplateProperties.h"
 #include "core/ztTemplates.h"
+#include "core/ztUserPrompts.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "platform/DateTime.h"
@@ -111,14 +112,7 @@ public:
 // Messages and questions go through the program's prompts when it set them.
 void warn(QWidget *AOwner, const QString &AText)
 {
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QWidget *parent = frmMain ? frmMain->Window() : AOwner;
-    QMessageBox::warning(parent, QApplication::applicationDisplayName(), AText);
+    ShowViewWarning(AOwner, AText);
 }
 
 bool confirm(QWidget *AOwner, const QString &AText)

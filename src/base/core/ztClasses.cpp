@@ -516,6 +516,14 @@ bool TZTProject::SetProjectID(const QString &AID)
     return true;
 }
 
+void ApplyNewProjectDefaults(TZTProject &AProject)
+{
+    AProject.SetProjectID(CreateProjectID());
+    AProject.NoAccess = true;
+    AProject.DefaultPage = QStringLiteral("index.htm");
+    AProject.ExternalLinks = true;
+}
+
 void TZTProject::SetMaxScanLevel(int value)
 {
     if (value != m_maxScanLevel)

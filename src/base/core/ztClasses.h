@@ -817,6 +817,11 @@ private:
     bool m_reading = false;
 };
 
+// What a project made by a wizard starts with, whichever wizard: a new ID, no
+// access to the site's files, "index.htm" as the default page and external
+// links checked; the crawl limits stay as a new project has them.
+void ApplyNewProjectDefaults(TZTProject &AProject);
+
 // The open project, or nullptr.
 extern TZTProject *CurrentProject;
 extern QString CurrentProjectFileName;

@@ -3,6 +3,7 @@
 #include "core/ztUtilsExt.h"
 #include "platform/Wait.h"
 #include "web/ThisAndThatHttp.h"
+#include "web/ztFailureText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -150,7 +151,11 @@ bool runConnectionTest(const ConnectionTestOptions &o, QStringList &log, QString
 {
     error.clear();
     if (o.url.trimmed().isEmpty()) {
-        error = QStringLiteral("No connection-check address is set (setting g_ConnectionCheckURL).");
+        // The address comes with the program; only a damaged settings file lacks it.
+        error = TFailureText{QStringLiteral("The connection cannot be tested: no test address is set. Reinstalling "
+                                            "the program restores it."),
+                             QStringLiteral("The setting g_ConnectionCheckURL is empty.")}
+                    .Joined();
         return false;
     }
     long proxyPort = 0;

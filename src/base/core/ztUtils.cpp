@@ -110,6 +110,13 @@ FormPlacement ReadFormPlacement(const QString &section, const FormPlacement &cur
     return p;
 }
 
+bool HasFormPosition(const QString &section)
+{
+    auto s = openSettings();
+    s->beginGroup(section);
+    return s->contains(QStringLiteral("PosLeft")) && s->contains(QStringLiteral("PosTop"));
+}
+
 void WriteFormPlacement(const QString &section, const FormPlacement &placement)
 {
     auto s = openSettings();

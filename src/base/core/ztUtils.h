@@ -56,6 +56,8 @@ struct ScreenArea {
 // The stored values of a section of the settings; each value that is missing
 // or unreadable keeps the one of current.
 FormPlacement ReadFormPlacement(const QString &section, const FormPlacement &current);
+// Whether the section holds a stored position.
+bool HasFormPosition(const QString &section);
 // Writes "ShowCmd"; the position and size only in the normal state, so a
 // maximised window keeps its last normal size.
 void WriteFormPlacement(const QString &section, const FormPlacement &placement);

@@ -1143,6 +1143,17 @@ QString GetApplicationCommand(const QString &applicationName)
     return file.isEmpty() ? QString() : readDesktopEntry(id, file).program;
 }
 
+bool HasApplicationFor(const QString &mimeType)
+{
+    const auto files = desktopFiles();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const DesktopEntry e = readDesktopEntry(it.key(), it.value());
+        if (!e.hidden && !e.program.isEmpty() && e.mimeTypes.contains(mimeType))
+            return true;
+    }
+    return false;
+}
+
 void GetOpenWithList(const QString &ext, QStringList &list)
 {
     QMimeDatabase db;

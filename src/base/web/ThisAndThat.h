@@ -136,6 +136,9 @@ QString CommandLineProgram(const QString &commandLine);
 // The program of the desktop entry "<name>.desktop" (or name itself when it
 // ends in ".desktop"), as an absolute path; empty when there is none.
 QString GetApplicationCommand(const QString &applicationName);
+// Whether an installed application declares exactly mimeType (no parent
+// types) and its program is there.
+bool HasApplicationFor(const QString &mimeType);
 // The programs registered for files with the extension ext (".html" or
 // "html"), as "path=name" entries, each path once: the user's and the
 // system's defaults and added associations first, then every installed

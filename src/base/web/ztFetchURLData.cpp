@@ -3,11 +3,13 @@
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
+#include "platform/Errors.h"
 #include "web/HTMLParser.h"
 #include "web/SEOmozAPI.h"
 #include "web/ThisAndThat.h"
 #include "web/ThisAndThatRank.h"
 #include "web/htmlmisc.h"
+#include "web/ztFailureText.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -184,8 +186,14 @@ void ApplyPageData(TZTProject &project, const QString &pageUrl, const QString &h
 }
 
 bool FetchSiteMetrics(TSummary &summary, const QString &url, const TLoadPageProc &loadPage,
-                      const std::function<void()> &cancelCheck)
+                      const std::function<void()> &cancelCheck, QString *error)
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    fail(QString());
     auto check = [&] {
         if (cancelCheck)
             cancelCheck();
@@ -202,13 +210,21 @@ bool FetchSiteMetrics(TSummary &summary, const QString &url, const TLoadPageProc
         summary.DomainAuthority = QueryDomainAuthority(root);
         check();
         if (g_WebArchiveURL.isEmpty())
-            return false;
+            return fail(vx::TFailureText{QStringLiteral("The site's age cannot be looked up: no web archive address is set."),
+                                     QStringLiteral("The setting g_WebArchiveURL is empty.")}
+                            .Joined());
         TDateTime age = 0;
         if (!ParseArchiveMinDay(
                 loadPage(serviceAddress(g_WebArchiveURL, QStringLiteral("/web/*/%1"), host)), age))
-            return false;
+            return fail(QStringLiteral("The web archive has no date for this site: it may be new or not archived yet."));
         summary.SiteAge = age;
         return true;
+    } catch (const vx::SilentAbort &) {
+        return false;
+    } catch (const vx::Error &e) {
+        return fail(e.message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         return false;
     }

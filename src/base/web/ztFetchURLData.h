@@ -65,7 +65,8 @@ void ApplyPageData(TZTProject &project, const QString &pageUrl, const QString &h
 // (it raises on failure or cancel); cancelCheck raises to stop. The traffic
 // rank and the site age need the settings g_TrafficRankURL and
 // g_WebArchiveURL: without an address that step is skipped. True when the
-// site age was found; the values found before a failure stay.
+// site age was found; the values found before a failure stay. On false,
+// error (when given) says why in words; empty after a cancel.
 using TLoadPageProc = std::function<QString(const QString &url)>;
 bool FetchSiteMetrics(TSummary &summary, const QString &url, const TLoadPageProc &loadPage,
-                      const std::function<void()> &cancelCheck);
+                      const std::function<void()> &cancelCheck, QString *error = nullptr);

@@ -31,6 +31,20 @@ QList<vx::ScreenArea> screenAreas()
 }
 } // namespace
 
+void CentreWindow(QWidget *Form, const QWidget *Over)
+{
+    QRect area;
+    if (Over && Over->window()->isVisible())
+        area = Over->window()->frameGeometry();
+    else if (const QScreen *screen = Form->screen() ? Form->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame = Form->frameGeometry();
+    frame.moveCenter(area.center());
+    Form->move(frame.topLeft());
+}
+
 void SaveFormPlacement(QWidget *Form, const QString &Section)
 {
     vx::FormPlacement p;
@@ -44,10 +58,14 @@ void LoadFormPlacement(QWidget *Form, const QString &Section)
     vx::FormPlacement current;
     current.showCmd = showCmdOf(Form);
     current.normal = QRect(Form->pos(), Form->size());
+    const bool stored = vx::HasFormPosition(Section);
     const vx::FormPlacement p = vx::ClampFormPlacement(vx::ReadFormPlacement(Section, current), screenAreas());
     Form->setWindowState(Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    Form->move(p.normal.topLeft());
     Form->resize(p.normal.size());
+    if (stored)
+        Form->move(p.normal.topLeft());
+    else
+        CentreWindow(Form, Form->parentWidget()); // its own untouched position is the corner
     if (p.showCmd == 2)
         Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
 }

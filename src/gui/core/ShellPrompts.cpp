@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "core/ztGlobals.h"
+#include "web/ztFailureText.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -30,6 +31,13 @@ decltype(ShellPrompts::OpenFiles) ShellPrompts::OpenFiles;
 decltype(ShellPrompts::SaveFile) ShellPrompts::SaveFile;
 decltype(ShellPrompts::PickFolder) ShellPrompts::PickFolder;
 
+void setMessageText(QMessageBox &box, const QString &text)
+{
+    const vx::TFailureText failure = vx::DescribeFailure(text);
+    box.setText(failure.Text);
+    box.setDetailedText(failure.Details);
+}
+
 QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
@@ -41,7 +49,8 @@ QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const
         toStandardError(title, text);
         return defaultButton;
     }
-    QMessageBox box(icon, titleOr(title), text, buttons, parent);
+    QMessageBox box(icon, titleOr(title), QString(), buttons, parent);
+    setMessageText(box, text);
     box.setDefaultButton(defaultButton);
     for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it)
         if (QAbstractButton *button = box.button(it.key()))
@@ -59,7 +68,8 @@ static void show(QWidget *parent, const QString &text, const QString &title, QMe
         toStandardError(title, text);
         return;
     }
-    QMessageBox box(icon, titleOr(title), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, titleOr(title), QString(), QMessageBox::Ok, parent);
+    setMessageText(box, text);
     box.exec();
 }
 

@@ -36,6 +36,10 @@ struct ShellPrompts
     static std::function<QString(QWidget *parent, const QString &caption, const QString &dir)> PickFolder;
 };
 
+// Puts text into box: failures in words as its text, their raw forms and
+// codes (see vx::DescribeFailure) under "Show Details...".
+void setMessageText(QMessageBox &box, const QString &text);
+
 // buttonTexts gives buttons texts of the window's own (the save question's
 // "Do not save"); the answer is still the standard button.
 QMessageBox::StandardButton askUser(QWidget *parent, const QString &title, const QString &text,

@@ -1,11 +1,11 @@
 #include "core/ztProgressSupport.h"
 
+#include "core/FormPlacement.h"
 #include "core/ztMainFormIntf.h"
 #include "platform/Rounding.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProgressBar>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -25,20 +25,27 @@ void advanceBar(QProgressBar *ABar, int APercent)
         ABar->setValue(APercent);
 }
 
+namespace {
+// The window the user works in (a wizard or dialog over the main window), else
+// the main window.
+QWidget *overWindow(const QWidget *AWindow)
+{
+    if (QWidget *active = QApplication::activeWindow(); active && active != AWindow)
+        return active;
+    return frmMain ? frmMain->Window() : nullptr;
+}
+} // namespace
+
 void showOverMainWindow(QWidget *AWindow, QWidget *AOver)
 {
-    QWidget *main = AOver ? AOver : frmMain ? frmMain->Window() : nullptr;
+    QWidget *over = AOver ? AOver->window() : overWindow(AWindow);
     AWindow->winId(); // the native window must exist to take a transient parent
-    if (main && AWindow->windowHandle() && main->window()->windowHandle())
-        AWindow->windowHandle()->setTransientParent(main->window()->windowHandle());
-    QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = AWindow->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        AWindow->move(frame.topLeft());
-    }
+    if (over && AWindow->windowHandle() && over->windowHandle())
+        AWindow->windowHandle()->setTransientParent(over->windowHandle());
+    CentreWindow(AWindow, over);
     AWindow->show();
     AWindow->raise();
+    AWindow->activateWindow();
 }
 
 void enableMainWindow(bool AEnabled)

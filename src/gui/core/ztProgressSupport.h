@@ -17,8 +17,8 @@ std::optional<int> progressPercent(int APos, int AMax);
 void advanceBar(QProgressBar *ABar, int APercent);
 
 // Shows AWindow (a window without parent, so a disabled main window does not
-// disable it) centred on the screen and kept above AOver's window, by default
-// the main window.
+// disable it) centred on AOver's window and kept above it; by default that is
+// the active window (a wizard or dialog the user works in), else the main window.
 void showOverMainWindow(QWidget *AWindow, QWidget *AOver = nullptr);
 
 // Enables or disables the main window when there is one.

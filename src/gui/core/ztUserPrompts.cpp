@@ -1,5 +1,6 @@
 #include "core/ztUserPrompts.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
@@ -14,6 +15,13 @@ QWidget *promptParent(QWidget *AOwner)
     return frmMain ? frmMain->Window() : AOwner;
 }
 
+void showBox(QWidget *AOwner, const QString &AText, QMessageBox::Icon AIcon)
+{
+    QMessageBox box(AIcon, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, promptParent(AOwner));
+    vx::gui::setMessageText(box, AText);
+    box.exec();
+}
+
 } // namespace
 
 void ShowViewWarning(QWidget *AOwner, const QString &AText)
@@ -24,7 +32,7 @@ void ShowViewWarning(QWidget *AOwner, const QString &AText)
         vx::DMUserPrompts::Warning(AText);
         return;
     }
-    QMessageBox::warning(promptParent(AOwner), QApplication::applicationDisplayName(), AText);
+    showBox(AOwner, AText, QMessageBox::Warning);
 }
 
 void ShowViewInfo(QWidget *AOwner, const QString &AText)
@@ -35,7 +43,7 @@ void ShowViewInfo(QWidget *AOwner, const QString &AText)
         vx::DMUserPrompts::Warning(AText);
         return;
     }
-    QMessageBox::information(promptParent(AOwner), QApplication::applicationDisplayName(), AText);
+    showBox(AOwner, AText, QMessageBox::Information);
 }
 
 bool AskViewConfirm(QWidget *AOwner, const QString &AText)

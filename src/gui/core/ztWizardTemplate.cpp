@@ -71,6 +71,12 @@ int TfrmWizardTemplate::GoBack()
     return ActivePageIndex() <= 0 ? 0 : 1;
 }
 
+void TfrmWizardTemplate::SetNextBlocked(const QString &AReason)
+{
+    ui->btnNext->setEnabled(AReason.isEmpty());
+    ui->lblNextHint->setText(AReason);
+}
+
 void TfrmWizardTemplate::UpdateButtons()
 {
     if (IsLastPage())

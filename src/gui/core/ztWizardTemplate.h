@@ -51,6 +51,9 @@ protected:
     virtual int GoBack();
     // Next's text (Finish on the last page) and Back's state for the active page.
     void UpdateButtons();
+    // Enables Next when AReason is empty; else Next is disabled and AReason,
+    // what the page still needs, stands beside it.
+    void SetNextBlocked(const QString &AReason);
 
     void showEvent(QShowEvent *event) override;
 

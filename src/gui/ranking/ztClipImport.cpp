@@ -1,5 +1,6 @@
 #include "ranking/ztClipImport.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztFormLang.h"
 #include "core/ztHelp.h"
 #include "ranking/ztKeywordLists.h"
@@ -33,9 +34,8 @@ TfrmClipImport::TfrmClipImport(QWidget *AOwner) : QDialog(AOwner), ui(new Ui::fr
     connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
 
     ui->memClipboard->setPlainText(QApplication::clipboard()->text().trimmed());
-    if (ui->memClipboard->toPlainText().isEmpty()) {
-        QMessageBox::information(AOwner, QApplication::applicationDisplayName(),
-                                 m_lang->Tr(QStringLiteral("IDS_3"), QStringLiteral("Clipboard contains no text.")));
+    if (!HasText()) {
+        vx::gui::showInformation(AOwner, m_lang->Tr(QStringLiteral("IDS_3"), QStringLiteral("Clipboard contains no text.")));
         return;
     }
     ui->rbComma->setChecked(true);
@@ -45,6 +45,11 @@ TfrmClipImport::TfrmClipImport(QWidget *AOwner) : QDialog(AOwner), ui(new Ui::fr
 TfrmClipImport::~TfrmClipImport()
 {
     delete ui;
+}
+
+bool TfrmClipImport::HasText() const
+{
+    return !ui->memClipboard->toPlainText().isEmpty();
 }
 
 QLineEdit *TfrmClipImport::PreviewBox(int AIndex) const
@@ -89,7 +94,8 @@ bool TfrmClipImport::eventFilter(QObject *AObject, QEvent *AEvent)
 bool RunClipImport(QWidget *APopupParent, QStringList &AKeywords)
 {
     TfrmClipImport dialog(APopupParent);
-    if (dialog.exec() != QDialog::Accepted)
+    // The user has been told the clipboard is empty: no dialog follows.
+    if (!dialog.HasText() || dialog.exec() != QDialog::Accepted)
         return false;
     AKeywords = dialog.KeysList;
     return true;
@@ -98,7 +104,8 @@ bool RunClipImport(QWidget *APopupParent, QStringList &AKeywords)
 bool RunClipImportPreview(QWidget *APopupParent, QStringList &AFifteen)
 {
     TfrmClipImport dialog(APopupParent);
-    if (dialog.exec() != QDialog::Accepted)
+    // The user has been told the clipboard is empty: no dialog follows.
+    if (!dialog.HasText() || dialog.exec() != QDialog::Accepted)
         return false;
     AFifteen.clear();
     for (int i = 0; i < TfrmClipImport::PreviewCount; ++i)

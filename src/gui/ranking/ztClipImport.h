@@ -17,9 +17,11 @@ class TfrmClipImport : public QDialog
 public:
     static constexpr int PreviewCount = 15;
 
-    // Reads the clipboard and splits it at once.
+    // Reads the clipboard and splits it at once; an empty clipboard is
+    // reported here, and the dialog is then not to be shown.
     explicit TfrmClipImport(QWidget *AOwner);
     ~TfrmClipImport() override;
+    bool HasText() const;
 
     // The words of the last split, in text order.
     QStringList KeysList;

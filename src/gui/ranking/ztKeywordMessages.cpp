@@ -1,5 +1,6 @@
 #include "ranking/ztKeywordMessages.h"
 
+#include "core/ShellPrompts.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 
@@ -17,7 +18,8 @@ void message(QWidget *AParent, const QString &AText, QMessageBox::Icon AIcon)
         vx::DMUserPrompts::Warning(AText);
         return;
     }
-    QMessageBox box(AIcon, QApplication::applicationDisplayName(), AText, QMessageBox::Ok, AParent);
+    QMessageBox box(AIcon, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok, AParent);
+    vx::gui::setMessageText(box, AText);
     box.exec();
 }
 

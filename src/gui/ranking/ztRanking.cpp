@@ -12,6 +12,7 @@
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectLock.h"
 #include "core/ztScheduledJobs.h"
+#include "core/ztUserPrompts.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "core/ztUtilsExt.h"
@@ -713,15 +714,10 @@ void TfrmRanking::inform(const QString &AText)
 
 void TfrmRanking::message(const QString &AText, int AIcon)
 {
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QMessageBox box(QMessageBox::Icon(AIcon), QApplication::applicationDisplayName(), AText, QMessageBox::Ok,
-                    frmMain ? frmMain->Window() : this);
-    box.exec();
+    if (AIcon == QMessageBox::Information)
+        ShowViewInfo(this, AText);
+    else
+        ShowViewWarning(this, AText);
 }
 
 bool TfrmRanking::confirm(const QString &AText)
@@ -950,12 +946,26 @@ TRankingQueryRun::Result TfrmRanking::acStartQueryExecute()
     UpdateActions();
     if (!result.Stopped)
         PlayEventSound(kRankingEndSound);
-    // Failed queries show in the table; what could not be saved is told in
-    // every case.
-    if (!ScheduledMode && result.Failed == 0 && !result.Errors.isEmpty())
-        warn(result.Errors.join(QLatin1Char('\n')));
-    else if (!ScheduledMode && !result.SaveErrors.isEmpty())
-        warn(result.SaveErrors.join(QLatin1Char('\n')));
+    // Failed queries show in the table and are summed up; what could not be
+    // saved is told in every case, a stopped run included.
+    QString message;
+    if (!result.Stopped && !result.Errors.isEmpty()) {
+        message = result.Errors.join(QLatin1Char('\n'));
+        if (result.Failed > 0) {
+            // An offline run fails every query: the user is told so, not left
+            // with an unchanged table.
+            const QString summary = vx::formatMessage(text("IDS_QueriesFailed", "%d of %d queries failed."),
+                                                      {QString::number(result.Failed),
+                                                       QString::number(result.Failed + result.Completed + result.Aborted)});
+            if (frmMain && !ScheduledMode)
+                frmMain->SetStatusText(1, summary);
+            message = summary + QLatin1Char('\n') + message;
+        }
+    } else if (!result.SaveErrors.isEmpty()) {
+        message = result.SaveErrors.join(QLatin1Char('\n'));
+    }
+    if (!ScheduledMode && !message.isEmpty())
+        warn(message);
     return result;
 }
 

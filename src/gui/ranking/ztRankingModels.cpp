@@ -1,6 +1,7 @@
 #include "ranking/ztRankingModels.h"
 
 #include "core/ztUtilsText.h"
+#include "web/ztFailureText.h"
 #include "web/ztRankEngines_v7.h"
 
 #include <QCollator>
@@ -643,7 +644,7 @@ QVariant TQueryDetailsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole && (index.column() == colNumber || index.column() == colTopRank))
         return int(Qt::AlignCenter);
     if (role == Qt::ToolTipRole && !hit && index.column() == colState && !q->ErrorText.isEmpty())
-        return q->ErrorText;
+        return vx::DescribeFailure(q->ErrorText).Joined();
     if (role != Qt::DisplayRole)
         return {};
     if (hit) {
@@ -662,7 +663,9 @@ QVariant TQueryDetailsModel::data(const QModelIndex &index, int role) const
     case colEngine: return q->Engine;
     case colState: {
         const QString text = StatusText ? StatusText(q->Status) : QString();
-        return q->Status == tsFailed && !q->ErrorText.isEmpty() ? text + QStringLiteral(": ") + q->ErrorText : text;
+        // The words only; the raw text and code are in the tooltip.
+        const QString failure = vx::DescribeFailure(q->ErrorText).Text.section(QLatin1Char('\n'), 0, 0);
+        return q->Status == tsFailed && !failure.isEmpty() ? text + QStringLiteral(": ") + failure : text;
     }
     case colTopRank: return q->TopPosition > 0 ? QVariant(q->TopPosition) : QVariant(QString());
     case colURLs:

@@ -4,6 +4,7 @@
 #include "core/ztFormLang.h"
 #include "core/ztUtilsExt.h"
 #include "platform/DateTime.h"
+#include "updater/kdUpdateEngine.h"
 #include "platform/Settings.h"
 #include "web/ThisAndThat.h"
 
@@ -42,7 +43,9 @@ TAboutLogo AboutLogoFor(qreal ADotsPerInch)
 
 QString InstalledDatabaseVersion()
 {
-    return vx::openSettings()->value(QStringLiteral("DB")).toString();
+    // The updater's own reading: the shipped database's version until an
+    // update writes another.
+    return ReadDBVersion();
 }
 
 QRect KeepInside(const QRect &AFrame, const QRect &AWorkArea, int AMargin)

@@ -47,7 +47,19 @@ TfrmBulkProjectsWizard::TfrmBulkProjectsWizard(const QString &AFolder, QWidget *
 
     ui->chkLogActive->setChecked(false);
     ui->chkLogActive->hide();
-    ui->cbSessionIDs->setEditText(QString());
+    // The crawl settings start as the New Project wizard's projects do.
+    TZTProject defaults;
+    ApplyNewProjectDefaults(defaults);
+    const bool limited = defaults.MaxScanLevel() < kNoScanLimit;
+    ui->chkLimitMaxScan->setChecked(limited);
+    ui->seMaxScanLevel->setEnabled(limited);
+    if (limited)
+        ui->seMaxScanLevel->setValue(defaults.MaxScanLevel());
+    ui->seMaxScanPages->setValue(defaults.MaxScanPages());
+    ui->seMaxRankPages->setValue(defaults.MaxRankPages());
+    ui->chkScanSubdomains->setChecked(defaults.ScanSubdomains);
+    ui->chkExternalLinks->setChecked(defaults.ExternalLinks);
+    ui->cbSessionIDs->setEditText(defaults.CleanSessionID);
     vx::gui::FillTemplateCombo(ui->cbSubmissionTemplates, SubmissionTemplates ? SubmissionTemplates->Templates() : nullptr, true);
     vx::gui::FillTemplateCombo(ui->cbCustomerTemplates, CustomerTemplates ? CustomerTemplates->Templates() : nullptr, true);
     vx::gui::FillTemplateCombo(ui->cbReportTemplates, ReportTemplates ? ReportTemplates->Templates() : nullptr, true);
@@ -91,17 +103,21 @@ void TfrmBulkProjectsWizard::FreeProjects()
     FProjects.clear();
 }
 
-bool TfrmBulkProjectsWizard::CanGoNext() const
+QString TfrmBulkProjectsWizard::NextBlockedBy() const
 {
     if (ActivePageIndex() != pgWelcome)
-        return true;
-    return !ui->synURLs->toPlainText().trimmed().isEmpty() && ui->cbPreferredEngine->currentIndex() >= 0;
+        return {};
+    if (ui->synURLs->toPlainText().trimmed().isEmpty())
+        return Tr(QStringLiteral("IDS_NeedURLs"), QStringLiteral("Enter the addresses of the web sites, one a line."));
+    if (ui->cbPreferredEngine->currentIndex() < 0)
+        return Tr(QStringLiteral("IDS_NeedEngine"), QStringLiteral("Choose a search engine."));
+    return {};
 }
 
 void TfrmBulkProjectsWizard::UpdateNext()
 {
     UpdateButtons();
-    NextButton()->setEnabled(CanGoNext());
+    SetNextBlocked(NextBlockedBy());
 }
 
 int TfrmBulkProjectsWizard::GoForward()
@@ -137,11 +153,8 @@ bool TfrmBulkProjectsWizard::BuildProjects()
     FreeProjects();
     for (const QString &url : std::as_const(lines)) {
         auto *project = new TZTProject;
+        ApplyNewProjectDefaults(*project);
         project->URL = url;
-        project->NoAccess = true;
-        project->DefaultPage.clear();
-        project->SetProjectID(CreateProjectID());
-        project->ExternalLinks = true;
         FProjects << project;
     }
     QStringList log;

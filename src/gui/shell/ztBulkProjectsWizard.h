@@ -28,7 +28,9 @@ public:
 
     Ui::TfrmBulkProjectsWizardPages *Form() const { return ui.get(); }
     const QList<TZTProject *> &Projects() const { return FProjects; }
-    bool CanGoNext() const;
+    // What the current page still needs before Next; empty when Next is enabled.
+    QString NextBlockedBy() const;
+    bool CanGoNext() const { return NextBlockedBy().isEmpty(); }
     QString Tr(const QString &AKey, const QString &AFallback) const;
 
     // Next on the first page: the projects made from the address lines and

@@ -341,8 +341,10 @@ void TfrmMain::createActions()
     // of the interface language (they have no pages per topic).
     SetHelpHandler([this](int) {
         const int language = DM ? DM->siLangDispatcher1->ActiveLanguage() : g_Language;
-        if (!OpenHelp(language))
-            warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened.")));
+        QString why;
+        if (!OpenHelp(language, &why))
+            warning(Tr(QStringLiteral("strHelpFailed"), QStringLiteral("The help pages could not be opened."))
+                    + QLatin1Char('\n') + why);
     });
     connect(Action(QStringLiteral("acHelpContent")), &QAction::triggered, this, [] { ShowHelpContext(0); });
     // The topic is the one the caller (the SEO check list) put on the action.
@@ -1186,7 +1188,8 @@ void TfrmMain::actionProperties()
 
 void TfrmMain::actionBulkProjects()
 {
-    if (!ShowBulkProjectsWizard(frmProjects ? frmProjects->NewProjectFolder() : QString(), this))
+    // The projects go to the documents folder, whichever folder the browser shows.
+    if (!ShowBulkProjectsWizard(g_DocumentsPath, this))
         return;
     if (frmProjects)
         frmProjects->Refresh();

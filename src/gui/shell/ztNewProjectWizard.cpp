@@ -122,10 +122,15 @@ bool TfrmNewProjectWizard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FPages->Keywords->ui->memKeywords && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        QPlainTextEdit *edit = FPages->Keywords->ui->memKeywords;
         if (key->text() == QLatin1String(",") || key->text() == QLatin1String(";")) {
-            FPages->Keywords->ui->memKeywords->insertPlainText(QStringLiteral("\n"));
+            edit->insertPlainText(QStringLiteral("\n"));
             return true;
         }
+        // "a, b" typed as in a sentence: the blank after the separator would
+        // start the new keyword.
+        if (key->text() == QLatin1String(" ") && edit->textCursor().atBlockStart() && !edit->textCursor().hasSelection())
+            return true;
     }
     return TfrmWizardTemplate::eventFilter(watched, event);
 }
@@ -257,38 +262,62 @@ int TfrmNewProjectWizard::GoBack()
     return ActivePageIndex() == pgAccess ? 2 : TfrmWizardTemplate::GoBack();
 }
 
-bool TfrmNewProjectWizard::CanGoNext() const
+QString TfrmNewProjectWizard::NextBlockedBy() const
 {
     const Ui::TfraWebsitePage &w = *FPages->Website->ui;
     const Ui::TfraKeywordsPage &k = *FPages->Keywords->ui;
     const Ui::TfraAccessPage &a = *FPages->Access->ui;
+    const auto need = [this](const char *key, const char *english) {
+        return FLang->Tr(QString::fromLatin1(key), QString::fromLatin1(english));
+    };
+    // A site without a meta description is a site to optimise, not one to refuse:
+    // the description may stay empty.
     switch (ActivePageIndex()) {
     case pgWelcome:
-        return !ui->edtURL->currentText().trimmed().isEmpty();
+        if (ui->edtURL->currentText().trimmed().isEmpty())
+            return need("IDS_NeedURL", "Enter the address of the web site.");
+        break;
     case pgWebsite:
-        return !w.edtTitle->text().isEmpty() && !w.edtDescriptionShort->toPlainText().isEmpty()
-               && w.cbLanguage->currentIndex() >= 0 && w.cbCountry->currentIndex() >= 0;
+        if (w.edtTitle->text().trimmed().isEmpty())
+            return need("IDS_NeedTitle", "Enter the title of the web site.");
+        if (w.cbLanguage->currentIndex() < 0)
+            return need("IDS_NeedLanguage", "Choose the language of the web site.");
+        if (w.cbCountry->currentIndex() < 0)
+            return need("IDS_NeedCountry", "Choose the country of the web site.");
+        break;
     case pgKeywords:
-        return !k.cbPrimaryKeyword->currentText().isEmpty() && !k.memKeywords->toPlainText().isEmpty()
-               && k.cbPreferredEngine->currentIndex() >= 0;
+        if (k.cbPrimaryKeyword->currentText().trimmed().isEmpty())
+            return need("IDS_NeedPrimaryKeyword", "Enter the main keyword.");
+        if (k.memKeywords->toPlainText().trimmed().isEmpty())
+            return need("IDS_NeedKeywords", "Enter at least one keyword in the list.");
+        if (k.cbPreferredEngine->currentIndex() < 0)
+            return need("IDS_NeedEngine", "Choose a search engine.");
+        break;
     case pgAccess:
         if (a.chkNoAccess->isChecked())
-            return true;
-        if (a.cbLocationType->currentIndex() == int(tlLocal))
-            return QFileInfo(a.edtLocalFolder->text().trimmed()).isDir();
-        return !a.edtHost->text().trimmed().isEmpty() && !a.edtPath->text().trimmed().isEmpty();
+            break;
+        if (a.cbLocationType->currentIndex() == int(tlLocal)) {
+            if (!QFileInfo(a.edtLocalFolder->text().trimmed()).isDir())
+                return need("IDS_NeedFolder", "Choose the folder that holds the site's files.");
+        } else if (a.edtHost->text().trimmed().isEmpty() || a.edtPath->text().trimmed().isEmpty()) {
+            return need("IDS_NeedHost", "Enter the server and the folder of the site, or tick \"No access to source files\".");
+        }
+        break;
     case pgCompleted:
         // The project file is named after it.
-        return vx::isPlainName(ui->edtProjectName->text().trimmed());
+        if (!vx::isPlainName(ui->edtProjectName->text().trimmed()))
+            return need("IDS_NeedName", "Enter a project name without \"/\".");
+        break;
     default:
-        return true;
+        break;
     }
+    return {};
 }
 
 void TfrmNewProjectWizard::UpdateNext()
 {
     UpdateButtons();
-    NextButton()->setEnabled(CanGoNext());
+    SetNextBlocked(NextBlockedBy());
 }
 
 // ---------------------------------------------------------------- routine
@@ -300,10 +329,7 @@ bool ShowNewProjectWizard(TZTProject *AProject, bool &AStartAnalysis, QString &A
     AStartAnalysis = false;
     if (!AProject)
         return false;
-    AProject->SetProjectID(CreateProjectID());
-    AProject->NoAccess = true;
-    AProject->DefaultPage = QStringLiteral("index.htm");
-    AProject->ExternalLinks = true;
+    ApplyNewProjectDefaults(*AProject);
     TfrmNewProjectWizard wizard(AProject, AFolder, AParent ? AParent : QApplication::activeWindow());
     wizard.LoadFromProject();
     if (wizard.exec() != QDialog::Accepted)

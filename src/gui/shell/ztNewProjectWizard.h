@@ -37,8 +37,9 @@ public:
     QString ProjectName() const { return FFileName; }
     bool StartAnalysis() const;
     QString ScreenshotFile() const;
-    // Whether Next is enabled on the current page.
-    bool CanGoNext() const;
+    // What the current page still needs before Next; empty when Next is enabled.
+    QString NextBlockedBy() const;
+    bool CanGoNext() const { return NextBlockedBy().isEmpty(); }
 
     // The checks and the fetch the import step runs; tests put their own in place.
     static std::function<bool(QObject *AForm, QString &AURL)> CheckReachable;

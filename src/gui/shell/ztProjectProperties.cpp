@@ -220,15 +220,21 @@ void TfrmProjectProperties::UpdateScreenshot()
 {
     QString error;
     if (!TakeScreenshot || !TakeScreenshot(this, FPages->CurrentURL().trimmed(), ScreenshotFile(), error))
-        vx::gui::showWarning(this, error, FLang->Tr(QStringLiteral("IDS_0"), QStringLiteral("Could not update the screenshot")));
+        warnFailed(FLang->Tr(QStringLiteral("IDS_0"), QStringLiteral("Could not update the screenshot")), error);
     ShowScreenshot();
+}
+
+void TfrmProjectProperties::warnFailed(const QString &AWhat, const QString &AWhy)
+{
+    // What failed heads the message, why follows; the title stays the program's.
+    vx::gui::showWarning(this, AWhy.trimmed().isEmpty() ? AWhat : AWhat + QLatin1Char('\n') + AWhy);
 }
 
 void TfrmProjectProperties::UpdateSiteAge()
 {
     QString error;
     if (!ImportMetrics || !ImportMetrics(this, FProject, FProject->URL, error))
-        vx::gui::showWarning(this, error, FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Could not retrieve the web site information.")));
+        warnFailed(FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Could not retrieve the web site information.")), error);
     ShowSiteAge();
 }
 
@@ -244,8 +250,7 @@ void TfrmProjectProperties::ImportFromWebsite()
     TZTProject site;
     QString error;
     if (!ImportPage || !ImportPage(this, &site, FPages->CurrentURL().trimmed(), error)) {
-        vx::gui::showWarning(this, FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Could not retrieve the web site information."))
-                                       + QLatin1Char('\n') + error);
+        warnFailed(FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Could not retrieve the web site information.")), error);
         return;
     }
     if (page == TProjectPages::pgWebsite) {

@@ -57,6 +57,7 @@ private:
     void ShowScreenshot();
     void ShowSiteAge();
     void ShowSchedules();
+    void warnFailed(const QString &AWhat, const QString &AWhy);
     void PageChanged();
 
     std::unique_ptr<Ui::TfrmProjectProperties> ui;

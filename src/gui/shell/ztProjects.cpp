@@ -33,7 +33,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -604,8 +606,45 @@ void TfrmProjects::CreateWidgets()
     });
     tvProjects->installEventFilter(this);
     lvProjects->installEventFilter(this);
+    BuildEmptyListHint();
     ApplyBottomPane();
     UpdateActions();
+}
+
+void TfrmProjects::BuildEmptyListHint()
+{
+    pnlEmptyList = new QWidget(lvProjects->viewport());
+    pnlEmptyList->setObjectName(QStringLiteral("pnlEmptyList"));
+    auto *label = new QLabel(Tr(QStringLiteral("IDS_EmptyList"),
+                                QStringLiteral("There is no project in this folder yet. Start with the address of a web "
+                                               "site: the program fills in its title, keywords and language for you.")),
+                             pnlEmptyList);
+    label->setObjectName(QStringLiteral("lblEmptyList"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    auto *create = new QPushButton(Tr(QStringLiteral("IDS_EmptyListCreate"), QStringLiteral("&Create a Project...")),
+                                   pnlEmptyList);
+    create->setObjectName(QStringLiteral("btnEmptyListCreate"));
+    connect(create, &QPushButton::clicked, FActions.value(QStringLiteral("acCreateNew")), &QAction::trigger);
+    auto *box = new QVBoxLayout(pnlEmptyList);
+    box->addStretch(1);
+    box->addWidget(label);
+    box->addWidget(create, 0, Qt::AlignHCenter);
+    box->addStretch(1);
+    // The viewport has no layout of its own: the hint follows its size.
+    auto *viewportLayout = new QVBoxLayout(lvProjects->viewport());
+    viewportLayout->setContentsMargins(24, 8, 24, 8);
+    viewportLayout->addWidget(pnlEmptyList);
+    connect(FListModel, &QAbstractItemModel::modelReset, this, &TfrmProjects::UpdateEmptyListHint);
+    connect(FListModel, &QAbstractItemModel::layoutChanged, this, &TfrmProjects::UpdateEmptyListHint);
+    connect(FListModel, &QAbstractItemModel::rowsInserted, this, &TfrmProjects::UpdateEmptyListHint);
+    connect(FListModel, &QAbstractItemModel::rowsRemoved, this, &TfrmProjects::UpdateEmptyListHint);
+    UpdateEmptyListHint();
+}
+
+void TfrmProjects::UpdateEmptyListHint()
+{
+    pnlEmptyList->setVisible(FListModel->rowCount() == 0);
 }
 
 bool TfrmProjects::eventFilter(QObject *watched, QEvent *event)
@@ -1024,7 +1063,7 @@ void TfrmProjects::NewFolder()
     });
     QString error;
     if (!vx::makeFolder(path, error)) {
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_19"), QStringLiteral("Error creating folder.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_19"), QStringLiteral("Error creating folder.")) + QLatin1Char('\n') + error);
         return;
     }
     FSelectedFolder = parent;
@@ -1290,7 +1329,7 @@ bool TfrmProjects::RenameItem(TZTLocalItem *item, const QString &newName)
     else if (vx::moveNoReplace(item->Name, target, error))
         FollowWithJobs(item->Name, target);
     if (!error.isEmpty()) {
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_100"), QStringLiteral("Error renaming file object.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_100"), QStringLiteral("Error renaming file object.")) + QLatin1Char('\n') + error);
         return false;
     }
     FSelectedFile = target;
@@ -1317,7 +1356,7 @@ void TfrmProjects::RenameFolderNode(QStandardItem *node)
         FUpdatingTree = true;
         node->setText(oldName);
         FUpdatingTree = false;
-        vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_106"), QStringLiteral("Error renaming folder.")));
+        vx::gui::showWarning(this, Tr(QStringLiteral("IDS_106"), QStringLiteral("Error renaming folder.")) + QLatin1Char('\n') + error);
         return;
     }
     if (samePath(FSelectedFolder, oldPath) || cleanPath(FSelectedFolder).startsWith(cleanPath(oldPath) + QLatin1Char('/')))
@@ -1395,7 +1434,7 @@ void TfrmProjects::MoveInto(const QStringList &paths, const QString &folder, boo
         QString error;
         const QString target = cleanPath(folder) + QLatin1Char('/') + QFileInfo(cleanPath(path)).fileName();
         if (!vx::moveNoReplace(path, target, error)) {
-            vx::gui::showWarning(this, error, Tr(QStringLiteral("IDS_3a"), QStringLiteral("Error moving items")));
+            vx::gui::showWarning(this, Tr(QStringLiteral("IDS_3a"), QStringLiteral("Error moving items")) + QLatin1Char('\n') + error);
             break;
         }
         FollowWithJobs(path, target);
@@ -1448,11 +1487,13 @@ void TfrmProjects::LoadSummary(TSummary *)
     if (!wbSummary) {
         wbSummary = new QWebEngineView(tsSummary);
         wbSummary->setObjectName(QStringLiteral("wbSummary"));
-        auto *profile = new QWebEngineProfile(wbSummary); // off the record
+        auto *profile = new QWebEngineProfile(); // off the record; owned by its page, below
         // The page and its files come through the program's own scheme, so
         // the view needs no access to local files.
         profile->installUrlSchemeHandler(vx::gui::kReportScheme, new vx::gui::ReportSchemeHandler(TempFolder, profile));
         auto *page = new SummaryPage(profile, [this](const QUrl &url) { SummaryLinkClicked(url); }, wbSummary);
+        // A profile must outlive its pages: as the page's child it goes after it.
+        profile->setParent(page);
         QWebEngineSettings *s = page->settings();
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

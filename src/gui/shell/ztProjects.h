@@ -215,6 +215,10 @@ private:
     QSplitter *splRight = nullptr;
     QTreeView *tvProjects = nullptr;
     QTreeView *lvProjects = nullptr;
+    // Over the empty list: what to do first (create a project from an address).
+    QWidget *pnlEmptyList = nullptr;
+    void BuildEmptyListHint();
+    void UpdateEmptyListHint();
     QTabWidget *pcBottom = nullptr;
     QWidget *tsSummary = nullptr;
     QWidget *tsSEOCheckList = nullptr;

@@ -10,6 +10,7 @@
 #include "core/ztScheduledJobs.h"
 #include "core/ztTemplateProperties.h"
 #include "core/ztTemplates.h"
+#include "core/ztUserPrompts.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "platform/DateTime.h"
@@ -111,14 +112,7 @@ public:
 // Messages and questions go through the program's prompts when it set them.
 void warn(QWidget *AOwner, const QString &AText)
 {
-    if (ScheduledMode)
-        return;
-    if (vx::DMUserPrompts::Warning) {
-        vx::DMUserPrompts::Warning(AText);
-        return;
-    }
-    QWidget *parent = frmMain ? frmMain->Window() : AOwner;
-    QMessageBox::warning(parent, QApplication::applicationDisplayName(), AText);
+    ShowViewWarning(AOwner, AText);
 }
 
 bool confirm(QWidget *AOwner, const QString &AText)
@@ -397,6 +391,10 @@ void TfrmSubmission::buildWidgets()
     tbAutomatic->addActions({acExportCSV, acExportExcel});
     tbAutomatic->addSeparator();
     tbAutomatic->addAction(acViewReplyPage);
+    tbAutomatic->addSeparator();
+    lblSubmitHint = new QLabel(tbAutomatic);
+    lblSubmitHint->setObjectName(QStringLiteral("lblSubmitHint"));
+    tbAutomatic->addWidget(lblSubmitHint);
     autoLayout->addWidget(tbAutomatic);
     m_replySplitter = new QSplitter(Qt::Vertical, tsAutomatic);
     m_replySplitter->setObjectName(QStringLiteral("tbxReplyPage"));
@@ -746,7 +744,14 @@ void TfrmSubmission::updateActions()
 {
     const bool project = CurrentProject != nullptr;
     const bool tpl = chosenTemplate() != nullptr;
-    acSubmit->setEnabled(!FSubmitting && tpl && m_autoModel->CheckedCount() > 0);
+    QString blocked;
+    if (!FSubmitting && !tpl)
+        blocked = tr_("IDS_NeedTemplate", "To submit, create a contact template first (New Template).");
+    else if (!FSubmitting && m_autoModel->CheckedCount() == 0)
+        blocked = tr_("IDS_NeedEngines", "Tick the engines to submit to.");
+    acSubmit->setEnabled(!FSubmitting && blocked.isEmpty());
+    if (lblSubmitHint)
+        lblSubmitHint->setText(blocked);
     for (QAction *a : {acCheckAll, acUncheckAll, acCheckRecommended, acShowSelection})
         a->setEnabled(!FSubmitting && project);
     acFillForm->setEnabled(tpl);

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QListView;
 class QSortFilterProxyModel;
 class QSplitter;
@@ -79,6 +80,7 @@ public:
     QTabWidget *pcSubmission = nullptr;
     QStackedWidget *pcInner = nullptr;
     QComboBox *cbTemplate = nullptr;
+    QLabel *lblSubmitHint = nullptr; // why Submit is disabled
     QTreeView *vstAutomatic = nullptr;
     QTreeView *vstManual = nullptr;
     QTreeView *vstFields = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "submission/ztSubmissionRun.h"
 #include "submission/ztSubmissionTexts.h"
+#include "web/ztFailureText.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,6 +42,9 @@ QString statusText(const TEngineSubmissionItem &E)
 {
     if (E.Status == tsCompleted)
         return SubmissionText(QStringLiteral("IDS_12"), QStringLiteral("OK %d")).replace(QLatin1String("%d"), QString::number(E.StatusCode));
+    // Without an HTTP status there is no code to show: the request never got a reply.
+    if (E.Status == tsFailed && E.StatusCode < 100)
+        return SubmissionText(QStringLiteral("IDS_NoReply"), QStringLiteral("No reply"));
     if (E.Status == tsFailed)
         return SubmissionText(QStringLiteral("IDS_14"), QStringLiteral("Error %d")).replace(QLatin1String("%d"), QString::number(E.StatusCode));
     return {};
@@ -285,6 +289,8 @@ QVariant TSubmissionEngineModel::engineData(const TEngineSubmissionItem &E, Colu
         }
         if (sort)
             return E.Status == tsPending ? 0 : E.StatusCode;
+        if (ARole == Qt::ToolTipRole)
+            return E.Status == tsFailed ? QVariant(vx::DescribeHttpStatus(E.StatusCode)) : QVariant();
         return statusText(E);
     case colRecommendation:
         return ARole == Qt::DecorationRole ? QVariant() : QVariant(SubmissionRecommendationText(E, vx::Now()));

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 #include "updater/kdUpdateSettings.h"
+#include "web/ztFailureText.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -271,7 +272,10 @@ void TfrmUpdater::UpdateButtons()
 
 void TfrmUpdater::SetStatusText(const QString &Text)
 {
-    ui->lblStatus->setText(Text);
+    // A transfer failure reads as words; its text and code stay in the tooltip.
+    const vx::TFailureText failure = vx::DescribeFailure(Text);
+    ui->lblStatus->setText(failure.Text);
+    ui->lblStatus->setToolTip(failure.Details);
 }
 
 void TfrmUpdater::SetListCaption(const QString &Text)

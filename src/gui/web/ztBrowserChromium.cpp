@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Wait.h"
 #include "web/SilentWebPage.h"
+#include "web/ztFailureText.h"
 #include "web/ztGoogleCaptchaChromium.h"
 
 #include <QCoreApplication>
@@ -152,7 +153,8 @@ void TfrmBrowserChromium::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     }
     FAwaitingStart = false;
     if (isNetworkFailure(info))
-        FLoadError = QStringLiteral("%1 (Code %2)").arg(info.errorString()).arg(info.errorCode());
+        FLoadError = vx::DescribeFailure(QStringLiteral("%1 (Code %2)").arg(info.errorString()).arg(info.errorCode()))
+                         .Joined();
     ScheduleReady(FLoadSeq);
 }
 

@@ -43,9 +43,9 @@ public:
     // Loads and returns once the page is ready; a page that stays empty is
     // loaded again (MaxAttempts in all), a captcha page opens the captcha window.
     // Raises vx::Error with TimeoutMessage when a load outlasts the time limit,
-    // with "<text> (Code <n>)" when the connection fails, with the captcha
-    // window's message when an unattended run meets an unsolved captcha; what
-    // the cancel check raises passes through.
+    // with the failure in words and "<text> (Code <n>)" in its details when the
+    // connection fails, with the captcha window's message when an unattended
+    // run meets an unsolved captcha; what the cancel check raises passes through.
     void NavigateAndWait(const QString &AUrl);
     void NavigateAndWait(const QString &AUrl, const TCheckCancelProc &ACheckCancel);
 

@@ -185,14 +185,19 @@ bool TfrmFetchURL::PageDataProcedure(TZTProject *AProject, const QString &AURL,
 bool TfrmFetchURL::SiteMetricsProcedure(TZTProject *AProject, const QString &AURL)
 {
     QPointer<TfrmFetchURL> self(this);
+    QString error;
     const bool ok = FetchSiteMetrics(
         *AProject->Summary(), AURL,
         [this](const QString &url) {
             NavigateAndWait(url);
             return Browser()->GetDocumentSource();
         },
-        [this] { CheckCancel(); });
-    return ok && self && !FAborted;
+        [this] { CheckCancel(); }, &error);
+    if (!self)
+        return false;
+    if (!ok || FAborted)
+        FLastError = FAborted || error.isEmpty() ? operationAbortedText() : error;
+    return ok && !FAborted;
 }
 
 namespace {
@@ -255,10 +260,12 @@ bool ImportNewProjectData(QWidget *AWizard, TZTProject *AProject, const QString 
     if (!AProject)
         return false;
     return withFetchWindow(AWizard, AURL, &AErrorText, [&](TfrmFetchURL &w) {
-        const bool ok = w.PageDataProcedure(AProject, AURL, AJPEGFileName);
+        // The site's metrics are extras: their failure leaves the page's result.
+        if (!w.PageDataProcedure(AProject, AURL, AJPEGFileName))
+            return false;
         if (!w.Aborted())
             w.SiteMetricsProcedure(AProject, AURL);
-        return ok;
+        return true;
     });
 }
 

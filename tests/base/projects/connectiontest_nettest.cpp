@@ -3,6 +3,7 @@
 // HTTP proxy.
 #include "core/ztConnectionTest.h"
 #include "core/ztUtilsExt.h"
+#include "web/ztFailureText.h"
 
 #include "fixtures/HttpTestServer.h"
 #include "support/TestEnv.h"
@@ -110,7 +111,11 @@ TEST_F(ConnectionTest, WrongAnswerOrNoServerFails)
 
     options.url.clear();
     EXPECT_FALSE(vx::runConnectionTest(options, log, error));
-    EXPECT_FALSE(error.isEmpty());
+    // The user reads what to do; the setting's name is for the details only.
+    const vx::TFailureText words = vx::DescribeFailure(error);
+    EXPECT_TRUE(words.Text.startsWith("The connection cannot be tested")) << error.toStdString();
+    EXPECT_FALSE(words.Text.contains("g_")) << error.toStdString();
+    EXPECT_TRUE(words.Details.contains("g_ConnectionCheckURL")) << error.toStdString();
 }
 
 TEST_F(ConnectionTest, UntickedProxyMeansNoProxyAtAll)

@@ -208,9 +208,13 @@ TEST_F(SiteMetrics, NoServiceAddressesSkipTheirSteps)
     g_WebArchiveURL.clear();
     TSummary summary;
     summary.AlexaRank = 5;
-    EXPECT_FALSE(FetchSiteMetrics(summary, QStringLiteral("http://example.com/"), loader({}), {}));
+    QString error;
+    EXPECT_FALSE(FetchSiteMetrics(summary, QStringLiteral("http://example.com/"), loader({}), {}, &error));
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_EQ(summary.AlexaRank, 5);
+    // Why there is no age, in words; the setting's name only in the details.
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The site's age cannot be looked up: no web archive address is set.\nDetails: ")))
+        << error.toStdString();
 }
 
 TEST_F(SiteMetrics, FailureOrCancelKeepsWhatWasFound)
@@ -220,21 +224,32 @@ TEST_F(SiteMetrics, FailureOrCancelKeepsWhatWasFound)
     TSummary summary;
     summary.SiteAge = 1234;
     // The archive page does not load.
+    QString error;
     EXPECT_FALSE(FetchSiteMetrics(summary, QStringLiteral("http://example.com/"),
                                   loader({{"http://rank.test/siteinfo/example.com",
                                            "<b class=\"metrics-data align-vmiddle\">77</b>"}}),
-                                  {}));
+                                  {}, &error));
     EXPECT_EQ(summary.AlexaRank, 77);
+    EXPECT_EQ(summary.SiteAge, 1234);
+    EXPECT_EQ(error, QStringLiteral("not found"));
+    // The archive answers without a date.
+    EXPECT_FALSE(FetchSiteMetrics(summary, QStringLiteral("http://example.com/"),
+                                  loader({{"http://rank.test/siteinfo/example.com", "<b class=\"metrics-data align-vmiddle\">77</b>"},
+                                          {"http://archive.test/web/*/example.com", "<html>nothing archived</html>"}}),
+                                  {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no date for this site"))) << error.toStdString();
     EXPECT_EQ(summary.SiteAge, 1234);
 
     // A cancel before anything is loaded.
     TSummary cancelled;
     int checks = 0;
+    error = QStringLiteral("old");
     EXPECT_FALSE(FetchSiteMetrics(cancelled, QStringLiteral("http://example.com/"), loader({}), [&] {
         ++checks;
         throw vx::SilentAbort();
-    }));
+    }, &error));
     EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(error.isEmpty()) << "a cancel needs no words";
     EXPECT_EQ(cancelled.AlexaRank, 0);
 }
 

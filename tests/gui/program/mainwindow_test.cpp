@@ -18,13 +18,16 @@
 #include "base/analysis/RunTestSupport.h"
 #include "core/ztCronJobs.h"
 #include "core/ztDataModule.h"
+#include "web/ztRankEngines_v7.h"
 #include "core/ztHelp.h"
+#include "core/ztWizardTemplate.h"
 #include "core/ztProjectLock.h"
 #include "core/ztTemplates.h"
 #include "platform/Settings.h"
 #include "platform/UnhandledError.h"
 #include "platform/Wait.h"
 #include "shell/GuiStartup.h"
+#include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztCheckList.h"
 #include "shell/ztLists.h"
 #include "shell/ztProjectProperties.h"
@@ -34,8 +37,10 @@
 #include "taskplanner/ztTaskPlannerMain.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -233,6 +238,58 @@ TEST_F(Program, ImportAndConnectionTestOpenTheirWindows)
         const QString shown = closeNextModal([this, &c] { form->Action(QString::fromLatin1(c.action))->trigger(); });
         EXPECT_EQ(shown, QString::fromLatin1(c.window)) << c.action;
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The multiple-projects wizard saves into the documents folder, whichever
+// folder the project browser shows.
+TEST_F(Program, TheMultipleProjectsWizardSavesIntoTheDocumentsFolder)
+{
+    ASSERT_NE(frmProjects, nullptr);
+    QDir().mkpath(docs + QStringLiteral("/Clients"));
+    frmProjects->Refresh();
+    const QModelIndex clients = frmProjects->FolderModel()->IndexOfPath(docs + QStringLiteral("/Clients"));
+    ASSERT_TRUE(clients.isValid());
+    frmProjects->Tree()->setCurrentIndex(clients);
+    ASSERT_EQ(frmProjects->NewProjectFolder(), docs + QStringLiteral("/Clients"));
+    // The engine the wizard asks for comes from the data module.
+    std::unique_ptr<TDM> dm;
+    if (!DM)
+        dm = std::make_unique<TDM>();
+    if (DM->RankEngines->Engines()->Count() == 0)
+        DM->RankEngines->Engines()->Add()->Text = QStringLiteral("Google");
+
+    const auto savedImport = TfrmBulkProjectsWizard::ImportData;
+    const auto savedConfirm = TfrmWizardTemplate::ConfirmExit;
+    TfrmBulkProjectsWizard::ImportData = [](QWidget *, const QList<TZTProject *> &, QStringList &) { return true; };
+    TfrmWizardTemplate::ConfirmExit = [](QWidget *, const QString &) { return true; };
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *wizard = qobject_cast<TfrmBulkProjectsWizard *>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        if (wizard->ActivePageIndex() == TfrmBulkProjectsWizard::pgWelcome)
+        {
+            wizard->findChild<QPlainTextEdit *>(QStringLiteral("synURLs"))->setPlainText(QStringLiteral("http://one.example/"));
+            auto *engines = wizard->findChild<QComboBox *>(QStringLiteral("cbPreferredEngine"));
+            if (engines->currentIndex() < 0 && engines->count() > 0)
+                engines->setCurrentIndex(0);
+            if (!wizard->NextButton()->isEnabled()) { // nothing more a user could do
+                ADD_FAILURE() << wizard->NextBlockedBy().toStdString();
+                wizard->reject();
+                return;
+            }
+        }
+        QTest::mouseClick(wizard->NextButton(), Qt::LeftButton);
+    });
+    poll.start();
+    form->Action(QStringLiteral("acBulkProjects"))->trigger();
+    poll.stop();
+    TfrmBulkProjectsWizard::ImportData = savedImport;
+    TfrmWizardTemplate::ConfirmExit = savedConfirm;
+    EXPECT_TRUE(QFile::exists(docs + QStringLiteral("/one.example.sit")));
+    EXPECT_FALSE(QFile::exists(docs + QStringLiteral("/Clients/one.example.sit")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

@@ -13,6 +13,7 @@
 #include "shell/ztProjects.h"
 
 #include "support/FakeMainForm.h"
+#include "support/Screenshots.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -231,6 +234,28 @@ TEST_F(ProjectBrowser, DuplicateTwiceGivesNumberedCopiesWithTheirOwnIDs)
     EXPECT_FALSE(browser->Action("acDuplicateProject")->isEnabled());
 }
 
+// The first start shows an empty list: it says what to do first, and its
+// button starts the new project; a list with entries needs no such word.
+TEST_F(ProjectBrowser, AnEmptyListShowsTheFirstStep)
+{
+    show();
+    auto *hint = browser->findChild<QWidget *>(QStringLiteral("pnlEmptyList"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(browser->findChild<QLabel *>(QStringLiteral("lblEmptyList"))->text().contains(QLatin1String("address")));
+    vx::test::saveScreenshot(browser, QStringLiteral("projects_first_start"));
+    QTest::mouseClick(browser->findChild<QPushButton *>(QStringLiteral("btnEmptyListCreate")), Qt::LeftButton);
+    EXPECT_EQ(main.calls, QStringList{QStringLiteral("NewProject")});
+
+    save("site.sit", "Site", "http://site.example/");
+    QDir().mkpath(docs + QStringLiteral("/Empty"));
+    browser->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+    selectFolder(docs + QStringLiteral("/Empty"));
+    EXPECT_TRUE(hint->isVisible());
+}
+
 TEST_F(ProjectBrowser, NewFolderTwiceIsNumbered)
 {
     show();
@@ -399,7 +424,8 @@ TEST_F(ProjectBrowser, RenameThroughTheEditor)
     taken.LoadFromFile(docs + QStringLiteral("/taken.sit"));
     EXPECT_EQ(taken.Title, "Taken");
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages.last().startsWith("Error renaming file object.")) << messages.last().toStdString();
+    // What failed is the message, not the title bar.
+    EXPECT_TRUE(messages.last().startsWith("Vantrix 11: Error renaming file object.\n")) << messages.last().toStdString();
 }
 
 TEST_F(ProjectBrowser, MovingChecksWholeFolderNames)
@@ -492,6 +518,18 @@ TEST_F(ProjectBrowser, SummaryShowsTheProjectWithoutRunningItsText)
     vx::pumpFor(500);
     EXPECT_EQ(view->title(), "Vantrix 11");
     EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+
+    // The page goes before its profile: no warning when the view closes.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings << text;
+    });
+    TZTCustomForm::FreeView(browser);
+    browser = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Release of profile")).isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(ProjectBrowser, FoldersHoldingAnOpenProjectStayWhereTheyAre)
@@ -525,6 +563,6 @@ TEST_F(ProjectBrowser, FoldersHoldingAnOpenProjectStayWhereTheyAre)
     EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/Moved")));
     EXPECT_EQ(folders->IndexOfPath(docs + QStringLiteral("/Busy")).data().toString(), "Busy");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith("Error renaming folder.")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().startsWith("Vantrix 11: Error renaming folder.\n")) << messages.first().toStdString();
     ReleaseLockFile(other);
 }

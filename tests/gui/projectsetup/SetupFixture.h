@@ -55,8 +55,9 @@ protected:
             questions << text;
             return answer;
         };
-        ShellPrompts::Show = [this](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
+        ShellPrompts::Show = [this](QWidget *, const QString &title, const QString &text, QMessageBox::Icon) {
             messages << text;
+            titles << title;
         };
     }
     void TearDown() override
@@ -104,7 +105,7 @@ protected:
     std::unique_ptr<TDM> dm;
     QString crontab;
     bool failCrontabWrite = false;
-    QStringList questions, messages;
+    QStringList questions, messages, titles;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
 };
 

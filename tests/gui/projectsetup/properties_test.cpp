@@ -109,6 +109,46 @@ TEST_F(Properties, AnEmptyRequiredBoxKeepsTheDialogOpenOnItsPage)
     EXPECT_EQ(dialog.focusWidget(), child<QComboBox>(w, "cbCountry"));
 }
 
+// The side buttons' failures: what failed is the message (never the title
+// bar), why follows when the fetcher knows.
+TEST_F(Properties, AFailedFetchSaysWhatFailedAndWhy)
+{
+    const auto savedShot = TfrmProjectProperties::TakeScreenshot;
+    const auto savedMetrics = TfrmProjectProperties::ImportMetrics;
+    QString why;
+    TfrmProjectProperties::TakeScreenshot = [&](QWidget *, const QString &, const QString &, QString &error) {
+        error = why;
+        return false;
+    };
+    TfrmProjectProperties::ImportMetrics = [&](QWidget *, TZTProject *, const QString &, QString &error) {
+        error = why;
+        return false;
+    };
+    struct Case
+    {
+        const char *button, *why, *message;
+    };
+    const Case cases[] = {
+        {"btnUpdateSiteAge", "", "Could not retrieve the web site information."},
+        {"btnUpdateSiteAge", "The web archive has no date for this site.",
+         "Could not retrieve the web site information.\nThe web archive has no date for this site."},
+        {"btnUpdateScreenshot", "", "Could not update the screenshot"},
+    };
+    TfrmProjectProperties dialog(&project, file);
+    dialog.show();
+    for (const Case &c : cases) {
+        messages.clear();
+        titles.clear();
+        why = QString::fromLatin1(c.why);
+        QTest::mouseClick(child<QPushButton>(&dialog, c.button), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1) << c.button;
+        EXPECT_EQ(messages.first(), QString::fromLatin1(c.message)) << c.button;
+        EXPECT_EQ(titles.first(), QStringLiteral("Vantrix 11")) << c.button;
+    }
+    TfrmProjectProperties::TakeScreenshot = savedShot;
+    TfrmProjectProperties::ImportMetrics = savedMetrics;
+}
+
 TEST_F(Properties, CompetitorLinesStopAtTen)
 {
     TfrmProjectProperties dialog(&project, file);

@@ -6,6 +6,7 @@
 
 #include "core/ztClasses.h"
 #include "core/ztWizardTemplate.h"
+#include "platform/Paths.h"
 #include "shell/ztBulkProjectsWizard.h"
 #include "shell/ztNewProjectWizard.h"
 #include "shell/ztProjectPages.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -133,6 +135,52 @@ TEST_F(NewProjectWizard, AFileAddressMakesALocalProject)
     EXPECT_EQ(child<QLineEdit>(&wizard, "edtProjectName")->text(), QStringLiteral("My Site"));
 }
 
+// A disabled Next always says what the page still needs; a site without a
+// meta description is no reason to stop.
+TEST_F(NewProjectWizard, ABlockedNextSaysWhyAndAnEmptyDescriptionDoesNotBlock)
+{
+    TfrmNewProjectWizard::ImportData = [](QWidget *, TZTProject *p, const QString &, const QString &, QString &) {
+        p->Title = QStringLiteral("Shop");
+        p->DescriptionShort.clear();
+        return true;
+    };
+    TZTProject project;
+    TfrmNewProjectWizard wizard(&project, docs);
+    wizard.show();
+    QLabel *hint = child<QLabel>(&wizard, "lblNextHint");
+    const auto blockedBy = [&](const char *words) {
+        EXPECT_FALSE(wizard.NextButton()->isEnabled()) << words;
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(words))) << hint->text().toStdString();
+    };
+    blockedBy("address");
+    typeURL(wizard, QStringLiteral("http://shop.example/"));
+    EXPECT_TRUE(wizard.NextButton()->isEnabled());
+    EXPECT_TRUE(hint->text().isEmpty());
+    next(wizard);
+    ASSERT_EQ(wizard.ActivePageIndex(), int(TfrmNewProjectWizard::pgWebsite));
+    QWidget *w = wizard.Pages()->Website;
+    child<QComboBox>(w, "cbLanguage")->setCurrentIndex(-1);
+    blockedBy("language");
+    child<QComboBox>(w, "cbLanguage")->setCurrentIndex(0);
+    child<QComboBox>(w, "cbCountry")->setCurrentIndex(-1);
+    blockedBy("country");
+    child<QComboBox>(w, "cbCountry")->setCurrentIndex(0);
+    EXPECT_TRUE(child<QTextEdit>(w, "edtDescriptionShort")->toPlainText().isEmpty());
+    EXPECT_TRUE(wizard.NextButton()->isEnabled()) << hint->text().toStdString();
+    child<QLineEdit>(w, "edtTitle")->setText(QStringLiteral("  "));
+    blockedBy("title");
+    vx::test::saveScreenshot(&wizard, QStringLiteral("newproject_next_blocked"));
+    child<QLineEdit>(w, "edtTitle")->setText(QStringLiteral("Shop"));
+    next(wizard);
+    ASSERT_EQ(wizard.ActivePageIndex(), int(TfrmNewProjectWizard::pgKeywords));
+    QWidget *k = wizard.Pages()->Keywords;
+    child<QComboBox>(k, "cbPrimaryKeyword")->setEditText(QString());
+    blockedBy("main keyword");
+    child<QComboBox>(k, "cbPrimaryKeyword")->setEditText(QStringLiteral("shoes"));
+    child<QPlainTextEdit>(k, "memKeywords")->clear();
+    blockedBy("keyword in the list");
+}
+
 // The whole way through, as a user goes it, with a look at every page.
 TEST_F(NewProjectWizard, RunsToTheEndAndHandsBackTheProject)
 {
@@ -155,7 +203,9 @@ TEST_F(NewProjectWizard, RunsToTheEndAndHandsBackTheProject)
         next(*wizard);
         ASSERT_EQ(wizard->ActivePageIndex(), int(TfrmNewProjectWizard::pgKeywords));
         QWidget *k = wizard->Pages()->Keywords;
-        QTest::keyClicks(child<QPlainTextEdit>(k, "memKeywords"), QStringLiteral("seo tools, site check"));
+        QTest::keyClicks(child<QPlainTextEdit>(k, "memKeywords"), QStringLiteral("seo tools, site check;  audit"));
+        // The separators start new lines; the blanks typed after them start no keyword.
+        EXPECT_EQ(child<QPlainTextEdit>(k, "memKeywords")->toPlainText(), QStringLiteral("seo tools\nsite check\naudit"));
         if (child<QComboBox>(k, "cbPrimaryKeyword")->currentText().isEmpty())
             child<QComboBox>(k, "cbPrimaryKeyword")->setEditText(QStringLiteral("seo tools"));
         if (child<QComboBox>(k, "cbPreferredEngine")->currentIndex() < 0)
@@ -243,6 +293,36 @@ TEST_F(BulkWizard, LinesLoseSeparatorsAndOneHostTwiceGetsANumber)
     EXPECT_TRUE(wizard.SaveProjects().isEmpty());
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.example.sit")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.example (2).sit")));
+}
+
+// Both wizards make the same projects but for the address: the crawl
+// settings of a new project, not a shallow crawl of a few pages.
+TEST_F(BulkWizard, ProjectsStartWithTheNewProjectWizardsDefaults)
+{
+    TZTProject single;
+    ApplyNewProjectDefaults(single);
+
+    TfrmBulkProjectsWizard wizard(docs);
+    wizard.show();
+    EXPECT_FALSE(wizard.NextButton()->isEnabled());
+    EXPECT_FALSE(child<QLabel>(&wizard, "lblNextHint")->text().isEmpty());
+    typeLines(child<QPlainTextEdit>(&wizard, "synURLs"), QStringLiteral("http://one.example/"));
+    next(wizard);
+    ASSERT_EQ(wizard.Projects().size(), 1);
+    ASSERT_TRUE(wizard.SaveProjects().isEmpty());
+
+    TZTProject saved;
+    saved.LoadFromFile(docs + QStringLiteral("/one.example.sit"));
+    EXPECT_EQ(saved.MaxScanLevel(), single.MaxScanLevel());
+    EXPECT_EQ(saved.MaxScanPages(), single.MaxScanPages());
+    EXPECT_EQ(saved.MaxRankPages(), single.MaxRankPages());
+    EXPECT_EQ(saved.ExternalLinks, single.ExternalLinks);
+    EXPECT_EQ(saved.ScanSubdomains, single.ScanSubdomains);
+    EXPECT_EQ(saved.CleanSessionID, single.CleanSessionID);
+    EXPECT_EQ(saved.DefaultPage, single.DefaultPage);
+    EXPECT_EQ(saved.NoAccess, single.NoAccess);
+    EXPECT_TRUE(vx::IsGuid(saved.ProjectID()));
+    EXPECT_NE(saved.ProjectID(), single.ProjectID());
 }
 
 TEST_F(BulkWizard, ASiteThatCannotBeSavedIsReportedAndTheOthersAreSaved)

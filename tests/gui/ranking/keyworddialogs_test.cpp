@@ -137,18 +137,28 @@ TEST(ClipImport, AllWordsGoToTheResultFifteenToThePreview)
     EXPECT_EQ(previews(d), words.mid(0, 15));
 }
 
-TEST(ClipImport, EmptyClipboardSaysSoAndGivesNothing)
+TEST(ClipImport, EmptyClipboardSaysSoAndOpensNoDialog)
 {
     QApplication::clipboard()->setText(QStringLiteral("   "));
     MessageCatcher messages;
-    QTimer::singleShot(300, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            QTest::mouseClick(d->findChild<QAbstractButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+    // An import dialog after the message would be an empty one.
+    int importDialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<TfrmClipImport *>(QApplication::activeModalWidget())) {
+            ++importDialogs;
+            d->reject();
+        }
     });
+    watch.start(10);
     QStringList keywords{QStringLiteral("old")};
-    EXPECT_TRUE(RunClipImport(nullptr, keywords));
-    EXPECT_TRUE(keywords.isEmpty());
-    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_FALSE(RunClipImport(nullptr, keywords));
+    EXPECT_EQ(keywords, QStringList{QStringLiteral("old")});
+    QStringList fifteen{QStringLiteral("kept")};
+    EXPECT_FALSE(RunClipImportPreview(nullptr, fifteen));
+    EXPECT_EQ(fifteen, QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(importDialogs, 0);
+    ASSERT_EQ(messages.texts.size(), 2);
     EXPECT_EQ(messages.texts.at(0), QStringLiteral("Clipboard contains no text."));
 }
 

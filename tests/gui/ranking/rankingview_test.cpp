@@ -18,6 +18,7 @@
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
+#include "web/ztFailureText.h"
 #include "web/ztRankEngines_v7.h"
 
 #include <QAbstractButton>
@@ -53,10 +54,13 @@ public:
     QMap<QString, QStringList> results; // by keyword
     QStringList unreachable;            // keywords whose queries fail
     QStringList loads;
+    QString failure; // raised by every load when set, as the real browser raises it
 
     void NavigateAndWait(const QString &AUrl, const std::function<void()> &) override
     {
         loads << AUrl;
+        if (!failure.isEmpty())
+            throw vx::Error(failure);
         const QUrlQuery query(QUrl(AUrl).query());
         if (unreachable.contains(query.queryItemValue(QStringLiteral("q"))))
             throw vx::Error(QStringLiteral("The search engine could not be reached."));
@@ -102,6 +106,7 @@ public:
                 return;
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 messages << box->text();
+                details << box->detailedText();
                 QAbstractButton *b = box->button(AAnswer);
                 if (!b)
                     b = box->buttons().value(0);
@@ -117,7 +122,7 @@ public:
         });
         m_timer.start(20);
     }
-    QStringList messages;
+    QStringList messages, details;
     std::function<void(QDialog *)> onDialog;
 
 private:
@@ -365,6 +370,33 @@ TEST_F(RankingView, ARunFillsHistoryTableChartAndReport)
     view->Attach(1);
     view->vtQueryDetails->doItemsLayout();
     view->UpdateActions();
+}
+
+// Without a network every query fails: the run ends with a message in words,
+// the engine's identifier and code only in the details.
+TEST_F(RankingView, AnOfflineRunSaysWhyInWords)
+{
+    browser.failure = vx::DescribeFailure(QStringLiteral("net::ERR_NAME_NOT_RESOLVED (Code -105)")).Joined();
+    createView();
+    ModalAnswerer answer(QMessageBox::Ok);
+    const TRankingQueryRun::Result result = view->acStartQueryExecute();
+    EXPECT_EQ(result.Failed, 2);
+    ASSERT_EQ(answer.messages.size(), 1);
+    const QString message = answer.messages.at(0);
+    EXPECT_TRUE(message.startsWith(QLatin1String("2 of 2 queries failed."))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("no network connection"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("ERR_"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1String("Code"))) << message.toStdString();
+    EXPECT_TRUE(answer.details.at(0).contains(QLatin1String("net::ERR_NAME_NOT_RESOLVED (Code -105)")))
+        << answer.details.at(0).toStdString();
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("2 of 2 queries failed."));
+
+    TQueryDetailsModel *details = view->QueryDetailsModel();
+    ASSERT_EQ(details->rowCount(), 2);
+    const QModelIndex state = details->index(0, TQueryDetailsModel::colState);
+    EXPECT_TRUE(state.data().toString().contains(QLatin1String("could not be reached"))) << state.data().toString().toStdString();
+    EXPECT_FALSE(state.data().toString().contains(QLatin1String("ERR_")));
+    EXPECT_TRUE(state.data(Qt::ToolTipRole).toString().contains(QLatin1String("(Code -105)")));
 }
 
 TEST_F(RankingView, UnattendedJobWithNothingToQueryFails)

@@ -57,8 +57,8 @@ TEST(AboutBox, VersionsYearAndLinks)
     {
         TfrmAbout box;
         box.show();
-        // Without the database value the line keeps an empty version.
-        EXPECT_EQ(label(&box, "lblVersion")->text(), QStringLiteral("Program Version: %1\nDatabase Version: ").arg(QStringLiteral(VX_VERSION)));
+        // Never updated: the shipped database's version, not an empty field.
+        EXPECT_EQ(label(&box, "lblVersion")->text(), QStringLiteral("Program Version: %1\nDatabase Version: 4.0.0").arg(QStringLiteral(VX_VERSION)));
         EXPECT_EQ(box.windowTitle(), QStringLiteral("About Vantrix 11"));
         EXPECT_TRUE(label(&box, "lblCopyright")->text().contains(QStringLiteral("2031")));
         EXPECT_TRUE(label(&box, "lblVisitWebsite")->text().contains(QStringLiteral("Visit Vantrix 11 web-site")));

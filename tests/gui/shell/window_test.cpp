@@ -167,7 +167,21 @@ TEST_F(Window, HelpOpensThePageOfTheLanguage)
     createForm();
     UrlRecorder recorder({QStringLiteral("file")});
     g_Language = 2;
+    // Without a browser nothing opens, and the user is told so with the
+    // page's file to open elsewhere.
+    env->setEnv("BROWSER", std::nullopt);
+    env->setEnv("XDG_DATA_DIRS", QFile::encodeName(env->path(QStringLiteral("no-applications"))));
+    env->setEnv("PATH", QFile::encodeName(env->path(QStringLiteral("no-programs"))));
     press(QKeySequence::HelpContents);
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains(QStringLiteral("No web browser is installed"))) << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(0).contains(TempFolder + QStringLiteral("help/de/index.html"))) << messages.at(0).toStdString();
+    messages.clear();
+
+    env->setEnv("BROWSER", QByteArray("a-browser"));
+    press(QKeySequence::HelpContents);
+    EXPECT_TRUE(messages.isEmpty());
     ASSERT_EQ(recorder.urls.size(), 1);
     const QString page = recorder.urls.first().toLocalFile();
     EXPECT_TRUE(page.endsWith(QStringLiteral("/help/de/index.html"))) << page.toStdString();

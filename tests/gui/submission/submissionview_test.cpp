@@ -150,6 +150,7 @@ TEST_F(SubmissionView, SubmitRecordsStatusesKeepsRepliesAndSaves)
     EXPECT_EQ(failing->LastSubmitted, 0);
     const QModelIndex status = rowOf(view->vstAutomatic, view->AutomaticModel(), failing).siblingAtColumn(7);
     EXPECT_EQ(status.data().toString(), "Error 503");
+    EXPECT_EQ(status.data(Qt::ToolTipRole).toString(), "The server failed to answer the request; try again later (HTTP 503).");
     EXPECT_EQ(status.siblingAtColumn(8).data().toString(), "Submit now!");
     EXPECT_EQ(rowOf(view->vstAutomatic, view->AutomaticModel(), ok).siblingAtColumn(8).data().toString(),
               "Re-submit in 30 days.");
@@ -184,6 +185,10 @@ TEST_F(SubmissionView, CancelLeavesMinusOneNoReplyAndNoSave)
     EXPECT_EQ(sender.Sent, 1);
     EXPECT_EQ(ok->StatusCode, -1);
     EXPECT_EQ(ok->Status, tsFailed);
+    // No status came back: no number to show.
+    const QModelIndex status = rowOf(view->vstAutomatic, view->AutomaticModel(), ok).siblingAtColumn(7);
+    EXPECT_EQ(status.data().toString(), "No reply");
+    EXPECT_TRUE(status.data(Qt::ToolTipRole).toString().startsWith("No reply came from the server"));
     EXPECT_EQ(failing->Status, tsPending);
     EXPECT_FALSE(QFile::exists(SubmissionReplyFileName(GetSubmissionFolder(*project), ok->ID)));
     EXPECT_FALSE(QFile::exists(CurrentProjectFileName));
@@ -210,12 +215,41 @@ TEST_F(SubmissionView, CancelAfterTheFirstEngineKeepsItsSubmissionForTheNextSave
 
 TEST_F(SubmissionView, NothingCheckedIsAFailure)
 {
+    EXPECT_TRUE(view->lblSubmitHint->text().isEmpty());
     clickAction(view->tbAutomatic, view->acUncheckAll);
     EXPECT_FALSE(view->acSubmit->isEnabled());
+    EXPECT_EQ(view->lblSubmitHint->text(), "Tick the engines to submit to.");
     QString error;
     EXPECT_FALSE(view->SubmitAutomatic(&error));
     EXPECT_EQ(error, "No search engine is checked for automatic submission.");
     EXPECT_EQ(sender.Sent, 0);
+}
+
+// Without a contact template Submit cannot work: the view says so beside it
+// until one is made.
+TEST_F(SubmissionView, WithoutATemplateSubmitSaysWhatToDo)
+{
+    TZTCustomForm::FreeView(view);
+    view = nullptr;
+    templates->Templates()->Clear();
+    templates->FileName = env.path(QStringLiteral("Submission.template"));
+    project->SubmissionTemplate.clear();
+    makeView();
+    EXPECT_FALSE(view->acSubmit->isEnabled());
+    EXPECT_EQ(view->lblSubmitHint->text(), "To submit, create a contact template first (New Template).");
+    EXPECT_TRUE(view->lblSubmitHint->isVisibleTo(view));
+    vx::test::saveScreenshot(view, QStringLiteral("submission_needs_template"));
+
+    const auto saved = TfrmSubmission::NewTemplateEditor;
+    TfrmSubmission::NewTemplateEditor = [](TBaseTemplateItem *item, QWidget *) {
+        static_cast<TSubmissionTemplateItem *>(item)->Name = QStringLiteral("Mine");
+        return true;
+    };
+    view->InitProject(CurrentProject); // the actions follow the editor hook
+    view->acNewTemplate->trigger();
+    TfrmSubmission::NewTemplateEditor = saved;
+    EXPECT_TRUE(view->acSubmit->isEnabled());
+    EXPECT_TRUE(view->lblSubmitHint->text().isEmpty());
 }
 
 TEST_F(SubmissionView, ManualPageFieldsAndMarks)

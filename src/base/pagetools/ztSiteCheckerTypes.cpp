@@ -905,10 +905,18 @@ void TSiteCheckManager::CheckPendingTask()
         Scanning = false;
         return;
     }
-    if (!Scanning && !Stopped)
-        emit OnScanStarted();
     if (Stopped)
         return;
+    // A worker's end message arriving after the crawl (or a single page's
+    // fetch) ended must not announce a scan and its end again: the start is
+    // told only when something is left to do, the end only after a start.
+    bool announced = Scanning;
+    const auto announce = [&] {
+        if (!announced) {
+            announced = true;
+            emit OnScanStarted();
+        }
+    };
     bool running = false;
     for (int i = 0; i < m_items->Count(); ++i) {
         if (Stopped)
@@ -917,6 +925,9 @@ void TSiteCheckManager::CheckPendingTask()
         if (it->Status == tsActive) {
             running = running || it->Busy();
         } else if (it->Status == tsPending && !OnRequestOnly) {
+            announce();
+            if (Stopped)
+                return;
             if (SiteCheckThreadsCount.load() >= std::max(1, MaxThreadsCount)) {
                 Scanning = true;
                 // Other crawls hold every worker: no worker of ours will end
@@ -933,8 +944,10 @@ void TSiteCheckManager::CheckPendingTask()
             running = true;
         }
     }
+    if (running)
+        announce();
     Scanning = !Stopped && running;
-    if (!Scanning && !Stopped) {
+    if (announced && !Scanning && !Stopped) {
         LastAnalyzed = vx::Now();
         emit OnScanCompleted();
     }

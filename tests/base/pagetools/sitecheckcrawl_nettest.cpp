@@ -261,8 +261,15 @@ TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
     srv.route("/", HttpReply::html(LinkPage({"a.html"})));
     srv.route("/a.html", HttpReply::html(LinkPage({})));
     TSiteCheckManager m;
+    int started = 0, completed = 0;
+    QObject::connect(&m, &TSiteCheckManager::OnScanStarted, [&] { ++started; });
+    QObject::connect(&m, &TSiteCheckManager::OnScanCompleted, [&] { ++completed; });
     crawl(m, QStringLiteral("/"));
     ASSERT_EQ(m.XMLUrlItems()->Count(), 2);
+    // Workers' end messages after the last page must not announce the crawl again.
+    vx::pumpFor(100);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(completed, 1);
     TSiteCheckUrlItem *a = m.FindItemByURL(srv.url("/a.html"));
     a->PrimaryKeyword = QStringLiteral("my words");
     a->OptimKeywords = {QStringLiteral("my words")};
@@ -276,10 +283,16 @@ TEST_F(SiteCheckCrawl, ReanalyzeAndRescan)
     EXPECT_EQ(a->InLinks()->Count(), 1);
 
     srv.route("/a.html", HttpReply::html(LinkPage({}, "<meta name=\"description\" content=\"changed\">")));
+    started = completed = 0;
     m.RescanItem(a);
     EXPECT_EQ(a->Description, QStringLiteral("changed"));
     EXPECT_NE(a->Status, tsActive);
     EXPECT_FALSE(m.Scanning);
+    // The page's worker ends after RescanItem returned: no crawl is announced.
+    ASSERT_TRUE(vx::waitUntil([&] { return m.Window()->Channel()->Running() == 0; }, 10000));
+    vx::pumpFor(100);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(completed, 0);
 }
 
 // Clearing the list or freeing the manager while pages are still being fetched

@@ -4,7 +4,8 @@
 #   scripts/ci-time.sh [warm|cold] [cpus]
 # warm (default): the compiler cache as it is (after a build of the same commit
 # elsewhere, CI's case); cold: an empty cache of its own. cpus: run on that
-# many processors only (taskset), as on a small CI machine.
+# many processors only (taskset), as on a small CI machine; VX_CPU_FIRST picks
+# the first of them (default 0), so two runs can be timed side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-warm}
@@ -17,7 +18,8 @@ if [ "$mode" = cold ]; then
 fi
 runner=()
 if [ -n "$cpus" ]; then
-  runner=(taskset -c "0-$((cpus - 1))")
+  first=${VX_CPU_FIRST:-0}
+  runner=(taskset -c "$first-$((first + cpus - 1))")
   export VX_JOBS=$cpus
 fi
 ccache -z >/dev/null 2>&1 || true

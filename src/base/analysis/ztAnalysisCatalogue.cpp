@@ -143,11 +143,18 @@ void setFormattedTexts(TsviValueItem *AItem, const TZTProject &project)
 void rebuildEngineSubItems(TsviValueItem *AItem, const TZTProject &project, bool disabled)
 {
     TsviValueItems *subs = AItem->SubItems();
-    subs->Clear();
     TEngineSubmissionItems *engines = project.EngineSubmissionItems();
+    // The rows are refreshed in place while they stand for the same engines:
+    // a running analysis and the views hold them while this runs again (the
+    // optimisation view describes its items whenever it refreshes).
+    bool same = subs->Count() == engines->Count();
+    for (int i = 0; same && i < engines->Count(); ++i)
+        same = subs->Items(i)->ID == (engines->Items(i)->ID | kEngineSubItemBits);
+    if (!same)
+        subs->Clear();
     for (int i = 0; i < engines->Count(); ++i) {
         TEngineSubmissionItem *engine = engines->Items(i);
-        TsviValueItem *sub = subs->Add();
+        TsviValueItem *sub = same ? subs->Items(i) : subs->Add();
         sub->ID = engine->ID | kEngineSubItemBits;
         sub->Title = engine->Name;
         sub->Description = engine->URL;

@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
+#include "web/ztFailureText.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QCoreApplication>
@@ -290,7 +291,9 @@ void TAnalysisRun::AnalyzeItem(TAnalysisNode *ANode, TsviValueItem *AItem)
         FLastError = AError;
         if (!m_project)
             return;
-        AItem->Data = AData;
+        // What the user reads first is in words; a transfer's raw code
+        // ("net::ERR_...") follows as its details.
+        AItem->Data = AData.isEmpty() ? AData : vx::DescribeFailure(AData).Joined();
         if (!excluded)
             AItem->Status = visFailed;
     };

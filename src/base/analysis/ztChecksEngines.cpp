@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -193,7 +194,9 @@ TEngineInfo *FindEngineTemplate(int ARecordID)
 void CheckEnginePresence(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AItem)
 {
     const QString keyword = SitePresenceKeyword(ARun.Project()->URL);
-    QList<TsviValueItem *> subs;
+    // Guarded: the engine rows can be rebuilt while a step waits (the
+    // project's engines changed meanwhile); a row that went is passed over.
+    QList<QPointer<TsviValueItem>> subs;
     if (ANode)
         for (const auto &child : ANode->Children)
             subs << child->Item;
@@ -201,9 +204,11 @@ void CheckEnginePresence(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem
         for (int i = 0; i < AItem->SubItems()->Count(); ++i)
             subs << AItem->SubItems()->Items(i);
 
-    QHash<TsviValueItem *, QString> failures;
-    for (TsviValueItem *sub : subs) {
+    QList<QPair<QPointer<TsviValueItem>, QString>> failures;
+    for (const QPointer<TsviValueItem> &sub : subs) {
         ARun.WaitStep();
+        if (!sub)
+            continue;
         sub->Status = visActive;
         ARun.RepaintItem(sub);
         TEngineSubmissionItem *record = sub->EngineData;
@@ -224,19 +229,23 @@ void CheckEnginePresence(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem
         } else if (record->IndexStatus != isFound && record->IndexStatus != isNotRecommended) {
             record->IndexStatus = isUnknown;
         }
+        if (!sub)
+            continue; // the query waited; the row and its engine went meanwhile
         record->RankReady = true;
         SetEngineIndexStatusItem(sub, record);
         if (!failure.isEmpty())
-            failures.insert(sub, failure);
+            failures.append({sub, failure});
         ARun.RepaintItem(sub);
     }
     UpdateSubmissionStatus(AItem);
     // The status refresh above rates every engine by its stored status; the
     // engines whose query failed say so.
-    for (auto it = failures.cbegin(); it != failures.cend(); ++it) {
-        it.key()->Status = visFailed;
-        it.key()->Data = it.value();
-        ARun.RepaintItem(it.key());
+    for (const auto &[sub, failure] : failures) {
+        if (!sub)
+            continue;
+        sub->Status = visFailed;
+        sub->Data = failure;
+        ARun.RepaintItem(sub);
     }
 }
 

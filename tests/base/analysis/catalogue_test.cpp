@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,20 @@ TEST_F(Catalogue, EngineSubItemsAreRebuiltOncePerEngineRecord)
     TCatalogueContext context{&project, false, nullptr};
     TsviValueItem *submission = item(project.AnalysisItem(), 1025);
     InitializeItem(submission, context);
+    // Described again (the optimisation view does on every refresh, also
+    // while an analysis runs over these rows): the same rows stay.
+    QList<QPointer<TsviValueItem>> rows;
+    for (int i = 0; i < submission->SubItems()->Count(); ++i)
+        rows << submission->SubItems()->Items(i);
+    InitializeItem(submission, context);
+    ASSERT_EQ(submission->SubItems()->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows[i].data(), submission->SubItems()->Items(i));
+    // Another set of engines makes new rows.
+    project.EngineSubmissionItems()->Items(2)->ID = 11;
+    InitializeItem(submission, context);
+    EXPECT_EQ(submission->SubItems()->Items(2)->ID, 11 | 1879048192);
+    project.EngineSubmissionItems()->Items(2)->ID = 9;
     InitializeItem(submission, context);
     ASSERT_EQ(submission->SubItems()->Count(), 3);
     for (int i = 0; i < 3; ++i) {

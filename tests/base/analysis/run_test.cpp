@@ -70,6 +70,20 @@ TEST_F(AnalysisRun, ThrowingCheckFailsItsItemAndTheRunGoesOn)
     EXPECT_EQ(run.LastError(), QStringLiteral("parser gave up"));
 }
 
+TEST_F(AnalysisRun, AFailedTransferIsShownInWordsWithItsCodeAsDetails)
+{
+    buildWithOnly({1793});
+    AnalysisChecks()[1793] = [](TAnalysisRun &, TAnalysisNode *, TsviValueItem *) {
+        throw TCheckFailed(QStringLiteral("net::ERR_NAME_NOT_RESOLVED (Code -105)"));
+    };
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsCompleted);
+    EXPECT_EQ(item(1793)->Status, visFailed);
+    const QStringList lines = item(1793)->Data.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_FALSE(lines.first().contains(QLatin1String("ERR_"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().contains(QLatin1String("net::ERR_NAME_NOT_RESOLVED")));
+}
+
 TEST_F(AnalysisRun, ExcludedItemsCountGet100AndAreNotChecked)
 {
     buildWithOnly({1793, 1794, 1795});

@@ -1,5 +1,6 @@
 #include "pagetools/ztAnalyzer2.h"
 
+#include "core/ztToolBarMenus.h"
 #include "core/ztClasses.h"
 #include "core/ztCrawlViewKit.h"
 #include "core/ztDataModule.h"
@@ -160,8 +161,8 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
     tbWebsite->setObjectName(QStringLiteral("tbWebsite"));
     auto *startMenu = new QMenu(this);
     startMenu->addActions({acStartAnalysis, acCustomAnalysis});
-    acStartAnalysis->setMenu(startMenu);
-    tbWebsite->addActions({acStartAnalysis, acStopScan, acRescan, acReanalyze, acOpenURL, acEditHTML, acFindURL,
+    AddDropDownButton(tbWebsite, acStartAnalysis, startMenu);
+    tbWebsite->addActions({acStopScan, acRescan, acReanalyze, acOpenURL, acEditHTML, acFindURL,
                            acResetKeywords});
     tbReport = new QToolBar(this);
     tbReport->setObjectName(QStringLiteral("tbReport"));

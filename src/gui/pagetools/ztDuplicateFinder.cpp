@@ -1,5 +1,6 @@
 #include "pagetools/ztDuplicateFinder.h"
 
+#include "core/ztToolBarMenus.h"
 #include "core/ztClasses.h"
 #include "core/ztDataModuleReports.h"
 #include "core/ztFormLang.h"
@@ -92,14 +93,7 @@ TfrmDuplicateFinder::TfrmDuplicateFinder(QWidget *parent) : TZTCustomForm(parent
         return a;
     };
     auto dropDown = [](QToolBar *bar, QAction *main, QMenu *menu) {
-        auto *button = new QToolButton(bar);
-        button->setDefaultAction(main);
-        button->setMenu(menu);
-        button->setPopupMode(menu->actions().contains(main) ? QToolButton::MenuButtonPopup
-                                                             : QToolButton::InstantPopup);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(button);
-        return button;
+        return AddDropDownButton(bar, main, menu, !menu->actions().contains(main));
     };
 
     // A page of the view: its tool bar above its content.

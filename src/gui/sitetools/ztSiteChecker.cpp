@@ -1,5 +1,6 @@
 #include "sitetools/ztSiteChecker.h"
 
+#include "core/ztToolBarMenus.h"
 #include "core/Html2Pdf.h"
 #include "core/ztClasses.h"
 #include "core/ztCrawlViewKit.h"
@@ -131,8 +132,8 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     tbTools->setObjectName(QStringLiteral("tbTools"));
     auto *startMenu = new QMenu(this);
     startMenu->addActions({acStartAnalysis, acCustomAnalysis});
-    acStartAnalysis->setMenu(startMenu);
-    tbTools->addActions({acStartAnalysis, acProperties, acEditHTML, acOpenURL, acFindURL, acViewHTML, acOpenInBrowser,
+    AddDropDownButton(tbTools, acStartAnalysis, startMenu);
+    tbTools->addActions({acProperties, acEditHTML, acOpenURL, acFindURL, acViewHTML, acOpenInBrowser,
                          acSave, acSaveAll});
     tbReport = new QToolBar(this);
     tbReport->setObjectName(QStringLiteral("tbReport"));

@@ -1,5 +1,6 @@
 #include "sitetools/ztSiteMapWnd.h"
 
+#include "core/ztToolBarMenus.h"
 #include "core/Html2Pdf.h"
 #include "core/ztClasses.h"
 #include "core/ztCrawlViewKit.h"
@@ -209,31 +210,29 @@ TfrmSiteMap::TfrmSiteMap(QWidget *parent) : TZTCustomForm(parent)
     tbTools->setObjectName(QStringLiteral("tbTools"));
     auto *startMenu = new QMenu(this);
     startMenu->addActions({acStart, acCustomScan});
-    acStart->setMenu(startMenu);
     auto *addMenu = new QMenu(this);
     addMenu->addActions({acAddURL, acAddFiles});
-    acAddURL->setMenu(addMenu);
     pmImport = new QMenu(text("acImport", "Import"), this);
     pmImport->setObjectName(QStringLiteral("pmImport"));
     pmImport->addActions({acImportXML, acImportTXT});
     auto *checkMenu = new QMenu(this);
     checkMenu->addActions({acCheckAll, acUncheckAll, acInvert});
-    acCheckAll->setMenu(checkMenu);
     auto *sortMenu = new QMenu(text("acSort", "Sort Order"), this);
     sortMenu->setObjectName(QStringLiteral("pmSort"));
     sortMenu->addActions({acDefaultSort, acSortAsc, acSortDesc});
     auto *settingsMenu = new QMenu(this);
     settingsMenu->addActions({acCustomizeSiteMap, acDefSettings});
-    acCustomizeSiteMap->setMenu(settingsMenu);
-    tbTools->addActions({acStart, acAddURL});
+    AddDropDownButton(tbTools, acStart, startMenu);
+    AddDropDownButton(tbTools, acAddURL, addMenu);
     tbTools->addAction(pmImport->menuAction());
     if (auto *button = qobject_cast<QToolButton *>(tbTools->widgetForAction(pmImport->menuAction())))
         button->setPopupMode(QToolButton::InstantPopup);
-    tbTools->addActions({acEditURLItem, acDelete, acCheckAll});
+    tbTools->addActions({acEditURLItem, acDelete});
+    AddDropDownButton(tbTools, acCheckAll, checkMenu);
     tbTools->addSeparator();
     tbTools->addActions({acGenerateSitemap, acSaveAsHTML, acPreviewHTML});
     tbTools->addAction(sortMenu->menuAction());
-    tbTools->addAction(acCustomizeSiteMap);
+    AddDropDownButton(tbTools, acCustomizeSiteMap, settingsMenu);
     layout->addWidget(tbTools);
 
     Splitter = new QSplitter(Qt::Vertical, this);

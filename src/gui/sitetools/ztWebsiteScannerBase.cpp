@@ -1,5 +1,6 @@
 #include "sitetools/ztWebsiteScannerBase.h"
 
+#include "core/ztToolBarMenus.h"
 #include "core/Html2Pdf.h"
 #include "core/ztClasses.h"
 #include "core/ztCrawlViewKit.h"
@@ -112,10 +113,10 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
     tbTools->setObjectName(QStringLiteral("tbTools"));
     auto *startMenu = new QMenu(this);
     startMenu->addActions({acStartScan, acCustomScan});
-    acStartScan->setMenu(startMenu);
     auto *listExport = new QMenu(text("acExport", "Export"), this);
     listExport->addActions({acExportPDF, acExportCSV, acExportExcel, acExportWord});
-    tbTools->addActions({acStartScan, acCustomScan, acProperties, acOpenURL, acCopyURL, acFindURL});
+    AddDropDownButton(tbTools, acStartScan, startMenu);
+    tbTools->addActions({acCustomScan, acProperties, acOpenURL, acCopyURL, acFindURL});
     tbTools->addAction(listExport->menuAction());
     tbReport = new QToolBar(this);
     tbReport->setObjectName(QStringLiteral("tbReport"));

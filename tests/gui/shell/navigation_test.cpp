@@ -1,7 +1,9 @@
 // Switching views: the navigation bar, the view factory and Back/Forward.
 #include "MainFormFixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 
 using namespace vx::test;
 
@@ -204,6 +206,32 @@ TEST_F(Navigation, ViewsServingSeveralPairsAreOneObject)
     clickNav(2, 2);
     EXPECT_EQ(shownCaption(), QStringLiteral("SEO Analyzer: Compare"));
     EXPECT_EQ(analyzer->ActiveView(), 2);
+}
+
+// An action inside its own drop-down menu sends the shortcut matching round
+// in circles until the stack runs out: F5 in such a view crashed the program.
+TEST_F(Navigation, NoViewHasAnActionInsideItsOwnMenu)
+{
+    form->OpenProject(writeProject(QStringLiteral("one.sit")));
+    ASSERT_NE(CurrentProject, nullptr);
+    int shown = 0;
+    for (int group = 0; group < 12; ++group)
+        for (int view = 0; view < 16; ++view)
+            if (form->NavModel->IndexOf(group, view).isValid()) {
+                clickNav(group, view);
+                ++shown;
+            }
+    ASSERT_GT(shown, 20);
+    QList<QAction *> actions;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        actions << top->findChildren<QAction *>();
+    int withMenu = 0;
+    for (QAction *action : actions)
+        if (auto *menu = action->menu<QMenu *>()) {
+            ++withMenu;
+            EXPECT_FALSE(menu->actions().contains(action)) << action->objectName().toStdString();
+        }
+    EXPECT_GT(withMenu, 0);
 }
 
 TEST_F(Navigation, NavigationActionsAndTheBarFollowTheTable)

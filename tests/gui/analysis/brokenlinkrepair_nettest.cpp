@@ -21,6 +21,8 @@
 #include "platform/Wait.h"
 #include "shell/ztToolSetup.h"
 #include "support/FakeMainForm.h"
+#include "support/FtpProject.h"
+#include "support/Screenshots.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -32,6 +34,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -96,13 +99,7 @@ protected:
 
         project->URL = http.url(QStringLiteral("/"));
         project->DefaultPage = QStringLiteral("index.html");
-        project->LocationType = tlFTP;
-        project->NoAccess = false;
-        project->HostName = ftp.host();
-        project->HostPort = ftp.port();
-        project->FTPUserName = ftp.user();
-        project->SetPassword(ftp.password());
-        project->HostDir = QStringLiteral("/htdocs");
+        vx::test::UseFtpSite(*project, ftp, QStringLiteral("/htdocs"));
         fetcher.source = QString::fromUtf8(kHome);
 
         optimization = TZTCustomForm::CreateView<TfrmOptimization>();
@@ -200,6 +197,7 @@ TEST_F(BrokenLinkRepair, FixedInTheEditorUploadedAndGoneFromTheNextAnalysis)
             auto *editor = static_cast<TfrmHTMLEditor *>(e);
             QsciScintilla *text = editor->Editor();
             openedText = text->text();
+            vx::test::saveScreenshot(editor, QStringLiteral("brokenlinkrepair_editor"));
             listedBroken = editor->ToolModel()->rowCount();
             // The user finds the link, types the right address and saves.
             editor->activateWindow();
@@ -218,7 +216,7 @@ TEST_F(BrokenLinkRepair, FixedInTheEditorUploadedAndGoneFromTheNextAnalysis)
         QTest::mouseClick(dialog->FixButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("btnCancel")), Qt::LeftButton);
     });
-    optimization->acFix->trigger();
+    QTest::mouseClick(optimization->tbCommands->widgetForAction(optimization->acFix), Qt::LeftButton);
 
     // The editor had the server's page, listed the one broken link, and
     // lists none once the link was fixed.

@@ -58,10 +58,11 @@ void whenModal(std::function<bool(QWidget *)> accepts, std::function<void(QWidge
         }
         if (ticks > 0)
             whenModal(accepts, act, ticks - 1);
+        else if (auto *box = qobject_cast<QMessageBox *>(modal))
+            ADD_FAILURE() << "a message stood in the way: " << box->text().toStdString();
         else
             ADD_FAILURE() << "the expected window did not appear; up: "
-                          << (modal ? modal->metaObject()->className() : "none") << " "
-                          << (qobject_cast<QMessageBox *>(modal) ? qobject_cast<QMessageBox *>(modal)->text().toStdString() : std::string());
+                          << (modal ? modal->metaObject()->className() : "nothing");
     });
 }
 

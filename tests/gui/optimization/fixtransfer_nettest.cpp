@@ -8,6 +8,7 @@
 #include "fixtures/HttpTestServer.h"
 #include "fixtures/SshTestServer.h"
 #include "generalutils/muFTPLib.h"
+#include "support/FtpProject.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -78,12 +79,7 @@ TEST_F(FixTransfer, PageOverFtp)
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.writeFile(QStringLiteral("htdocs/shop/chairs.html"), "<html>chairs</html>"));
     TZTProject *p = fx->project.get();
-    p->LocationType = tlFTP;
-    p->HostName = ftp.host();
-    p->HostPort = ftp.port();
-    p->FTPUserName = ftp.user();
-    p->SetPassword(ftp.password());
-    p->HostDir = QStringLiteral("/htdocs");
+    vx::test::UseFtpSite(*p, ftp, QStringLiteral("/htdocs"));
     item->Title = QStringLiteral("https://www.example.com/shop/chairs.html?color=red");
 
     EXPECT_FALSE(fixAndClose());

@@ -5,6 +5,7 @@
 
 #include "core/ztProjectTypes.h"
 #include "fixtures/FtpTestServer.h"
+#include "support/FtpProject.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -21,12 +22,7 @@ protected:
     {
         HTMLEditorTest::SetUp();
         ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
-        project->LocationType = tlFTP;
-        project->HostName = ftp.host();
-        project->HostPort = ftp.port();
-        project->FTPUserName = ftp.user();
-        project->SetPassword(ftp.password());
-        project->HostDir = QStringLiteral("/htdocs");
+        vx::test::UseFtpSite(*project, ftp, QStringLiteral("/htdocs"));
     }
 
     vx::test::FtpTestServer ftp;

@@ -13,6 +13,7 @@
 #include "sitetools/ztRobotsEditorModal.h"
 #include "sitetools/ztRobotsPrompts.h"
 #include "support/FakeMainForm.h"
+#include "support/FtpProject.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -37,12 +38,7 @@ protected:
         http.route(QStringLiteral("/robots.txt"),
                    [this](const HttpRequest &) { return HttpReply::text(ftp.readFile(QStringLiteral("htdocs/robots.txt"))); });
         project.URL = http.url(QStringLiteral("/"));
-        project.LocationType = tlFTP;
-        project.HostName = ftp.host();
-        project.HostPort = ftp.port();
-        project.FTPUserName = ftp.user();
-        project.SetPassword(ftp.password());
-        project.HostDir = QStringLiteral("/htdocs");
+        vx::test::UseFtpSite(project, ftp, QStringLiteral("/htdocs"));
         vx::DMUserPrompts::Warning = [this](const QString &t) { warnings << t; };
         TRobotsPrompts::AskSave = [](const QString &) { return QMessageBox::No; };
         ToolProviders().ShowRobotsEditor = nullptr;

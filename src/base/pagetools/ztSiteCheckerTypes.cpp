@@ -60,6 +60,21 @@ QStringList withoutDuplicates(const QStringList &lines)
     return out;
 }
 
+// A page without keywords of its own takes its meta keywords, and the first
+// keyword is the primary one unless one was chosen.
+void fillPageKeywords(QStringList &AOptimKeywords, QString &APrimaryKeyword, const QString &AMetaKeywords)
+{
+    if (AOptimKeywords.isEmpty()) {
+        QStringList words;
+        for (const QString &k : AMetaKeywords.split(QLatin1Char(',')))
+            if (!k.trimmed().isEmpty())
+                words << k.trimmed();
+        AOptimKeywords = withoutDuplicates(words);
+    }
+    if (APrimaryKeyword.isEmpty() && !AOptimKeywords.isEmpty())
+        APrimaryKeyword = AOptimKeywords.first();
+}
+
 } // namespace
 
 namespace {
@@ -164,6 +179,13 @@ private:
         int message = WM_LINKCHECK_DONE;
         TSeoPageData page;
         std::vector<TFoundLink> links;
+        // The rating of page, made with the item's keywords and exclusions
+        // as they were when the worker was made.
+        QStringList keywords;
+        QString primaryKeyword;
+        QSet<int> excluded;
+        bool rated = false;
+        std::vector<TSeoFactorRating> ratings;
     };
 
     void Execute();
@@ -171,6 +193,7 @@ private:
     bool stopRequested() const;
     void parse(const QByteArray &bytes);
     void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8);
+    void rate();
     void syncToItem();
     void DoTerminate();
 
@@ -182,6 +205,7 @@ private:
     TLinkTags m_reportLinks;
     bool m_internal = true;
     TCrawlLinkRules m_rules;
+    std::shared_ptr<const TSeoFactorTexts> m_texts; // set when the worker rates the page
     Result r;
 };
 
@@ -202,6 +226,12 @@ TSiteCheckThread::TSiteCheckThread(TSiteCheckUrlItem *AOwner)
     m_rules.defaultPage = AOwner->DefaultPageName;
     m_rules.checkExtensions = true;
     m_rules.validExtensions = AOwner->ValidHTMLExtensions;
+    if (AOwner->RatePage) {
+        m_texts = SeoFactorTexts();
+        r.keywords = AOwner->OptimKeywords;
+        r.primaryKeyword = AOwner->PrimaryKeyword;
+        r.excluded = SeoExcludedFactors(AOwner->OptimizationItems());
+    }
     m_channel->enter();
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -260,6 +290,7 @@ void TSiteCheckThread::Execute()
         } else if (r.page.Robots.contains(QLatin1String("NOINDEX"), Qt::CaseInsensitive)) {
             r.status = tsSkipNOINDEX;
         }
+        rate();
     } catch (const std::exception &e) {
         const QString text = [&] {
             if (auto *v = dynamic_cast<const vx::Error *>(&e))
@@ -439,6 +470,21 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
     }
 }
 
+// The page as the item will hold it after the hand-over, rated here so that
+// the GUI thread only copies the values.
+void TSiteCheckThread::rate()
+{
+    if (!m_texts || r.message != WM_LINKCHECK_DONE || (r.status != tsCompleted && r.status != tsSkipNOINDEX))
+        return;
+    TSeoPageData &page = r.page;
+    page.Loc = r.url;
+    page.CachedFile = r.cachedFile;
+    page.OptimKeywords = r.keywords;
+    page.PrimaryKeyword = r.primaryKeyword;
+    fillPageKeywords(page.OptimKeywords, page.PrimaryKeyword, page.Keywords);
+    r.rated = RateSeoFactors(page, r.excluded, *m_texts, [this] { return stopRequested(); }, r.ratings);
+}
+
 void TSiteCheckThread::syncToItem()
 {
     Result *res = &r;
@@ -457,15 +503,11 @@ void TSiteCheckThread::syncToItem()
         it->Robots = p.Robots;
         it->Refresh = p.Refresh;
         it->Keywords = p.Keywords;
-        if (it->OptimKeywords.isEmpty()) {
-            QStringList words;
-            for (const QString &k : p.Keywords.split(QLatin1Char(',')))
-                if (!k.trimmed().isEmpty())
-                    words << k.trimmed();
-            it->OptimKeywords = withoutDuplicates(words);
-        }
-        if (it->PrimaryKeyword.isEmpty() && !it->OptimKeywords.isEmpty())
-            it->PrimaryKeyword = it->OptimKeywords.first();
+        // The worker's rating stands for the item's only while the item has
+        // the keywords and exclusions it was made with.
+        const bool rated = res->rated && it->OptimKeywords == res->keywords && it->PrimaryKeyword == res->primaryKeyword
+                           && SeoExcludedFactors(it->OptimizationItems()) == res->excluded;
+        fillPageKeywords(it->OptimKeywords, it->PrimaryKeyword, p.Keywords);
         it->FramesCount = p.FramesCount;
         it->H1 = p.H1;
         it->H2 = p.H2;
@@ -496,9 +538,17 @@ void TSiteCheckThread::syncToItem()
         it->NoFollowCount = p.NoFollowCount;
         it->ImagesArea = p.ImagesArea;
         it->NoFrames = p.NoFrames;
+        it->SeoRated = rated && ApplySeoFactorRatings(it->OptimizationItems(), res->ratings);
+        if (it->SeoRated) {
+            it->OptimKeywordsUsed = SeoOptimKeywordsUsed(it->OptimKeywords);
+            it->UpdateRating();
+        }
         // Then the blocking "send" of the page's message.
+        const QPointer<TSiteCheckUrlItem> guard = it;
         if (TSiteCheckManager *m = managerOf(window.data()))
             m->handleEvent(res->message, it);
+        if (guard)
+            guard->SeoRated = false;
     });
 }
 
@@ -824,6 +874,7 @@ void TSiteCheckManager::ReinitItem(TSiteCheckUrlItem *Item)
     Item->SessionID = SessionID;
     Item->ScanSubDomains = ScanSubDomains;
     Item->ManagerWindow = m_window;
+    Item->RatePage = RatePages;
 }
 
 void TSiteCheckManager::handleEvent(int message, TSiteCheckUrlItem *item)

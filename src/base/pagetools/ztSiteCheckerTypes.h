@@ -177,6 +177,12 @@ public:
     bool ScanSubDomains = false;
     QPointer<TLinkCheckWindow> ManagerWindow;
     void *TreeNode = nullptr;
+    // The worker rates the fetched page too (the manager's RatePages).
+    bool RatePage = false;
+    // True only while the page's message is handled, when the hand-over put
+    // the worker's rating of this very page data and these keywords into
+    // OptimizationItems: a fresh analysis would give the same.
+    bool SeoRated = false;
 
 private:
     friend class TSiteCheckThread;
@@ -274,6 +280,8 @@ public:
     // Pages are fetched only when asked for (RescanItem), never by the
     // scheduler: the comparisons fetch their pages one after the other.
     bool OnRequestOnly = false;
+    // The workers rate the pages they fetch (see TSiteCheckUrlItem::SeoRated).
+    bool RatePages = false;
     TSiteCheckUrlItem *RootItem = nullptr;
     TSiteCheckList ValidLinks, BrokenLinks, ExternalLinks, MovedLinks, BrokenPages;
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -91,8 +92,8 @@ const TSeoFactorDef *findDef(int AID)
 // language tables; a text it lacks makes that rating unusable.
 struct TWorkerTexts
 {
-    const TSeoFactorTexts *Texts = nullptr;
-    bool Missed = false;
+    const QHash<QString, QString> *Texts = nullptr;
+    QSet<QString> Missed;
 };
 thread_local TWorkerTexts t_workerTexts;
 
@@ -101,10 +102,10 @@ QString text(const char *AKey, const QStringList &AValues = {})
 {
     const QString key = QString::fromLatin1(AKey);
     QString format;
-    if (const TSeoFactorTexts *texts = t_workerTexts.Texts) {
+    if (const QHash<QString, QString> *texts = t_workerTexts.Texts) {
         const auto it = texts->constFind(key);
         if (it == texts->constEnd())
-            t_workerTexts.Missed = true;
+            t_workerTexts.Missed.insert(key);
         format = it == texts->constEnd() ? key : *it;
     } else {
         format = SeoAnalyzerText(key, QString());
@@ -877,21 +878,44 @@ QString SeoOptimKeywordsUsed(const QStringList &AKeywords)
     return used;
 }
 
-std::shared_ptr<const TSeoFactorTexts> SeoFactorTexts()
+namespace {
+
+const void *textsModule()
+{
+    return DM;
+}
+
+int textsLanguage()
+{
+    return DM && DM->siLangDispatcher1 ? DM->siLangDispatcher1->ActiveLanguage() : 0;
+}
+
+} // namespace
+
+std::shared_ptr<const TSeoFactorTexts> SeoFactorTexts(const TSeoFactorTexts *AOld, const QSet<QString> &AMoreKeys)
 {
     auto texts = std::make_shared<TSeoFactorTexts>();
-    const QStringList keys = FormKeyTable(QStringLiteral("TfrmAnalyzer2")).Keys();
-    texts->reserve(keys.size());
+    texts->Module = textsModule();
+    texts->Language = textsLanguage();
+    QStringList keys = FormKeyTable(QStringLiteral("TfrmAnalyzer2")).Keys();
+    if (AOld)
+        keys += AOld->Texts.keys();
+    keys += AMoreKeys.values();
+    texts->Texts.reserve(keys.size());
     for (const QString &key : keys)
-        texts->insert(key, SeoAnalyzerText(key, QString()));
+        texts->Texts.insert(key, SeoAnalyzerText(key, QString()));
     return texts;
 }
 
-bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const TSeoFactorTexts &ATexts,
-                    const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings)
+bool SeoFactorTextsCurrent(const TSeoFactorTexts &ATexts)
 {
-    const TWorkerTexts saved = t_workerTexts;
-    t_workerTexts = {&ATexts, false};
+    return ATexts.Module == textsModule() && ATexts.Language == textsLanguage();
+}
+
+bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const TSeoFactorTexts &ATexts,
+                    const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings, QSet<QString> *AMissedKeys)
+{
+    TWorkerTexts saved = std::exchange(t_workerTexts, {&ATexts.Texts, {}});
     bool stopped = false;
     ARatings.clear();
     ARatings.reserve(factorDefs().size());
@@ -905,9 +929,10 @@ bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const
             break;
         }
     }
-    const bool missed = t_workerTexts.Missed;
-    t_workerTexts = saved;
-    return !stopped && !missed;
+    const QSet<QString> missed = std::exchange(t_workerTexts, std::move(saved)).Missed;
+    if (AMissedKeys)
+        *AMissedKeys = missed;
+    return !stopped && missed.isEmpty();
 }
 
 bool ApplySeoFactorRatings(TsviValueItems *ATree, const std::vector<TSeoFactorRating> &ARatings)

@@ -55,17 +55,30 @@ struct TSeoFactorRating
     TOptimizationStatus OptimizationStatus = osUnknown;
 };
 
-// The analyzer's texts in the current language, read once on the GUI thread:
-// the language tables are GUI-thread objects, a worker reads this copy.
-using TSeoFactorTexts = QHash<QString, QString>;
-std::shared_ptr<const TSeoFactorTexts> SeoFactorTexts();
+// The analyzer's texts read on the GUI thread: the language tables are
+// GUI-thread objects, a worker reads this copy.
+struct TSeoFactorTexts
+{
+    QHash<QString, QString> Texts;
+    // The data module and language they were read for.
+    const void *Module = nullptr;
+    int Language = 0;
+};
+// The texts of the analyzer's key table, AOld's and AMoreKeys, read now; GUI
+// thread only.
+std::shared_ptr<const TSeoFactorTexts> SeoFactorTexts(const TSeoFactorTexts *AOld = nullptr,
+                                                      const QSet<QString> &AMoreKeys = {});
+// The texts were read for the current data module and language.
+bool SeoFactorTextsCurrent(const TSeoFactorTexts &ATexts);
 
 // Every factor of the fixed tree rated for APage as AnalyseSeoPage rates it,
 // the IDs in AExcluded counting as excluded. Safe on any thread: it touches no
 // tree and reads its texts from ATexts only. False when the ratings cannot
-// stand for a fresh analysis (a text missing from ATexts, or cancelled).
+// stand for a fresh analysis (a text missing from ATexts, its key then in
+// *AMissedKeys, or cancelled).
 bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const TSeoFactorTexts &ATexts,
-                    const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings);
+                    const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings,
+                    QSet<QString> *AMissedKeys = nullptr);
 // Copies ratings onto the factors of ATree by ID; false (tree untouched) when
 // a factor is missing from the tree.
 bool ApplySeoFactorRatings(TsviValueItems *ATree, const std::vector<TSeoFactorRating> &ARatings);

@@ -184,8 +184,10 @@ private:
         QStringList keywords;
         QString primaryKeyword;
         QSet<int> excluded;
+        std::shared_ptr<const TSeoFactorTexts> texts; // set when the worker rates the page
         bool rated = false;
         std::vector<TSeoFactorRating> ratings;
+        QSet<QString> missedKeys;
     };
 
     void Execute();
@@ -205,7 +207,6 @@ private:
     TLinkTags m_reportLinks;
     bool m_internal = true;
     TCrawlLinkRules m_rules;
-    std::shared_ptr<const TSeoFactorTexts> m_texts; // set when the worker rates the page
     Result r;
 };
 
@@ -226,8 +227,8 @@ TSiteCheckThread::TSiteCheckThread(TSiteCheckUrlItem *AOwner)
     m_rules.defaultPage = AOwner->DefaultPageName;
     m_rules.checkExtensions = true;
     m_rules.validExtensions = AOwner->ValidHTMLExtensions;
-    if (AOwner->RatePage) {
-        m_texts = SeoFactorTexts();
+    if (AOwner->RatingTexts) {
+        r.texts = AOwner->RatingTexts;
         r.keywords = AOwner->OptimKeywords;
         r.primaryKeyword = AOwner->PrimaryKeyword;
         r.excluded = SeoExcludedFactors(AOwner->OptimizationItems());
@@ -474,7 +475,7 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
 // the GUI thread only copies the values.
 void TSiteCheckThread::rate()
 {
-    if (!m_texts || r.message != WM_LINKCHECK_DONE || (r.status != tsCompleted && r.status != tsSkipNOINDEX))
+    if (!r.texts || r.message != WM_LINKCHECK_DONE || (r.status != tsCompleted && r.status != tsSkipNOINDEX))
         return;
     TSeoPageData &page = r.page;
     page.Loc = r.url;
@@ -482,7 +483,8 @@ void TSiteCheckThread::rate()
     page.OptimKeywords = r.keywords;
     page.PrimaryKeyword = r.primaryKeyword;
     fillPageKeywords(page.OptimKeywords, page.PrimaryKeyword, page.Keywords);
-    r.rated = RateSeoFactors(page, r.excluded, *m_texts, [this] { return stopRequested(); }, r.ratings);
+    r.rated = RateSeoFactors(page, r.excluded, *r.texts, [this] { return stopRequested(); }, r.ratings,
+                             &r.missedKeys);
 }
 
 void TSiteCheckThread::syncToItem()
@@ -504,8 +506,9 @@ void TSiteCheckThread::syncToItem()
         it->Refresh = p.Refresh;
         it->Keywords = p.Keywords;
         // The worker's rating stands for the item's only while the item has
-        // the keywords and exclusions it was made with.
-        const bool rated = res->rated && it->OptimKeywords == res->keywords && it->PrimaryKeyword == res->primaryKeyword
+        // the keywords, exclusions and language it was made with.
+        const bool rated = res->rated && SeoFactorTextsCurrent(*res->texts) && it->OptimKeywords == res->keywords
+                           && it->PrimaryKeyword == res->primaryKeyword
                            && SeoExcludedFactors(it->OptimizationItems()) == res->excluded;
         fillPageKeywords(it->OptimKeywords, it->PrimaryKeyword, p.Keywords);
         it->FramesCount = p.FramesCount;
@@ -545,8 +548,11 @@ void TSiteCheckThread::syncToItem()
         }
         // Then the blocking "send" of the page's message.
         const QPointer<TSiteCheckUrlItem> guard = it;
-        if (TSiteCheckManager *m = managerOf(window.data()))
+        if (TSiteCheckManager *m = managerOf(window.data())) {
+            if (!res->missedKeys.isEmpty())
+                m->addRatingTexts(res->missedKeys);
             m->handleEvent(res->message, it);
+        }
         if (guard)
             guard->SeoRated = false;
     });
@@ -874,7 +880,15 @@ void TSiteCheckManager::ReinitItem(TSiteCheckUrlItem *Item)
     Item->SessionID = SessionID;
     Item->ScanSubDomains = ScanSubDomains;
     Item->ManagerWindow = m_window;
-    Item->RatePage = RatePages;
+    if (RatePages && (!m_ratingTexts || !SeoFactorTextsCurrent(*m_ratingTexts)))
+        m_ratingTexts = SeoFactorTexts(m_ratingTexts.get());
+    Item->RatingTexts = RatePages ? m_ratingTexts : nullptr;
+}
+
+void TSiteCheckManager::addRatingTexts(const QSet<QString> &keys)
+{
+    if (m_ratingTexts)
+        m_ratingTexts = SeoFactorTexts(m_ratingTexts.get(), keys);
 }
 
 void TSiteCheckManager::handleEvent(int message, TSiteCheckUrlItem *item)

@@ -232,11 +232,17 @@ void TextToWords(const QString &Text, TStrings *Words)
 QString NormalizeKeywordText(const QString &Text)
 {
     QString s = QLocale().toLower(Text);
-    for (QChar &c : s)
+    // Delimiters become blanks, and each run of blanks one blank, in one pass.
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s.at(i);
         if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
             c = QLatin1Char(' ');
-    while (s.contains(QLatin1String("  ")))
-        s.replace(QLatin1String("  "), QLatin1String(" "));
+        if (c == QLatin1Char(' ') && n > 0 && s.at(n - 1) == QLatin1Char(' '))
+            continue;
+        s[n++] = c;
+    }
+    s.truncate(n);
     s.replace(QChar(0xE4), QLatin1String("ae"));
     s.replace(QChar(0xF6), QLatin1String("oe"));
     s.replace(QChar(0xFC), QLatin1String("ue"));

@@ -483,8 +483,13 @@ void TSiteCheckThread::rate()
     page.OptimKeywords = r.keywords;
     page.PrimaryKeyword = r.primaryKeyword;
     fillPageKeywords(page.OptimKeywords, page.PrimaryKeyword, page.Keywords);
-    r.rated = RateSeoFactors(page, r.excluded, *r.texts, [this] { return stopRequested(); }, r.ratings,
-                             &r.missedKeys);
+    try {
+        r.rated = RateSeoFactors(page, r.excluded, *r.texts, [this] { return stopRequested(); }, r.ratings,
+                                 &r.missedKeys);
+    } catch (...) {
+        // The page itself is fine: the view rates it.
+        r.rated = false;
+    }
 }
 
 void TSiteCheckThread::syncToItem()

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -428,18 +429,13 @@ void expectSameRating(const RatedPage &a, const RatedPage &b)
     EXPECT_EQ(a.Rating, b.Rating);
     EXPECT_EQ(a.OptimKeywordsUsed, b.OptimKeywordsUsed);
     ASSERT_EQ(a.factors.size(), b.factors.size());
-    for (std::size_t i = 0; i < a.factors.size(); ++i) {
-        const RatedFactor &x = a.factors[i], &y = b.factors[i];
-        SCOPED_TRACE(QString::number(x.ID, 16).toStdString());
-        EXPECT_EQ(x.ID, y.ID);
-        EXPECT_EQ(x.Value, y.Value);
-        EXPECT_EQ(x.Data, y.Data);
-        EXPECT_EQ(x.Recommendation, y.Recommendation);
-        EXPECT_EQ(x.Ready, y.Ready);
-        EXPECT_EQ(x.Failed, y.Failed);
-        EXPECT_EQ(x.Status, y.Status);
-        EXPECT_EQ(x.OptimizationStatus, y.OptimizationStatus);
-    }
+    // ID, Value, Data, Recommendation, Ready, Failed, Status, OptimizationStatus
+    const auto fields = [](const RatedFactor &f) {
+        return std::tuple(f.ID, f.Value, f.Data.toStdString(), f.Recommendation.toStdString(), f.Ready, f.Failed,
+                          int(f.Status), int(f.OptimizationStatus));
+    };
+    for (std::size_t i = 0; i < a.factors.size(); ++i)
+        EXPECT_EQ(fields(a.factors[i]), fields(b.factors[i]));
 }
 
 } // namespace

@@ -949,6 +949,11 @@ bool ApplySeoFactorRatings(TsviValueItems *ATree, const std::vector<TSeoFactorRa
             return false;
         targets.push_back(item);
     }
+    // A factor the ratings lack (one of an older tree) would be rated too.
+    std::size_t factors = 0;
+    forEachFactor(ATree, [&](TsviValueItem *) { ++factors; });
+    if (factors != targets.size())
+        return false;
     for (std::size_t i = 0; i < targets.size(); ++i)
         applyRating(targets[i], ARatings[i]);
     return true;

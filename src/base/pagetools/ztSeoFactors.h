@@ -80,7 +80,7 @@ bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const
                     const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings,
                     QSet<QString> *AMissedKeys = nullptr);
 // Copies ratings onto the factors of ATree by ID; false (tree untouched) when
-// a factor is missing from the tree.
+// the tree's factors are not exactly those rated.
 bool ApplySeoFactorRatings(TsviValueItems *ATree, const std::vector<TSeoFactorRating> &ARatings);
 // The factors of ATree its rating treats as excluded.
 QSet<int> SeoExcludedFactors(const TsviValueItems *ATree);

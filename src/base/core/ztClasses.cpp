@@ -231,22 +231,35 @@ void TextToWords(const QString &Text, TStrings *Words)
 
 QString NormalizeKeywordText(const QString &Text)
 {
-    QString s = QLocale().toLower(Text);
-    // Delimiters become blanks, and each run of blanks one blank, in one pass.
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        QChar c = s.at(i);
+    const QString lower = QLocale().toLower(Text);
+    // One pass: delimiters become blanks, each run of blanks one blank, and
+    // the German umlauts and sharp s their two-letter forms.
+    QString s;
+    s.reserve(lower.size());
+    for (QChar c : lower) {
         if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
             c = QLatin1Char(' ');
-        if (c == QLatin1Char(' ') && n > 0 && s.at(n - 1) == QLatin1Char(' '))
-            continue;
-        s[n++] = c;
+        switch (c.unicode()) {
+        case ' ':
+            if (s.isEmpty() || s.back() != QLatin1Char(' '))
+                s += c;
+            break;
+        case 0xE4:
+            s += QLatin1String("ae");
+            break;
+        case 0xF6:
+            s += QLatin1String("oe");
+            break;
+        case 0xFC:
+            s += QLatin1String("ue");
+            break;
+        case 0xDF:
+            s += QLatin1String("ss");
+            break;
+        default:
+            s += c;
+        }
     }
-    s.truncate(n);
-    s.replace(QChar(0xE4), QLatin1String("ae"));
-    s.replace(QChar(0xF6), QLatin1String("oe"));
-    s.replace(QChar(0xFC), QLatin1String("ue"));
-    s.replace(QChar(0xDF), QLatin1String("ss"));
     return s;
 }
 

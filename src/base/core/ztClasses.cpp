@@ -229,6 +229,27 @@ void TextToWords(const QString &Text, TStrings *Words)
     }
 }
 
+namespace {
+
+// The German umlauts and sharp s as two letters; nullptr for other characters.
+const char *twoLetterForm(char16_t c)
+{
+    switch (c) {
+    case 0xE4:
+        return "ae";
+    case 0xF6:
+        return "oe";
+    case 0xFC:
+        return "ue";
+    case 0xDF:
+        return "ss";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 QString NormalizeKeywordText(const QString &Text)
 {
     const QString lower = QLocale().toLower(Text);
@@ -239,24 +260,12 @@ QString NormalizeKeywordText(const QString &Text)
     for (QChar c : lower) {
         if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
             c = QLatin1Char(' ');
-        switch (c.unicode()) {
-        case ' ':
-            if (s.isEmpty() || s.back() != QLatin1Char(' '))
+        if (c == QLatin1Char(' ')) {
+            if (s.isEmpty() || s.back() != c)
                 s += c;
-            break;
-        case 0xE4:
-            s += QLatin1String("ae");
-            break;
-        case 0xF6:
-            s += QLatin1String("oe");
-            break;
-        case 0xFC:
-            s += QLatin1String("ue");
-            break;
-        case 0xDF:
-            s += QLatin1String("ss");
-            break;
-        default:
+        } else if (const char *pair = twoLetterForm(c.unicode())) {
+            s += QLatin1String(pair);
+        } else {
             s += c;
         }
     }

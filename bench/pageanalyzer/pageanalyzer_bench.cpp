@@ -1,7 +1,8 @@
 // The page analyzer's crawl of a site with every page rated as it arrives, or
 // the bare link crawl of the same site with the same limits; one line of figures:
 //   pageanalyzer_bench --bare|--seo <start URL> <threads> [keyword]
-// seconds=, peak_mb=, pages=, and for --seo rated= (pages rated) and
+// seconds=, peak_mb=, pages=, and for --seo rated= (pages rated),
+// on_workers= (of them rated by the crawl workers) and
 // rate_ms= (the mean time to rate one page, over the crawled pages again).
 // VX_BENCH_UNRATED=1 crawls without rating, to tell the two shares apart.
 #include "core/ztClasses.h"
@@ -65,18 +66,24 @@ int main(int argc, char **argv)
 
     TSiteCheckManager m;
     limits(m, args.at(2), args.at(3).toInt());
-    int rated = 0;
+    int rated = 0, onWorkers = 0;
     // VX_BENCH_UNRATED=1: the crawl alone, to tell its share from the rating's.
     const bool unrated = !qEnvironmentVariableIsEmpty("VX_BENCH_UNRATED");
-    // Each page is rated on the GUI thread as soon as its data is in, as the
-    // analyzer view does.
-    QObject::connect(&m, &TSiteCheckManager::OnURLProcessed, [&](const QString &url) {
-        TSiteCheckUrlItem *it = m.FindItemByURL(url);
-        if (!it || !it->HasPage() || unrated)
-            return;
+    // As the analyzer view: the workers rate the pages, and a page is rated on
+    // the GUI thread only when the hand-over could not use the worker's rating.
+    m.RatePages = !unrated;
+    QObject::connect(&m, &TSiteCheckManager::OnItemAdded, [&](TSiteCheckUrlItem *it) {
         if (it->PrimaryKeyword.isEmpty())
             it->PrimaryKeyword = keyword;
-        AnalyseSeoPage(it->OptimizationItems(), *it);
+    });
+    QObject::connect(&m, &TSiteCheckManager::OnUpdateTreeNode, [&](TSiteCheckUrlItem *it) {
+        if (unrated || !it || (it->Status != tsCompleted && it->Status != tsSkipNOINDEX))
+            return;
+        if (it->SeoRated)
+            ++onWorkers;
+        else
+            AnalyseSeoPage(it->OptimizationItems(), *it);
+        it->UpdateRating();
         ++rated;
     });
     clock.start();
@@ -97,7 +104,7 @@ int main(int argc, char **argv)
         ++again;
     }
     const double rateMs = again ? double(rating.nsecsElapsed()) / 1e6 / again : 0;
-    std::printf("seconds=%.2f peak_mb=%.1f pages=%d rated=%d rate_ms=%.3f\n", seconds, peak,
-                m.XMLUrlItems()->Count(), rated, rateMs);
+    std::printf("seconds=%.2f peak_mb=%.1f pages=%d rated=%d on_workers=%d rate_ms=%.3f\n", seconds, peak,
+                m.XMLUrlItems()->Count(), rated, onWorkers, rateMs);
     return 0;
 }

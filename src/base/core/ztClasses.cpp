@@ -229,18 +229,46 @@ void TextToWords(const QString &Text, TStrings *Words)
     }
 }
 
+namespace {
+
+// The German umlauts and sharp s as two letters; nullptr for other characters.
+const char *twoLetterForm(char16_t c)
+{
+    switch (c) {
+    case 0xE4:
+        return "ae";
+    case 0xF6:
+        return "oe";
+    case 0xFC:
+        return "ue";
+    case 0xDF:
+        return "ss";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 QString NormalizeKeywordText(const QString &Text)
 {
-    QString s = QLocale().toLower(Text);
-    for (QChar &c : s)
+    const QString lower = QLocale().toLower(Text);
+    // One pass: delimiters become blanks, each run of blanks one blank, and
+    // the German umlauts and sharp s their two-letter forms.
+    QString s;
+    s.reserve(lower.size());
+    for (QChar c : lower) {
         if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
             c = QLatin1Char(' ');
-    while (s.contains(QLatin1String("  ")))
-        s.replace(QLatin1String("  "), QLatin1String(" "));
-    s.replace(QChar(0xE4), QLatin1String("ae"));
-    s.replace(QChar(0xF6), QLatin1String("oe"));
-    s.replace(QChar(0xFC), QLatin1String("ue"));
-    s.replace(QChar(0xDF), QLatin1String("ss"));
+        if (c == QLatin1Char(' ')) {
+            if (s.isEmpty() || s.back() != c)
+                s += c;
+        } else if (const char *pair = twoLetterForm(c.unicode())) {
+            s += QLatin1String(pair);
+        } else {
+            s += c;
+        }
+    }
     return s;
 }
 

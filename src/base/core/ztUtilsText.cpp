@@ -534,7 +534,8 @@ QString formatFloat(const QString &picture, double value)
     QString number = intPart;
     if (!decPart.isEmpty())
         number += locale.decimalPoint() + decPart;
-    const bool nonZero = number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool nonZero =
+        std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     if (number.isEmpty())
         number = QStringLiteral("0");
     if (value < 0 && nonZero)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -87,10 +88,28 @@ const TSeoFactorDef *findDef(int AID)
     return nullptr;
 }
 
+// A worker rating a page reads its texts from this copy instead of the
+// language tables; a text it lacks makes that rating unusable.
+struct TWorkerTexts
+{
+    const QHash<QString, QString> *Texts = nullptr;
+    QSet<QString> Missed;
+};
+thread_local TWorkerTexts t_workerTexts;
+
 // Every text of the factors is in the analyzer's table; the key shows when one is missing.
 QString text(const char *AKey, const QStringList &AValues = {})
 {
-    const QString format = SeoAnalyzerText(QString::fromLatin1(AKey), QString());
+    const QString key = QString::fromLatin1(AKey);
+    QString format;
+    if (const QHash<QString, QString> *texts = t_workerTexts.Texts) {
+        const auto it = texts->constFind(key);
+        if (it == texts->constEnd())
+            t_workerTexts.Missed.insert(key);
+        format = it == texts->constEnd() ? key : *it;
+    } else {
+        format = SeoAnalyzerText(key, QString());
+    }
     return AValues.isEmpty() ? format : vx::formatMessage(format, AValues);
 }
 
@@ -708,17 +727,88 @@ bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
 
 // The factor could not be analysed: it shows no result and no advice, and
 // counts neither as optimised nor as not optimised.
-bool giveUp(TsviValueItem *AItem, const QString &AReason, QString *ALastError)
+bool giveUp(TSeoFactorRating &R, const QString &AReason, QString *ALastError)
 {
-    AItem->Data.clear();
-    AItem->Recommendation.clear();
-    AItem->Failed = true;
-    AItem->Ready = false;
-    AItem->Status = visFailed;
-    AItem->OptimizationStatus = osUnknown;
+    R.HasValue = false;
+    R.Data.clear();
+    R.Recommendation.clear();
+    R.Failed = true;
+    R.Ready = false;
+    R.Status = visFailed;
+    R.OptimizationStatus = osUnknown;
     if (ALastError)
         *ALastError = AReason;
     return false;
+}
+
+// The rating of one factor (by ID) for the page; false when it gave up.
+bool rateFactor(TSeoFactorRating &R, bool AExcluded, const TSeoPageData &APage, const QStringList &AWords,
+                const TSeoCancel &ACancel, QString *ALastError)
+{
+    R.Recommendation = text("IDS_179");
+    if (AExcluded) {
+        R.HasValue = true;
+        R.Value = 100;
+        R.KeepsData = true;
+        R.Status = visCompleted;
+        R.Ready = true;
+        R.Failed = false;
+        R.OptimizationStatus = osExcluded;
+        return true;
+    }
+    if (ACancel && ACancel())
+        return giveUp(R, text("IDS_Stopped"), ALastError);
+    const TSeoFactorDef *def = findDef(R.ID);
+    if (!def)
+        return giveUp(R, text("IDS_UnknownFactor", {num(R.ID)}), ALastError);
+    if (def->NeedsPage && !APage.HasPage())
+        return giveUp(R, text("IDS_NoPage"), ALastError);
+
+    TFactorResult result;
+    result.Recommendation = R.Recommendation;
+    try {
+        const TFactorInput input{APage, APage.PrimaryKeyword, AWords};
+        computeFactor(def->ID, input, result);
+    } catch (const vx::Error &e) {
+        return giveUp(R, e.message(), ALastError);
+    } catch (const std::exception &e) {
+        return giveUp(R, QString::fromLocal8Bit(e.what()), ALastError);
+    }
+    R.HasValue = true;
+    R.Value = int(std::clamp<qint64>(result.Value, 0, 100));
+    R.Data = result.Data;
+    R.Recommendation = result.Recommendation;
+    R.Status = visCompleted;
+    R.Ready = true;
+    R.Failed = false;
+    R.OptimizationStatus = R.Value > 74 ? osOptimized : osNotoptimized;
+    return true;
+}
+
+void applyRating(TsviValueItem *AItem, const TSeoFactorRating &R)
+{
+    if (R.HasValue)
+        AItem->SetValue(R.Value);
+    if (!R.KeepsData)
+        AItem->Data = R.Data;
+    AItem->Recommendation = R.Recommendation;
+    AItem->Ready = R.Ready;
+    AItem->Failed = R.Failed;
+    AItem->Status = R.Status;
+    AItem->OptimizationStatus = R.OptimizationStatus;
+}
+
+// The factors of a tree in rating order.
+template <typename F>
+void forEachFactor(const TsviValueItems *ATree, F AVisit)
+{
+    if (!ATree)
+        return;
+    for (int i = 0; i < ATree->Count(); ++i) {
+        const TsviValueItems *factors = ATree->Items(i)->SubItems();
+        for (int j = 0; j < factors->Count(); ++j)
+            AVisit(factors->Items(j));
+    }
 }
 
 } // namespace
@@ -764,58 +854,119 @@ bool AnalyzeSeoItem(TsviValueItem *AItem, const TSeoPageData &APage, const TSeoC
 {
     if (!AItem)
         return false;
-    AItem->Recommendation = text("IDS_179");
-    if (AItem->OptimizationStatus == osExcluded) {
-        AItem->SetValue(100);
-        AItem->Status = visCompleted;
-        AItem->Ready = true;
-        AItem->Failed = false;
-        return true;
-    }
-    AItem->Status = visActive;
-    if (ACancel && ACancel())
-        return giveUp(AItem, text("IDS_Stopped"), ALastError);
-    const TSeoFactorDef *def = findDef(AItem->ID);
-    if (!def)
-        return giveUp(AItem, text("IDS_UnknownFactor", {num(AItem->ID)}), ALastError);
-    if (def->NeedsPage && !APage.HasPage())
-        return giveUp(AItem, text("IDS_NoPage"), ALastError);
-
-    TFactorResult result;
-    result.Recommendation = AItem->Recommendation;
-    try {
-        const TFactorInput input{APage, APage.PrimaryKeyword, SeoAllOptimKeywords(APage)};
-        computeFactor(def->ID, input, result);
-    } catch (const vx::Error &e) {
-        return giveUp(AItem, e.message(), ALastError);
-    } catch (const std::exception &e) {
-        return giveUp(AItem, QString::fromLocal8Bit(e.what()), ALastError);
-    }
-    AItem->SetValue(int(std::clamp<qint64>(result.Value, 0, 100)));
-    AItem->Data = result.Data;
-    AItem->Recommendation = result.Recommendation;
-    AItem->Status = visCompleted;
-    AItem->Ready = true;
-    AItem->Failed = false;
-    AItem->OptimizationStatus = AItem->Value() > 74 ? osOptimized : osNotoptimized;
-    return true;
+    TSeoFactorRating rating;
+    rating.ID = AItem->ID;
+    const bool done = rateFactor(rating, AItem->OptimizationStatus == osExcluded, APage, SeoAllOptimKeywords(APage),
+                                 ACancel, ALastError);
+    applyRating(AItem, rating);
+    return done;
 }
 
 void AnalyseSeoPage(TsviValueItems *ATree, TSeoPageData &APage, const TSeoCancel &ACancel, QString *ALastError)
 {
-    QString used = APage.OptimKeywords.join(QStringLiteral(", "));
+    APage.OptimKeywordsUsed = SeoOptimKeywordsUsed(APage.OptimKeywords);
+    forEachFactor(ATree, [&](TsviValueItem *AItem) { AnalyzeSeoItem(AItem, APage, ACancel, ALastError); });
+    APage.Rating = SeoPageRating(ATree);
+}
+
+QString SeoOptimKeywordsUsed(const QStringList &AKeywords)
+{
+    QString used = AKeywords.join(QStringLiteral(", "));
     used.replace(QLatin1String("\r\n"), QLatin1String(", "));
     used.replace(QLatin1Char('\n'), QLatin1String(", "));
     used.replace(QLatin1Char('\r'), QLatin1String(", "));
-    APage.OptimKeywordsUsed = used;
-    if (ATree) {
-        for (int i = 0; i < ATree->Count(); ++i) {
-            const TsviValueItems *factors = ATree->Items(i)->SubItems();
-            for (int j = 0; j < factors->Count(); ++j)
-                AnalyzeSeoItem(factors->Items(j), APage, ACancel, ALastError);
+    return used;
+}
+
+namespace {
+
+const void *textsModule()
+{
+    return DM;
+}
+
+int textsLanguage()
+{
+    return DM && DM->siLangDispatcher1 ? DM->siLangDispatcher1->ActiveLanguage() : 0;
+}
+
+} // namespace
+
+std::shared_ptr<const TSeoFactorTexts> SeoFactorTexts(const TSeoFactorTexts *AOld, const QSet<QString> &AMoreKeys)
+{
+    auto texts = std::make_shared<TSeoFactorTexts>();
+    texts->Module = textsModule();
+    texts->Language = textsLanguage();
+    QStringList keys = FormKeyTable(QStringLiteral("TfrmAnalyzer2")).Keys();
+    if (AOld)
+        keys += AOld->Texts.keys();
+    keys += AMoreKeys.values();
+    texts->Texts.reserve(keys.size());
+    for (const QString &key : keys)
+        texts->Texts.insert(key, SeoAnalyzerText(key, QString()));
+    return texts;
+}
+
+bool SeoFactorTextsCurrent(const TSeoFactorTexts &ATexts)
+{
+    return ATexts.Module == textsModule() && ATexts.Language == textsLanguage();
+}
+
+bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const TSeoFactorTexts &ATexts,
+                    const TSeoCancel &ACancel, std::vector<TSeoFactorRating> &ARatings, QSet<QString> *AMissedKeys)
+{
+    TWorkerTexts saved = std::exchange(t_workerTexts, {&ATexts.Texts, {}});
+    bool stopped = false;
+    ARatings.clear();
+    ARatings.reserve(factorDefs().size());
+    const QStringList words = SeoAllOptimKeywords(APage);
+    for (const TSeoFactorDef &def : factorDefs()) {
+        TSeoFactorRating &rating = ARatings.emplace_back();
+        rating.ID = def.ID;
+        rateFactor(rating, AExcluded.contains(def.ID), APage, words, {}, nullptr);
+        if (ACancel && ACancel()) {
+            stopped = true;
+            break;
         }
     }
-    APage.Rating = SeoPageRating(ATree);
+    const QSet<QString> missed = std::exchange(t_workerTexts, std::move(saved)).Missed;
+    if (AMissedKeys)
+        *AMissedKeys = missed;
+    return !stopped && missed.isEmpty();
+}
+
+bool ApplySeoFactorRatings(TsviValueItems *ATree, const std::vector<TSeoFactorRating> &ARatings)
+{
+    std::vector<TsviValueItem *> targets;
+    targets.reserve(ARatings.size());
+    for (const TSeoFactorRating &rating : ARatings) {
+        TsviValueItem *item = nullptr;
+        forEachFactor(ATree, [&](TsviValueItem *AItem) {
+            if (!item && AItem->ID == rating.ID)
+                item = AItem;
+        });
+        if (!item)
+            return false;
+        targets.push_back(item);
+    }
+    // A factor the ratings lack (one of an older tree) would be rated too.
+    std::size_t factors = 0;
+    forEachFactor(ATree, [&](TsviValueItem *) { ++factors; });
+    if (factors != targets.size())
+        return false;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        applyRating(targets[i], ARatings[i]);
+    return true;
+}
+
+QSet<int> SeoExcludedFactors(const TsviValueItems *ATree)
+{
+    QSet<int> excluded;
+    forEachFactor(ATree, [&](TsviValueItem *AItem) {
+        if (AItem->OptimizationStatus == osExcluded)
+            excluded.insert(AItem->ID);
+    });
+    return excluded;
 }
 
 int SeoPageRating(const TsviValueItems *ATree)

@@ -60,6 +60,21 @@ QStringList withoutDuplicates(const QStringList &lines)
     return out;
 }
 
+// A page without keywords of its own takes its meta keywords, and the first
+// keyword is the primary one unless one was chosen.
+void fillPageKeywords(QStringList &AOptimKeywords, QString &APrimaryKeyword, const QString &AMetaKeywords)
+{
+    if (AOptimKeywords.isEmpty()) {
+        QStringList words;
+        for (const QString &k : AMetaKeywords.split(QLatin1Char(',')))
+            if (!k.trimmed().isEmpty())
+                words << k.trimmed();
+        AOptimKeywords = withoutDuplicates(words);
+    }
+    if (APrimaryKeyword.isEmpty() && !AOptimKeywords.isEmpty())
+        APrimaryKeyword = AOptimKeywords.first();
+}
+
 } // namespace
 
 namespace {
@@ -164,6 +179,15 @@ private:
         int message = WM_LINKCHECK_DONE;
         TSeoPageData page;
         std::vector<TFoundLink> links;
+        // The rating of page, made with the item's keywords and exclusions
+        // as they were when the worker was made.
+        QStringList keywords;
+        QString primaryKeyword;
+        QSet<int> excluded;
+        std::shared_ptr<const TSeoFactorTexts> texts; // set when the worker rates the page
+        bool rated = false;
+        std::vector<TSeoFactorRating> ratings;
+        QSet<QString> missedKeys;
     };
 
     void Execute();
@@ -171,6 +195,7 @@ private:
     bool stopRequested() const;
     void parse(const QByteArray &bytes);
     void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8);
+    void rate();
     void syncToItem();
     void DoTerminate();
 
@@ -202,6 +227,12 @@ TSiteCheckThread::TSiteCheckThread(TSiteCheckUrlItem *AOwner)
     m_rules.defaultPage = AOwner->DefaultPageName;
     m_rules.checkExtensions = true;
     m_rules.validExtensions = AOwner->ValidHTMLExtensions;
+    if (AOwner->RatingTexts) {
+        r.texts = AOwner->RatingTexts;
+        r.keywords = AOwner->OptimKeywords;
+        r.primaryKeyword = AOwner->PrimaryKeyword;
+        r.excluded = SeoExcludedFactors(AOwner->OptimizationItems());
+    }
     m_channel->enter();
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -260,6 +291,7 @@ void TSiteCheckThread::Execute()
         } else if (r.page.Robots.contains(QLatin1String("NOINDEX"), Qt::CaseInsensitive)) {
             r.status = tsSkipNOINDEX;
         }
+        rate();
     } catch (const std::exception &e) {
         const QString text = [&] {
             if (auto *v = dynamic_cast<const vx::Error *>(&e))
@@ -439,6 +471,27 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
     }
 }
 
+// The page as the item will hold it after the hand-over, rated here so that
+// the GUI thread only copies the values.
+void TSiteCheckThread::rate()
+{
+    if (!r.texts || r.message != WM_LINKCHECK_DONE || (r.status != tsCompleted && r.status != tsSkipNOINDEX))
+        return;
+    TSeoPageData &page = r.page;
+    page.Loc = r.url;
+    page.CachedFile = r.cachedFile;
+    page.OptimKeywords = r.keywords;
+    page.PrimaryKeyword = r.primaryKeyword;
+    fillPageKeywords(page.OptimKeywords, page.PrimaryKeyword, page.Keywords);
+    try {
+        r.rated = RateSeoFactors(page, r.excluded, *r.texts, [this] { return stopRequested(); }, r.ratings,
+                                 &r.missedKeys);
+    } catch (...) {
+        // The page itself is fine: the view rates it.
+        r.rated = false;
+    }
+}
+
 void TSiteCheckThread::syncToItem()
 {
     Result *res = &r;
@@ -457,15 +510,12 @@ void TSiteCheckThread::syncToItem()
         it->Robots = p.Robots;
         it->Refresh = p.Refresh;
         it->Keywords = p.Keywords;
-        if (it->OptimKeywords.isEmpty()) {
-            QStringList words;
-            for (const QString &k : p.Keywords.split(QLatin1Char(',')))
-                if (!k.trimmed().isEmpty())
-                    words << k.trimmed();
-            it->OptimKeywords = withoutDuplicates(words);
-        }
-        if (it->PrimaryKeyword.isEmpty() && !it->OptimKeywords.isEmpty())
-            it->PrimaryKeyword = it->OptimKeywords.first();
+        // The worker's rating stands for the item's only while the item has
+        // the keywords, exclusions and language it was made with.
+        const bool rated = res->rated && SeoFactorTextsCurrent(*res->texts) && it->OptimKeywords == res->keywords
+                           && it->PrimaryKeyword == res->primaryKeyword
+                           && SeoExcludedFactors(it->OptimizationItems()) == res->excluded;
+        fillPageKeywords(it->OptimKeywords, it->PrimaryKeyword, p.Keywords);
         it->FramesCount = p.FramesCount;
         it->H1 = p.H1;
         it->H2 = p.H2;
@@ -496,9 +546,20 @@ void TSiteCheckThread::syncToItem()
         it->NoFollowCount = p.NoFollowCount;
         it->ImagesArea = p.ImagesArea;
         it->NoFrames = p.NoFrames;
+        it->SeoRated = rated && ApplySeoFactorRatings(it->OptimizationItems(), res->ratings);
+        if (it->SeoRated) {
+            it->OptimKeywordsUsed = SeoOptimKeywordsUsed(it->OptimKeywords);
+            it->UpdateRating();
+        }
         // Then the blocking "send" of the page's message.
-        if (TSiteCheckManager *m = managerOf(window.data()))
+        const QPointer<TSiteCheckUrlItem> guard = it;
+        if (TSiteCheckManager *m = managerOf(window.data())) {
+            if (!res->missedKeys.isEmpty())
+                m->addRatingTexts(res->missedKeys);
             m->handleEvent(res->message, it);
+        }
+        if (guard)
+            guard->SeoRated = false;
     });
 }
 
@@ -824,6 +885,15 @@ void TSiteCheckManager::ReinitItem(TSiteCheckUrlItem *Item)
     Item->SessionID = SessionID;
     Item->ScanSubDomains = ScanSubDomains;
     Item->ManagerWindow = m_window;
+    if (RatePages && (!m_ratingTexts || !SeoFactorTextsCurrent(*m_ratingTexts)))
+        m_ratingTexts = SeoFactorTexts(m_ratingTexts.get());
+    Item->RatingTexts = RatePages ? m_ratingTexts : nullptr;
+}
+
+void TSiteCheckManager::addRatingTexts(const QSet<QString> &keys)
+{
+    if (m_ratingTexts)
+        m_ratingTexts = SeoFactorTexts(m_ratingTexts.get(), keys);
 }
 
 void TSiteCheckManager::handleEvent(int message, TSiteCheckUrlItem *item)

@@ -11,6 +11,7 @@
 #include "core/ztClasses.h"
 #include "core/ztTypes.h"
 #include "generalutils/muClasses.h"
+#include "pagetools/ztSeoFactors.h"
 #include "pagetools/ztSeoPageData.h"
 #include "web/ztSiteMapThread.h"
 
@@ -177,6 +178,12 @@ public:
     bool ScanSubDomains = false;
     QPointer<TLinkCheckWindow> ManagerWindow;
     void *TreeNode = nullptr;
+    // Set when the worker rates the fetched page too (the manager's RatePages).
+    std::shared_ptr<const TSeoFactorTexts> RatingTexts;
+    // True only while the page's message is handled, when the hand-over put
+    // the worker's rating of this very page data and these keywords into
+    // OptimizationItems: a fresh analysis would give the same.
+    bool SeoRated = false;
 
 private:
     friend class TSiteCheckThread;
@@ -274,6 +281,8 @@ public:
     // Pages are fetched only when asked for (RescanItem), never by the
     // scheduler: the comparisons fetch their pages one after the other.
     bool OnRequestOnly = false;
+    // The workers rate the pages they fetch (see TSiteCheckUrlItem::SeoRated).
+    bool RatePages = false;
     TSiteCheckUrlItem *RootItem = nullptr;
     TSiteCheckList ValidLinks, BrokenLinks, ExternalLinks, MovedLinks, BrokenPages;
 
@@ -334,6 +343,11 @@ private:
     void indexURL(const QString &URL, TSiteCheckUrlItem *item);
     void rebuildIndex();
     void forgetItem(TSiteCheckUrlItem *item);
+    // A worker's rating lacked these texts: later workers get them.
+    void addRatingTexts(const QSet<QString> &keys);
+
+    // The texts the workers rate with, read once for the crawl.
+    std::shared_ptr<const TSeoFactorTexts> m_ratingTexts;
 
     QString m_baseURL;
     TCrawlSite m_site;

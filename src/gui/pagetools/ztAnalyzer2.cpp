@@ -92,6 +92,7 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
     frmAnalyzer2 = this;
 
     m_manager = new TSiteCheckManager(); // no owner: the view frees it after the list
+    m_manager->RatePages = true;
     m_model = new TAnalyzerSiteModel(this);
     m_model->SetCaptions({text("colURL", "URL"), text("colStatus", "Status"), text("colTitle", "Title"),
                           text("colKeywords", "Keywords"), text("colType", "Type"), text("colSize", "Size"),
@@ -739,7 +740,10 @@ void TfrmAnalyzer2::itemUpdated(TSiteCheckUrlItem *AItem)
     if (!AItem || (AItem->Status != tsCompleted && AItem->Status != tsSkipNOINDEX))
         return;
     try {
-        AnalyseSeoPage(AItem->OptimizationItems(), *AItem, [this] { return m_stop; }, &m_lastError);
+        // The crawl worker rated the page as it arrived, unless the keywords
+        // changed meanwhile or the item came another way.
+        if (!AItem->SeoRated)
+            AnalyseSeoPage(AItem->OptimizationItems(), *AItem, [this] { return m_stop; }, &m_lastError);
         AItem->UpdateRating();
         m_model->RefreshItem(AItem);
     } catch (...) {

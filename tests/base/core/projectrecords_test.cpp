@@ -217,6 +217,7 @@ TEST(KeywordText, NormalizeKeywordText)
         {"ÄPFEL Übel Öl", "aepfel uebel oel"},
         {"  two   blanks ", " two blanks "},
         {"a\tb\nc", "a b c"},
+        {"a, \t;,\r\n b", "a b"},
         {"SEO-Tools & more", "seo tools more"},
         {"", ""},
     };

@@ -387,6 +387,9 @@ TEST(TextDisplay, FormatFileSizeTable)
     LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatFileSize(QString(), 1536), QStringLiteral("1,5 KB"));
     EXPECT_EQ(vx::formatFloat(QStringLiteral("#,##0.00"), -1234567.891), QStringLiteral("-1.234.567,89"));
+    // A negative value that rounds to zero shows no sign.
+    EXPECT_EQ(vx::formatFloat(QStringLiteral("0.00"), -0.001), QStringLiteral("0,00"));
+    EXPECT_EQ(vx::formatFloat(QStringLiteral("0.00"), -0.009), QStringLiteral("-0,01"));
 }
 
 TEST(TextDisplay, ItemStatusPNGTable)

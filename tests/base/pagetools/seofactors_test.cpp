@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -806,4 +807,67 @@ TEST(SeoFactors, KeywordWordsAndCategoryCaptions)
     EXPECT_EQ(SeoCategoryCaption(1), QStringLiteral("Title Tag"));
     EXPECT_EQ(SeoCategoryCaption(5), QStringLiteral("Technical SEO aspects"));
     EXPECT_EQ(SeoCategoryCaption(0), QString());
+}
+
+// Ratings made apart from any tree (as a crawl worker makes them) and then
+// copied onto a tree equal the analysis of that tree, and are refused when
+// they cannot stand for it.
+TEST(SeoFactors, RatingsApartFromTheTreeEqualTheAnalysis)
+{
+    const auto texts = SeoFactorTexts();
+    TSeoPageData noPage = goodPage();
+    noPage.CachedFile.clear();
+    const struct
+    {
+        const char *name;
+        TSeoPageData page;
+        QSet<int> excluded;
+    } cases[] = {
+        {"good page", goodPage(), {}},
+        {"no page kept", noPage, {}},
+        {"excluded factors", goodPage(), {0x701, 0x715}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TsviValueItems analysed, copied;
+        for (TsviValueItems *tree : {&analysed, &copied}) {
+            InitializeSeoChecks(tree);
+            for (int id : c.excluded) {
+                tree->FindByID(id)->OptimizationStatus = osExcluded;
+                tree->FindByID(id)->Data = QStringLiteral("kept");
+            }
+        }
+        TSeoPageData page = c.page;
+        AnalyseSeoPage(&analysed, page);
+        std::vector<TSeoFactorRating> ratings;
+        ASSERT_TRUE(RateSeoFactors(c.page, c.excluded, *texts, {}, ratings));
+        ASSERT_TRUE(ApplySeoFactorRatings(&copied, ratings));
+        EXPECT_EQ(SeoPageRating(&copied), page.Rating);
+        const TsviValueItems *a = SeoRootItem(&analysed)->SubItems(), *b = SeoRootItem(&copied)->SubItems();
+        ASSERT_EQ(a->Count(), b->Count());
+        for (int i = 0; i < a->Count(); ++i) {
+            const TsviValueItem *x = a->Items(i), *y = b->Items(i);
+            SCOPED_TRACE(x->ID);
+            EXPECT_EQ(std::tuple(x->ID, x->OwnValue(), x->Data, x->Recommendation, x->Ready, x->Failed, x->Status,
+                                 x->OptimizationStatus),
+                      std::tuple(y->ID, y->OwnValue(), y->Data, y->Recommendation, y->Ready, y->Failed, y->Status,
+                                 y->OptimizationStatus));
+        }
+    }
+
+    std::vector<TSeoFactorRating> ratings;
+    QSet<QString> missed;
+    // Texts the copy lacks are named; a cancelled rating is no rating.
+    EXPECT_FALSE(RateSeoFactors(goodPage(), {}, TSeoFactorTexts{}, {}, ratings, &missed));
+    EXPECT_TRUE(missed.contains(QStringLiteral("IDS_179")));
+    EXPECT_FALSE(RateSeoFactors(goodPage(), {}, *texts, [] { return true; }, ratings));
+
+    // Trees whose factors are not exactly the rated ones stay as they are.
+    ASSERT_TRUE(RateSeoFactors(goodPage(), {}, *texts, {}, ratings));
+    TsviValueItems extra, empty;
+    InitializeSeoChecks(&extra);
+    SeoRootItem(&extra)->SubItems()->Add()->ID = 0x7FF;
+    EXPECT_FALSE(ApplySeoFactorRatings(&extra, ratings));
+    EXPECT_FALSE(SeoRootItem(&extra)->SubItems()->Items(0)->Ready);
+    EXPECT_FALSE(ApplySeoFactorRatings(&empty, ratings));
 }

@@ -3,6 +3,7 @@
 #include "pagetools/ztSiteCheckerTypes.h"
 
 #include "core/ztGlobals.h"
+#include "pagetools/ztSeoFactors.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/Wait.h"
 #include "support/CrawlSite.h"
@@ -11,9 +12,11 @@
 #include "web/ztSiteMapThread.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -386,4 +389,148 @@ TEST_F(SiteCheckCrawl, SharedWorkerBudget)
     ASSERT_TRUE(vx::test::WaitCrawlEnd(waiting, 5000));
     EXPECT_EQ(waiting.XMLUrlItems()->Count(), 2);
     EXPECT_EQ(waiting.XMLUrlItems()->GetItem(1)->Status, tsCompleted);
+}
+
+namespace {
+
+// What a page's rating left in its tree, factor by factor.
+struct RatedFactor
+{
+    int ID, Value;
+    QString Data, Recommendation;
+    bool Ready, Failed;
+    TsviValueItemStatus Status;
+    TOptimizationStatus OptimizationStatus;
+};
+
+struct RatedPage
+{
+    bool seoRated = false;
+    int Rating = 0;
+    QString OptimKeywordsUsed;
+    std::vector<RatedFactor> factors;
+};
+
+RatedPage ratedPage(const TSiteCheckUrlItem *it)
+{
+    RatedPage page{it->SeoRated, it->Rating, it->OptimKeywordsUsed, {}};
+    const TsviValueItems *tree = it->OptimizationItems();
+    for (int i = 0; i < tree->Count(); ++i)
+        for (int j = 0; j < tree->Items(i)->SubItems()->Count(); ++j) {
+            const TsviValueItem *f = tree->Items(i)->SubItems()->Items(j);
+            page.factors.push_back({f->ID, f->OwnValue(), f->Data, f->Recommendation, f->Ready, f->Failed, f->Status,
+                                    f->OptimizationStatus});
+        }
+    return page;
+}
+
+void expectSameRating(const RatedPage &a, const RatedPage &b)
+{
+    EXPECT_EQ(a.Rating, b.Rating);
+    EXPECT_EQ(a.OptimKeywordsUsed, b.OptimKeywordsUsed);
+    ASSERT_EQ(a.factors.size(), b.factors.size());
+    // ID, Value, Data, Recommendation, Ready, Failed, Status, OptimizationStatus
+    const auto fields = [](const RatedFactor &f) {
+        return std::tuple(f.ID, f.Value, f.Data.toStdString(), f.Recommendation.toStdString(), f.Ready, f.Failed,
+                          int(f.Status), int(f.OptimizationStatus));
+    };
+    for (std::size_t i = 0; i < a.factors.size(); ++i)
+        EXPECT_EQ(fields(a.factors[i]), fields(b.factors[i]));
+}
+
+} // namespace
+
+// The workers rate the pages they fetch: what the hand-over puts into a page's
+// tree equals a fresh analysis of the same item, unless the keywords changed
+// while the page was fetched, when the hand-over leaves the rating alone.
+TEST_F(SiteCheckCrawl, WorkerRatingEqualsFreshAnalysis)
+{
+    srv.route("/", HttpReply::html(LinkPage({"a.html", "r.html", "n.html", "e.html", "x.html", "gone.html"},
+                                            "<meta name=\"description\" content=\"Cheap flights online\">")));
+    srv.route("/a.html",
+              HttpReply::html("<html><head><title>Cheap Flights Online &amp; more</title>"
+                              "<meta name=\"keywords\" content=\"cheap flights, online, cheap flights\">"
+                              "<script>var x;</script><style>p{}</style></head><body><!-- cheap -->"
+                              "<h1>Cheap flights</h1><h3>deep</h3><b>flights</b>"
+                              "<img src=\"i.png\" alt=\"cheap\" width=\"40\" height=\"40\">"
+                              "<a href=\"/?sid=1\" rel=\"nofollow\">cheap flights</a>"
+                              "<p>Cheap flights to anywhere. Book online now.</p></body></html>"));
+    srv.route("/r.html", HttpReply::redirect(301, "/b.html?a=1&b=2"));
+    srv.route("/b.html", HttpReply::html(LinkPage({}, "<meta name=\"keywords\" content=\"moved\">")));
+    srv.route("/n.html", HttpReply::html(LinkPage({}, "<meta name=\"robots\" content=\"noindex\">")));
+    srv.route("/e.html", HttpReply::html(LinkPage({}, "<meta name=\"keywords\" content=\"meta words\">")));
+    srv.route("/x.html", HttpReply::html("<html><body><frameset><frame src=\"f.html\"></frameset></body></html>"));
+
+    TSiteCheckManager m;
+    m.RatePages = true;
+    m.MaxScanLevel = 1;
+    QHash<QString, RatedPage> handed; // page -> its tree when its message arrived
+    QObject::connect(&m, &TSiteCheckManager::OnUpdateTreeNode, [&](TSiteCheckUrlItem *it) {
+        // The user edits a page's keywords while it is being fetched.
+        if (it->Status == tsActive && it->Loc.endsWith(QLatin1String("/e.html")))
+            it->OptimKeywords = {QStringLiteral("edited words")};
+        if (it->Status == tsCompleted || it->Status == tsSkipNOINDEX)
+            handed.insert(it->Loc.mid(it->Loc.lastIndexOf(QLatin1Char('/')) + 1), ratedPage(it));
+    });
+    const auto fresh = [&](const QString &page) {
+        TSiteCheckUrlItem *it = nullptr;
+        for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+            if (m.XMLUrlItems()->GetItem(i)->Loc.endsWith(QLatin1Char('/') + page))
+                it = m.XMLUrlItems()->GetItem(i);
+        EXPECT_TRUE(it) << page.toStdString();
+        if (!it)
+            return RatedPage{};
+        AnalyseSeoPage(it->OptimizationItems(), *it);
+        it->UpdateRating();
+        return ratedPage(it);
+    };
+    const struct
+    {
+        const char *page; // as Loc ends
+        bool seoRated;    // the worker's rating was used
+    } cases[] = {
+        {"", true},
+        {"a.html", true},
+        {"b.html?a=1&b=2", true}, // redirected: rated for the final URL
+        {"n.html", true},         // NOINDEX pages are rated too
+        {"e.html", false},
+        {"x.html", true},
+    };
+
+    QString excludedData;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 0) {
+            crawl(m, QStringLiteral("/"));
+        } else {
+            // Again with keywords of the user's and an excluded factor, which
+            // keeps its old data.
+            TSiteCheckUrlItem *a = m.FindItemByURL(srv.url("/a.html"));
+            ASSERT_TRUE(a);
+            a->OptimKeywords = {QStringLiteral("online booking"), QStringLiteral("cheap")};
+            a->PrimaryKeyword = QStringLiteral("online booking");
+            a->FindCheck(0x715)->OptimizationStatus = osExcluded;
+            excludedData = a->FindCheck(0x715)->Data;
+            handed.clear();
+            m.Reanalyze();
+            waitEnd(m);
+        }
+        for (const auto &c : cases) {
+            const QString page = QString::fromLatin1(c.page);
+            SCOPED_TRACE(c.page);
+            ASSERT_TRUE(handed.contains(page));
+            const RatedPage atHandOver = handed.value(page);
+            // The edit of the first pass stays: the second pass rates it on the worker.
+            EXPECT_EQ(atHandOver.seoRated, c.seoRated || pass == 1);
+            if (atHandOver.seoRated)
+                expectSameRating(atHandOver, fresh(page));
+        }
+    }
+    TSiteCheckUrlItem *a = m.FindItemByURL(srv.url("/a.html"));
+    EXPECT_EQ(a->FindCheck(0x715)->OptimizationStatus, osExcluded);
+    EXPECT_EQ(a->FindCheck(0x715)->Value(), 100);
+    EXPECT_FALSE(excludedData.isEmpty());
+    EXPECT_EQ(a->FindCheck(0x715)->Data, excludedData);
+    // The page gone from the server failed: nothing was rated for it.
+    EXPECT_FALSE(handed.contains(QStringLiteral("gone.html")));
 }

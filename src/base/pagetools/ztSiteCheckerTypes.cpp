@@ -1016,6 +1016,10 @@ void TSiteCheckManager::CheckPendingTask()
     }
     if (running)
         announce();
+    if (m_rescanning > 0 && !Stopped) {
+        Scanning = true;
+        return;
+    }
     Scanning = !Stopped && running;
     if (announced && !Scanning && !Stopped) {
         LastAnalyzed = vx::Now();
@@ -1076,12 +1080,16 @@ void TSiteCheckManager::RescanItem(TSiteCheckUrlItem *Item)
     Scanning = true;
     rebuildIndex();
     const QPointer<TSiteCheckUrlItem> item(Item);
+    // While the page is fetched, the scheduler (run by other workers' end
+    // messages) may start waiting pages but never ends the scan.
+    ++m_rescanning;
     try {
         ReinitItem(Item);
         Item->Start();
     } catch (...) {
     }
     vx::waitUntil([&] { return !item || item->Status != tsActive || Stopped || CrawlQuitting(); }, -1);
+    --m_rescanning;
     Scanning = false;
     LastAnalyzed = vx::Now();
 }

@@ -352,6 +352,7 @@ private:
     QString m_baseURL;
     TCrawlSite m_site;
     int m_handled = 0;
+    int m_rescanning = 0; // RescanItem calls waiting for their page
     // Lower-case Loc and OriginalURL -> the first item with it; rebuilt when
     // a crawl starts, kept up to date by the crawl.
     QHash<QString, TSiteCheckUrlItem *> m_index;

@@ -1391,6 +1391,15 @@ void TfrmAnalyzer2::UpdateActions()
     acFromSERP->setEnabled(!comparing && tsTop10->CanAnalyseFromSERP());
     acListOfCompetitors->setEnabled(!comparing && tsTop10->CanAnalyseCompetitors());
     acAnalyzeTop10->setEnabled(acFromSERP->isEnabled());
+    // A disabled button says what is missing.
+    const auto explain = [](QAction *AAction, const QString &AMissing, bool ABusy) {
+        const QString plain = AAction->text().remove(QLatin1Char('&'));
+        AAction->setToolTip(AMissing.isEmpty() || ABusy ? plain : plain + QStringLiteral(": ") + AMissing);
+    };
+    explain(acCompare, tsCompare->MissingForCompare(), comparing);
+    explain(acFromSERP, tsTop10->MissingForTop10(false), comparing);
+    explain(acAnalyzeTop10, tsTop10->MissingForTop10(false), comparing);
+    explain(acListOfCompetitors, tsTop10->MissingForTop10(true), comparing);
     const bool historyRow = lvHistory->selectionModel() && lvHistory->selectionModel()->hasSelection();
     acDisplay->setEnabled(historyRow);
     acDelete->setEnabled(historyRow);

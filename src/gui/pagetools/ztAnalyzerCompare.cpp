@@ -465,10 +465,22 @@ void TAnalyzerComparePage::SetHideDescription(bool AHide)
 
 bool TAnalyzerComparePage::CanCompare() const
 {
+    return !Running() && MissingForCompare().isEmpty();
+}
+
+QString TAnalyzerComparePage::MissingForCompare() const
+{
     const QString first = URLCombo()->currentText().trimmed();
     const QString second = CompareToCombo()->currentText().trimmed();
-    return !Running() && IsValidURL(first) && !second.isEmpty() && second != first
-           && !KeywordCombo()->currentText().trimmed().isEmpty();
+    if (!IsValidURL(first))
+        return Text("NeedCompareURL", "Choose the page to compare in the \"URL:\" box.");
+    if (KeywordCombo()->currentText().trimmed().isEmpty())
+        return Text("NeedKeyword", "Choose or type a keyword in the \"Keyword:\" box.");
+    if (second.isEmpty())
+        return Text("NeedCompareTo", "Choose or type the page to compare it with in the \"Compare to:\" box.");
+    if (second == first)
+        return Text("NeedOtherPage", "\"Compare to:\" names the same page as \"URL:\": choose another page.");
+    return {};
 }
 
 void TAnalyzerComparePage::Compare()
@@ -596,14 +608,28 @@ void TAnalyzerTop10Page::CloseProject()
 
 bool TAnalyzerTop10Page::CanAnalyseFromSERP() const
 {
-    return !Running() && IsValidURL(URLCombo()->currentText().trimmed()) && EngineCombo()->currentIndex() >= 0
-           && !KeywordCombo()->currentText().trimmed().isEmpty();
+    return !Running() && MissingForTop10(false).isEmpty();
 }
 
 bool TAnalyzerTop10Page::CanAnalyseCompetitors() const
 {
-    return CanAnalyseFromSERP() && CurrentProject
-           && (CurrentProject->Summary()->Top10()->Count() > 0 || CurrentProject->CompetitorURLs()->Count() > 0);
+    return !Running() && MissingForTop10(true).isEmpty();
+}
+
+QString TAnalyzerTop10Page::MissingForTop10(bool AUseProjectCompetitors) const
+{
+    if (!IsValidURL(URLCombo()->currentText().trimmed()))
+        return Text("NeedTop10URL", "Choose your page in the \"URL:\" box.");
+    if (EngineCombo()->currentIndex() < 0)
+        return Text("NoEngine", "Choose a search engine in the \"Engine:\" box first.");
+    if (KeywordCombo()->currentText().trimmed().isEmpty())
+        return Text("NeedKeyword", "Choose or type a keyword in the \"Keyword:\" box.");
+    if (AUseProjectCompetitors
+        && (!CurrentProject
+            || (CurrentProject->Summary()->Top10()->Count() == 0 && CurrentProject->CompetitorURLs()->Count() == 0)))
+        return Text("NeedCompetitors", "The project has no competitors yet: list them in the project's "
+                                       "properties, or run the website analysis, which finds them.");
+    return {};
 }
 
 void TAnalyzerTop10Page::AnalyseTop10(bool AUseProjectCompetitors)

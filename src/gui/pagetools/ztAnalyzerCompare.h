@@ -128,6 +128,9 @@ public:
     bool HideDescription() const { return m_hideDescription; }
     // The first URL is valid, the second is given and differs, a keyword is given.
     bool CanCompare() const;
+    // What the user still has to choose before comparing, in words; empty
+    // when nothing is missing.
+    QString MissingForCompare() const;
     // Fetches and analyses both pages, then generates and shows the report.
     void Compare();
 
@@ -158,6 +161,9 @@ public:
     // The user's page against the search results of the chosen engine, or
     // against the project's competitors.
     void AnalyseTop10(bool AUseProjectCompetitors);
+    // What the user still has to choose before that run, in words; empty
+    // when nothing is missing.
+    QString MissingForTop10(bool AUseProjectCompetitors) const;
     // "from SERP": a valid URL, an engine and a keyword.
     bool CanAnalyseFromSERP() const;
     // "List of Competitors": as above, and the project has competitors.

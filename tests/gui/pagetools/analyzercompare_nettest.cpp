@@ -199,20 +199,21 @@ TEST_F(AnalyzerCompareTest, InvalidSecondURLStopsBeforeAnythingIsFetched)
 
 TEST_F(AnalyzerCompareTest, CompareIsOfferedOnlyForTwoDifferentAddressesAndAKeyword)
 {
+    // A blocked comparison names the box the user has to fill.
     struct Case
     {
         const char *name;
         QString first, second, keyword;
-        bool enabled;
+        const char *missing; // the box named, empty when the comparison can start
     };
     const QString a = QStringLiteral("http://127.0.0.1/a.html");
     const QString b = QStringLiteral("http://127.0.0.1/b.html");
     const QList<Case> cases{
-        {"complete", a, b, QStringLiteral("k"), true},
-        {"same page twice", a, a, QStringLiteral("k"), false},
-        {"no second page", a, QString(), QStringLiteral("k"), false},
-        {"no keyword", a, b, QStringLiteral("  "), false},
-        {"first is not an address", QStringLiteral("nonsense"), b, QStringLiteral("k"), false},
+        {"complete", a, b, QStringLiteral("k"), ""},
+        {"same page twice", a, a, QStringLiteral("k"), "another page"},
+        {"no second page", a, QString(), QStringLiteral("k"), "\"Compare to:\""},
+        {"no keyword", a, b, QStringLiteral("  "), "\"Keyword:\""},
+        {"first is not an address", QStringLiteral("nonsense"), b, QStringLiteral("k"), "\"URL:\""},
     };
     TAnalyzerComparePage page;
     for (const Case &c : cases) {
@@ -220,8 +221,32 @@ TEST_F(AnalyzerCompareTest, CompareIsOfferedOnlyForTwoDifferentAddressesAndAKeyw
         page.URLCombo()->setEditText(c.first);
         page.CompareToCombo()->setEditText(c.second);
         page.KeywordCombo()->setEditText(c.keyword);
-        EXPECT_EQ(page.CanCompare(), c.enabled);
+        const QString missing = page.MissingForCompare();
+        EXPECT_EQ(page.CanCompare(), !*c.missing);
+        EXPECT_EQ(missing.isEmpty(), !*c.missing) << missing.toStdString();
+        EXPECT_TRUE(missing.contains(QString::fromUtf8(c.missing))) << missing.toStdString();
     }
+}
+
+TEST_F(AnalyzerCompareTest, TopTenCommandsNameWhatIsMissing)
+{
+    auto page = top10Page(QString());
+    EXPECT_FALSE(page->CanAnalyseFromSERP());
+    EXPECT_TRUE(page->MissingForTop10(false).contains(QStringLiteral("\"Engine:\"")));
+    page->RefillEngineCombo();
+    ASSERT_GT(page->EngineCombo()->count(), 0);
+    page->EngineCombo()->setCurrentIndex(0);
+    EXPECT_TRUE(page->MissingForTop10(false).contains(QStringLiteral("\"Keyword:\"")));
+    page->KeywordCombo()->setEditText(QStringLiteral("cheap flights"));
+    EXPECT_TRUE(page->CanAnalyseFromSERP());
+    EXPECT_EQ(page->MissingForTop10(false), QString());
+
+    project.CompetitorURLs()->Clear();
+    project.Summary()->Top10()->Clear();
+    EXPECT_FALSE(page->CanAnalyseCompetitors());
+    EXPECT_TRUE(page->MissingForTop10(true).contains(QStringLiteral("competitors")));
+    project.CompetitorURLs()->SetList(competitors(1));
+    EXPECT_TRUE(page->CanAnalyseCompetitors());
 }
 
 // ---- URL and keyword combos ------------------------------------------------------

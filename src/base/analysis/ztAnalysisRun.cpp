@@ -130,13 +130,6 @@ bool TAnalysisRun::canStart()
         return false;
     }
     project->URL = url;
-    // The HTML checker is needed only when the validation runs.
-    const TsviValueItem *validation = project->AnalysisItem()->FindItem(257);
-    if (validation && validation->Checked && !IsExcludedForAllProjects(257) && DM && !DM->TidyAvailable()) {
-        FLastError = DM->TidyMissingText();
-        warn(FLastError);
-        return false;
-    }
     return true;
 }
 

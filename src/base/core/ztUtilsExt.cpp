@@ -25,71 +25,114 @@
 #include <QUrl>
 #include <algorithm>
 
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
 #include <zlib.h>
+
+#include <limits>
 
 #include <vector>
 
 namespace vx {
 
 namespace {
-QMutex g_checkerMutex;
-HtmlCheckerOptions g_checkerOptions;
-
 QString workFolder()
 {
     return TempFolder.isEmpty() ? privateTempFolder() : TempFolder;
 }
+
+// One checker document and its findings buffer, released on every path.
+class TidyCheck
+{
+public:
+    TidyCheck() : m_doc(tidyCreate()) { tidyBufInit(&m_findings); }
+    ~TidyCheck()
+    {
+        tidyBufFree(&m_findings);
+        tidyRelease(m_doc);
+    }
+    TidyCheck(const TidyCheck &) = delete;
+    TidyCheck &operator=(const TidyCheck &) = delete;
+
+    // The tidy program's run for an error file, step by step: options, the
+    // findings sink, parse, clean-up and diagnostics; with "quiet" and no
+    // markup it writes nothing else. The library's messages are English
+    // unless someone picks another language, which nothing here does (the
+    // language is one setting for the whole process).
+    bool run(const QByteArray &page, const QByteArray &encoding)
+    {
+        if (!m_doc)
+            return false;
+        bool ok = tidyOptSetBool(m_doc, TidyEmacs, no) && tidyOptSetBool(m_doc, TidyShowWarnings, yes)
+            && tidyOptSetBool(m_doc, TidyShowMarkup, no) && tidyOptSetBool(m_doc, TidyQuiet, yes)
+            && tidyOptParseValue(m_doc, "input-encoding", encoding.constData());
+        if (!ok || tidySetErrorBuffer(m_doc, &m_findings) < 0)
+            return false;
+        // The library reads the bytes in place and never writes them.
+        TidyBuffer input;
+        tidyBufInit(&input);
+        static char empty = 0;
+        tidyBufAttach(&input, reinterpret_cast<byte *>(page.isEmpty() ? &empty : const_cast<char *>(page.constData())),
+                      uint(page.size()));
+        int status = tidyParseBuffer(m_doc, &input);
+        tidyBufDetach(&input);
+        if (status >= 0)
+            status = tidyCleanAndRepair(m_doc);
+        if (status >= 0)
+            status = tidyRunDiagnostics(m_doc);
+        return status >= 0;
+    }
+    QByteArray findings() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(m_findings.bp), qsizetype(m_findings.size));
+    }
+
+private:
+    TidyDoc m_doc;
+    TidyBuffer m_findings;
+};
 } // namespace
 
-HtmlCheckerOptions htmlCheckerOptions()
+quint32 checkHtml(const QByteArray &page, const QString &encoding, QByteArray &findings)
 {
-    QMutexLocker lock(&g_checkerMutex);
-    return g_checkerOptions;
+    findings.clear();
+    // Pages are at most a few megabytes; the library counts in 32 bits.
+    if (page.size() > std::numeric_limits<int>::max())
+        return hceInvalidData;
+    TidyCheck check;
+    if (!check.run(page, encoding.toLatin1()))
+        return hceInvalidData;
+    findings = check.findings();
+    return 0;
 }
 
-void setHtmlCheckerOptions(const HtmlCheckerOptions &options)
+quint32 checkHtmlFile(const QString &sourceFile, const QString &encoding, QByteArray &findings)
 {
-    QMutexLocker lock(&g_checkerMutex);
-    g_checkerOptions = options;
+    findings.clear();
+    QFile f(sourceFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.exists() ? hceAccessDenied : hceFileNotFound;
+    const QByteArray page = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return hceAccessDenied;
+    return checkHtml(page, encoding, findings);
 }
 
 quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
                        const QString &encoding)
 {
-    const HtmlCheckerOptions options = htmlCheckerOptions();
-    const QString errorPath = QFileInfo(errorFile).absoluteFilePath();
     // Findings of an earlier run must never pass for this run's.
-    QFile::remove(errorPath);
-
-    QProcess process;
-    process.setProgram(options.program);
-    // The message language and form are fixed on the command line so that
-    // neither the locale nor a tidy configuration file changes what the
-    // findings parser reads; "--markup no" keeps tidy from writing the page.
-    // Absolute paths keep a file name from being read as an option.
-    process.setArguments({QStringLiteral("-language"), QStringLiteral("en"),
-                          QStringLiteral("--gnu-emacs"), QStringLiteral("no"),
-                          QStringLiteral("--show-warnings"), QStringLiteral("yes"),
-                          QStringLiteral("--markup"), QStringLiteral("no"),
-                          QStringLiteral("-quiet"),
-                          QStringLiteral("--input-encoding"), encoding,
-                          QStringLiteral("-file"), errorPath,
-                          QFileInfo(sourceFile).absoluteFilePath()});
-    process.setWorkingDirectory(workFolder());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(-1))
-        return QFileInfo::exists(options.program) ? hceAccessDenied : hceFileNotFound;
-    if (!process.waitForFinished(options.timeoutMs) && process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return hceTimeout;
+    QFile::remove(errorFile);
+    QByteArray findings;
+    if (const quint32 rc = checkHtmlFile(sourceFile, encoding, findings))
+        return rc;
+    QFile out(errorFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(findings) != findings.size()
+        || !out.flush()) {
+        out.close();
+        QFile::remove(errorFile);
+        return hceWriteFault;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() < 0
-        || process.exitCode() > 2)
-        return hceProcessAborted;
     return 0;
 }
 

@@ -45,7 +45,7 @@ QString workFolder()
 class TidyCheck
 {
 public:
-    TidyCheck() : m_doc(tidyCreate()) { tidyBufInit(&m_findings); }
+    TidyCheck() : m_doc(createDoc()) { tidyBufInit(&m_findings); }
     ~TidyCheck()
     {
         tidyBufFree(&m_findings);
@@ -88,6 +88,20 @@ public:
     }
 
 private:
+    // Everything of a checker document is its own, except the library's
+    // character classes: a static table that every new document fills again
+    // with the same bits. The first document is made alone, so no check ever
+    // reads the table half filled; later fills change no bit.
+    static TidyDoc createDoc()
+    {
+        static const bool classesReady = [] {
+            tidyRelease(tidyCreate());
+            return true;
+        }();
+        Q_UNUSED(classesReady);
+        return tidyCreate();
+    }
+
     TidyDoc m_doc;
     TidyBuffer m_findings;
 };

@@ -94,8 +94,15 @@ TEST_F(ExternalTools, CheckerFindingsAreThoseOfTheTidyProgram)
     const QString program = QStringLiteral("/usr/bin/tidy");
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the tidy program is not installed";
+    // A page of half a megabyte, as the large ones of a documentation site.
+    QByteArray large = "<html><head><title>big</title></head><body>\n";
+    for (int i = 0; i < 5000; ++i)
+        large += "<div class=\"entry\"><p>Entry " + QByteArray::number(i) + " <b>bold <i>both</b></i>"
+                 "<a href=\"#e" + QByteArray::number(i) + "\">link</a><img src=\"x.png\"></div>\n";
+    large += "</body></html>\n";
     struct Case { const char *name; QByteArray page; const char *encoding; };
     const Case cases[] = {
+        {"large", large, "utf8"},
         {"clean", "<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>fine</p></body></html>\n", "utf8"},
         {"broken", "<html><head><title>t</title></head>\n<body><foo>x</foo><p><b>y</p>\n<img src=a.png>"
                    "<table><tr><td>z</table></body></html>\n", "utf8"},

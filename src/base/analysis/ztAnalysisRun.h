@@ -69,7 +69,7 @@ public:
     // How a run ended.
     enum TResult {
         rsCompleted, // every checked item had its turn
-        rsNotStarted, // no project, unreachable site, missing HTML checker, or a run in progress
+        rsNotStarted, // no project, unreachable site, or a run in progress
         rsFailed,    // the home page could not be analysed
         rsStopped    // a stop request ended it
     };

@@ -9,6 +9,8 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+# The HTML checker, in-process (the library of Debian's tidy program).
+pkg_check_modules(TIDY REQUIRED IMPORTED_TARGET tidy)
 # The ranking history's database file goes through Qt SQL's SQLite driver.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Sql)
 find_package(ZLIB REQUIRED)

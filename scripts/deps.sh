@@ -12,14 +12,14 @@ build_pkgs=(
   libqt6sql6-sqlite
   qt6-charts-dev qt6-svg-dev qt6-l10n-tools libqscintilla2-qt6-dev libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
-  libjpeg-dev libcanberra-dev libidn2-dev tidy fonts-dejavu-core shared-mime-info
+  libjpeg-dev libcanberra-dev libidn2-dev libtidy-dev fonts-dejavu-core shared-mime-info
   iso-codes famfamfam-flag-png xdg-utils fonts-liberation geoip-database libgeoip-dev
 )
 test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils
   python3 python3-pyftpdlib openssh-server openssh-client openssl
   libreoffice-calc-nogui libreoffice-writer-nogui
-  clang libclang-rt-14-dev libxml2-utils
+  clang libclang-rt-14-dev libxml2-utils tidy
 )
 bench_pkgs=(
   libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx python3-scipy

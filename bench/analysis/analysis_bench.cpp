@@ -1,6 +1,7 @@
 // The website analysis of a site, headless, or only the crawl it makes, with
 // the same crawl settings; prints one line of figures.
 //   analysis_bench crawl|analysis|analysis-without-validation <start URL> <threads>
+// Both crawl as many pages as the analysis allows (kTechnicalMaxPages).
 // "analysis" runs every check of the catalogue as an unattended run does,
 // with the home page read by a plain download instead of the browser; the
 // last mode leaves out the HTML validation, whose checker runs on every page.
@@ -83,6 +84,8 @@ int writeProject(const QString &AURL, int AThreads, const QString &AFileName, bo
     project.SetProjectID(CreateProjectID());
     project.URL = AURL;
     project.SetPrimaryKeyword(QStringLiteral("python tutorial"));
+    // As many pages as the analysis crawls at most, not the project's default.
+    project.SetMaxScanPages(kTechnicalMaxPages);
     TSiteAnalysisItem *analysis = project.AnalysisItem();
     analysis->Initialize();
     for (int g = 0; g < analysis->Items()->Count(); ++g) {
@@ -135,6 +138,8 @@ int main(int argc, char **argv)
     project.SetProjectID(CreateProjectID());
     project.URL = QString::fromLocal8Bit(argv[2]);
     project.SetPrimaryKeyword(QStringLiteral("python tutorial"));
+    // As many pages as the analysis crawls at most, not the project's default.
+    project.SetMaxScanPages(kTechnicalMaxPages);
     CurrentProject = &project;
     CurrentProjectFileName = home.path() + QStringLiteral("/site.sit");
 

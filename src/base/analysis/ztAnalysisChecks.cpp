@@ -23,15 +23,19 @@ void prepareTechnicalData(TAnalysisRun &ARun, TsviValueItem *)
     TLinkCheckManager *manager = ARun.LinkCheckManager();
     const QString scanning = AnalysisText(QStringLiteral("IDS_136"));
     ARun.Progress(scanning, QString());
-    SetupTechnicalCrawl(manager, ARun.Project(), ARun.Project()->AnalysisItem(), g_MaxThreads);
-    auto processed = std::make_shared<int>(0);
+    // The run starts the crawl before the home page when it knows it comes.
+    if (!ARun.TakeEarlyCrawl()) {
+        SetupTechnicalCrawl(manager, ARun.Project(), ARun.Project()->AnalysisItem(), g_MaxThreads);
+        StartTechnicalCrawl(manager);
+    }
+    auto processed = std::make_shared<int>(manager->AnalyzedURLs());
     const QMetaObject::Connection progress = QObject::connect(
         manager, &TLinkCheckManager::OnURLProcessed, manager, [&ARun, manager, processed](const QString &url) {
             const TCrawlProgress bar = CrawlProgress(++*processed, manager->XMLUrlItems()->Count(), manager->MaxPagesCount);
             ARun.Progress(QString(), url, bar.Position, bar.Max);
         });
     try {
-        RunTechnicalCrawl(manager, [&ARun] { ARun.WaitStep(10); }, TechnicalDataFileName(ARun.DataFolderPath()));
+        FinishTechnicalCrawl(manager, [&ARun] { ARun.WaitStep(10); }, TechnicalDataFileName(ARun.DataFolderPath()));
     } catch (...) {
         QObject::disconnect(progress);
         throw;
@@ -70,7 +74,7 @@ QHash<int, TAnalysisCheck> defaultChecks()
 QHash<int, TGroupPreparation> defaultPreparations()
 {
     return {
-        {256, prepareTechnicalData},
+        {kTechnicalGroupID, prepareTechnicalData},
         // The competitor pages, once per analysis for both groups.
         {1536, PrepareTop10Pages},
         {1792, PrepareTop10Pages},

@@ -130,13 +130,6 @@ bool TAnalysisRun::canStart()
         return false;
     }
     project->URL = url;
-    // The HTML checker is needed only when the validation runs.
-    const TsviValueItem *validation = project->AnalysisItem()->FindItem(257);
-    if (validation && validation->Checked && !IsExcludedForAllProjects(257) && DM && !DM->TidyAvailable()) {
-        FLastError = DM->TidyMissingText();
-        warn(FLastError);
-        return false;
-    }
     return true;
 }
 
@@ -202,7 +195,13 @@ void TAnalysisRun::run()
         }
     Progress(QString(), QString(), -1, 0, 0, total);
 
-    loadCurrentProject();
+    startCrawlEarly(nodes);
+    try {
+        loadCurrentProject();
+    } catch (...) {
+        dropEarlyCrawl();
+        throw;
+    }
     analysis->Status = visActive;
     FTop10Analized = false;
 
@@ -224,6 +223,34 @@ void TAnalysisRun::run()
         if (node->HasCheckBox)
             node->Item->Checked = node->IsChecked();
     }
+}
+
+// The crawl reads nothing of the home page: it runs while the browser loads
+// that page, when the technical group will be entered.
+void TAnalysisRun::startCrawlEarly(const QList<TAnalysisNode *> &ANodes)
+{
+    m_earlyCrawl = false;
+    for (const TAnalysisNode *node : ANodes)
+        if (node->Level() == 0 && node->Item->ID == kTechnicalGroupID && node->IsChecked()
+            && GroupPreparations().contains(kTechnicalGroupID)) {
+            SetupTechnicalCrawl(m_manager, m_project, m_project->AnalysisItem(), g_MaxThreads);
+            StartTechnicalCrawl(m_manager);
+            m_earlyCrawl = true;
+            return;
+        }
+}
+
+// A run that ends before the technical group stops the crawl it started and
+// keeps the stored one, as a run that never started it would.
+void TAnalysisRun::dropEarlyCrawl()
+{
+    if (!std::exchange(m_earlyCrawl, false))
+        return;
+    m_manager->Stop();
+    vx::waitUntil([this] { return !m_manager->Scanning; }, 30000);
+    m_manager->ClearList();
+    if (!m_dataFolder.isEmpty())
+        LoadTechnicalData(m_manager, TechnicalDataFileName(m_dataFolder));
 }
 
 void TAnalysisRun::loadCurrentProject()

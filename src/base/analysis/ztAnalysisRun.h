@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class QObject;
 class TAnalysisNode;
@@ -68,7 +69,7 @@ public:
     // How a run ended.
     enum TResult {
         rsCompleted, // every checked item had its turn
-        rsNotStarted, // no project, unreachable site, missing HTML checker, or a run in progress
+        rsNotStarted, // no project, unreachable site, or a run in progress
         rsFailed,    // the home page could not be analysed
         rsStopped    // a stop request ended it
     };
@@ -104,6 +105,9 @@ public:
     void WaitStep(int AWaitMs = 0);
     // The crawl of this run is stored already (the preparation saved it).
     void SetTechnicalDataSaved() { m_technicalSaved = true; }
+    // Whether the run started the technical crawl ahead of its group, which
+    // then only waits for it; true once.
+    bool TakeEarlyCrawl() { return std::exchange(m_earlyCrawl, false); }
 
     // The project's "Analysis/" folder (created); vx::Error without a project.
     static QString DataFolder(const TZTProject *AProject);
@@ -152,6 +156,8 @@ public:
 private:
     void run();
     void loadCurrentProject();
+    void startCrawlEarly(const QList<TAnalysisNode *> &ANodes);
+    void dropEarlyCrawl();
     void prepareGroup(TsviValueItem *AGroup);
     bool complete(); // false when the project or the crawl could not be saved
     bool finishNormally(); // false when the history or the report was not written
@@ -168,6 +174,7 @@ private:
     bool FRunning = false;
     bool FAborted = false;
     bool m_inRun = false;
+    bool m_earlyCrawl = false;
     int FItemsCount = 0;
     int FErrorsCount = 0;
     int FWarningsCount = 0;

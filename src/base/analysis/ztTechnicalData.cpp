@@ -42,8 +42,19 @@ void SetupTechnicalCrawl(TLinkCheckManager *AManager, const TZTProject *AProject
 void RunTechnicalCrawl(TLinkCheckManager *AManager, const std::function<void()> &AWaitStep,
                        const QString &AFileName)
 {
+    StartTechnicalCrawl(AManager);
+    FinishTechnicalCrawl(AManager, AWaitStep, AFileName);
+}
+
+void StartTechnicalCrawl(TLinkCheckManager *AManager)
+{
     AManager->ClearList();
     AManager->Start();
+}
+
+void FinishTechnicalCrawl(TLinkCheckManager *AManager, const std::function<void()> &AWaitStep,
+                          const QString &AFileName)
+{
     while (AManager->Scanning)
         AWaitStep();
     AManager->PrepareStatistics();

@@ -11,6 +11,9 @@ class TSiteAnalysisItem;
 class TXMLUrlItem;
 class TZTProject;
 
+// The group of the checks that read the crawl; entering it runs the crawl.
+constexpr int kTechnicalGroupID = 256;
+
 // Largest crawl of the analysis: deeper levels and more pages are cut.
 constexpr int kTechnicalMaxScanLevel = 5;
 constexpr int kTechnicalMaxPages = 1000;
@@ -30,6 +33,11 @@ void SetupTechnicalCrawl(TLinkCheckManager *AManager, const TZTProject *AProject
 // (vx::Error when that fails).
 void RunTechnicalCrawl(TLinkCheckManager *AManager, const std::function<void()> &AWaitStep,
                        const QString &AFileName);
+// The two halves of RunTechnicalCrawl: the start returns at once, the finish
+// waits for the end, prepares the statistics and saves.
+void StartTechnicalCrawl(TLinkCheckManager *AManager);
+void FinishTechnicalCrawl(TLinkCheckManager *AManager, const std::function<void()> &AWaitStep,
+                          const QString &AFileName);
 
 // Restores a stored crawl; a file that cannot be read is deleted and the
 // list cleared. Nothing happens when the file does not exist.

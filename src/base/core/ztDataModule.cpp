@@ -171,11 +171,6 @@ TDM::TDM(QObject *parent)
     pngError.load(QStringLiteral(":/html/ERROR.PNG"));
     pngWarning.load(QStringLiteral(":/html/WARNING.PNG"));
     pngOK.load(QStringLiteral(":/html/OK.PNG"));
-    // 6. The HTML validation runs the system's checker; say so when it is missing.
-    const QFileInfo checker(vx::htmlCheckerOptions().program);
-    m_tidyAvailable = checker.isFile() && checker.isExecutable();
-    if (!m_tidyAvailable)
-        qWarning("%s", qPrintable(TidyMissingText()));
 }
 
 TDM::~TDM()
@@ -198,11 +193,6 @@ TDM::~TDM()
     }
     if (DM == this)
         DM = nullptr;
-}
-
-QString TDM::TidyMissingText() const
-{
-    return m_tidyAvailable ? QString() : siLang->GetText(QStringLiteral("IDS_TidyMissing"));
 }
 
 QList<ClientDataSet *> TDM::DataSets() const

@@ -117,10 +117,6 @@ public:
     static QString ResolveDatabaseFolder();
     bool DatabaseFailed() const { return m_databaseFailed; }
     QString DatabaseError() const { return m_databaseError; } // IDS_7, line break, reason
-    // Whether the HTML checker the validation runs (tidy) is installed, and
-    // the text that tells the user when it is not (empty when it is).
-    bool TidyAvailable() const { return m_tidyAvailable; }
-    QString TidyMissingText() const;
     // Files copied into the database folder by the last LoadDatabase.
     const QStringList &CopiedFiles() const { return m_copied; }
 
@@ -170,7 +166,6 @@ private:
     QString m_databaseFolder;
     bool m_databaseFailed = false;
     QString m_databaseError;
-    bool m_tidyAvailable = false;
     QStringList m_copied;
 };
 

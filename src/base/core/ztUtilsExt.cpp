@@ -25,71 +25,295 @@
 #include <QUrl>
 #include <algorithm>
 
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
 #include <zlib.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 #include <vector>
 
 namespace vx {
 
 namespace {
-QMutex g_checkerMutex;
-HtmlCheckerOptions g_checkerOptions;
-
 QString workFolder()
 {
     return TempFolder.isEmpty() ? privateTempFolder() : TempFolder;
 }
+
+// The memory of one checker document. The library makes a great many small
+// allocations and frees them all with the document; worker threads checking
+// at once would queue on the process heap's locks for each of them. So a
+// document takes its memory from blocks of its own, frees nothing before it
+// ends and then hands the blocks back for the next documents (up to a bound,
+// the rest goes back to the heap). Small pieces it frees are kept by size for
+// its next requests; large pieces (the lexer's buffer of a big page, which
+// grows by reallocation) come from the heap one by one.
+class DocMemory
+{
+public:
+    DocMemory() { m_allocator.vtbl = &kTable; }
+    ~DocMemory()
+    {
+        for (char *block : m_blocks)
+            giveBlock(block);
+        for (Header *large : m_large)
+            std::free(large);
+    }
+    DocMemory(const DocMemory &) = delete;
+    DocMemory &operator=(const DocMemory &) = delete;
+
+    TidyAllocator *allocator() { return &m_allocator; }
+
+private:
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+    static constexpr size_t kLargeSize = kBlockSize / 8;
+    static constexpr size_t kBlocksKept = 16;
+    static constexpr size_t kReusedSizes = 64; // pieces up to 64 * 16 bytes
+
+    // Before each piece: its size (a multiple of 16) and whether the heap
+    // holds it alone.
+    struct alignas(16) Header
+    {
+        size_t size;
+        bool large;
+    };
+
+    static DocMemory *of(TidyAllocator *self)
+    {
+        return reinterpret_cast<DocMemory *>(reinterpret_cast<char *>(self) - offsetof(DocMemory, m_allocator));
+    }
+    static Header *headerOf(void *piece) { return static_cast<Header *>(piece) - 1; }
+
+    void *alloc(size_t size)
+    {
+        size = (size + 15) & ~size_t(15);
+        const size_t need = sizeof(Header) + size;
+        if (const size_t kind = size / 16; kind > 0 && kind <= kReusedSizes && m_freed[kind - 1]) {
+            void *piece = m_freed[kind - 1];
+            m_freed[kind - 1] = *static_cast<void **>(piece);
+            return piece;
+        }
+        Header *h = nullptr;
+        if (need > kLargeSize) {
+            h = static_cast<Header *>(std::malloc(need));
+            if (!h)
+                return nullptr;
+            m_large.push_back(h);
+            *h = {size, true};
+        } else {
+            if (need > m_left) {
+                char *block = takeBlock();
+                if (!block)
+                    return nullptr;
+                m_blocks.push_back(block);
+                m_next = block;
+                m_left = kBlockSize;
+            }
+            h = reinterpret_cast<Header *>(m_next);
+            m_next += need;
+            m_left -= need;
+            *h = {size, false};
+        }
+        return h + 1;
+    }
+    void *realloc(void *piece, size_t size)
+    {
+        if (!piece)
+            return alloc(size);
+        Header *h = headerOf(piece);
+        if (size <= h->size)
+            return piece;
+        if (h->large) {
+            const auto at = std::find(m_large.begin(), m_large.end(), h);
+            Header *moved = static_cast<Header *>(std::realloc(h, sizeof(Header) + size));
+            if (!moved)
+                return nullptr;
+            moved->size = size;
+            *at = moved;
+            return moved + 1;
+        }
+        void *copy = alloc(size);
+        if (copy)
+            std::memcpy(copy, piece, h->size);
+        return copy;
+    }
+    void free(void *piece)
+    {
+        if (!piece)
+            return;
+        if (const Header *h = headerOf(piece); !h->large) {
+            if (const size_t kind = h->size / 16; kind > 0 && kind <= kReusedSizes) {
+                *static_cast<void **>(piece) = m_freed[kind - 1];
+                m_freed[kind - 1] = piece;
+            }
+            return;
+        }
+        const auto at = std::find(m_large.begin(), m_large.end(), headerOf(piece));
+        if (at != m_large.end()) {
+            std::free(*at);
+            m_large.erase(at);
+        }
+    }
+
+    static char *takeBlock()
+    {
+        {
+            QMutexLocker lock(&s_poolMutex);
+            if (!s_pool.empty()) {
+                char *block = s_pool.back();
+                s_pool.pop_back();
+                return block;
+            }
+        }
+        return static_cast<char *>(std::malloc(kBlockSize));
+    }
+    static void giveBlock(char *block)
+    {
+        {
+            QMutexLocker lock(&s_poolMutex);
+            if (s_pool.size() < kBlocksKept) {
+                s_pool.push_back(block);
+                return;
+            }
+        }
+        std::free(block);
+    }
+
+    static const TidyAllocatorVtbl kTable;
+    static inline QMutex s_poolMutex;
+    static inline std::vector<char *> s_pool;
+
+    TidyAllocator m_allocator;
+    std::vector<char *> m_blocks;
+    std::vector<Header *> m_large;
+    char *m_next = nullptr;
+    size_t m_left = 0;
+    void *m_freed[kReusedSizes] = {};
+};
+
+const TidyAllocatorVtbl DocMemory::kTable = {
+    [](TidyAllocator *self, size_t size) { return of(self)->alloc(size); },
+    [](TidyAllocator *self, void *piece, size_t size) { return of(self)->realloc(piece, size); },
+    [](TidyAllocator *self, void *piece) { of(self)->free(piece); },
+    // Out of memory: what the library does by default.
+    [](TidyAllocator *, ctmbstr message) {
+        std::fprintf(stderr, "%s\n", message);
+        std::abort();
+    },
+};
+
+// One checker document and its findings buffer, released on every path.
+class TidyCheck
+{
+public:
+    TidyCheck() : m_doc(createDoc(m_memory.allocator())) { tidyBufInit(&m_findings); }
+    ~TidyCheck()
+    {
+        tidyBufFree(&m_findings);
+        tidyRelease(m_doc);
+    }
+    TidyCheck(const TidyCheck &) = delete;
+    TidyCheck &operator=(const TidyCheck &) = delete;
+
+    // The tidy program's run for an error file, step by step: options, the
+    // findings sink, parse, clean-up and diagnostics; with "quiet" and no
+    // markup it writes nothing else. The library's messages are English
+    // unless someone picks another language, which nothing here does (the
+    // language is one setting for the whole process).
+    bool run(const QByteArray &page, const QByteArray &encoding)
+    {
+        if (!m_doc)
+            return false;
+        bool ok = tidyOptSetBool(m_doc, TidyEmacs, no) && tidyOptSetBool(m_doc, TidyShowWarnings, yes)
+            && tidyOptSetBool(m_doc, TidyShowMarkup, no) && tidyOptSetBool(m_doc, TidyQuiet, yes)
+            && tidyOptParseValue(m_doc, "input-encoding", encoding.constData());
+        if (!ok || tidySetErrorBuffer(m_doc, &m_findings) < 0)
+            return false;
+        // The library reads the bytes in place and never writes them.
+        TidyBuffer input;
+        tidyBufInit(&input);
+        static char empty = 0;
+        tidyBufAttach(&input, reinterpret_cast<byte *>(page.isEmpty() ? &empty : const_cast<char *>(page.constData())),
+                      uint(page.size()));
+        int status = tidyParseBuffer(m_doc, &input);
+        tidyBufDetach(&input);
+        if (status >= 0)
+            status = tidyCleanAndRepair(m_doc);
+        if (status >= 0)
+            status = tidyRunDiagnostics(m_doc);
+        return status >= 0;
+    }
+    QByteArray findings() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(m_findings.bp), qsizetype(m_findings.size));
+    }
+
+private:
+    // Everything of a checker document is its own, except the library's
+    // character classes: a static table that every new document fills again
+    // with the same bits. The first document is made alone, so no check ever
+    // reads the table half filled; later fills change no bit.
+    static TidyDoc createDoc(TidyAllocator *AMemory)
+    {
+        static const bool classesReady = [] {
+            tidyRelease(tidyCreate());
+            return true;
+        }();
+        Q_UNUSED(classesReady);
+        return tidyCreateWithAllocator(AMemory);
+    }
+
+    DocMemory m_memory; // outlives the document
+    TidyDoc m_doc;
+    TidyBuffer m_findings;
+};
 } // namespace
 
-HtmlCheckerOptions htmlCheckerOptions()
+quint32 checkHtml(const QByteArray &page, const QString &encoding, QByteArray &findings)
 {
-    QMutexLocker lock(&g_checkerMutex);
-    return g_checkerOptions;
+    findings.clear();
+    // Pages are at most a few megabytes; the library counts in 32 bits.
+    if (page.size() > std::numeric_limits<int>::max())
+        return hceInvalidData;
+    TidyCheck check;
+    if (!check.run(page, encoding.toLatin1()))
+        return hceInvalidData;
+    findings = check.findings();
+    return 0;
 }
 
-void setHtmlCheckerOptions(const HtmlCheckerOptions &options)
+quint32 checkHtmlFile(const QString &sourceFile, const QString &encoding, QByteArray &findings)
 {
-    QMutexLocker lock(&g_checkerMutex);
-    g_checkerOptions = options;
+    findings.clear();
+    QFile f(sourceFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.exists() ? hceAccessDenied : hceFileNotFound;
+    const QByteArray page = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return hceAccessDenied;
+    return checkHtml(page, encoding, findings);
 }
 
 quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
                        const QString &encoding)
 {
-    const HtmlCheckerOptions options = htmlCheckerOptions();
-    const QString errorPath = QFileInfo(errorFile).absoluteFilePath();
     // Findings of an earlier run must never pass for this run's.
-    QFile::remove(errorPath);
-
-    QProcess process;
-    process.setProgram(options.program);
-    // The message language and form are fixed on the command line so that
-    // neither the locale nor a tidy configuration file changes what the
-    // findings parser reads; "--markup no" keeps tidy from writing the page.
-    // Absolute paths keep a file name from being read as an option.
-    process.setArguments({QStringLiteral("-language"), QStringLiteral("en"),
-                          QStringLiteral("--gnu-emacs"), QStringLiteral("no"),
-                          QStringLiteral("--show-warnings"), QStringLiteral("yes"),
-                          QStringLiteral("--markup"), QStringLiteral("no"),
-                          QStringLiteral("-quiet"),
-                          QStringLiteral("--input-encoding"), encoding,
-                          QStringLiteral("-file"), errorPath,
-                          QFileInfo(sourceFile).absoluteFilePath()});
-    process.setWorkingDirectory(workFolder());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(-1))
-        return QFileInfo::exists(options.program) ? hceAccessDenied : hceFileNotFound;
-    if (!process.waitForFinished(options.timeoutMs) && process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return hceTimeout;
+    QFile::remove(errorFile);
+    QByteArray findings;
+    if (const quint32 rc = checkHtmlFile(sourceFile, encoding, findings))
+        return rc;
+    QFile out(errorFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(findings) != findings.size()
+        || !out.flush()) {
+        out.close();
+        QFile::remove(errorFile);
+        return hceWriteFault;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() < 0
-        || process.exitCode() > 2)
-        return hceProcessAborted;
     return 0;
 }
 

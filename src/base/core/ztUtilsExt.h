@@ -1,6 +1,6 @@
 #pragma once
-// The utilities that reach outside the program: the external HTML checker
-// (Debian's tidy), the system and browser proxy, opening addresses in the
+// The utilities that reach outside the program: the HTML checker library
+// (Debian's libtidy), the system and browser proxy, opening addresses in the
 // user's browser, saving a shown page with its files, gzip unpacking and the
 // protection of stored passwords.
 #include <QString>
@@ -9,30 +9,29 @@
 
 namespace vx {
 
-// How the HTML checker is run. The program is Debian's tidy; tests point it
-// at a stand-in and shorten the time limit.
-struct HtmlCheckerOptions
-{
-    QString program = QStringLiteral("/usr/bin/tidy");
-    int timeoutMs = 60000;
-};
-HtmlCheckerOptions htmlCheckerOptions();
-void setHtmlCheckerOptions(const HtmlCheckerOptions &options);
-
-// Results of a checker run other than 0, in the system's error numbering.
+// Results of a check other than 0, in the system's error numbering.
 enum HtmlCheckerError : quint32 {
-    hceFileNotFound = 2,      // the checker program is missing
-    hceAccessDenied = 5,      // it exists but cannot be started
-    hceProcessAborted = 1067, // it crashed or ended with a code other than 0, 1 or 2
-    hceTimeout = 1460,        // it ran past the time limit and was killed
+    hceFileNotFound = 2,  // the page file is missing
+    hceAccessDenied = 5,  // it exists but cannot be read
+    hceInvalidData = 13,  // the checker could not read the page
+    hceWriteFault = 29,   // the findings file could not be written
 };
 
-// Runs the checker on sourceFile, its findings going to errorFile (replaced),
-// and waits for it on the calling thread. 0 when it ended in time: tidy's exit
-// codes 1 and 2 only mean that it found something. Otherwise one of the codes
-// above; a run past the time limit is killed and never counts as a success.
-// The messages are always English: Debian's tidy has no German catalogue,
-// and one fixed message format keeps the findings readable.
+// Checks the page in-process with the HTML checker library (Debian's
+// libtidy) and the settings the tidy program is given for it: English
+// messages, no emacs form, warnings shown, no markup written, quiet, the
+// page read in encoding ("utf8", "latin1", "win1252", ...). findings gets
+// the checker's messages as the program writes them to its error file, one
+// "line L column C - Kind: text" a line. 0 when the page was checked
+// (findings are no failure), else hceInvalidData with findings empty.
+// Each call has a checker document of its own, so worker threads may check
+// pages at the same time.
+quint32 checkHtml(const QByteArray &page, const QString &encoding, QByteArray &findings);
+// The same for the page in sourceFile; hceFileNotFound or hceAccessDenied
+// when it cannot be read.
+quint32 checkHtmlFile(const QString &sourceFile, const QString &encoding, QByteArray &findings);
+// checkHtmlFile with the findings written to errorFile (replaced; removed
+// when the check fails, so an earlier run's findings never pass for these).
 quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
                        const QString &encoding);
 

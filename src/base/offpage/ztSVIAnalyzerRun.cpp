@@ -354,15 +354,12 @@ void TSVIAnalyzerRun::measure()
         requirePage(false);
         if (FPageFile.isEmpty())
             throw vx::Error(QStringLiteral("The home page could not be saved for checking."));
-        const QString findings = FPageFile + QStringLiteral(".errors.txt");
-        const quint32 rc = vx::runHtmlChecker(FPageFile, findings, QStringLiteral("utf8"));
-        if (rc != 0) {
-            QFile::remove(findings);
+        QByteArray findings;
+        const quint32 rc = vx::checkHtmlFile(FPageFile, QStringLiteral("utf8"), findings);
+        if (rc != 0)
             // Not checked is not valid: the step fails rather than score 100.
-            throw vx::Error(QStringLiteral("The HTML checker could not be run (Code %1).").arg(rc));
-        }
-        const int count = CountSVIFindings(findings);
-        QFile::remove(findings);
+            throw vx::Error(QStringLiteral("The HTML checker could not read the home page (Code %1).").arg(rc));
+        const int count = CountSVIFindingLines(findings);
         item->SetValue(SVIScoreHTMLCheck(count));
         item->Data = fmt(text("IDS_73", "%d HTML hint(s) and warning(s) in total."), count);
     });

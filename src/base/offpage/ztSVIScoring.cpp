@@ -286,17 +286,20 @@ QStringList SVISitemapAddresses(const QString &ARobots)
     return out;
 }
 
+int CountSVIFindingLines(const QByteArray &AFindings)
+{
+    int lines = int(AFindings.count('\n'));
+    if (!AFindings.isEmpty() && !AFindings.endsWith('\n'))
+        ++lines; // a last line without its line break
+    return lines;
+}
+
 int CountSVIFindings(const QString &AFileName)
 {
     QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return 255;
-    int lines = 0;
-    while (!f.atEnd()) {
-        f.readLine();
-        ++lines;
-    }
-    return lines;
+    return CountSVIFindingLines(f.readAll());
 }
 
 QString SVIScriptLiteral(const QString &AText)

@@ -4,6 +4,7 @@
 // rounded half to even and never fall below 0; the document caps them at 100.
 #include "platform/DateTime.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -81,7 +82,9 @@ qint64 ParseSVIBookmarkCount(const QString &AHTML);
 qint64 ParseSVIDomainCount(const QString &AHTML);
 // The addresses named by the "Sitemap:" lines of a robots.txt.
 QStringList SVISitemapAddresses(const QString &ARobots);
-// The number of lines of the checker's findings file; 255 when it cannot be read.
+// The number of lines of the checker's findings.
+int CountSVIFindingLines(const QByteArray &AFindings);
+// The same for a findings file; 255 when it cannot be read.
 int CountSVIFindings(const QString &AFileName);
 
 // Text made safe for a script: a JSON string literal with its quotes.

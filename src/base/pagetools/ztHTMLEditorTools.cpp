@@ -2,10 +2,10 @@
 
 #include "core/ztProjectTypes.h"
 #include "core/ztTypes.h"
+#include "core/ztUtilsExt.h"
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
-#include "platform/TempFiles.h"
 #include "web/HTMLParser.h"
 #include "web/ThisAndThat.h"
 #include "web/ztHTMLValidator.h"
@@ -140,6 +140,18 @@ bool LocateInlineElement(const QString &AText, const QString &ATag, int &ALine, 
     return true;
 }
 
+namespace {
+void findingRows(const TValidationInfo &AInfo, QList<TToolRow> &ARows)
+{
+    for (int i = 0; i < AInfo.Details()->Count(); ++i) {
+        const TValidationDetail *d = AInfo.Details()->Items(i);
+        const bool hint = d->ErrorText.contains(QLatin1String("HINT"), Qt::CaseInsensitive);
+        ARows.append({hint ? QStringLiteral("Hint") : QStringLiteral("Warning"), d->ErrorText, QString(),
+                      d->LineNum, d->ColNum});
+    }
+}
+} // namespace
+
 bool ReadTidyFindings(const QString &AErrorFile, QList<TToolRow> &ARows)
 {
     ARows.clear();
@@ -147,35 +159,24 @@ bool ReadTidyFindings(const QString &AErrorFile, QList<TToolRow> &ARows)
     int count = 0;
     if (!ReadValidatorErrorFile(AErrorFile, info, count))
         return false;
-    for (int i = 0; i < info.Details()->Count(); ++i) {
-        const TValidationDetail *d = info.Details()->Items(i);
-        const bool hint = d->ErrorText.contains(QLatin1String("HINT"), Qt::CaseInsensitive);
-        ARows.append({hint ? QStringLiteral("Hint") : QStringLiteral("Warning"), d->ErrorText, QString(),
-                      d->LineNum, d->ColNum});
-    }
+    findingRows(info, ARows);
     return true;
 }
 
 bool ValidateText(const QString &AText, bool AUTF8, QList<TToolRow> &ARows)
 {
     ARows.clear();
-    QString source, findings;
-    try {
-        source = vx::createTempFile(QStringLiteral("orv"), QStringLiteral(".html"));
-        findings = vx::createTempFile(QStringLiteral("orv"), QStringLiteral(".txt"));
-        const QByteArray bytes = EncodeEditorText(AText, AUTF8);
-        vx::saveFileSafely(source, [&bytes](QIODevice &out) { out.write(bytes); });
-    } catch (const vx::Error &) {
-        QFile::remove(source);
-        QFile::remove(findings);
+    // The bytes the page is saved with, checked in-process.
+    QByteArray findings;
+    if (vx::checkHtml(EncodeEditorText(AText, AUTF8), AUTF8 ? QStringLiteral("utf8") : QStringLiteral("win1252"),
+                      findings)
+        != 0)
         return false;
-    }
-    const quint32 code =
-        RunHTMLValidator(source, findings, AUTF8 ? QStringLiteral("utf8") : QStringLiteral("win1252"));
-    const bool ok = code == 0 && ReadTidyFindings(findings, ARows);
-    QFile::remove(source);
-    QFile::remove(findings);
-    return ok;
+    TValidationInfo info;
+    int count = 0;
+    ReadValidatorFindings(findings, info, count);
+    findingRows(info, ARows);
+    return true;
 }
 
 TEditorText DecodeEditorBytes(const QByteArray &ABytes)

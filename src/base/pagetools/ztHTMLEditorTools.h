@@ -50,9 +50,8 @@ bool LocateInlineElement(const QString &AText, const QString &ATag, int &ALine, 
 // "Warning"); lines without a position (summary lines) are skipped. False
 // when the file cannot be read.
 bool ReadTidyFindings(const QString &AErrorFile, QList<TToolRow> &ARows);
-// Runs the checker on the text (a copy in the private temporary folder,
-// removed afterwards) and reads its findings. False when the checker could not
-// run or did not finish; ARows is then empty.
+// Checks the text as it would be saved (UTF-8, else Windows-1252) and reads
+// the findings. False when the checker could not read it; ARows is then empty.
 bool ValidateText(const QString &AText, bool AUTF8, QList<TToolRow> &ARows);
 
 // A site file's bytes as the editor shows them: UTF-8 when they declare it,

@@ -2,7 +2,6 @@
 
 #include "core/ztGlobals.h"
 #include "core/ztUtilsExt.h"
-#include "platform/TempFiles.h"
 #include "web/ThisAndThat.h"
 
 #include <QFile>
@@ -57,10 +56,14 @@ quint32 RunHTMLValidator(const QString &SourceFile, const QString &ErrorFile,
     return vx::runHtmlChecker(SourceFile, ErrorFile, Encoding);
 }
 
-QString ValidatorErrorFile(quint64 ThreadID)
+quint32 ValidateHTMLFile(const QString &SourceFile, const QString &Encoding, TValidationInfo &Info,
+                         int &ErrorsCount)
 {
-    const QString folder = TempFolder.isEmpty() ? vx::privateTempFolder() : TempFolder;
-    return folder + QStringLiteral("errors%1.txt").arg(ThreadID);
+    QByteArray findings;
+    if (const quint32 rc = vx::checkHtmlFile(SourceFile, Encoding, findings))
+        return rc;
+    ReadValidatorFindings(findings, Info, ErrorsCount);
+    return 0;
 }
 
 bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail)
@@ -103,16 +106,10 @@ bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail)
     return true;
 }
 
-bool ReadValidatorErrorFile(const QString &ErrorFile, TValidationInfo &Info, int &ErrorsCount)
+void ReadValidatorFindings(const QByteArray &Findings, TValidationInfo &Info, int &ErrorsCount)
 {
-    QFile f(ErrorFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = vx::decodeUtf8OrSystem(bytes).split(lineBreak);
+    QStringList lines = vx::decodeUtf8OrSystem(Findings).split(lineBreak);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the final line break ends the last line, it opens none
     ErrorsCount = int(lines.size());
@@ -121,5 +118,16 @@ bool ReadValidatorErrorFile(const QString &ErrorFile, TValidationInfo &Info, int
         if (ParseValidatorLine(line, *detail))
             Info.Details()->Add(detail.release());
     }
+}
+
+bool ReadValidatorErrorFile(const QString &ErrorFile, TValidationInfo &Info, int &ErrorsCount)
+{
+    QFile f(ErrorFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    ReadValidatorFindings(bytes, Info, ErrorsCount);
     return true;
 }

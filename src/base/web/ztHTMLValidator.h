@@ -1,5 +1,5 @@
 #pragma once
-// HTML validation of crawled pages by the external checker (Debian's tidy)
+// HTML validation of crawled pages by the checker library (Debian's libtidy)
 // and its result, which hangs on the page's item as its ExtraData.
 #include "generalutils/muClasses.h"
 
@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace ztHTMLValidator {
 Q_NAMESPACE
@@ -54,6 +55,8 @@ public:
     void SetItems(int i, TValidationDetail *detail);
     int Add(TValidationDetail *detail);
     void Clear();
+    // Hands every detail to the caller, who then owns them; the list is empty.
+    QList<TValidationDetail *> TakeAll() { return std::exchange(m_items, {}); }
 
 private:
     QList<TValidationDetail *> m_items;
@@ -76,17 +79,18 @@ private:
     std::unique_ptr<TValidDetails> m_details = std::make_unique<TValidDetails>();
 };
 
-// Runs the checker on SourceFile with its findings going to ErrorFile (callers
-// name it per thread, "errors%d.txt" in the temporary folder). Encoding is
-// "utf8" for a UTF-8 page and "latin1" otherwise. 0 on success, else a
-// vx::HtmlCheckerError code; a checker that runs too long is killed and the
-// run counts as failed.
+// Runs the checker on SourceFile with its findings going to ErrorFile
+// (replaced). Encoding is "utf8" for a UTF-8 page and "latin1" otherwise.
+// 0 on success, else a vx::HtmlCheckerError code.
 quint32 RunHTMLValidator(const QString &SourceFile, const QString &ErrorFile,
                          const QString &Encoding);
 
-// The findings file of one worker thread: "errors<ThreadID>.txt" in the
-// private temp folder, so concurrent validations never share a file.
-QString ValidatorErrorFile(quint64 ThreadID);
+// The crawler's validation of a page: checks SourceFile and reads the
+// findings into Info's details, ErrorsCount := their number of lines, with
+// no findings file in between. On failure (a vx::HtmlCheckerError code)
+// Info and ErrorsCount are left as they were.
+quint32 ValidateHTMLFile(const QString &SourceFile, const QString &Encoding, TValidationInfo &Info,
+                         int &ErrorsCount);
 
 // One line of the checker's findings ("line 12 column 5 - Warning: text")
 // as a detail; false for a line without that shape (a summary line). The
@@ -95,6 +99,9 @@ QString ValidatorErrorFile(quint64 ThreadID);
 // line of another kind is a warning when it contains "HINT", else an error.
 bool ParseValidatorLine(const QString &Line, TValidationDetail &Detail);
 
-// Reads the findings file into Info's details; ErrorsCount := its number of
-// lines. False (nothing changed) when the file cannot be read.
+// Reads the checker's findings into Info's details; ErrorsCount := their
+// number of lines.
+void ReadValidatorFindings(const QByteArray &Findings, TValidationInfo &Info, int &ErrorsCount);
+// The same from a findings file. False (nothing changed) when the file
+// cannot be read.
 bool ReadValidatorErrorFile(const QString &ErrorFile, TValidationInfo &Info, int &ErrorsCount);

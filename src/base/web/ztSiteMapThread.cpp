@@ -1130,21 +1130,16 @@ void THTTPThread::validate()
         || r->cachedFile.isEmpty())
         return;
     r->validationDone = true;
-    const QString errorFile = ValidatorErrorFile(quint64(quintptr(currentThreadId())));
-    if (RunHTMLValidator(r->cachedFile, errorFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1")) == 0) {
-        TValidationInfo info;
-        int count = 0;
-        if (ReadValidatorErrorFile(errorFile, info, count)) {
-            r->validatorRan = true;
-            r->errorsCount = count;
-            for (int i = 0; i < info.Details()->Count(); ++i) {
-                auto *d = new TValidationDetail;
-                d->Assign(info.Details()->Items(i));
-                r->details.push_back(d);
-            }
-        }
+    // In-process on this worker, the findings straight into the result.
+    TValidationInfo info;
+    int count = 0;
+    if (ValidateHTMLFile(r->cachedFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1"), info, count)
+        == 0) {
+        r->validatorRan = true;
+        r->errorsCount = count;
+        for (TValidationDetail *d : info.Details()->TakeAll())
+            r->details.push_back(d);
     }
-    QFile::remove(errorFile);
 }
 
 // ------------------------------------------------------------------ hand-over

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using vx::test::HttpReply;
 using vx::test::HttpRequest;
 using vx::test::HttpTestServer;
@@ -138,4 +140,44 @@ TEST_F(AnalysisRunNet, PageTheBrowserCannotLoadIsTestedByADownload)
     fetcher.source.clear();
     EXPECT_TRUE(LoadHomePage(&project, TAnalysisRun::DataFolder(&project), load, error)) << error.toStdString();
     EXPECT_EQ(project.Top10Items()->Items(0)->Title, QStringLiteral("Page"));
+}
+
+// The crawl runs while the browser loads the home page; a run that ends
+// during that load keeps the crawl stored by the run before.
+TEST_F(AnalysisRunNet, CrawlRunsBesideTheHomePageAndAnEarlyStopKeepsTheStoredOne)
+{
+    struct ObservingFetcher : vx::test::FakeFetcher
+    {
+        std::function<void(const QString &)> onLoad;
+        void LoadPage(const QString &AURL, int ATimeout, const TWaitStep &AWaitStep) override
+        {
+            if (onLoad)
+                onLoad(AURL);
+            FakeFetcher::LoadPage(AURL, ATimeout, AWaitStep);
+        }
+    } observing;
+    run.Fetcher = &observing;
+    project.SetMaxScanLevel(2);
+    onlyTheCrawl();
+    bool crawlingBesideHome = false;
+    observing.onLoad = [&](const QString &AURL) {
+        if (AURL == project.URL)
+            crawlingBesideHome = run.LinkCheckManager()->Scanning;
+    };
+    ASSERT_EQ(run.Start(), TAnalysisRun::rsCompleted) << run.LastError().toStdString();
+    EXPECT_TRUE(crawlingBesideHome);
+    const QString file = TechnicalDataFileName(run.DataFolderPath());
+    ASSERT_EQ(run.LinkCheckManager()->XMLUrlItems()->Count(), 21);
+
+    pageDelayMs = 100;
+    observing.onLoad = [&](const QString &AURL) {
+        if (AURL == project.URL)
+            run.Stop();
+    };
+    EXPECT_EQ(run.Start(), TAnalysisRun::rsStopped);
+    EXPECT_FALSE(run.LinkCheckManager()->Scanning);
+    EXPECT_EQ(run.LinkCheckManager()->XMLUrlItems()->Count(), 21) << "the stored crawl, not the stopped one";
+    TLinkCheckManager stored;
+    LoadTechnicalData(&stored, file);
+    EXPECT_EQ(stored.XMLUrlItems()->Count(), 21);
 }

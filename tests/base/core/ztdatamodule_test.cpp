@@ -362,27 +362,6 @@ TEST_F(DataModule, FailedSaveAtTheEndIsReportedNotThrown)
     EXPECT_FALSE(heard.isEmpty());
 }
 
-TEST_F(DataModule, MissingHtmlCheckerIsReported)
-{
-    const vx::HtmlCheckerOptions saved = vx::htmlCheckerOptions();
-    const QString stand = env->writeFile("bin/tidy", "#!/bin/sh\n");
-    QFile::setPermissions(stand, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct Case
-    {
-        QString program;
-        bool available;
-    } cases[] = {{stand, true}, {env->path("bin/none"), false}, {env->path("bin"), false}};
-    for (const Case &c : cases) {
-        vx::HtmlCheckerOptions o = saved;
-        o.program = c.program;
-        vx::setHtmlCheckerOptions(o);
-        TDM dm;
-        EXPECT_EQ(dm.TidyAvailable(), c.available) << qPrintable(c.program);
-        EXPECT_EQ(dm.TidyMissingText().contains("\"tidy\""), !c.available) << qPrintable(dm.TidyMissingText());
-    }
-    vx::setHtmlCheckerOptions(saved);
-}
-
 TEST_F(DataModule, CountryFlagsByCountryID)
 {
     QImage flag(16, 11, QImage::Format_RGB32);

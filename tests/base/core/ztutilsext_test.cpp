@@ -14,20 +14,13 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <zlib.h>
 
 namespace {
-
-// Restores the checker options a test changed.
-struct CheckerOptionsGuard
-{
-    vx::HtmlCheckerOptions saved = vx::htmlCheckerOptions();
-    ~CheckerOptionsGuard() { vx::setHtmlCheckerOptions(saved); }
-};
 
 class ExternalTools : public ::testing::Test
 {
@@ -48,7 +41,6 @@ protected:
     }
 
     vx::test::TestEnv env;
-    CheckerOptionsGuard guard;
 };
 
 QByteArray readAll(const QString &path)
@@ -95,59 +87,77 @@ TEST_F(ExternalTools, TidyFindingsAreASuccessAndGoToTheErrorFile)
     EXPECT_FALSE(readAll(errors).contains("Warning")) << "the file holds this run's findings only";
 }
 
-TEST_F(ExternalTools, CheckerResultsByExitAndStart)
+// The library's findings are those of the tidy program run as the checker
+// used to be run, byte for byte, for clean, broken, Latin-1 and UTF-8 pages.
+TEST_F(ExternalTools, CheckerFindingsAreThoseOfTheTidyProgram)
 {
-    const QString page = env.writeFile(QStringLiteral("p.html"), "<p>x");
-    const QString errors = env.path(QStringLiteral("errors1.txt"));
-    const QString notExecutable = env.writeFile(QStringLiteral("plain"), "#!/bin/sh\nexit 0\n");
-    struct Case { const char *name; QString program; quint32 expected; };
+    const QString program = QStringLiteral("/usr/bin/tidy");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the tidy program is not installed";
+    // A page of half a megabyte, as the large ones of a documentation site.
+    QByteArray large = "<html><head><title>big</title></head><body>\n";
+    for (int i = 0; i < 5000; ++i)
+        large += "<div class=\"entry\"><p>Entry " + QByteArray::number(i) + " <b>bold <i>both</b></i>"
+                 "<a href=\"#e" + QByteArray::number(i) + "\">link</a><img src=\"x.png\"></div>\n";
+    large += "</body></html>\n";
+    struct Case { const char *name; QByteArray page; const char *encoding; };
     const Case cases[] = {
-        {"exit 0", script(QStringLiteral("ok"), "exit 0"), 0},
-        {"exit 1: warnings", script(QStringLiteral("w"), "exit 1"), 0},
-        {"exit 2: errors", script(QStringLiteral("e"), "exit 2"), 0},
-        {"exit 3", script(QStringLiteral("three"), "exit 3"), vx::hceProcessAborted},
-        {"crash", script(QStringLiteral("crash"), "kill -SEGV $$"), vx::hceProcessAborted},
-        {"missing", env.path(QStringLiteral("nothing/here")), vx::hceFileNotFound},
-        {"not executable", notExecutable, vx::hceAccessDenied},
+        {"large", large, "utf8"},
+        {"clean", "<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>fine</p></body></html>\n", "utf8"},
+        {"broken", "<html><head><title>t</title></head>\n<body><foo>x</foo><p><b>y</p>\n<img src=a.png>"
+                   "<table><tr><td>z</table></body></html>\n", "utf8"},
+        {"latin1", "<!DOCTYPE html>\n<html><head><meta charset=\"iso-8859-1\"><title>Gr\xFC\xDF" "e</title>"
+                   "</head><body><p>\xE4\xF6\xFC &auml; <center>\xA9</center></body></html>\n", "latin1"},
+        {"utf8", "<!DOCTYPE html>\n<html><head><title>\xC3\xBC\xE2\x82\xAC</title></head><body>"
+                 "<p title=\"\xC3\xA4\">\xE6\x97\xA5\xE6\x9C\xAC<font>x</font></body></html>\n", "utf8"},
+        {"latin1 bytes read as utf8", "<p>Gr\xFC\xDF" "e <a href=x>", "utf8"},
+        {"empty", "", "utf8"},
     };
     for (const Case &c : cases) {
-        vx::setHtmlCheckerOptions({c.program, 10000});
-        EXPECT_EQ(vx::runHtmlChecker(page, errors, QStringLiteral("utf8")), c.expected) << c.name;
+        const QString page = env.writeFile(QStringLiteral("pages/%1.html").arg(QString::fromLatin1(c.name)), c.page);
+        const QString expectedFile = env.path(QStringLiteral("program.txt"));
+        QFile::remove(expectedFile);
+        QProcess tidy;
+        tidy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("HTML_TIDY"));
+        tidy.setProcessEnvironment(environment);
+        tidy.start(program, {"-language", "en", "--gnu-emacs", "no", "--show-warnings", "yes", "--markup", "no",
+                             "-quiet", "--input-encoding", QString::fromLatin1(c.encoding), "-file", expectedFile,
+                             page});
+        ASSERT_TRUE(tidy.waitForFinished(60000)) << c.name;
+        QByteArray findings = "not set";
+        EXPECT_EQ(vx::checkHtml(c.page, QString::fromLatin1(c.encoding), findings), 0u) << c.name;
+        EXPECT_EQ(findings, readAll(expectedFile)) << c.name;
+        // The file form reads the same bytes.
+        QByteArray fromFile;
+        EXPECT_EQ(vx::checkHtmlFile(page, QString::fromLatin1(c.encoding), fromFile), 0u) << c.name;
+        EXPECT_EQ(fromFile, findings) << c.name;
     }
 }
 
-TEST_F(ExternalTools, CheckerGetsPlainArgumentsWithoutAShell)
+TEST_F(ExternalTools, CheckerFailsClearlyOnWhatItCannotRead)
 {
-    const QString log = env.path(QStringLiteral("args.txt"));
-    const QString fake = script(QStringLiteral("fake"),
-                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log.toUtf8()
-                                    + "\"");
-    vx::setHtmlCheckerOptions({fake, 10000});
-    const QString page = env.writeFile(QStringLiteral("a \"b\" $(c);.html"), "<p>");
-    const QString errors = env.path(QStringLiteral("err out.txt"));
-    ASSERT_EQ(vx::runHtmlChecker(page, errors, QStringLiteral("latin1")), 0u);
-    const QStringList args = QString::fromUtf8(readAll(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList expected = {"-language", "en", "--gnu-emacs", "no", "--show-warnings", "yes",
-                                  "--markup", "no", "-quiet", "--input-encoding", "latin1",
-                                  "-file", errors, page};
-    EXPECT_EQ(args, expected);
-}
-
-TEST_F(ExternalTools, CheckerPastTheTimeLimitIsKilledAndFails)
-{
-    const QString pidFile = env.path(QStringLiteral("pid"));
-    const QString slow = script(QStringLiteral("slow"),
-                                "echo $$ > \"" + pidFile.toUtf8() + "\"\nexec sleep 30");
-    vx::setHtmlCheckerOptions({slow, 300});
-    const QString page = env.writeFile(QStringLiteral("p.html"), "<p>");
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(vx::runHtmlChecker(page, env.path(QStringLiteral("e.txt")), QStringLiteral("utf8")),
-              vx::hceTimeout);
-    EXPECT_LT(t.elapsed(), 10000);
-    const pid_t pid = readAll(pidFile).trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0) << "the checker still runs";
+    const QString page = env.writeFile(QStringLiteral("p.html"), "<p>x");
+    QDir().mkpath(env.path(QStringLiteral("folder.html")));
+    struct Case { const char *name; QString file; const char *encoding; quint32 expected; };
+    const Case cases[] = {
+        {"missing page", env.path(QStringLiteral("nothing/here.html")), "utf8", vx::hceFileNotFound},
+        {"a folder in the page's place", env.path(QStringLiteral("folder.html")), "utf8", vx::hceAccessDenied},
+        {"unknown encoding", page, "no-such-encoding", vx::hceInvalidData},
+    };
+    for (const Case &c : cases) {
+        QByteArray findings = "stale";
+        EXPECT_EQ(vx::checkHtmlFile(c.file, QString::fromLatin1(c.encoding), findings), c.expected) << c.name;
+        EXPECT_TRUE(findings.isEmpty()) << c.name;
+        // The file form leaves no findings of an earlier run behind.
+        const QString errors = env.writeFile(QStringLiteral("errors.txt"), "stale\n");
+        EXPECT_EQ(vx::runHtmlChecker(c.file, errors, QString::fromLatin1(c.encoding)), c.expected) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(errors)) << c.name;
+    }
+    // Findings that cannot be written are a failure, not an empty result.
+    EXPECT_EQ(vx::runHtmlChecker(page, env.path(QStringLiteral("folder.html")), QStringLiteral("utf8")),
+              vx::hceWriteFault);
 }
 
 TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)

@@ -6,9 +6,11 @@
 #include "offpage/ztSVIDocument.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/TempFiles.h"
 #include "support/SVIFixtureSite.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -43,7 +45,6 @@ protected:
     void TearDown() override
     {
         vx::resetClock();
-        vx::setHtmlCheckerOptions(vx::HtmlCheckerOptions());
     }
 
     int homeLoads() const { return int(browsers.loads.count(base)); }
@@ -173,11 +174,16 @@ TEST_F(SVIAnalyzerRunTest, LinkMetricsWithoutAnAnswerFailTheirSteps)
     EXPECT_FALSE(run.Posted);
 }
 
-TEST_F(SVIAnalyzerRunTest, CheckerThatDoesNotRunFailsTheStep)
+TEST_F(SVIAnalyzerRunTest, CheckerThatCannotReadThePageFailsTheStep)
 {
-    vx::HtmlCheckerOptions o;
-    o.program = env.path(QStringLiteral("no-such-checker"));
-    vx::setHtmlCheckerOptions(o);
+    // The saved copy of the home page is gone when the checker comes to it.
+    run.Progress = [](int pos, int, const QString &) {
+        if (pos != 11)
+            return;
+        QDir temp(vx::privateTempFolder());
+        for (const QString &name : temp.entryList({QStringLiteral("orv*.tmp")}, QDir::Files))
+            temp.remove(name);
+    };
     EXPECT_EQ(run.AnalyzeSite(&doc, base), TSVIOutcome::RatedWithFailures);
     TsviValueItemX *html = doc.FindItem(QStringLiteral("ValidHTML"));
     EXPECT_TRUE(html->Failed);

@@ -125,24 +125,22 @@ TEST(HTMLEditorTools, TidyFindings)
 
 TEST(HTMLEditorTools, ValidateWithTidy)
 {
-    if (!QFileInfo::exists(vx::htmlCheckerOptions().program))
-        GTEST_SKIP() << "tidy is not installed";
-    vx::test::TestEnv env;
     QList<TToolRow> rows;
-    // Findings make tidy end with 1 or 2: that is a successful check.
+    // Findings are a successful check.
     ASSERT_TRUE(ValidateText(QStringLiteral("<html><head><title>t</title></head><body><img src=x></body></html>"),
                              true, rows));
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0].Line, 1);
     EXPECT_TRUE(rows[0].Text.contains(QStringLiteral("DOCTYPE"))) << rows[0].Text.toStdString();
 
-    vx::HtmlCheckerOptions missing;
-    missing.program = env.path(QStringLiteral("no-tidy"));
-    const vx::HtmlCheckerOptions saved = vx::htmlCheckerOptions();
-    vx::setHtmlCheckerOptions(missing);
-    EXPECT_FALSE(ValidateText(QStringLiteral("<p>"), true, rows));
-    EXPECT_TRUE(rows.isEmpty());
-    vx::setHtmlCheckerOptions(saved);
+    // A page kept in Windows-1252 is checked in that encoding: its letters
+    // are no findings, as they are none in UTF-8.
+    const QString text = QStringLiteral("<!DOCTYPE html>\n<html><head><title>Gr\u00fc\u00dfe \u20ac</title></head>"
+                                        "<body><p>\u00e4\u00f6\u00fc \u201cq\u201d</p></body></html>\n");
+    for (const bool utf8 : {true, false}) {
+        ASSERT_TRUE(ValidateText(text, utf8, rows)) << utf8;
+        EXPECT_TRUE(rows.isEmpty()) << utf8 << ": " << (rows.isEmpty() ? std::string() : rows[0].Text.toStdString());
+    }
 }
 
 TEST(HTMLEditorTools, MetaFields)

@@ -7,6 +7,8 @@
 #include "support/CrawlSite.h"
 #include "support/TestEnv.h"
 #include "web/ThisAndThatRank.h"
+#include "core/ztUtilsExt.h"
+#include "web/ztHTMLValidator.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QBuffer>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 #include <cstdio>
@@ -547,4 +550,54 @@ TEST_F(Crawler, PageRedirectingToAKnownPageIsDropped)
     EXPECT_EQ(m.XMLUrlItems()->Items(1)->Loc, srv.url("/a.html"));
     EXPECT_EQ(m.IndexOfURL(srv.url("/old.html")), -1);
     EXPECT_EQ(m.Progress(), 100);
+}
+
+// The workers check every HTML page while they crawl, at the same time, each
+// page's findings landing on its own item; an empty page is marked as such.
+TEST_F(Crawler, ValidatesEveryHTMLPageOnItsWorker)
+{
+    QList<QByteArray> links;
+    QHash<QString, QByteArray> pages;
+    for (int i = 1; i <= 12; ++i) {
+        const QByteArray path = "/v/" + QByteArray::number(i) + ".html";
+        QByteArray page = "<html><head><title>p</title></head><body>\n";
+        for (int k = 0; k < i; ++k)
+            page += "<p><b>x</p><img src=\"i.png\">\n";
+        if (i % 3 == 0)
+            page += "<foo>unknown</foo>\n";
+        links << path;
+        pages.insert(QString::fromLatin1(path), page + "</body></html>\n");
+        srv.route(QString::fromLatin1(path), HttpReply::html(pages.value(QString::fromLatin1(path))));
+    }
+    links << "/v/empty.html";
+    srv.route("/v/empty.html", HttpReply::html(QByteArray()));
+    pages.insert(QStringLiteral("/v/0.html"), LinkPage(links));
+    srv.route("/v/0.html", HttpReply::html(pages.value(QStringLiteral("/v/0.html"))));
+
+    TLinkCheckManager m;
+    m.HTMLValidator = true;
+    m.MaxThreadsCount = 6;
+    crawl(m, "/v/0.html");
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 14);
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        TXMLUrlItem *page = item(m, srv.url(it.key()));
+        ASSERT_TRUE(page);
+        auto *info = qobject_cast<TValidationInfo *>(page->ExtraData());
+        ASSERT_TRUE(info) << it.key().toStdString();
+        QByteArray findings;
+        ASSERT_EQ(vx::checkHtml(it.value(), QStringLiteral("utf8"), findings), 0u);
+        TValidationInfo expected;
+        int lines = 0;
+        ReadValidatorFindings(findings, expected, lines);
+        EXPECT_GT(lines, 0) << it.key().toStdString();
+        EXPECT_EQ(page->ErrorsCount, lines) << it.key().toStdString();
+        EXPECT_EQ(info->ErrorCount(), expected.ErrorCount()) << it.key().toStdString();
+        EXPECT_EQ(info->WarningCount(), expected.WarningCount()) << it.key().toStdString();
+        EXPECT_EQ(info->Filename, page->Loc);
+        EXPECT_FALSE(info->FileIsEmpty);
+    }
+    auto *empty = qobject_cast<TValidationInfo *>(item(m, srv.url("/v/empty.html"))->ExtraData());
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->FileIsEmpty);
+    EXPECT_EQ(empty->Details()->Count(), 0);
 }

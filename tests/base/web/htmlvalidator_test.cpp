@@ -1,4 +1,4 @@
-// HTML validation by tidy: reading its findings, and real runs on broken pages.
+// HTML validation: reading the findings, and real checks of broken pages.
 #include "web/ztHTMLValidator.h"
 
 #include "core/ztGlobals.h"
@@ -7,10 +7,15 @@
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 TEST(HTMLValidator, FindingLines)
 {
@@ -118,8 +123,7 @@ TEST(HTMLValidator, FindingsOfRealTidyRuns)
     int n = 0;
     for (const Case &c : cases) {
         const QString page = env.writeFile(QStringLiteral("cache/page%1").arg(++n), c.page);
-        const QString errors = ValidatorErrorFile(quint64(n));
-        EXPECT_TRUE(errors.startsWith(vx::privateTempFolder())) << errors.toStdString();
+        const QString errors = env.path(QStringLiteral("errors%1.txt").arg(n));
         ASSERT_EQ(RunHTMLValidator(page, errors, QString::fromLatin1(c.encoding)), 0u) << c.name;
         TValidationInfo info;
         int count = 0;
@@ -150,7 +154,9 @@ TEST(HTMLValidator, CountsAgreeWithTidysOwnSummary)
         "<html><head><title>t</title></head><body>\n<foo>a</foo>\n<p><b>b</p>\n"
         "<img src=\"a.png\">\n<bar></bar>\n</body></html>\n");
     QProcess tidy;
-    tidy.start(vx::htmlCheckerOptions().program,
+    if (!QFileInfo(QStringLiteral("/usr/bin/tidy")).isExecutable())
+        GTEST_SKIP() << "the tidy program is not installed";
+    tidy.start(QStringLiteral("/usr/bin/tidy"),
                {"-language", "en", "-errors", "--gnu-emacs", "no", "--input-encoding", "utf8", page});
     ASSERT_TRUE(tidy.waitForFinished(60000));
     const QString summary = QString::fromUtf8(tidy.readAllStandardError());
@@ -161,11 +167,61 @@ TEST(HTMLValidator, CountsAgreeWithTidysOwnSummary)
     ASSERT_GT(warnings, 0);
     ASSERT_GT(errors, 0);
 
-    const QString findings = ValidatorErrorFile(99);
-    ASSERT_EQ(RunHTMLValidator(page, findings, "utf8"), 0u);
     TValidationInfo info;
     int count = 0;
-    ASSERT_TRUE(ReadValidatorErrorFile(findings, info, count));
+    ASSERT_EQ(ValidateHTMLFile(page, "utf8", info, count), 0u);
     EXPECT_EQ(info.ErrorCount(), errors) << summary.toStdString();
     EXPECT_EQ(info.WarningCount(), warnings) << summary.toStdString();
+}
+
+// The crawler's workers check pages at the same time: each check has its own
+// checker document, so every page gets the findings it gets alone.
+TEST(HTMLValidator, WorkersCheckingAtOnceGetTheirOwnFindings)
+{
+    vx::test::TestEnv env;
+    QStringList pages;
+    QList<QByteArray> alone;
+    for (int i = 0; i < 16; ++i) {
+        QByteArray page = "<html><head><title>t</title></head><body>\n";
+        for (int k = 0; k <= i; ++k)
+            page += "<p><b>x" + QByteArray::number(k) + "</p>\n<img src=\"i.png\">\n";
+        if (i % 2)
+            page.prepend("<!DOCTYPE html>\n");
+        pages << env.writeFile(QStringLiteral("cache/p%1.html").arg(i), page);
+        QByteArray findings;
+        ASSERT_EQ(vx::checkHtml(page, QStringLiteral("utf8"), findings), 0u);
+        alone << findings;
+    }
+    std::vector<std::unique_ptr<QThread>> workers;
+    QList<QList<QByteArray>> found(8);
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back(QThread::create([&, w] {
+            for (int round = 0; round < 5; ++round)
+                for (const QString &page : pages) {
+                    QByteArray findings;
+                    vx::checkHtmlFile(page, QStringLiteral("utf8"), findings);
+                    found[w] << findings;
+                }
+        }));
+    for (auto &t : workers)
+        t->start();
+    for (auto &t : workers)
+        t->wait();
+    for (int w = 0; w < 8; ++w) {
+        ASSERT_EQ(found[w].size(), 5 * pages.size());
+        for (int i = 0; i < found[w].size(); ++i)
+            EXPECT_EQ(found[w][i], alone[i % pages.size()]) << "worker " << w << " page " << i % pages.size();
+    }
+}
+
+TEST(HTMLValidator, PageThatCannotBeReadLeavesTheResultAlone)
+{
+    vx::test::TestEnv env;
+    TValidationInfo info;
+    info.Details()->Add(new TValidationDetail);
+    int count = 7;
+    EXPECT_EQ(ValidateHTMLFile(env.path(QStringLiteral("cache/gone.html")), QStringLiteral("utf8"), info, count),
+              vx::hceFileNotFound);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(info.Details()->Count(), 1);
 }

@@ -69,8 +69,6 @@ TEST_F(HTMLEditorTest, BrokenLinkRepairedAndCopiedToTheLocalSite)
 
 TEST_F(HTMLEditorTest, ValidatorPlacesTheCaretOnceThenOnTheFirstFinding)
 {
-    if (!QFileInfo::exists(vx::htmlCheckerOptions().program))
-        GTEST_SKIP() << "tidy is not installed";
     const QString work = env.writeFile(QStringLiteral("work/page.html"),
                                        "<html>\n<head><title>t</title></head>\n<body>\n<p>\n<img src=\"x\">\n"
                                        "<p>\n<p>\n<p>\n<p>\n<p>\n<p>\n<p>a</body></html>\n");

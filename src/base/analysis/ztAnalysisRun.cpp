@@ -181,7 +181,6 @@ TAnalysisRun::TResult TAnalysisRun::Start()
 
 void TAnalysisRun::run()
 {
-    TSiteAnalysisItem *analysis = m_project->AnalysisItem();
     FItemsCount = FErrorsCount = FWarningsCount = 0;
     // Groups and checks only: the checks replace the sub-item nodes below
     // them while the run walks this list.
@@ -197,16 +196,24 @@ void TAnalysisRun::run()
 
     startCrawlEarly(nodes);
     try {
-        loadCurrentProject();
+        runNodes(nodes, total);
     } catch (...) {
+        // Ended before the technical group took the crawl (a stop, a failed
+        // home page or an earlier group): the stored crawl stays.
         dropEarlyCrawl();
         throw;
     }
+}
+
+void TAnalysisRun::runNodes(const QList<TAnalysisNode *> &ANodes, int ATotal)
+{
+    TSiteAnalysisItem *analysis = m_project->AnalysisItem();
+    loadCurrentProject();
     analysis->Status = visActive;
     FTop10Analized = false;
 
     int done = 0;
-    for (TAnalysisNode *node : nodes) {
+    for (TAnalysisNode *node : ANodes) {
         WaitStep();
         const int level = node->Level();
         if (level == 0 && node->IsChecked()) {
@@ -216,7 +223,7 @@ void TAnalysisRun::run()
             // The overall bar counts finished items: full only after the last.
             AnalyzeItem(node, node->Item);
             ++done;
-            Progress(QString(), QString(), -1, 0, done, total);
+            Progress(QString(), QString(), -1, 0, done, ATotal);
         }
         if (!m_project)
             throw vx::SilentAbort();

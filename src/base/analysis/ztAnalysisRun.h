@@ -157,6 +157,7 @@ private:
     void run();
     void loadCurrentProject();
     void startCrawlEarly(const QList<TAnalysisNode *> &ANodes);
+    void runNodes(const QList<TAnalysisNode *> &ANodes, int ATotal);
     void dropEarlyCrawl();
     void prepareGroup(TsviValueItem *AGroup);
     bool complete(); // false when the project or the crawl could not be saved

@@ -254,21 +254,28 @@ QString NormalizeKeywordText(const QString &Text)
 {
     const QString lower = QLocale().toLower(Text);
     // One pass: delimiters become blanks, each run of blanks one blank, and
-    // the German umlauts and sharp s their two-letter forms.
-    QString s;
-    s.reserve(lower.size());
-    for (QChar c : lower) {
-        if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
-            c = QLatin1Char(' ');
-        if (c == QLatin1Char(' ')) {
-            if (s.isEmpty() || s.back() != c)
-                s += c;
-        } else if (const char *pair = twoLetterForm(c.unicode())) {
-            s += QLatin1String(pair);
+    // the German umlauts and sharp s their two-letter forms. Page bodies run
+    // to megabytes: written straight into a buffer of the largest size needed.
+    const qsizetype pairs =
+        std::count_if(lower.cbegin(), lower.cend(), [](QChar c) { return twoLetterForm(c.unicode()) != nullptr; });
+    QString s(lower.size() + pairs, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    char16_t *const begin = out;
+    for (const QChar ch : lower) {
+        char16_t c = ch.unicode();
+        if (c < 32 || isWordDelimiter(c))
+            c = u' ';
+        if (c == u' ') {
+            if (out == begin || out[-1] != c)
+                *out++ = c;
+        } else if (const char *pair = twoLetterForm(c)) {
+            *out++ = char16_t(pair[0]);
+            *out++ = char16_t(pair[1]);
         } else {
-            s += c;
+            *out++ = c;
         }
     }
+    s.truncate(out - begin);
     return s;
 }
 

@@ -186,19 +186,25 @@ void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, 
 // A link entry is "[target] - text": the whole target with its "[" (AText
 // false), or the part from "] - " on; the entry whole when it has no "] - ".
 // Each entry is read once, so the hit count is that of the page's links.
-QString linkPart(const QString &AEntry, bool AText)
+QStringView linkPart(const QString &AEntry, bool AText)
 {
     const qsizetype at = AEntry.indexOf(QLatin1String("] - "));
     if (at < 0)
         return AEntry;
-    return AText ? AEntry.mid(at) : AEntry.left(at);
+    return AText ? QStringView(AEntry).mid(at) : QStringView(AEntry).left(at);
 }
 
 QString linkParts(const QStringList &ALinks, bool AText)
 {
-    QString result;
+    qsizetype size = 0;
     for (const QString &entry : ALinks)
-        result += linkPart(entry, AText) + QLatin1Char('\n');
+        size += entry.size() + 1;
+    QString result;
+    result.reserve(size);
+    for (const QString &entry : ALinks) {
+        result += linkPart(entry, AText);
+        result += QLatin1Char('\n');
+    }
     return result;
 }
 

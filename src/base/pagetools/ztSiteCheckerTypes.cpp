@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -436,6 +437,9 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
     page.isFile = vx::crackUrl(r.url, own, true) && own.isFile();
     page.domain = ExtractDomainName(own.host.toLower(), m_rules.scanSubDomains);
     QHash<QString, std::size_t> index; // lower-case URL -> links index
+    std::optional<TSameHostTest> toTarget;
+    if (!m_targetURL.isEmpty())
+        toTarget.emplace(m_targetURL);
     for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
         const auto kind = TLinkTag(k);
         if (!m_reportLinks.Contains(kind))
@@ -458,15 +462,20 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
             if (EmbeddedLinkTags.Contains(kind))
                 found.Embedded = true;
             found.Refs.push_back({ta.Tag, anchor, rel});
+            const bool nofollow = rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive);
+            if (!nofollow && !toTarget)
+                continue;
             vx::UrlParts lp;
-            const bool internal = vx::crackUrl(link, lp, true)
-                                  && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
-                                             .compare(page.domain, Qt::CaseInsensitive)
-                                         == 0;
-            if (internal && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
+            if (!vx::crackUrl(link, lp, true))
+                continue;
+            if (nofollow
+                && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive)
+                       == 0)
                 ++r.page.NoFollowCount;
-            if (!m_targetURL.isEmpty() && SameHost(link, m_targetURL))
-                r.page.AncorText += anchor + QChar(1);
+            if (toTarget && toTarget->Matches(lp)) {
+                r.page.AncorText += anchor;
+                r.page.AncorText += QChar(1);
+            }
         }
     }
 }

@@ -124,6 +124,8 @@ TEST_F(SiteCheckCrawl, PageData)
     EXPECT_TRUE(p->NoFrames);
     // Only the internal NOFOLLOW link counts.
     EXPECT_EQ(p->NoFollowCount, 1);
+    // Each followed link to the crawled host leaves its text (the frame has none).
+    EXPECT_EQ(p->AncorText, QStringLiteral("query\u0001nf\u0001\u0001"));
     EXPECT_TRUE(p->Body.contains(QLatin1String("Main head")));
     EXPECT_TRUE(p->HasPage());
     EXPECT_TRUE(QFile::exists(p->CachedFile));

@@ -440,6 +440,25 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
     std::optional<TSameHostTest> toTarget;
     if (!m_targetURL.isEmpty())
         toTarget.emplace(m_targetURL);
+    // Where the first spelling of each link points; pages link the same
+    // address many times (with other fragments), so it is read once.
+    struct Host
+    {
+        bool inDomain = false;
+        bool target = false;
+    };
+    std::vector<Host> hosts;
+    const auto hostOf = [&](const QString &link) {
+        Host h;
+        vx::UrlParts lp;
+        if (vx::crackUrl(link, lp, true)) {
+            h.inDomain = ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
+                             .compare(page.domain, Qt::CaseInsensitive)
+                         == 0;
+            h.target = toTarget && toTarget->Matches(lp);
+        }
+        return h;
+    };
     for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
         const auto kind = TLinkTag(k);
         if (!m_reportLinks.Contains(kind))
@@ -457,22 +476,17 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
             if (it == index.constEnd()) {
                 it = index.insert(key, r.links.size());
                 r.links.push_back(TFoundLink{link, false, {}});
+                hosts.push_back(hostOf(link));
             }
             TFoundLink &found = r.links[*it];
             if (EmbeddedLinkTags.Contains(kind))
                 found.Embedded = true;
             found.Refs.push_back({ta.Tag, anchor, rel});
-            const bool nofollow = rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive);
-            if (!nofollow && !toTarget)
-                continue;
-            vx::UrlParts lp;
-            if (!vx::crackUrl(link, lp, true))
-                continue;
-            if (nofollow
-                && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains).compare(page.domain, Qt::CaseInsensitive)
-                       == 0)
+            // The host's case may differ from the first spelling's.
+            const Host host = link == found.URL ? hosts[*it] : hostOf(link);
+            if (host.inDomain && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
                 ++r.page.NoFollowCount;
-            if (toTarget && toTarget->Matches(lp)) {
+            if (host.target) {
                 r.page.AncorText += anchor;
                 r.page.AncorText += QChar(1);
             }

@@ -49,6 +49,19 @@ void postMessage(TLinkCheckWindow *window, int message, TSiteCheckUrlItem *item)
         Qt::QueuedConnection);
 }
 
+// A line of the page's heading, image and link lists: "[what] - text", built
+// directly in a string of its size (a page has thousands of them).
+QString listLine(const QString &what, const QString &text)
+{
+    QString line;
+    line.reserve(what.size() + text.size() + 5); // kept: no room to spare
+    line += QLatin1Char('[');
+    line += what;
+    line += QLatin1String("] - ");
+    line += text;
+    return line;
+}
+
 QStringList withoutDuplicates(const QStringList &lines)
 {
     QStringList out;
@@ -379,7 +392,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         else if (level == 3)
             ++p.H3;
         if (text.size() > 1)
-            p.HNs << QStringLiteral("[H%1] - %2").arg(level).arg(text);
+            p.HNs << listLine(QLatin1Char('H') + QString::number(level), text);
     }
     for (const std::vector<int> *list : {&scan.bolds, &scan.strongs})
         for (const int b : *list)
@@ -393,7 +406,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         const TCaptureScan::Tag &node = tag(i);
         const QString src = decode(node.param(u"src").trimmed());
         if (!src.isEmpty()) {
-            const QString line = QStringLiteral("[%1] - %2").arg(src, decode(node.param(u"alt").trimmed()));
+            const QString line = listLine(src, decode(node.param(u"alt").trimmed()));
             if (!alts.contains(line)) {
                 alts.insert(line);
                 p.Alts << line;
@@ -414,7 +427,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
     for (const int a : scan.anchors) {
         const QString raw = tag(a).param(u"href");
         if (const QString href = decode(raw.trimmed()); !href.isEmpty())
-            p.Links << QStringLiteral("[%1] - %2").arg(href, inner(a).trimmed());
+            p.Links << listLine(href, inner(a).trimmed());
         if (raw.contains(QLatin1Char('?')))
             ++p.SessionIDCount;
     }

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -768,18 +769,25 @@ const char *const kLatin1EntityNames[] = {
     "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
     "yacute", "thorn", "yuml"};
 
-const QHash<QString, QChar> &entityTable()
+// Keyed by views of names kept for good, so that a page's references are
+// looked up without a copy of each.
+const QHash<QStringView, QChar> &entityTable()
 {
-    static const QHash<QString, QChar> table = [] {
-        QHash<QString, QChar> t;
-        t.insert(QStringLiteral("nbsp"), QLatin1Char(' '));
-        t.insert(QStringLiteral("amp"), QLatin1Char('&'));
-        t.insert(QStringLiteral("lt"), QLatin1Char('<'));
-        t.insert(QStringLiteral("gt"), QLatin1Char('>'));
-        t.insert(QStringLiteral("euro"), QChar(0x20AC));
+    static const std::vector<std::pair<QString, QChar>> entries = [] {
+        std::vector<std::pair<QString, QChar>> e{
+            {QStringLiteral("nbsp"), QLatin1Char(' ')}, {QStringLiteral("amp"), QLatin1Char('&')},
+            {QStringLiteral("lt"), QLatin1Char('<')},   {QStringLiteral("gt"), QLatin1Char('>')},
+            {QStringLiteral("euro"), QChar(0x20AC)},
+        };
         static_assert(std::size(kLatin1EntityNames) == 95);
         for (int i = 0; i < 95; ++i)
-            t.insert(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
+            e.emplace_back(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
+        return e;
+    }();
+    static const QHash<QStringView, QChar> table = [] {
+        QHash<QStringView, QChar> t;
+        for (const auto &[name, c] : entries)
+            t.insert(name, c);
         return t;
     }();
     return table;
@@ -830,7 +838,7 @@ QString DecodeHTMLEntities(const QString &text, bool utf8)
     const QString source = utf8 ? QString::fromUtf8(toSystemCodePage(text)) : text;
     const auto &table = entityTable();
     return replaceReferences(source, [&](QStringView name) -> std::optional<QChar> {
-        const auto it = table.constFind(name.toString());
+        const auto it = table.constFind(name);
         if (it == table.constEnd())
             return std::nullopt;
         return *it;

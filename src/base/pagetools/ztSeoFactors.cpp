@@ -198,7 +198,7 @@ void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, 
 // Each entry is read once, so the hit count is that of the page's links.
 QStringView linkPart(const QString &AEntry, bool AText)
 {
-    const qsizetype at = AEntry.indexOf(QLatin1String("] - "));
+    const qsizetype at = QStringView(AEntry).indexOf(u"] - ");
     if (at < 0)
         return AEntry;
     return AText ? QStringView(AEntry).mid(at) : QStringView(AEntry).left(at);

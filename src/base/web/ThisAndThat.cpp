@@ -749,8 +749,21 @@ QString URLDecodeString(const QByteArray &bytes, bool utf8)
 QString URLDecodeText(const QString &text, bool utf8, bool keepPlus)
 {
     QByteArray bytes = toSystemCodePage(text);
-    if (keepPlus)
-        bytes.replace('+', "%2B"); // no other character becomes a "+" byte
+    // No other character becomes a "+" byte.
+    if (const qsizetype plus = keepPlus ? bytes.count('+') : 0; plus > 0) {
+        QByteArray escaped(bytes.size() + 2 * plus, Qt::Uninitialized);
+        char *o = escaped.data();
+        for (const char c : std::as_const(bytes)) {
+            if (c == '+') {
+                *o++ = '%';
+                *o++ = '2';
+                *o++ = 'B';
+            } else {
+                *o++ = c;
+            }
+        }
+        bytes = escaped;
+    }
     return DecodeNumericEntities(DecodeHTMLEntities(URLDecodeString(bytes, utf8), false));
 }
 

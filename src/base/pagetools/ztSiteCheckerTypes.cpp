@@ -208,7 +208,9 @@ private:
     void checkAbort();
     bool stopRequested() const;
     void parse(const QByteArray &bytes);
-    void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8);
+    // anchorTexts: the decoded texts of scan.anchors read so far.
+    void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8,
+                      const std::vector<std::optional<QString>> &anchorTexts);
     void rate();
     void syncToItem();
     void DoTerminate();
@@ -424,10 +426,13 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
     p.ExternalScripts = scan.externalScripts;
     p.EmbeddedCSSs = scan.embeddedCSS;
     p.ExternalCSS = scan.externalCSS;
-    for (const int a : scan.anchors) {
+    // The anchors' texts are read once, here or for the page's links.
+    std::vector<std::optional<QString>> anchorTexts(scan.anchors.size());
+    for (std::size_t n = 0; n < scan.anchors.size(); ++n) {
+        const int a = scan.anchors[n];
         const QString raw = tag(a).param(u"href");
         if (const QString href = decode(raw.trimmed()); !href.isEmpty())
-            p.Links << listLine(href, inner(a).trimmed());
+            p.Links << listLine(href, anchorTexts[n].emplace(inner(a)).trimmed());
         if (raw.contains(QLatin1Char('?')))
             ++p.SessionIDCount;
     }
@@ -438,11 +443,17 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
-    collectLinks(scan, baseURL, utf8);
+    collectLinks(scan, baseURL, utf8, anchorTexts);
+    // The page data stays with the item for the whole crawl: no room to spare.
+    for (QStringList *list : {&p.H1s, &p.HNs, &p.Alts, &p.Links, &p.Bolds, &p.Comments, &p.DuplicatedMeta})
+        list->squeeze();
+    p.AncorText.squeeze();
+    p.Body.squeeze();
     checkAbort();
 }
 
-void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8)
+void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8,
+                                    const std::vector<std::optional<QString>> &anchorTexts)
 {
     vx::UrlParts own;
     TCrawlLinkPage page;
@@ -477,12 +488,14 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
         if (!m_reportLinks.Contains(kind))
             continue;
         const TTagAttrib &ta = LinkTagAttribs[k];
-        for (const int i : scan.byKind[k]) {
-            const TCaptureScan::Tag &node = scan.tags[std::size_t(i)];
+        const bool anchors = scan.byKind[k] == scan.anchors;
+        for (std::size_t n = 0; n < scan.byKind[k].size(); ++n) {
+            const TCaptureScan::Tag &node = scan.tags[std::size_t(scan.byKind[k][n])];
             const QString link = CrawlLinkURL(m_rules, page, DecodePageValue(node.param(ta.Attrib), utf8), kind);
             if (link.isEmpty())
                 continue;
-            const QString anchor = DecodePageValue(scan.innerText(node), utf8);
+            const QString anchor = anchors && anchorTexts[n] ? *anchorTexts[n]
+                                                             : DecodePageValue(scan.innerText(node), utf8);
             const QString rel = node.param(u"rel").trimmed();
             const QString key = link.toLower();
             auto it = index.constFind(key);

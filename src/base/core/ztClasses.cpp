@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <cmath>
 
@@ -252,23 +253,39 @@ const char *twoLetterForm(char16_t c)
 
 QString NormalizeKeywordText(const QString &Text)
 {
+    // What each of the first 256 characters becomes: a blank for control
+    // characters and delimiters, 0 for the German umlauts and sharp s (their
+    // two-letter forms), else itself.
+    static const std::array<char16_t, 256> mapped = [] {
+        std::array<char16_t, 256> m{};
+        for (char16_t c = 0; c < 256; ++c)
+            m[c] = c < 32 || isWordDelimiter(c) ? u' ' : twoLetterForm(c) ? u'\0' : c;
+        return m;
+    }();
     const QString lower = QLocale().toLower(Text);
     // One pass: delimiters become blanks, each run of blanks one blank, and
-    // the German umlauts and sharp s their two-letter forms.
-    QString s;
-    s.reserve(lower.size());
-    for (QChar c : lower) {
-        if (c.unicode() < 32 || isWordDelimiter(c.unicode()))
-            c = QLatin1Char(' ');
-        if (c == QLatin1Char(' ')) {
-            if (s.isEmpty() || s.back() != c)
-                s += c;
-        } else if (const char *pair = twoLetterForm(c.unicode())) {
-            s += QLatin1String(pair);
+    // the German umlauts and sharp s their two-letter forms. Page bodies run
+    // to megabytes: written straight into a buffer of the largest size needed.
+    const qsizetype pairs = std::count_if(lower.cbegin(), lower.cend(), [](QChar c) {
+        return c.unicode() < 256 && mapped[c.unicode()] == u'\0';
+    });
+    QString s(lower.size() + pairs, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    char16_t *const begin = out;
+    for (const QChar ch : lower) {
+        const char16_t c = ch.unicode() < 256 ? mapped[ch.unicode()] : ch.unicode();
+        if (c == u' ') {
+            if (out == begin || out[-1] != c)
+                *out++ = c;
+        } else if (c == u'\0') {
+            const char *pair = twoLetterForm(ch.unicode());
+            *out++ = char16_t(pair[0]);
+            *out++ = char16_t(pair[1]);
         } else {
-            s += c;
+            *out++ = c;
         }
     }
+    s.truncate(out - begin);
     return s;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -142,7 +143,16 @@ struct TFactorInput
     const TSeoPageData &Page;
     QString Keyword;       // the primary keyword
     QStringList Words;     // its words
+    // The body's word count, counted once for the factors that read it.
+    mutable std::optional<qint64> BodyWords;
 };
+
+qint64 bodyWords(const TFactorInput &AIn)
+{
+    if (!AIn.BodyWords)
+        AIn.BodyWords = CountWords(AIn.Page.Body);
+    return *AIn.BodyWords;
+}
 
 // The keyword match of a text: the share of the keyword's words it holds.
 // Without keywords there is nothing to match: 0 and the advice to define
@@ -186,19 +196,25 @@ void matchMeta(TFactorResult &R, const TFactorInput &AIn, const QString &AText, 
 // A link entry is "[target] - text": the whole target with its "[" (AText
 // false), or the part from "] - " on; the entry whole when it has no "] - ".
 // Each entry is read once, so the hit count is that of the page's links.
-QString linkPart(const QString &AEntry, bool AText)
+QStringView linkPart(const QString &AEntry, bool AText)
 {
-    const qsizetype at = AEntry.indexOf(QLatin1String("] - "));
+    const qsizetype at = QStringView(AEntry).indexOf(u"] - ");
     if (at < 0)
         return AEntry;
-    return AText ? AEntry.mid(at) : AEntry.left(at);
+    return AText ? QStringView(AEntry).mid(at) : QStringView(AEntry).left(at);
 }
 
 QString linkParts(const QStringList &ALinks, bool AText)
 {
-    QString result;
+    qsizetype size = 0;
     for (const QString &entry : ALinks)
-        result += linkPart(entry, AText) + QLatin1Char('\n');
+        size += entry.size() + 1;
+    QString result;
+    result.reserve(size);
+    for (const QString &entry : ALinks) {
+        result += linkPart(entry, AText);
+        result += QLatin1Char('\n');
+    }
     return result;
 }
 
@@ -402,7 +418,7 @@ void bodyKeywords(TFactorResult &R, const TFactorInput &AIn)
         return;
     }
     const QString &body = AIn.Page.Body;
-    const qint64 words = CountWords(body);
+    const qint64 words = bodyWords(AIn);
     const qint64 hits = CountKeywordWords(body, AIn.Keyword);
     const double density = words > 0 ? double(hits) * 100.0 / double(words) : 0.0;
     const double wdf = words >= 2 ? std::log2(double(hits + 1)) / std::log2(double(words)) : 0.0;
@@ -713,7 +729,7 @@ bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
         imageAlts(R, AIn);
         return true;
     case 0x753: {
-        const qint64 words = CountWords(page.Body);
+        const qint64 words = bodyWords(AIn);
         R.Value = words > 300 ? 100 : words / 3;
         R.Data = text("IDS_37", {num(words)});
         if (R.Value < 75)
@@ -742,8 +758,8 @@ bool giveUp(TSeoFactorRating &R, const QString &AReason, QString *ALastError)
 }
 
 // The rating of one factor (by ID) for the page; false when it gave up.
-bool rateFactor(TSeoFactorRating &R, bool AExcluded, const TSeoPageData &APage, const QStringList &AWords,
-                const TSeoCancel &ACancel, QString *ALastError)
+bool rateFactor(TSeoFactorRating &R, bool AExcluded, const TFactorInput &AIn, const TSeoCancel &ACancel,
+                QString *ALastError)
 {
     R.Recommendation = text("IDS_179");
     if (AExcluded) {
@@ -761,14 +777,13 @@ bool rateFactor(TSeoFactorRating &R, bool AExcluded, const TSeoPageData &APage, 
     const TSeoFactorDef *def = findDef(R.ID);
     if (!def)
         return giveUp(R, text("IDS_UnknownFactor", {num(R.ID)}), ALastError);
-    if (def->NeedsPage && !APage.HasPage())
+    if (def->NeedsPage && !AIn.Page.HasPage())
         return giveUp(R, text("IDS_NoPage"), ALastError);
 
     TFactorResult result;
     result.Recommendation = R.Recommendation;
     try {
-        const TFactorInput input{APage, APage.PrimaryKeyword, AWords};
-        computeFactor(def->ID, input, result);
+        computeFactor(def->ID, AIn, result);
     } catch (const vx::Error &e) {
         return giveUp(R, e.message(), ALastError);
     } catch (const std::exception &e) {
@@ -796,6 +811,20 @@ void applyRating(TsviValueItem *AItem, const TSeoFactorRating &R)
     AItem->Failed = R.Failed;
     AItem->Status = R.Status;
     AItem->OptimizationStatus = R.OptimizationStatus;
+}
+
+TFactorInput factorInput(const TSeoPageData &APage)
+{
+    return {APage, APage.PrimaryKeyword, SeoAllOptimKeywords(APage)};
+}
+
+bool analyzeItem(TsviValueItem *AItem, const TFactorInput &AIn, const TSeoCancel &ACancel, QString *ALastError)
+{
+    TSeoFactorRating rating;
+    rating.ID = AItem->ID;
+    const bool done = rateFactor(rating, AItem->OptimizationStatus == osExcluded, AIn, ACancel, ALastError);
+    applyRating(AItem, rating);
+    return done;
 }
 
 // The factors of a tree in rating order.
@@ -854,18 +883,14 @@ bool AnalyzeSeoItem(TsviValueItem *AItem, const TSeoPageData &APage, const TSeoC
 {
     if (!AItem)
         return false;
-    TSeoFactorRating rating;
-    rating.ID = AItem->ID;
-    const bool done = rateFactor(rating, AItem->OptimizationStatus == osExcluded, APage, SeoAllOptimKeywords(APage),
-                                 ACancel, ALastError);
-    applyRating(AItem, rating);
-    return done;
+    return analyzeItem(AItem, factorInput(APage), ACancel, ALastError);
 }
 
 void AnalyseSeoPage(TsviValueItems *ATree, TSeoPageData &APage, const TSeoCancel &ACancel, QString *ALastError)
 {
     APage.OptimKeywordsUsed = SeoOptimKeywordsUsed(APage.OptimKeywords);
-    forEachFactor(ATree, [&](TsviValueItem *AItem) { AnalyzeSeoItem(AItem, APage, ACancel, ALastError); });
+    const TFactorInput input = factorInput(APage);
+    forEachFactor(ATree, [&](TsviValueItem *AItem) { analyzeItem(AItem, input, ACancel, ALastError); });
     APage.Rating = SeoPageRating(ATree);
 }
 
@@ -919,11 +944,11 @@ bool RateSeoFactors(const TSeoPageData &APage, const QSet<int> &AExcluded, const
     bool stopped = false;
     ARatings.clear();
     ARatings.reserve(factorDefs().size());
-    const QStringList words = SeoAllOptimKeywords(APage);
+    const TFactorInput input = factorInput(APage);
     for (const TSeoFactorDef &def : factorDefs()) {
         TSeoFactorRating &rating = ARatings.emplace_back();
         rating.ID = def.ID;
-        rateFactor(rating, AExcluded.contains(def.ID), APage, words, {}, nullptr);
+        rateFactor(rating, AExcluded.contains(def.ID), input, {}, nullptr);
         if (ACancel && ACancel()) {
             stopped = true;
             break;

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -46,6 +47,19 @@ void postMessage(TLinkCheckWindow *window, int message, TSiteCheckUrlItem *item)
                 m->handleEvent(message, it.data());
         },
         Qt::QueuedConnection);
+}
+
+// A line of the page's heading, image and link lists: "[what] - text", built
+// directly in a string of its size (a page has thousands of them).
+QString listLine(const QString &what, const QString &text)
+{
+    QString line;
+    line.reserve(what.size() + text.size() + 5); // kept: no room to spare
+    line += QLatin1Char('[');
+    line += what;
+    line += QLatin1String("] - ");
+    line += text;
+    return line;
 }
 
 QStringList withoutDuplicates(const QStringList &lines)
@@ -194,7 +208,9 @@ private:
     void checkAbort();
     bool stopRequested() const;
     void parse(const QByteArray &bytes);
-    void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8);
+    // anchorTexts: the decoded texts of scan.anchors read so far.
+    void collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8,
+                      const std::vector<std::optional<QString>> &anchorTexts);
     void rate();
     void syncToItem();
     void DoTerminate();
@@ -378,7 +394,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         else if (level == 3)
             ++p.H3;
         if (text.size() > 1)
-            p.HNs << QStringLiteral("[H%1] - %2").arg(level).arg(text);
+            p.HNs << listLine(QLatin1Char('H') + QString::number(level), text);
     }
     for (const std::vector<int> *list : {&scan.bolds, &scan.strongs})
         for (const int b : *list)
@@ -392,7 +408,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         const TCaptureScan::Tag &node = tag(i);
         const QString src = decode(node.param(u"src").trimmed());
         if (!src.isEmpty()) {
-            const QString line = QStringLiteral("[%1] - %2").arg(src, decode(node.param(u"alt").trimmed()));
+            const QString line = listLine(src, decode(node.param(u"alt").trimmed()));
             if (!alts.contains(line)) {
                 alts.insert(line);
                 p.Alts << line;
@@ -410,10 +426,13 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
     p.ExternalScripts = scan.externalScripts;
     p.EmbeddedCSSs = scan.embeddedCSS;
     p.ExternalCSS = scan.externalCSS;
-    for (const int a : scan.anchors) {
+    // The anchors' texts are read once, here or for the page's links.
+    std::vector<std::optional<QString>> anchorTexts(scan.anchors.size());
+    for (std::size_t n = 0; n < scan.anchors.size(); ++n) {
+        const int a = scan.anchors[n];
         const QString raw = tag(a).param(u"href");
         if (const QString href = decode(raw.trimmed()); !href.isEmpty())
-            p.Links << QStringLiteral("[%1] - %2").arg(href, inner(a).trimmed());
+            p.Links << listLine(href, anchorTexts[n].emplace(inner(a)).trimmed());
         if (raw.contains(QLatin1Char('?')))
             ++p.SessionIDCount;
     }
@@ -424,11 +443,17 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
-    collectLinks(scan, baseURL, utf8);
+    collectLinks(scan, baseURL, utf8, anchorTexts);
+    // The page data stays with the item for the whole crawl: no room to spare.
+    for (QStringList *list : {&p.H1s, &p.HNs, &p.Alts, &p.Links, &p.Bolds, &p.Comments, &p.DuplicatedMeta})
+        list->squeeze();
+    p.AncorText.squeeze();
+    p.Body.squeeze();
     checkAbort();
 }
 
-void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8)
+void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL, bool utf8,
+                                    const std::vector<std::optional<QString>> &anchorTexts)
 {
     vx::UrlParts own;
     TCrawlLinkPage page;
@@ -436,37 +461,61 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
     page.isFile = vx::crackUrl(r.url, own, true) && own.isFile();
     page.domain = ExtractDomainName(own.host.toLower(), m_rules.scanSubDomains);
     QHash<QString, std::size_t> index; // lower-case URL -> links index
+    std::optional<TSameHostTest> toTarget;
+    if (!m_targetURL.isEmpty())
+        toTarget.emplace(m_targetURL);
+    // Where the first spelling of each link points; pages link the same
+    // address many times (with other fragments), so it is read once.
+    struct Host
+    {
+        bool inDomain = false;
+        bool target = false;
+    };
+    std::vector<Host> hosts;
+    const auto hostOf = [&](const QString &link) {
+        Host h;
+        vx::UrlParts lp;
+        if (vx::crackUrl(link, lp, true)) {
+            h.inDomain = ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
+                             .compare(page.domain, Qt::CaseInsensitive)
+                         == 0;
+            h.target = toTarget && toTarget->Matches(lp);
+        }
+        return h;
+    };
     for (std::size_t k = 0; k < LinkTagAttribs.size(); ++k) {
         const auto kind = TLinkTag(k);
         if (!m_reportLinks.Contains(kind))
             continue;
         const TTagAttrib &ta = LinkTagAttribs[k];
-        for (const int i : scan.byKind[k]) {
-            const TCaptureScan::Tag &node = scan.tags[std::size_t(i)];
+        const bool anchors = scan.byKind[k] == scan.anchors;
+        for (std::size_t n = 0; n < scan.byKind[k].size(); ++n) {
+            const TCaptureScan::Tag &node = scan.tags[std::size_t(scan.byKind[k][n])];
             const QString link = CrawlLinkURL(m_rules, page, DecodePageValue(node.param(ta.Attrib), utf8), kind);
             if (link.isEmpty())
                 continue;
-            const QString anchor = DecodePageValue(scan.innerText(node), utf8);
+            const QString anchor = anchors && anchorTexts[n] ? *anchorTexts[n]
+                                                             : DecodePageValue(scan.innerText(node), utf8);
             const QString rel = node.param(u"rel").trimmed();
             const QString key = link.toLower();
             auto it = index.constFind(key);
             if (it == index.constEnd()) {
                 it = index.insert(key, r.links.size());
                 r.links.push_back(TFoundLink{link, false, {}});
+                hosts.push_back(hostOf(link));
             }
             TFoundLink &found = r.links[*it];
             if (EmbeddedLinkTags.Contains(kind))
                 found.Embedded = true;
             found.Refs.push_back({ta.Tag, anchor, rel});
-            vx::UrlParts lp;
-            const bool internal = vx::crackUrl(link, lp, true)
-                                  && ExtractDomainName(lp.host.toLower(), m_rules.scanSubDomains)
-                                             .compare(page.domain, Qt::CaseInsensitive)
-                                         == 0;
-            if (internal && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
+            // The host's case may differ from the first spelling's.
+            const Host host = link == found.URL ? hosts[*it] : hostOf(link);
+            if (host.inDomain && rel.contains(QLatin1String("nofollow"), Qt::CaseInsensitive))
                 ++r.page.NoFollowCount;
-            if (!m_targetURL.isEmpty() && SameHost(link, m_targetURL))
-                r.page.AncorText += anchor + QChar(1);
+            if (host.target) {
+                r.page.AncorText += anchor;
+                r.page.AncorText += QChar(1);
+            }
         }
     }
 }

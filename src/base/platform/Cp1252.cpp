@@ -44,14 +44,19 @@ QString fromSystemCodePage(const QByteArray &bytes)
 QByteArray toSystemCodePage(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    char *o = out.data();
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            o[n++] = char(c.unicode());
+            continue;
+        }
         // A surrogate pair is one character: one '?'.
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         const int b = systemCodePageByte(c);
-        out[n++] = b < 0 ? '?' : char(b);
+        o[n++] = b < 0 ? '?' : char(b);
     }
     out.truncate(n);
     return out;

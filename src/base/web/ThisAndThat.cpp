@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -538,12 +539,20 @@ QString ResolveURL(const QString &base, const QString &relative)
 
 bool SameHost(const QString &url1, const QString &url2)
 {
-    UrlParts p1, p2;
-    if (!crackUrl(url1, p1, true))
-        return false;
-    const QString h1 = withoutLeadingWww(p1.host);
-    const QString h2 = withoutLeadingWww(crackUrl(url2, p2, true) ? p2.host : url2);
-    return (h1.isEmpty() && h2.isEmpty()) || h1.compare(h2, Qt::CaseInsensitive) == 0;
+    UrlParts p1;
+    return crackUrl(url1, p1, true) && TSameHostTest(url2).Matches(p1);
+}
+
+TSameHostTest::TSameHostTest(const QString &url2)
+{
+    UrlParts p2;
+    m_host = withoutLeadingWww(crackUrl(url2, p2, true) ? p2.host : url2);
+}
+
+bool TSameHostTest::Matches(const UrlParts &url1) const
+{
+    const QString h1 = withoutLeadingWww(url1.host);
+    return (h1.isEmpty() && m_host.isEmpty()) || h1.compare(m_host, Qt::CaseInsensitive) == 0;
 }
 
 QString MakeRelativeURL(const QString &baseURL, const QString &url)
@@ -706,23 +715,28 @@ QByteArray URLEncode(const QString &text, bool utf8)
 
 QByteArray URLDecodeAnsi(const QByteArray &bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size());
+    // Never longer than its input: written straight into a buffer of that
+    // size (page texts run to megabytes).
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *o = out.data();
+    const char *b = bytes.constData();
+    const qsizetype n = bytes.size();
     const auto hex = [](char c) { return hexValue(QLatin1Char(c)); };
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '%' && i + 2 < bytes.size() && hex(bytes[i + 1]) >= 0 && hex(bytes[i + 2]) >= 0) {
-            out += char(hex(bytes[i + 1]) * 16 + hex(bytes[i + 2]));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = b[i];
+        if (c == '%' && i + 2 < n && hex(b[i + 1]) >= 0 && hex(b[i + 2]) >= 0) {
+            *o++ = char(hex(b[i + 1]) * 16 + hex(b[i + 2]));
             i += 2;
-        } else if (c == '%' && i + 1 < bytes.size() && bytes[i + 1] == '%') {
-            out += '%';
+        } else if (c == '%' && i + 1 < n && b[i + 1] == '%') {
+            *o++ = '%';
             ++i;
         } else if (c == '+') {
-            out += ' ';
+            *o++ = ' ';
         } else {
-            out += c;
+            *o++ = c;
         }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -732,9 +746,25 @@ QString URLDecodeString(const QByteArray &bytes, bool utf8)
     return utf8 ? QString::fromUtf8(decoded) : fromSystemCodePage(decoded);
 }
 
-QString URLDecodeText(const QString &text, bool utf8)
+QString URLDecodeText(const QString &text, bool utf8, bool keepPlus)
 {
-    return DecodeNumericEntities(DecodeHTMLEntities(URLDecodeString(toSystemCodePage(text), utf8), false));
+    QByteArray bytes = toSystemCodePage(text);
+    // No other character becomes a "+" byte.
+    if (const qsizetype plus = keepPlus ? bytes.count('+') : 0; plus > 0) {
+        QByteArray escaped(bytes.size() + 2 * plus, Qt::Uninitialized);
+        char *o = escaped.data();
+        for (const char c : std::as_const(bytes)) {
+            if (c == '+') {
+                *o++ = '%';
+                *o++ = '2';
+                *o++ = 'B';
+            } else {
+                *o++ = c;
+            }
+        }
+        bytes = escaped;
+    }
+    return DecodeNumericEntities(DecodeHTMLEntities(URLDecodeString(bytes, utf8), false));
 }
 
 namespace {
@@ -752,18 +782,25 @@ const char *const kLatin1EntityNames[] = {
     "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
     "yacute", "thorn", "yuml"};
 
-const QHash<QString, QChar> &entityTable()
+// Keyed by views of names kept for good, so that a page's references are
+// looked up without a copy of each.
+const QHash<QStringView, QChar> &entityTable()
 {
-    static const QHash<QString, QChar> table = [] {
-        QHash<QString, QChar> t;
-        t.insert(QStringLiteral("nbsp"), QLatin1Char(' '));
-        t.insert(QStringLiteral("amp"), QLatin1Char('&'));
-        t.insert(QStringLiteral("lt"), QLatin1Char('<'));
-        t.insert(QStringLiteral("gt"), QLatin1Char('>'));
-        t.insert(QStringLiteral("euro"), QChar(0x20AC));
+    static const std::vector<std::pair<QString, QChar>> entries = [] {
+        std::vector<std::pair<QString, QChar>> e{
+            {QStringLiteral("nbsp"), QLatin1Char(' ')}, {QStringLiteral("amp"), QLatin1Char('&')},
+            {QStringLiteral("lt"), QLatin1Char('<')},   {QStringLiteral("gt"), QLatin1Char('>')},
+            {QStringLiteral("euro"), QChar(0x20AC)},
+        };
         static_assert(std::size(kLatin1EntityNames) == 95);
         for (int i = 0; i < 95; ++i)
-            t.insert(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
+            e.emplace_back(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
+        return e;
+    }();
+    static const QHash<QStringView, QChar> table = [] {
+        QHash<QStringView, QChar> t;
+        for (const auto &[name, c] : entries)
+            t.insert(name, c);
         return t;
     }();
     return table;
@@ -774,24 +811,29 @@ const QHash<QString, QChar> &entityTable()
 template <typename Lookup>
 QString replaceReferences(const QString &text, Lookup lookup)
 {
-    if (!text.contains(QLatin1Char('&')))
+    qsizetype amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0)
         return text;
+    const QStringView all(text);
     QString out;
-    out.reserve(text.size());
-    int i = 0;
-    while (i < text.size()) {
-        if (text[i] == QLatin1Char('&')) {
-            const int semi = int(text.indexOf(QLatin1Char(';'), i + 1));
-            if (semi > i + 1 && semi - i <= 10) {
-                if (const auto c = lookup(QStringView(text).mid(i + 1, semi - i - 1))) {
-                    out += *c;
-                    i = semi + 1;
-                    continue;
-                }
-            }
+    qsizetype copied = 0; // text before this is in out
+    for (; amp >= 0; amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
+        // A reference is a name of 1 to 9 characters up to the first ";".
+        const qsizetype length = all.mid(amp + 1, 10).indexOf(QLatin1Char(';'));
+        if (length < 1)
+            continue;
+        if (const auto c = lookup(all.mid(amp + 1, length))) {
+            if (copied == 0)
+                out.reserve(text.size());
+            out += all.mid(copied, amp - copied);
+            out += *c;
+            amp += length + 1; // the ";": the search goes on after it
+            copied = amp + 1;
         }
-        out += text[i++];
     }
+    if (copied == 0)
+        return text;
+    out += all.mid(copied);
     return out;
 }
 } // namespace
@@ -809,7 +851,7 @@ QString DecodeHTMLEntities(const QString &text, bool utf8)
     const QString source = utf8 ? QString::fromUtf8(toSystemCodePage(text)) : text;
     const auto &table = entityTable();
     return replaceReferences(source, [&](QStringView name) -> std::optional<QChar> {
-        const auto it = table.constFind(name.toString());
+        const auto it = table.constFind(name);
         if (it == table.constEnd())
             return std::nullopt;
         return *it;

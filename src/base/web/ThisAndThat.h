@@ -96,6 +96,17 @@ QString PrepareURL(const QString &url);
 QString CombineURL(const QString &base, const QString &relative);
 QString ResolveURL(const QString &base, const QString &relative);
 bool SameHost(const QString &url1, const QString &url2);
+// SameHost(url1, url2) for many url1 against one url2, which is taken apart
+// once; url1 comes taken apart (crackUrl with decode).
+class TSameHostTest
+{
+public:
+    explicit TSameHostTest(const QString &url2);
+    bool Matches(const vx::UrlParts &url1) const;
+
+private:
+    QString m_host;
+};
 QString MakeRelativeURL(const QString &baseURL, const QString &url);
 QString ExtractHostName(const QString &url);
 QString ExtractRootURL(const QString &url);
@@ -109,7 +120,8 @@ QByteArray URLEncodeAnsi(const QByteArray &bytes);
 QByteArray URLEncode(const QString &text, bool utf8);
 QByteArray URLDecodeAnsi(const QByteArray &bytes);
 QString URLDecodeString(const QByteArray &bytes, bool utf8);
-QString URLDecodeText(const QString &text, bool utf8);
+// keepPlus: a "+" stays a "+" (read as "%2B") instead of becoming a blank.
+QString URLDecodeText(const QString &text, bool utf8, bool keepPlus = false);
 
 QString DecodeHTMLEntities(const QString &text, bool utf8);
 // The HTML 4 entity name (without "&" and ";") of a character from 161 to

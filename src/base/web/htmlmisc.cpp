@@ -292,10 +292,14 @@ void appendPCData2(QString &out, QStringView text)
 
 QString innerTextOf(QStringView pcData2)
 {
-    QString out;
-    out.reserve(pcData2.size());
+    // Never longer than the trimmed text: written straight into a buffer of
+    // that size (a page's body runs to megabytes).
+    const QStringView text = trimBlanks(pcData2);
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const begin = o;
     bool blank = false;
-    for (QChar ch : trimBlanks(pcData2)) {
+    for (QChar ch : text) {
         char16_t c = ch.unicode();
         if (c >= 1 && c <= 31)
             c = u' ';
@@ -306,8 +310,9 @@ QString innerTextOf(QStringView pcData2)
         } else {
             blank = false;
         }
-        out += QChar(c);
+        *o++ = c;
     }
+    out.truncate(o - begin);
     return out;
 }
 

@@ -383,8 +383,9 @@ QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, c
     if (const qsizetype hash = link.indexOf(QLatin1Char('#')); hash >= 0)
         link.truncate(hash);
     link = StripSessionIDs(link, rules.sessionIDs);
-    if (!rules.defaultPage.isEmpty() && sameSite && link.endsWith(u'/' + rules.defaultPage))
-        link.chop(rules.defaultPage.size());
+    if (const qsizetype n = rules.defaultPage.size(); n > 0 && sameSite && link.size() > n
+        && link.endsWith(rules.defaultPage) && link.at(link.size() - n - 1) == u'/')
+        link.chop(n);
     if (rules.checkExtensions && !HasCrawlExtension(link, rules.validExtensions))
         return {};
     if (sameSiteOut)
@@ -396,7 +397,7 @@ QString DecodePageValue(const QString &s, bool utf8)
 {
     for (const QChar c : s)
         if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
-            return URLDecodeText(QString(s).replace(QLatin1Char('+'), QLatin1String("%2B")), utf8);
+            return URLDecodeText(s, utf8, true);
     return s;
 }
 

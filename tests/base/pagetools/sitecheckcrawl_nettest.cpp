@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 
 #include <memory>
 #include <tuple>
@@ -124,6 +125,8 @@ TEST_F(SiteCheckCrawl, PageData)
     EXPECT_TRUE(p->NoFrames);
     // Only the internal NOFOLLOW link counts.
     EXPECT_EQ(p->NoFollowCount, 1);
+    // Each followed link to the crawled host leaves its text (the frame has none).
+    EXPECT_EQ(p->AncorText, QStringLiteral("query\u0001nf\u0001\u0001"));
     EXPECT_TRUE(p->Body.contains(QLatin1String("Main head")));
     EXPECT_TRUE(p->HasPage());
     EXPECT_TRUE(QFile::exists(p->CachedFile));
@@ -163,6 +166,24 @@ TEST_F(SiteCheckCrawl, LinkRules)
     crawl(based, QStringLiteral("/based/"));
     ASSERT_TRUE(based.RootItem);
     EXPECT_EQ(outLinks(based.RootItem), QSet<QString>{QStringLiteral("/other/rel.html")});
+}
+
+TEST_F(SiteCheckCrawl, AnchorTextComesFromEachSpellingOfALink)
+{
+    // Both spellings are one link, but only a lower-case "www." is the
+    // crawled host's: the upper-case one first must not decide for the other.
+    const QString port = QString::number(QUrl(srv.url()).port());
+    const QByteArray upper = ("http://WWW.127.0.0.1:" + port + "/a.html").toUtf8();
+    const QByteArray lower = ("http://www.127.0.0.1:" + port + "/a.html").toUtf8();
+    srv.route("/", HttpReply::html("<html><body><a href=\"" + upper + "\">upper</a><a href=\"" + lower
+                                   + "\">lower</a><a href=\"b.html\" rel=\"nofollow\">own</a></body></html>"));
+    TSiteCheckManager m;
+    m.MaxScanLevel = 0;
+    crawl(m, QStringLiteral("/"));
+    ASSERT_TRUE(m.RootItem);
+    EXPECT_EQ(m.RootItem->OutLinks()->Count(), 2);
+    EXPECT_EQ(m.RootItem->AncorText, QStringLiteral("lower\u0001own\u0001"));
+    EXPECT_EQ(m.RootItem->NoFollowCount, 1);
 }
 
 TEST_F(SiteCheckCrawl, Redirects)

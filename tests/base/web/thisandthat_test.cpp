@@ -304,6 +304,8 @@ TEST(PercentCoding, EncodeAndDecode)
     EXPECT_EQ(URLDecodeString("%C3%A4+x", true), u8("\u00e4 x"));
     EXPECT_EQ(URLDecodeString("%E4+%80", false), u8("\u00e4 \u20ac"));
     EXPECT_EQ(URLDecodeText(u8("a%26amp%3Bb+%26%2365%3B"), false), u8("a&b A"));
+    // A page's value: its "+" is no blank.
+    EXPECT_EQ(URLDecodeText(u8("a+b%2B%20c"), false, true), u8("a+b+ c"));
 }
 
 TEST(Entities, DecodeTable)
@@ -316,6 +318,8 @@ TEST(Entities, DecodeTable)
         {"&amp;lt;script&amp;gt;", "&lt;script&gt;"},
         {"&amp;amp;", "&amp;"},
         {"AT&T; &unknown; &", "AT&T; &unknown; &"},
+        {"&&amp;x&lt;&lt;", "&&x<<"},
+        {"&; a&amp b &amp", "&; a&amp b &amp"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeHTMLEntities(u8(c.in), false), u8(c.out)) << c.in;

@@ -33,12 +33,6 @@ static std::ostream &operator<<(std::ostream &os, const QString &s)
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // One entry of a zip file (an .xlsx is one).
 QByteArray zipEntry(const QString &archive, const char *entry)
 {
@@ -211,7 +205,7 @@ public:
         const QString csv =
             convert(xlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
                     QStringLiteral(".csv"), log);
-        return csv.isEmpty() ? QList<QStringList>() : parseCsv(QString::fromUtf8(readAll(csv)));
+        return csv.isEmpty() ? QList<QStringList>() : parseCsv(QString::fromUtf8(vx::test::readFile(csv)));
     }
 
 private:
@@ -259,13 +253,13 @@ TEST_F(ExportTest, LevelSelectsRowsInDisplayOrder)
     };
     for (const auto &c : cases) {
         ExportTreeToText(model, file(QStringLiteral("out.txt")), c.level);
-        EXPECT_EQ(readAll(file(QStringLiteral("out.txt"))), c.text) << c.level;
+        EXPECT_EQ(vx::test::readFile(file(QStringLiteral("out.txt"))), c.text) << c.level;
     }
     ExportTreeToCSV(model, file(QStringLiteral("out.csv")), -1);
-    EXPECT_EQ(readAll(file(QStringLiteral("out.csv"))),
+    EXPECT_EQ(vx::test::readFile(file(QStringLiteral("out.csv"))),
               QByteArray("\xEF\xBB\xBFName;Value\r\nP1;10\r\nP1.a;11\r\nP1.b;12\r\nP2;20\r\nP2.a;21\r\n"));
     ExportTreeToCSV(model, file(QStringLiteral("out.csv")), 1);
-    EXPECT_EQ(readAll(file(QStringLiteral("out.csv"))),
+    EXPECT_EQ(vx::test::readFile(file(QStringLiteral("out.csv"))),
               QByteArray("\xEF\xBB\xBFName;Value\r\nP1.a;11\r\nP1.b;12\r\nP2.a;21\r\n"));
 }
 
@@ -307,7 +301,7 @@ TEST_F(ExportTest, CsvFileHoldsEveryCharacter)
     QStandardItemModel model;
     fillTricky(model);
     ExportTreeToCSV(model, file(QStringLiteral("t.csv")), -1);
-    const QByteArray bytes = readAll(file(QStringLiteral("t.csv")));
+    const QByteArray bytes = vx::test::readFile(file(QStringLiteral("t.csv")));
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
@@ -413,7 +407,7 @@ TEST_F(ExportTest, DocumentOpensInOfficeWithTheRightText)
     const TExportDecoration decoration = decorated(QStringLiteral("Made with Vantrix 11"));
     const QString rtf = file(QStringLiteral("report.rtf"));
     ExportTreeToWord(model, rtf, QStringLiteral("Report {title}"), -1, decoration);
-    const QByteArray bytes = readAll(rtf);
+    const QByteArray bytes = vx::test::readFile(rtf);
     ASSERT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_TRUE(bytes.contains("\\pngblip"));
 
@@ -424,7 +418,7 @@ TEST_F(ExportTest, DocumentOpensInOfficeWithTheRightText)
     const QString txt = office.convert(rtf, QStringLiteral("txt:Text (encoded):UTF8"),
                                        QStringLiteral(".txt"), log);
     ASSERT_FALSE(txt.isEmpty()) << log;
-    QString text = QString::fromUtf8(readAll(txt));
+    QString text = QString::fromUtf8(vx::test::readFile(txt));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n\t]+")),
@@ -464,16 +458,16 @@ TEST_F(ExportTest, FailedExportKeepsTheOldFile)
         disk.leaveRoom(0);
         EXPECT_THROW(e.run(target), vx::Error) << e.name;
         disk.release();
-        EXPECT_EQ(readAll(target), QByteArray("old content")) << e.name;
+        EXPECT_EQ(vx::test::readFile(target), QByteArray("old content")) << e.name;
         e.run(target);
-        EXPECT_NE(readAll(target), QByteArray("old content")) << e.name;
+        EXPECT_NE(vx::test::readFile(target), QByteArray("old content")) << e.name;
         EXPECT_TRUE(QDir(disk.folder()).entryList({QStringLiteral("*.temp")}, QDir::Files | QDir::Hidden).isEmpty());
     }
     // A logo that cannot be loaded stops the export before anything is written.
     const QString xlsx = env.writeFile(QStringLiteral("logo-old.xlsx"), "old content");
     EXPECT_THROW(ExportTreeToExcel(model, xlsx, QStringLiteral("T"), -1, badLogo), vx::Error);
-    EXPECT_EQ(readAll(xlsx), QByteArray("old content"));
+    EXPECT_EQ(vx::test::readFile(xlsx), QByteArray("old content"));
     const QString rtf = env.writeFile(QStringLiteral("logo-old.rtf"), "old content");
     EXPECT_THROW(ExportTreeToWord(model, rtf, QStringLiteral("T"), -1, badLogo), vx::Error);
-    EXPECT_EQ(readAll(rtf), QByteArray("old content"));
+    EXPECT_EQ(vx::test::readFile(rtf), QByteArray("old content"));
 }

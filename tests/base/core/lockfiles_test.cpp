@@ -27,12 +27,6 @@ namespace {
 
 const QString kHolderTest = QStringLiteral("LockHolderProcess.Run");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString utf16At(const QByteArray &data, int offset, int units)
 {
     QString s;
@@ -96,7 +90,7 @@ TEST(LockFile, StaleFileDoesNotBlock)
     LockFile lock(path);
     ASSERT_TRUE(lock.tryLock()) << lock.errorString().toStdString();
     ASSERT_TRUE(lock.writeContent("new"));
-    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(vx::test::readFile(path), QByteArray("new"));
 }
 
 TEST(LockFile, ReleaseKeepsAFileThatIsNoLongerOurs)
@@ -165,7 +159,7 @@ TEST(ProjectLock, RecordHasItsExactLayout)
     vx::resetClock();
 
     EXPECT_EQ(GetLockFileName(project), project + QStringLiteral(".~lock"));
-    const QByteArray data = readAll(project + QStringLiteral(".~lock"));
+    const QByteArray data = vx::test::readFile(project + QStringLiteral(".~lock"));
     ASSERT_EQ(data.size(), 568);
     const QString owner = (GetComputerNameStr() + QLatin1Char('\\') + GetUserNameStr()).trimmed();
     EXPECT_EQ(utf16At(data, 0, 261), owner);
@@ -293,7 +287,7 @@ TEST(ProjectLock, ProjectOpenInAnotherProgramCannotBeTaken)
     EXPECT_TRUE(QFile::exists(GetLockFileName(project)));
     EXPECT_FALSE(ReadLockFile(project, rec, byOther));
     TLockFileStream mine = CreateLockFile(project);
-    EXPECT_EQ(readAll(GetLockFileName(project)).size(), 568);
+    EXPECT_EQ(vx::test::readFile(GetLockFileName(project)).size(), 568);
     ReleaseLockFile(mine);
 }
 

@@ -1,6 +1,7 @@
 #include "core/rprtr.h"
 
 #include "platform/Errors.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QMap>
@@ -24,12 +25,6 @@ struct Answers
         };
     }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &data)
 {
@@ -112,7 +107,7 @@ TEST(Reporter, GeneratesFileFromTemplateFile)
     r.SetOutFileName(out);
     r.SetOnTag([](TReporter *, const QByteArray &, QByteArray &t) { t = "Report"; });
     r.Generate();
-    EXPECT_EQ(readAll(out), "<title>Report</title>");
+    EXPECT_EQ(vx::test::readFile(out), "<title>Report</title>");
 }
 
 TEST(Reporter, GenerateSkipsWhenPreconditionsFail)
@@ -142,12 +137,12 @@ TEST(Reporter, FailureKeepsEarlierOutput)
     r.SetResName("NO_SUCH_TEMPLATE");
     r.SetOutFileName(out);
     EXPECT_THROW(r.Generate(), vx::Error);
-    EXPECT_EQ(readAll(out), "earlier report");
+    EXPECT_EQ(vx::test::readFile(out), "earlier report");
 
     r.SetResName("DEFAULT_REPORT");
     r.SetOnTag([](TReporter *, const QByteArray &, QByteArray &) { throw vx::Error("handler failed"); });
     EXPECT_THROW(r.Generate(), vx::Error);
-    EXPECT_EQ(readAll(out), "earlier report");
+    EXPECT_EQ(vx::test::readFile(out), "earlier report");
 
     r.SetOnTag({});
     r.SetOutFileName(dir.filePath("no/such/folder/out.html"));

@@ -21,7 +21,7 @@ using vx::test::TestEnv;
 
 namespace {
 
-const QString kHolderTest = QStringLiteral("TemplateLockHolder.Run");
+const QString kTemplateHolderTest = QStringLiteral("TemplateLockHolder.Run");
 
 QByteArray fileBytes(const QString &path)
 {
@@ -453,7 +453,7 @@ TEST(TemplateLocks, AnotherProgramHoldsTheStore)
 {
     TestEnv env;
     const QString file = env.path(QStringLiteral("Websites.template"));
-    LockHolder other(kHolderTest, QStringLiteral("websites"), file);
+    LockHolder other(kTemplateHolderTest, QStringLiteral("websites"), file);
     ASSERT_TRUE(other.start()) << other.report().toStdString();
 
     TWebsiteTemplatesStorage store;
@@ -463,13 +463,13 @@ TEST(TemplateLocks, AnotherProgramHoldsTheStore)
     other.release();
     EXPECT_NO_THROW(store.Lock());
 
-    LockHolder refused(kHolderTest, QStringLiteral("websites"), file);
+    LockHolder refused(kTemplateHolderTest, QStringLiteral("websites"), file);
     EXPECT_FALSE(refused.start());
     refused.release();
     EXPECT_TRUE(store.IsLocked());
 
     store.UnLock();
-    LockHolder crashing(kHolderTest, QStringLiteral("websites"), file);
+    LockHolder crashing(kTemplateHolderTest, QStringLiteral("websites"), file);
     ASSERT_TRUE(crashing.start()) << crashing.report().toStdString();
     crashing.kill();
     EXPECT_TRUE(QFile::exists(store.LockFileName()));

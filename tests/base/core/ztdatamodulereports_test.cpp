@@ -11,6 +11,7 @@ static_assert(!std::is_invocable_v<decltype(&::HTML2PDF), QString, QString, bool
 #include "core/ztTemplates.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,6 @@ static_assert(!std::is_invocable_v<decltype(&::HTML2PDF), QString, QString, bool
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeText(const QString &fileName, const QByteArray &text)
 {
@@ -72,12 +67,12 @@ TEST(ReportResources, EveryResourceIsInTheProgram)
     ASSERT_EQ(ReportResourceNames.size(), 10);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray data = readAll(ReportResourcePath(name));
+        const QByteArray data = vx::test::readFile(ReportResourcePath(name));
         ASSERT_FALSE(data.isEmpty());
         if (!name.endsWith(QLatin1String(".CSS")))
             EXPECT_FALSE(QImage::fromData(data).isNull());
     }
-    const QImage ok = QImage::fromData(readAll(ReportResourcePath(QStringLiteral("ok.png"))));
+    const QImage ok = QImage::fromData(vx::test::readFile(ReportResourcePath(QStringLiteral("ok.png"))));
     EXPECT_EQ(ok.size(), QSize(16, 16));
 }
 
@@ -93,7 +88,7 @@ TEST(ReportResources, StyleSheetsCarryTheDeclarationsTheGeneralReportEdits)
         {"topzahlen", "FONT-SIZE:"},
     };
     for (const QString &sheet : {"TEMPLATE_BLUE.CSS", "TEMPLATE_RED.CSS", "TEMPLATE_SILVER.CSS"}) {
-        const QString css = QString::fromUtf8(readAll(ReportResourcePath(sheet)));
+        const QString css = QString::fromUtf8(vx::test::readFile(ReportResourcePath(sheet)));
         for (const auto &[selector, property] : edits) {
             SCOPED_TRACE((sheet + " " + selector + " " + property).toStdString());
             const int at = css.indexOf(selector);
@@ -119,7 +114,7 @@ TEST(ReportResources, ThemesFollowTheirColoursAndHeadingSizes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sheet);
-        const QString css = QString::fromUtf8(readAll(ReportResourcePath(c.sheet)));
+        const QString css = QString::fromUtf8(vx::test::readFile(ReportResourcePath(c.sheet)));
         const auto block = [&css](const QString &selector) {
             const int at = css.indexOf(selector);
             return at < 0 ? QString() : css.mid(at, css.indexOf('}', at) - at);
@@ -211,10 +206,10 @@ TEST(SiteMapCSS, LinksAndCopiesAnExistingSheetOnly)
     EXPECT_EQ(GetSiteMapCSS(dir.filePath("src/none.css"), temp), "");
     EXPECT_EQ(GetSiteMapCSS(css, temp),
               "<link rel=\"stylesheet\" type=\"text/css\" href=\"map style.css\" />");
-    EXPECT_EQ(readAll(temp + "/map style.css"), "a{}");
+    EXPECT_EQ(vx::test::readFile(temp + "/map style.css"), "a{}");
     writeText(css, "b{}"); // a newer sheet replaces the older copy
     GetSiteMapCSS(css, temp);
-    EXPECT_EQ(readAll(temp + "/map style.css"), "b{}");
+    EXPECT_EQ(vx::test::readFile(temp + "/map style.css"), "b{}");
 }
 
 // ---- Files beside a report --------------------------------------------------------
@@ -232,8 +227,8 @@ TEST(PrepareReportFiles, WritesTheResourcesUnderLowerCaseNames)
         expected << name.toLower();
     expected.sort();
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
-    EXPECT_EQ(readAll(out + "/ok.png"), readAll(ReportResourcePath("OK.PNG")));
-    EXPECT_EQ(readAll(out + "/def_logo.jpg"), readAll(ReportResourcePath(DefaultLogoResource)));
+    EXPECT_EQ(vx::test::readFile(out + "/ok.png"), vx::test::readFile(ReportResourcePath("OK.PNG")));
+    EXPECT_EQ(vx::test::readFile(out + "/def_logo.jpg"), vx::test::readFile(ReportResourcePath(DefaultLogoResource)));
 }
 
 TEST(PrepareReportFiles, CustomSheetBringsOnlyPicturesFromItsOwnFolder)
@@ -271,8 +266,8 @@ TEST(PrepareReportFiles, CustomSheetBringsOnlyPicturesFromItsOwnFolder)
         got.removeOne(name.toLower());
     got.removeOne("def_logo.jpg");
     EXPECT_EQ(got, QStringList({"band.png", "brand.png", "custom.css", "font.woff", "quoted.png"}));
-    EXPECT_EQ(readAll(out + "/band.png"), "band");
-    EXPECT_EQ(readAll(out + "/brand.png"), "logo");
+    EXPECT_EQ(vx::test::readFile(out + "/band.png"), "band");
+    EXPECT_EQ(vx::test::readFile(out + "/brand.png"), "logo");
     EXPECT_FALSE(QFile::exists(out + "/passwd"));
     EXPECT_FALSE(QFile::exists(out + "/link.png"));
     EXPECT_FALSE(QFile::exists(out + "/outside.png"));
@@ -300,7 +295,7 @@ TEST(ReportPdf, ConvertsOpensAndReportsFailuresAsWarnings)
     {
         Prompts prompts(true);
         EXPECT_TRUE(HTML2PDF(dir.filePath("r.html"), dir.filePath("r.pdf")));
-        EXPECT_TRUE(readAll(dir.filePath("r.pdf")).startsWith("%PDF"));
+        EXPECT_TRUE(vx::test::readFile(dir.filePath("r.pdf")).startsWith("%PDF"));
         EXPECT_EQ(prompts.opened, QStringList{dir.filePath("r.pdf")});
         EXPECT_TRUE(prompts.warnings.isEmpty());
     }

@@ -43,12 +43,6 @@ protected:
     vx::test::TestEnv env;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray gzipped(const QByteArray &data)
 {
     z_stream zs{};
@@ -79,12 +73,12 @@ TEST_F(ExternalTools, TidyFindingsAreASuccessAndGoToTheErrorFile)
 
     const QString errors = TempFolder + QLatin1String(kTidyErrorFileName);
     EXPECT_EQ(RunHTMLTidy(page, QString(), QStringLiteral("utf8")), 0u) << "exit code 2";
-    const QByteArray found = readAll(errors);
+    const QByteArray found = vx::test::readFile(errors);
     EXPECT_TRUE(found.contains("line 2 column 7 - Error: <foo> is not recognized!")) << found.constData();
     EXPECT_TRUE(found.contains("Warning: <img> lacks \"alt\" attribute")) << found.constData();
 
     EXPECT_EQ(RunHTMLTidy(clean, QString(), QStringLiteral("latin1")), 0u);
-    EXPECT_FALSE(readAll(errors).contains("Warning")) << "the file holds this run's findings only";
+    EXPECT_FALSE(vx::test::readFile(errors).contains("Warning")) << "the file holds this run's findings only";
 }
 
 // The library's findings are those of the tidy program run as the checker
@@ -128,7 +122,7 @@ TEST_F(ExternalTools, CheckerFindingsAreThoseOfTheTidyProgram)
         ASSERT_TRUE(tidy.waitForFinished(60000)) << c.name;
         QByteArray findings = "not set";
         EXPECT_EQ(vx::checkHtml(c.page, QString::fromLatin1(c.encoding), findings), 0u) << c.name;
-        EXPECT_EQ(findings, readAll(expectedFile)) << c.name;
+        EXPECT_EQ(findings, vx::test::readFile(expectedFile)) << c.name;
         // The file form reads the same bytes.
         QByteArray fromFile;
         EXPECT_EQ(vx::checkHtmlFile(page, QString::fromLatin1(c.encoding), fromFile), 0u) << c.name;
@@ -168,11 +162,11 @@ TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)
 
     const QString one = env.writeFile(QStringLiteral("one.gz"), gzipped(text));
     ASSERT_TRUE(GUnzipFile(one, dest));
-    EXPECT_EQ(readAll(dest), text);
+    EXPECT_EQ(vx::test::readFile(dest), text);
 
     const QString two = env.writeFile(QStringLiteral("two.gz"), gzipped("abc") + gzipped("def"));
     ASSERT_TRUE(GUnzipFile(two, dest));
-    EXPECT_EQ(readAll(dest), "abcdef");
+    EXPECT_EQ(vx::test::readFile(dest), "abcdef");
 
     struct Case { const char *name; QByteArray data; qint64 cap; };
     const QByteArray packed = gzipped(text);
@@ -190,7 +184,7 @@ TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)
         env.writeFile(QStringLiteral("out.xml"), "kept");
         const QString src = env.writeFile(QStringLiteral("bad.gz"), c.data);
         EXPECT_FALSE(GUnzipFile(src, dest, c.cap)) << c.name;
-        EXPECT_EQ(readAll(dest), "kept") << c.name << ": the old file stays";
+        EXPECT_EQ(vx::test::readFile(dest), "kept") << c.name << ": the old file stays";
     }
     EXPECT_FALSE(GUnzipFile(env.path(QStringLiteral("missing.gz")), dest));
     EXPECT_FALSE(GUnzipFile(one, env.path(QStringLiteral("no/such/folder/x"))));
@@ -284,7 +278,7 @@ TEST_F(ExternalTools, BrowserSettingGetsTheAddressAsItsOnlyArgument)
     const QString url = QStringLiteral("http://127.0.0.1/a b?x=\"1\"&y=$(id)");
     ASSERT_TRUE(OpenInHTMLBrowser(url));
     ASSERT_TRUE(vx::waitUntil([&] { return QFile::exists(log); }, 10000));
-    EXPECT_EQ(QString::fromUtf8(readAll(log)), QStringLiteral("1\n") + url + QLatin1Char('\n'));
+    EXPECT_EQ(QString::fromUtf8(vx::test::readFile(log)), QStringLiteral("1\n") + url + QLatin1Char('\n'));
 
     EXPECT_FALSE(OpenInHTMLBrowser(QStringLiteral("--new-instance")));
 }
@@ -310,11 +304,11 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
     const QStringList rewritten = SaveBrowserPageFiles(location + "#top", target);
     EXPECT_EQ(rewritten, (QStringList{"css/style.css?v=2", "img/logo.png", "a.png"}));
     const QString folder = env.path("out/saved_files/");
-    EXPECT_EQ(readAll(folder + "style.css"), "body{}");
-    EXPECT_EQ(readAll(folder + "logo.png"), "PNG");
-    EXPECT_EQ(readAll(folder + "a.png"), "A");
+    EXPECT_EQ(vx::test::readFile(folder + "style.css"), "body{}");
+    EXPECT_EQ(vx::test::readFile(folder + "logo.png"), "PNG");
+    EXPECT_EQ(vx::test::readFile(folder + "a.png"), "A");
 
-    const QByteArray saved = readAll(target);
+    const QByteArray saved = vx::test::readFile(target);
     for (const char *now : {"href=\"saved_files/style.css\"", "src=\"saved_files/logo.png\"",
                             "SRC='saved_files/logo.png'", "src=\"saved_files/a.png\"",
                             "banana.png stays", "src=\"http://127.0.0.1/x.js\"",
@@ -368,16 +362,16 @@ TEST(SaveBrowserPage, CopiesOnlyFilesOfThePagesFolderUnderUniqueNames)
     std::sort(copied.begin(), copied.end());
     QStringList contents;
     for (const QString &f : copied)
-        contents << QString::fromUtf8(readAll(folder + f));
+        contents << QString::fromUtf8(vx::test::readFile(folder + f));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (QStringList{"ICON-A", "IMG-A", "TOP-A"})) << copied.join(", ").toStdString();
 
     // Each reference points at the copy of its own file.
-    const QByteArray saved = readAll(target);
+    const QByteArray saved = vx::test::readFile(target);
     const QRegularExpression ref("src=\"(saved_files/[^\"]+)\"");
     QStringList seen;
     for (auto m = ref.globalMatch(QString::fromUtf8(saved)); m.hasNext();)
-        seen << QString::fromUtf8(readAll(env.path("out/") + m.next().captured(1)));
+        seen << QString::fromUtf8(vx::test::readFile(env.path("out/") + m.next().captured(1)));
     EXPECT_EQ(seen, (QStringList{"IMG-A", "ICON-A", "TOP-A", "IMG-A"})) << saved.constData();
     EXPECT_FALSE(saved.contains("saved_files/hostname"));
     EXPECT_TRUE(saved.contains("href=\"../css/site.css\""));
@@ -407,10 +401,10 @@ TEST(SaveBrowserPage, ReportPicturesOfTheProgramsFoldersTravelWithTheCopy)
     QDir().mkpath(env.path("mail"));
 
     SaveBrowserPageFiles(page, target);
-    const QString saved = QString::fromUtf8(readAll(target));
+    const QString saved = QString::fromUtf8(vx::test::readFile(target));
     for (const auto &[name, content] : {std::pair{"www_example_com.jpg", "SHOT"}, std::pair{"analysis_1.png", "CHART"},
                                         std::pair{"top 1.jpg", "TOP"}}) {
-        EXPECT_EQ(readAll(env.path("mail/report_files/") + name), QByteArray(content)) << name;
+        EXPECT_EQ(vx::test::readFile(env.path("mail/report_files/") + name), QByteArray(content)) << name;
     }
     EXPECT_TRUE(saved.contains("src=\"report_files/www_example_com.jpg\"")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("src=\"report_files/analysis_1.png\""));

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "support/NearlyFullDisk.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &content)
 {
@@ -58,7 +53,7 @@ TEST_F(StoredFile, SaveReplacesTheFileAndLoadReadsIt)
     EXPECT_FALSE(doc.Modified);
     EXPECT_TRUE(doc.FileName.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Project.sit"});
-    EXPECT_TRUE(readAll(file).startsWith("TPF0"));
+    EXPECT_TRUE(vx::test::readFile(file).startsWith("TPF0"));
 
     TShapeDoc back;
     back.Modified = true;
@@ -168,7 +163,7 @@ TEST_F(StoredFile, FailedWriteRemovesTheTempFileAndLeavesTheOldFile)
     doc.Modified = true;
     EXPECT_THROW(doc.SaveToFile(target), vx::Error);
     EXPECT_TRUE(doc.Modified);
-    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(vx::test::readFile(target), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Doc.sit"});
 }
 
@@ -186,7 +181,7 @@ TEST_F(StoredFile, LoadingMissingAndDamagedFiles)
     good.Number = 9;
     good.Text = "text";
     good.SaveToFile(path("cut.sit"));
-    const QByteArray bytes = readAll(path("cut.sit"));
+    const QByteArray bytes = vx::test::readFile(path("cut.sit"));
     writeAll(path("cut.sit"), bytes.left(bytes.indexOf("Text") + 6));
 
     loadedLog().clear();
@@ -220,7 +215,7 @@ TEST_F(StoredFile, ConcurrentSavesInOneFolderNeverMix)
                 ++errors;
                 continue;
             }
-            if (readAll(path(name)) != content)
+            if (vx::test::readFile(path(name)) != content)
                 ++wrongReads;
         }
     };
@@ -232,7 +227,7 @@ TEST_F(StoredFile, ConcurrentSavesInOneFolderNeverMix)
     csv->wait();
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(wrongReads, 0);
-    EXPECT_EQ(readAll(path("a.temp")), "the user's own notes");
+    EXPECT_EQ(vx::test::readFile(path("a.temp")), "the user's own notes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"a.csv", "a.html", "a.temp"}));
 }
@@ -256,7 +251,7 @@ TEST_F(StoredFile, TempFileHasTheTargetsPermissionsWhileWritten)
         }
     });
     EXPECT_EQ(seen, QStringList{"1 600"});
-    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(vx::test::readFile(target), "new");
 }
 
 // A disk that fills up while the file is written: the save fails with the
@@ -278,7 +273,7 @@ TEST_F(StoredFile, ShortWriteOnAFullDiskIsReportedWithItsCause)
         EXPECT_FALSE(e.message().contains("Unknown error")) << e.message().toStdString();
     }
     disk.release();
-    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(vx::test::readFile(target), old);
     QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(".filler");
     EXPECT_EQ(left, QStringList{"site.html"});

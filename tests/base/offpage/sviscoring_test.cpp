@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSVIText kEnglish = [](const char *, const char *e) { return QString::fromUtf8(e); };
+const TSVIText kEnglishText = [](const char *, const char *e) { return QString::fromUtf8(e); };
 
 TEST(SVIScoringTest, ScoreTable)
 {
@@ -85,11 +85,11 @@ TEST(SVIScoringTest, HomePageFacts)
     for (const Case &c : cases) {
         const TSVIPageFacts f = AnalyzeSVIPage(QString::fromUtf8(c.html));
         EXPECT_TRUE(f.IsHTML) << c.html;
-        EXPECT_EQ(SVIScoreFrames(f, kEnglish).Value, c.frames) << c.html;
-        EXPECT_EQ(SVIScoreScripts(f, kEnglish).Value, c.scripts) << c.html;
-        EXPECT_EQ(SVIScoreStyles(f, kEnglish).Value, c.styles) << c.html;
+        EXPECT_EQ(SVIScoreFrames(f, kEnglishText).Value, c.frames) << c.html;
+        EXPECT_EQ(SVIScoreScripts(f, kEnglishText).Value, c.scripts) << c.html;
+        EXPECT_EQ(SVIScoreStyles(f, kEnglishText).Value, c.styles) << c.html;
     }
-    EXPECT_EQ(SVIScoreScripts(AnalyzeSVIPage(QStringLiteral("<p><script>x</script><script src=a></script>")), kEnglish)
+    EXPECT_EQ(SVIScoreScripts(AnalyzeSVIPage(QStringLiteral("<p><script>x</script><script src=a></script>")), kEnglishText)
                   .Data,
               QStringLiteral("1 script(s) (of 2) are embedded."));
     EXPECT_FALSE(AnalyzeSVIPage(QStringLiteral("plain words only")).IsHTML);
@@ -110,12 +110,12 @@ TEST(SVIScoringTest, TextToImages)
         {QStringLiteral("<body>%1<img width=200 height=100></body>").arg(text), 5},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SVIScoreTextToImages(AnalyzeSVIPage(c.html), kEnglish).Value, c.expected) << c.html.toStdString();
+        EXPECT_EQ(SVIScoreTextToImages(AnalyzeSVIPage(c.html), kEnglishText).Value, c.expected) << c.html.toStdString();
     // Sizes past 32 bits when multiplied stay exact.
     TSVIPageFacts huge;
     huge.BodyTextLength = 50000000;
     huge.ImageArea = 1000000000000LL;
-    EXPECT_EQ(SVIScoreTextToImages(huge, kEnglish).Value, 0);
+    EXPECT_EQ(SVIScoreTextToImages(huge, kEnglishText).Value, 0);
 }
 
 TEST(SVIScoringTest, OutsidePageReaders)

@@ -56,7 +56,7 @@ using vx::test::HttpTestServer;
 
 namespace {
 
-QByteArray page(const QByteArray &title, const QList<QByteArray> &links)
+QByteArray sitemapPage(const QByteArray &title, const QList<QByteArray> &links)
 {
     QByteArray body = "<html><head><title>" + title + "</title><meta name=\"description\" content=\"About "
                       + title + "\"></head><body>";
@@ -72,12 +72,6 @@ T *ctl(QWidget *dialog, const char *name)
     T *w = dialog->findChild<T *>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
     return w;
-}
-
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class SiteMapView : public SiteToolsViewTest
@@ -110,11 +104,11 @@ protected:
     {
         server.routePrefix("/", [homeTitle](const HttpRequest &r) {
             if (r.path == "/" || r.path == "/index.html")
-                return HttpReply::html(page(homeTitle, {"/a.html", "/b/", "/doc.pdf", "/missing.html"}));
+                return HttpReply::html(sitemapPage(homeTitle, {"/a.html", "/b/", "/doc.pdf", "/missing.html"}));
             if (r.path == "/a.html")
-                return HttpReply::html(page("A", {"/"}));
+                return HttpReply::html(sitemapPage("A", {"/"}));
             if (r.path == "/b/")
-                return HttpReply::html(page("B", {"/a.html"}));
+                return HttpReply::html(sitemapPage("B", {"/a.html"}));
             if (r.path == "/doc.pdf") {
                 HttpReply reply = HttpReply::text("%PDF-1.4", 200);
                 reply.headers = {{"Content-Type", "application/pdf"}};
@@ -222,7 +216,7 @@ TEST_F(SiteMapView, CrawlGenerateAndReadBack)
     EXPECT_EQ(locs(view->CollectItems()), reversed);
     view->pcOutput->setCurrentIndex(TfrmSiteMap::opHTML);
     QApplication::processEvents();
-    const QString html = QString::fromUtf8(readAll(view->SiteMapFile()));
+    const QString html = QString::fromUtf8(vx::test::readFile(view->SiteMapFile()));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Test &lt;Site&gt;</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"%1\">A</a>").arg(srv.url("/a.html"))));
     EXPECT_TRUE(html.contains(QStringLiteral("About Home")));
@@ -238,7 +232,7 @@ TEST_F(SiteMapView, CrawlGenerateAndReadBack)
         return target;
     };
     view->SaveAs();
-    EXPECT_EQ(readAll(target), readAll(view->SiteMapFile()));
+    EXPECT_EQ(vx::test::readFile(target), vx::test::readFile(view->SiteMapFile()));
     view->OpenInBrowser();
     ASSERT_EQ(opened.size(), 1);
     const QString copy = opened.first().toLocalFile();
@@ -280,7 +274,7 @@ TEST_F(SiteMapView, PreviewReadsOnlyTheFilesBesideTheSiteMap)
     view->LinkCheckManager->NewNode(srv.url("/"));
     view->Generate();
     SiteMapCSSFile.clear();
-    const QString html = QString::fromUtf8(readAll(view->SiteMapFile()));
+    const QString html = QString::fromUtf8(vx::test::readFile(view->SiteMapFile()));
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"map.css\""))) << html.toStdString();
     QTextDocument *doc = view->wbHTML->document();
     EXPECT_EQ(doc->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("map.css"))).toString(),
@@ -301,7 +295,7 @@ TEST_F(SiteMapView, ListIsSavedWithTheProjectButNotAfterAnotherSite)
     const QString file = SiteMapListFile(&project);
     RunProjectSavers(&project);
     ASSERT_TRUE(QFileInfo::exists(file));
-    const QByteArray saved = readAll(file);
+    const QByteArray saved = vx::test::readFile(file);
 
     // A custom analysis of another host: the project's list stays.
     HttpTestServer other;
@@ -315,7 +309,7 @@ TEST_F(SiteMapView, ListIsSavedWithTheProjectButNotAfterAnotherSite)
     waitIdle();
     ASSERT_TRUE(view->LinkCheckManager->FindItemByURL(other.url("/")));
     RunProjectSavers(&project);
-    EXPECT_EQ(readAll(file), saved);
+    EXPECT_EQ(vx::test::readFile(file), saved);
 
     // Reopened: the project's own list.
     freeView();
@@ -345,7 +339,7 @@ TEST_F(SiteMapView, DamagedListIsReportedAndKept)
     createView();
     EXPECT_EQ(warnings.size(), 1);
     RunProjectSavers(&project);
-    EXPECT_EQ(readAll(file), QByteArray("TPF0\x10garbage"));
+    EXPECT_EQ(vx::test::readFile(file), QByteArray("TPF0\x10garbage"));
 }
 
 TEST_F(SiteMapView, LocalProjectIsRefused)

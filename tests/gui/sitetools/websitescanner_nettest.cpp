@@ -47,7 +47,7 @@ struct Link
     bool nofollow = false;
 };
 
-QByteArray page(const QByteArray &title, const QList<Link> &links)
+QByteArray scannerPage(const QByteArray &title, const QList<Link> &links)
 {
     QByteArray body = "<html><head><title>" + title + "</title></head><body>";
     for (const Link &l : links)
@@ -124,9 +124,9 @@ TEST_F(ScannerViews, ScannerShowsOutLinksWithNofollowRowsRed)
     for (int i = 0; i < 12; ++i) {
         const QByteArray name = "/p" + QByteArray::number(i) + ".html";
         links << Link{name, i == 3 || i == 7};
-        pages.insert(name, page("Page " + QByteArray::number(i), {}));
+        pages.insert(name, scannerPage("Page " + QByteArray::number(i), {}));
     }
-    pages.insert("/", page("Fish &amp; Chips &lt;b&gt;", links));
+    pages.insert("/", scannerPage("Fish &amp; Chips &lt;b&gt;", links));
     createView<TfrmWebsiteScanner>(2);
     crawl();
     const QModelIndex home = topRowOf(srv.url("/"));
@@ -179,9 +179,9 @@ TEST_F(ScannerViews, ScannerShowsOutLinksWithNofollowRowsRed)
 TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
 {
     // "/" -> a, b; a -> "/"; b -> a.
-    pages.insert("/", page("Home", {{"/a.html"}, {"/b.html"}}));
-    pages.insert("/a.html", page("A", {{"/"}}));
-    pages.insert("/b.html", page("B", {{"/a.html"}}));
+    pages.insert("/", scannerPage("Home", {{"/a.html"}, {"/b.html"}}));
+    pages.insert("/a.html", scannerPage("A", {{"/"}}));
+    pages.insert("/b.html", scannerPage("B", {{"/a.html"}}));
     auto *calc = createView<TfrmPageRankCalc>(4);
     crawl();
     // X = .15 + .85 Y; Y = .15 + .85 (X / 2 + Z); Z = .15 + .85 X / 2, so
@@ -278,11 +278,11 @@ TEST_F(ScannerViews, PageRankSkipsNofollowAndShowsUncrawledLinksByURL)
 {
     // A star: the start page links to four leaves; nobody links back. The
     // last leaf links to a file the crawl of HTML pages leaves out.
-    pages.insert("/", page("Home", {{"/1.html"}, {"/2.html"}, {"/3.html"}, {"/4.html"}, {"/hidden.html", true}}));
+    pages.insert("/", scannerPage("Home", {{"/1.html"}, {"/2.html"}, {"/3.html"}, {"/4.html"}, {"/hidden.html", true}}));
     for (const char *leaf : {"/1.html", "/2.html", "/3.html"})
-        pages.insert(leaf, page("Leaf", {}));
-    pages.insert("/4.html", page("Leaf", {{"/files/manual.pdf"}, {"/1.html"}}));
-    pages.insert("/hidden.html", page("Hidden", {}));
+        pages.insert(leaf, scannerPage("Leaf", {}));
+    pages.insert("/4.html", scannerPage("Leaf", {{"/files/manual.pdf"}, {"/1.html"}}));
+    pages.insert("/hidden.html", scannerPage("Hidden", {}));
     auto *calc = createView<TfrmPageRankCalc>(4);
     crawl();
     EXPECT_EQ(view->List->model()->rowCount(), 5); // the nofollow page is not crawled
@@ -303,7 +303,7 @@ TEST_F(ScannerViews, PageRankSkipsNofollowAndShowsUncrawledLinksByURL)
 
 TEST_F(ScannerViews, DeletingThreeHistoryRowsDeletesThreeFiles)
 {
-    pages.insert("/", page("Home", {}));
+    pages.insert("/", scannerPage("Home", {}));
     createView<TfrmPageRankCalc>(4);
     const QString folder = ReportFolder(&project);
     QDir().mkpath(folder);
@@ -333,9 +333,9 @@ TEST_F(ScannerViews, ClosingDuringACrawlWaitsForTheCrawler)
     for (int i = 0; i < 30; ++i) {
         const QByteArray name = "/slow" + QByteArray::number(i) + ".html";
         links << Link{name};
-        pages.insert(name, page("Slow", {}));
+        pages.insert(name, scannerPage("Slow", {}));
     }
-    pages.insert("/", page("Home", links));
+    pages.insert("/", scannerPage("Home", links));
     delayMs = 200;
     createView<TfrmWebsiteScanner>(2);
     view->StartScan();
@@ -358,9 +358,9 @@ TEST_F(ScannerViews, FreeingTheCalculatorDuringACrawlLeavesNothingBehind)
     for (int i = 0; i < 30; ++i) {
         const QByteArray name = "/slow" + QByteArray::number(i) + ".html";
         links << Link{name};
-        pages.insert(name, page("Slow", {{"/"}}));
+        pages.insert(name, scannerPage("Slow", {{"/"}}));
     }
-    pages.insert("/", page("Home", links));
+    pages.insert("/", scannerPage("Home", links));
     delayMs = 200;
     createView<TfrmPageRankCalc>(4);
     view->StartScan();

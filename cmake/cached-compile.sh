@@ -4,7 +4,7 @@
 # sources stored.
 #   cached-compile.sh SOURCE_ROOT COMPILER ARGS...
 # Paths below the source root are hashed relative to it and the working folder
-# is left out. Two things ccache does not rebase on its own are handled here:
+# is left out. Things ccache does not rebase on its own are handled here:
 # an absolute path in a plain argument (clang gets the precompiled header as
 # "-Xclang -include -Xclang /abs/cmake_pch.hxx"), made relative to the build
 # folder; and clang's check of a precompiled header, which ccache makes by the
@@ -19,6 +19,19 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_PCH_EXTSUM=true
 
+# CMake's unity sources include their files by absolute path; a copy beside
+# each names them relative to itself, so it reads the same in every clone.
+relative_unity() {
+  local src=$1 dir up copy
+  dir=$(dirname "$src")
+  [[ $dir = /* ]] || dir=$PWD/$dir
+  up=$(realpath --relative-to="$dir" "$root")
+  copy=${src%.cxx}.rel.cxx
+  sed "s|^#include \"$root/|#include \"$up/|" "$src" >"$copy.tmp"
+  if cmp -s "$copy.tmp" "$copy"; then rm -f "$copy.tmp"; else mv "$copy.tmp" "$copy"; fi
+  printf '%s' "$copy"
+}
+
 args=()
 out=""
 depfile=""
@@ -30,6 +43,7 @@ for a in "$@"; do
   case $prev in
     -o) out=$a ;;
     -MF) depfile=$a ;;
+    -c) case $a in */Unity/unity_*_cxx.cxx) a=$(relative_unity "$a") ;; esac ;;
   esac
   args+=("$a")
   prev=$a

@@ -19,14 +19,16 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 [ "${1:-}" = configure ] && exit 0
 
-# Only what the run uses: the base test programs and the fuzz targets (the
-# widget layer is never built here).
-stage san-build cmake --build "$build" --parallel "$jobs" --target base_tests
+tests=${VX_SAN_TESTS:-$([ "$(nproc)" -ge 4 ] && echo all || echo unit)}
+# Only what the run uses: the base test programs it runs and the fuzz targets
+# (the widget layer is never built here).
+target=base_tests
+[ "$tests" = unit ] && target=base_unit_tests
+stage san-build cmake --build "$build" --parallel "$jobs" --target "$target"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_abort=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-tests=${VX_SAN_TESTS:-$([ "$(nproc)" -ge 4 ] && echo all || echo unit)}
 filter=(-L base)
 [ "$tests" = unit ] && filter+=(-LE net)
 stage san-tests bash -c 'cd "$1" && shift && ctest --output-on-failure "$@"' _ "$build" \

@@ -5,6 +5,9 @@
 # fails the run.
 #   scripts/sanitize.sh [fuzz seconds]      (default 10)
 #   scripts/sanitize.sh configure           only configure the build folder
+#   scripts/sanitize.sh build               only configure and build
+# VX_SAN_LOAD=N starts no new compile while the load average is above N (for a
+# build beside other work).
 # On fewer than 4 processors only the base unit tests run (the network tests
 # are the slow part under the sanitizers); VX_SAN_TESTS=all or =unit decides.
 set -euo pipefail
@@ -24,7 +27,10 @@ tests=${VX_SAN_TESTS:-$([ "$(nproc)" -ge 4 ] && echo all || echo unit)}
 # (the widget layer is never built here).
 target=base_tests
 [ "$tests" = unit ] && target=base_unit_tests
-stage san-build cmake --build "$build" --parallel "$jobs" --target "$target"
+load=()
+[ -n "${VX_SAN_LOAD:-}" ] && load=(-- -l "$VX_SAN_LOAD")
+stage san-build cmake --build "$build" --parallel "$jobs" --target "$target" "${load[@]}"
+[ "${1:-}" = build ] && exit 0
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:handle_abort=1}

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build_pkgs=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6sql6-sqlite
   qt6-charts-dev qt6-svg-dev qt6-l10n-tools libqscintilla2-qt6-dev libgl-dev

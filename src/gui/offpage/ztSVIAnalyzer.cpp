@@ -19,6 +19,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
+#include <memory>
 #include <optional>
 
 std::function<std::unique_ptr<TSVIBrowsers>(TfrmSVIAnalyzer *)> TfrmSVIAnalyzer::BrowsersFactory;
@@ -72,16 +73,32 @@ public:
         if (!run(b, fill).toBool())
             throw vx::Error(QStringLiteral("The search page has no search form."));
         pause(kFormWaitMs);
-        run(b, QStringLiteral("window.__vxForm.submit();true"));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < kAddressWaitMs) {
-            const QString url = b->url().toString();
-            if (b->url() != searchPage && url.contains(AValue, Qt::CaseInsensitive))
-                return url;
-            FOwner->WaitStep();
+        // The answer counts once its page has loaded: the next load of the
+        // same address would otherwise meet this one still running and read
+        // a half-replaced page.
+        bool answerLoaded = false;
+        const QMetaObject::Connection c = QObject::connect(
+            b, &QWebEngineView::loadFinished, b, [&](bool) { answerLoaded = b->url() != searchPage; });
+        QString answer;
+        try {
+            run(b, QStringLiteral("window.__vxForm.submit();true"));
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < kAddressWaitMs) {
+                const QString url = b->url().toString();
+                if (b->url() != searchPage && url.contains(AValue, Qt::CaseInsensitive)) {
+                    answer = url;
+                    if (answerLoaded)
+                        break;
+                }
+                FOwner->WaitStep();
+            }
+        } catch (...) {
+            QObject::disconnect(c);
+            throw;
         }
-        return AURL;
+        QObject::disconnect(c);
+        return answer.isEmpty() ? AURL : answer;
     }
 
     void Clear() override
@@ -137,25 +154,30 @@ private:
 
     QVariant run(TWebBrowser2 *b, const QString &AScript)
     {
-        std::optional<QVariant> result;
+        // Shared with the callback: an answer that comes after the wait
+        // must not write into a finished call.
+        const auto result = std::make_shared<std::optional<QVariant>>();
         b->page()->runJavaScript(AScript, QWebEngineScript::ApplicationWorld,
-                                 [&result](const QVariant &v) { result = v; });
+                                 [result](const QVariant &v) { *result = v; });
         QElapsedTimer t;
         t.start();
-        while (!result && t.elapsed() < 10000)
+        while (!*result && t.elapsed() < 10000)
             FOwner->WaitStep();
-        return result.value_or(QVariant());
+        return result->value_or(QVariant());
     }
 
     QString html(TWebBrowser2 *b)
     {
-        std::optional<QString> result;
-        b->page()->toHtml([&result](const QString &s) { result = s; });
+        const auto result = std::make_shared<std::optional<QString>>();
+        b->page()->toHtml([result](const QString &s) { *result = s; });
         QElapsedTimer t;
         t.start();
-        while (!result && t.elapsed() < 10000)
+        while (!*result && t.elapsed() < 10000)
             FOwner->WaitStep();
-        const QString text = result.value_or(QString());
+        // Not an empty page: a page whose text never came is no answer.
+        if (!*result)
+            throw vx::Error(QStringLiteral("The browser did not hand over the page %1 in time.").arg(b->url().toString()));
+        const QString text = **result;
         // An empty document is an empty page.
         static const QRegularExpression emptyDoc(
             QStringLiteral("^\\s*<html>\\s*<head>\\s*</head>\\s*<body>\\s*</body>\\s*</html>\\s*$"),

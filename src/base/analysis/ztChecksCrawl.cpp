@@ -15,11 +15,6 @@
 
 namespace {
 
-QString num(qint64 AValue)
-{
-    return QString::number(AValue);
-}
-
 int finding(int AValue)
 {
     return std::min(AValue, kFindingMaxValue);
@@ -70,7 +65,7 @@ TRating RatePageValidation(int AErrors, int AWarnings, bool AFileIsEmpty)
     r.Value = 100 - 25 * AErrors - 3 * AWarnings;
     if (AErrors > 0)
         r.Value = finding(r.Value);
-    r.Data = CheckText(QStringLiteral("IDS_214"), {num(AErrors), num(AWarnings)});
+    r.Data = CheckText(QStringLiteral("IDS_214"), {QString::number(AErrors), QString::number(AWarnings)});
     if (AErrors + AWarnings == 0)
         r.Recommend(QStringLiteral("IDS_179"), 0);
     else
@@ -82,7 +77,7 @@ TRating RateSiteValidation(int AErrors, int AWarnings)
 {
     TRating r;
     r.Value = 100 - 25 * AErrors - 3 * AWarnings;
-    r.Data = CheckText(QStringLiteral("IDS_215"), {num(AErrors), num(AWarnings)});
+    r.Data = CheckText(QStringLiteral("IDS_215"), {QString::number(AErrors), QString::number(AWarnings)});
     if (AErrors + AWarnings > 0)
         r.Recommend(QStringLiteral("IDS_165"), 1);
     return r;
@@ -92,7 +87,7 @@ TRating RatePageBrokenLinks(int ACount)
 {
     TRating r;
     r.Value = finding(100 - 25 * ACount);
-    r.Data = CheckText(QStringLiteral("IDS_241"), {num(ACount)});
+    r.Data = CheckText(QStringLiteral("IDS_241"), {QString::number(ACount)});
     r.Recommend(QStringLiteral("IDS_20"), 1);
     return r;
 }
@@ -106,7 +101,7 @@ TRating RateSiteBrokenLinks(int ACount)
         return r;
     }
     r.Value = 100 - 50 * ACount;
-    r.Data = CheckText(QStringLiteral("IDS_5"), {num(ACount)});
+    r.Data = CheckText(QStringLiteral("IDS_5"), {QString::number(ACount)});
     r.Recommend(QStringLiteral("IDS_20"), 1);
     return r;
 }
@@ -116,7 +111,7 @@ TRating RatePageLoadTime(qint64 ASize)
     const qint64 kb = ASize / 1024;
     TRating r;
     r.Value = int(std::max<qint64>(100 - kb / 4, 0));
-    r.Data = CheckText(QStringLiteral("IDS_11"), {num(kb)}) + QStringLiteral(" \r\n")
+    r.Data = CheckText(QStringLiteral("IDS_11"), {QString::number(kb)}) + QStringLiteral(" \r\n")
              + CheckText(QStringLiteral("IDS_260")) + QLatin1Char(' ')
              + loadTimeLine(QStringLiteral(" \r\n"), QStringLiteral("IDS_261"), kb, 7)
              + loadTimeLine(QStringLiteral("\r\n"), QStringLiteral("IDS_265"), kb, 32)
@@ -148,7 +143,7 @@ TRating RateSitePlainHttp(int ACount)
         return r;
     }
     r.Value = 100 - ACount;
-    r.Data = CheckText(QStringLiteral("IDS_315"), {num(ACount)});
+    r.Data = CheckText(QStringLiteral("IDS_315"), {QString::number(ACount)});
     r.Recommend(QStringLiteral("IDS_316"), 0);
     return r;
 }
@@ -290,7 +285,7 @@ void CheckLoadTime(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AIte
             if (!file)
                 continue;
             size += file->DocSize;
-            sub->ExtraData += QLatin1Char('\n') + links->URLOf(i) + QStringLiteral(" \t ") + num(file->DocSize);
+            sub->ExtraData += QLatin1Char('\n') + links->URLOf(i) + QStringLiteral(" \t ") + QString::number(file->DocSize);
         }
         sub->ExtraData = sub->ExtraData.trimmed();
         page->FullSize = size;
@@ -300,7 +295,7 @@ void CheckLoadTime(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AIte
         ApplyRating(sub, RatePageLoadTime(size));
         FinishSubItem(ARun, sub, AItem);
     }
-    AItem->Data = CheckText(QStringLiteral("IDS_11"), {num(total)});
+    AItem->Data = CheckText(QStringLiteral("IDS_11"), {QString::number(total)});
     if (AItem->Value() < 75) {
         AItem->Recommendation = CheckText(QStringLiteral("IDS_27"));
         AItem->RecCase = 1;
@@ -353,7 +348,7 @@ void CheckHrefLang(TAnalysisRun &ARun, TAnalysisNode *ANode, TsviValueItem *AIte
     }
     if (n > 0) {
         AItem->SetValue(100 - 25 * n);
-        AItem->Data = CheckText(QStringLiteral("IDS_309"), {num(n)});
+        AItem->Data = CheckText(QStringLiteral("IDS_309"), {QString::number(n)});
         AItem->Recommendation = CheckText(QStringLiteral("IDS_304"));
     }
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString num(qint64 AValue)
-{
-    return QString::number(AValue);
-}
-
 QString localName(const QDomElement &AElement)
 {
     return AElement.localName().isEmpty() ? AElement.tagName() : AElement.localName();
@@ -113,10 +108,10 @@ TRating RateRobots(int AErrors, int ASitemaps)
     if (AErrors == 0) {
         r.Data = CheckText(QStringLiteral("IDS_255"));
     } else {
-        r.Data = CheckText(QStringLiteral("IDS_245"), {num(AErrors)});
+        r.Data = CheckText(QStringLiteral("IDS_245"), {QString::number(AErrors)});
         r.Recommend(QStringLiteral("IDS_254"), 2);
     }
-    *r.Data += QStringLiteral(" \r\n") + CheckText(QStringLiteral("IDS_23"), {num(ASitemaps)});
+    *r.Data += QStringLiteral(" \r\n") + CheckText(QStringLiteral("IDS_23"), {QString::number(ASitemaps)});
     if (ASitemaps == 0) {
         // Without a sitemap the file is worth at most half; errors still count.
         r.Value = std::min(r.Value, 50);
@@ -128,9 +123,9 @@ TRating RateRobots(int AErrors, int ASitemaps)
 TRating RateSitemapFiles(int ATotal, int ABroken)
 {
     TRating r;
-    r.Data = CheckText(QStringLiteral("IDS_23"), {num(ATotal)});
+    r.Data = CheckText(QStringLiteral("IDS_23"), {QString::number(ATotal)});
     if (ABroken > 0)
-        *r.Data += QLatin1Char('\n') + CheckText(QStringLiteral("IDS_259"), {num(ABroken)});
+        *r.Data += QLatin1Char('\n') + CheckText(QStringLiteral("IDS_259"), {QString::number(ABroken)});
     r.Value = ATotal == 0 ? 0 : 100 - 50 * ABroken;
     if (r.Value < 100)
         r.Recommend(QStringLiteral("IDS_258"), 1);
@@ -145,11 +140,11 @@ TRating RateSitemapContent(int AFailed, int ABroken, int AChecked, int ATotal)
         r.Data = CheckText(QStringLiteral("IDS_25"));
     } else {
         r.Value = 100 - 50 * AFailed - 5 * ABroken;
-        r.Data = CheckText(QStringLiteral("IDS_26"), {num(AFailed + ABroken)});
+        r.Data = CheckText(QStringLiteral("IDS_26"), {QString::number(AFailed + ABroken)});
         r.Recommend(QStringLiteral("IDS_82"), 2);
     }
     if (AChecked < ATotal)
-        *r.Data += QLatin1Char('\n') + CheckText(QStringLiteral("IDS_SitemapCap"), {num(AChecked), num(ATotal), num(kMaxSitemapLocChecks)});
+        *r.Data += QLatin1Char('\n') + CheckText(QStringLiteral("IDS_SitemapCap"), {QString::number(AChecked), QString::number(ATotal), QString::number(kMaxSitemapLocChecks)});
     return r;
 }
 

@@ -7,11 +7,6 @@
 
 namespace {
 
-QString num(qint64 AValue)
-{
-    return QString::number(AValue);
-}
-
 int countOf(const QString &AText, const QString &AChars)
 {
     int n = 0;
@@ -72,7 +67,7 @@ TRating rateRefresh(const TTop10Item &P)
         r.Recommend(QStringLiteral("IDS_179"), 0);
         return r;
     }
-    TRating r = rated(0, QStringLiteral("IDS_15"), {num(v)});
+    TRating r = rated(0, QStringLiteral("IDS_15"), {QString::number(v)});
     if (v >= 0 && v <= 9) {
         r.Value = v;
         r.Recommend(QStringLiteral("IDS_61"), 1);
@@ -108,7 +103,7 @@ TRating rateDuplicatedMeta(const TTop10Item &P)
 TRating rateTitleLength(const TTop10Item &P, bool AHomePage)
 {
     const qsizetype n = P.Title.size();
-    TRating r = n == 0 ? rated(0, QStringLiteral("IDS_381")) : rated(100, QStringLiteral("IDS_382"), {num(n)});
+    TRating r = n == 0 ? rated(0, QStringLiteral("IDS_381")) : rated(100, QStringLiteral("IDS_382"), {QString::number(n)});
     if (n > 0 && n < 45)
         r.Value = int(2 * n);
     else if (n > 68)
@@ -126,7 +121,7 @@ TRating rateTitleCharacters(const TTop10Item &P, bool AHomePage)
         r = rated(0, QStringLiteral("IDS_381"));
     } else {
         const int a = countOf(P.Title, QStringLiteral("#%&<>^\u00A7"));
-        r = rated(100 - 20 * a, QStringLiteral("IDS_388"), {num(a)});
+        r = rated(100 - 20 * a, QStringLiteral("IDS_388"), {QString::number(a)});
     }
     if (AHomePage && r.Value < 85)
         r.Recommend(QStringLiteral("IDS_389"), 1);
@@ -142,7 +137,7 @@ TRating rateDescriptionLength(const TTop10Item &P, bool AHomePage)
             r.Recommend(QStringLiteral("IDS_333"), 1);
         return r;
     }
-    TRating r = rated(100, QStringLiteral("IDS_331"), {num(n)});
+    TRating r = rated(100, QStringLiteral("IDS_331"), {QString::number(n)});
     if (n < 120 || n > 200) {
         const double q = double(n - 156) / double(n + 156);
         r.Value = int(100.0 * (1.0 - q * q));
@@ -159,7 +154,7 @@ TRating rateMetaKeywords(const TTop10Item &P, bool AHomePage)
         r = rated(0, QStringLiteral("IDS_336"));
     } else {
         const int w = CountWords(P.Keywords);
-        r = rated(100, QStringLiteral("IDS_343"), {num(w)});
+        r = rated(100, QStringLiteral("IDS_343"), {QString::number(w)});
         if (w < 3)
             r.Value = 40 * w;
         else if (w > 10)
@@ -173,7 +168,7 @@ TRating rateMetaKeywords(const TTop10Item &P, bool AHomePage)
 TRating rateLinkCount(const TTop10Item &P, bool AHomePage)
 {
     const int n = P.Links->Count();
-    TRating r = rated(n >= 100 ? 175 - n : 100, QStringLiteral("IDS_299"), {num(n)});
+    TRating r = rated(n >= 100 ? 175 - n : 100, QStringLiteral("IDS_299"), {QString::number(n)});
     if (AHomePage && r.Value < 75)
         r.Recommend(QStringLiteral("IDS_300"), 1);
     return r;
@@ -188,7 +183,7 @@ TRating rateHeadings(const TTop10Item &P)
         r.Recommend(QStringLiteral("IDS_104"), 1);
         return r;
     }
-    TRating r = rated(100, QStringLiteral("IDS_40"), {num(P.h1), num(P.h2), num(P.h3)});
+    TRating r = rated(100, QStringLiteral("IDS_40"), {QString::number(P.h1), QString::number(P.h2), QString::number(P.h3)});
     if (P.h1 == 0) {
         r = rated(50, QStringLiteral("IDS_40C"));
         r.Recommend(QStringLiteral("IDS_105"), 2);
@@ -230,7 +225,7 @@ TRating rateH1Length(const TTop10Item &P)
         return r;
     }
     const int w = CountWords(P.H1s->Strings(0));
-    TRating r = rated(w > 9 ? 150 - 5 * w : 100, QStringLiteral("IDS_272"), {num(w)});
+    TRating r = rated(w > 9 ? 150 - 5 * w : 100, QStringLiteral("IDS_272"), {QString::number(w)});
     if (r.Value < 75)
         r.Recommend(QStringLiteral("IDS_274"), 2);
     return r;
@@ -263,7 +258,7 @@ TRating rateTextToGraphics(const TTop10Item &P)
     TRating r;
     r.Value = int(std::clamp<qint64>(value, 0, 100));
     r.Data = CheckText(QString::fromLatin1(value > 74 ? "IDS_63a" : "IDS_62a")) + QLatin1Char(' ')
-             + CheckText(QStringLiteral("IDS_362"), {num(P.ImagesArea), num(length)});
+             + CheckText(QStringLiteral("IDS_362"), {QString::number(P.ImagesArea), QString::number(length)});
     if (value <= 74)
         r.Recommend(QStringLiteral("IDS_43b"), 1);
     return r;
@@ -273,15 +268,15 @@ TRating rateEmbedded(int ACount, int ATotal, bool AScripts)
 {
     if (ACount == 0)
         return rated(100, QString::fromLatin1(AScripts ? "IDS_43a" : "IDS_35a"));
-    TRating r = AScripts ? rated(100 - 5 * ACount, QStringLiteral("IDS_44a"), {num(ACount), num(ATotal)})
-                         : rated(100 - 5 * ACount, QStringLiteral("IDS_313"), {num(ACount)});
+    TRating r = AScripts ? rated(100 - 5 * ACount, QStringLiteral("IDS_44a"), {QString::number(ACount), QString::number(ATotal)})
+                         : rated(100 - 5 * ACount, QStringLiteral("IDS_313"), {QString::number(ACount)});
     r.Recommend(QString::fromLatin1(AScripts ? "IDS_44" : "IDS_29"), 1);
     return r;
 }
 
 TRating rateExternalFiles(int ACount, bool AScripts)
 {
-    TRating r = rated(100, QString::fromLatin1(AScripts ? "IDS_216" : "IDS_227"), {num(ACount)});
+    TRating r = rated(100, QString::fromLatin1(AScripts ? "IDS_216" : "IDS_227"), {QString::number(ACount)});
     if (ACount > 2) {
         r.Value = 100 - 5 * ACount;
         r.Recommend(QString::fromLatin1(AScripts ? "IDS_219" : "IDS_229"), 1);
@@ -294,7 +289,7 @@ TRating rateSessionIDs(const TTop10Item &P)
     const int n = P.SessionIDCount;
     if (n <= 0)
         return rated(100, QStringLiteral("IDS_21"));
-    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_22"), {num(n)});
+    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_22"), {QString::number(n)});
     r.Recommend(QStringLiteral("IDS_77"), 1);
     return r;
 }
@@ -302,7 +297,7 @@ TRating rateSessionIDs(const TTop10Item &P)
 TRating rateURLCharacters(const QString &AProjectURL)
 {
     const int n = countOf(AProjectURL, QStringLiteral("$%&=?"));
-    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_228"), {num(n)});
+    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_228"), {QString::number(n)});
     if (r.Value < 75)
         r.Recommend(QStringLiteral("IDS_202"), 1);
     return r;
@@ -311,7 +306,7 @@ TRating rateURLCharacters(const QString &AProjectURL)
 TRating rateNoFollow(const TTop10Item &P)
 {
     const int n = P.NoFollowCount;
-    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_297"), {num(n)});
+    TRating r = rated(100 - 10 * n, QStringLiteral("IDS_297"), {QString::number(n)});
     if (r.Value < 75)
         r.Recommend(QStringLiteral("IDS_301"), 1);
     return r;
@@ -329,7 +324,7 @@ TRating rateAltTexts(const TTop10Item &P)
         a += at >= 0 && !line.mid(at + 4).trimmed().isEmpty();
     }
     // A quarter of the images with a text gives 100.
-    TRating r = rated(int(qint64(a) * 400 / t), QStringLiteral("IDS_290"), {num(a), num(t)});
+    TRating r = rated(int(qint64(a) * 400 / t), QStringLiteral("IDS_290"), {QString::number(a), QString::number(t)});
     if (r.Value < 75)
         r.Recommend(QStringLiteral("IDS_295"), 1);
     return r;
@@ -338,7 +333,7 @@ TRating rateAltTexts(const TTop10Item &P)
 TRating rateContentLength(const TTop10Item &P)
 {
     const int w = CountWords(P.Body);
-    TRating r = rated(w <= 300 ? w / 3 : 100, QStringLiteral("IDS_307"), {num(w)});
+    TRating r = rated(w <= 300 ? w / 3 : 100, QStringLiteral("IDS_307"), {QString::number(w)});
     if (r.Value < 75)
         r.Recommend(QStringLiteral("IDS_308"), 1);
     return r;

@@ -76,7 +76,7 @@ namespace {
 // The width the chart is shown at: what an A4 page holds between its margins.
 constexpr int kChartShownWidth = 700;
 
-QString tx(const char *key)
+QString bodyText(const char *key)
 {
     return ReportText(QLatin1String(key));
 }
@@ -136,7 +136,7 @@ QString plainRow(const QString &name, const QString &value)
 QString urlRow(const TZTProject *project)
 {
     return QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td></tr>")
-        .arg(tx("IDS_9"), ReportLink(project->URL, project->URL));
+        .arg(bodyText("IDS_9"), ReportLink(project->URL, project->URL));
 }
 
 // The keyword list as one line: every line break, the last one too, as ", ".
@@ -156,13 +156,13 @@ void summaryRows(QStringList &lines, const TZTProject *project)
     lines << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td>"
                             "<td width=\"160\" rowspan=\"8\" valign=\"center\"><a href=\"%3\" target=\"_blank\">"
                             "<img src=\"%3\" width=\"160\" alt=\"\"></a></td></tr>")
-                 .arg(tx("IDS_7"), ReportDateTimeText(vx::Now()), shot);
+                 .arg(bodyText("IDS_7"), ReportDateTimeText(vx::Now()), shot);
     lines << urlRow(project);
-    lines << plainRow(tx("IDS_11"), EscapeHTML(project->Title));
-    lines << plainRow(tx("IDS_13"), EscapeHTML(project->DescriptionLong));
-    lines << plainRow(tx("IDS_15"), EscapeHTML(project->PrimaryEngines));
-    lines << plainRow(tx("IDS_17"), EscapeHTML(project->PrimaryKeyword()));
-    lines << plainRow(tx("IDS_19"), keywordLine(project));
+    lines << plainRow(bodyText("IDS_11"), EscapeHTML(project->Title));
+    lines << plainRow(bodyText("IDS_13"), EscapeHTML(project->DescriptionLong));
+    lines << plainRow(bodyText("IDS_15"), EscapeHTML(project->PrimaryEngines));
+    lines << plainRow(bodyText("IDS_17"), EscapeHTML(project->PrimaryKeyword()));
+    lines << plainRow(bodyText("IDS_19"), keywordLine(project));
 }
 
 QString competitorPicture(const TZTProject *project, int index)
@@ -193,10 +193,10 @@ void forEachReportedElement(const TZTProject *project, Visit visit)
 
 void tableOfContents(QStringList &lines, const TZTProject *project, bool competitors)
 {
-    lines << QStringLiteral("<a name=\"TOC\"></a><h2>%1</h2>").arg(tx("IDS_22"));
+    lines << QStringLiteral("<a name=\"TOC\"></a><h2>%1</h2>").arg(bodyText("IDS_22"));
     lines << QStringLiteral("<ol>");
     if (competitors)
-        lines << QStringLiteral("<li><a href=\"#Top10Competitors\">%1</a></li>").arg(tx("IDS_25"));
+        lines << QStringLiteral("<li><a href=\"#Top10Competitors\">%1</a></li>").arg(bodyText("IDS_25"));
 
     // Categories belong to their group: each group starts without one, and a
     // category list still open when the group ends is closed with it, so
@@ -250,7 +250,7 @@ void competitorTable(QStringList &lines, const TZTProject *project)
         if (isFilteredTop10(page))
             continue;
         if (shown == 0) {
-            lines << QStringLiteral("<a name=\"Top10Competitors\"></a><h2>%1</h2>").arg(tx("IDS_25"));
+            lines << QStringLiteral("<a name=\"Top10Competitors\"></a><h2>%1</h2>").arg(bodyText("IDS_25"));
             lines << QStringLiteral("<table class=\"top10table\">");
         }
         ++shown;
@@ -258,8 +258,8 @@ void competitorTable(QStringList &lines, const TZTProject *project)
             QStringLiteral("<a name=\"C%1\"></a><p><span class=\"hervorhebung\">%2: </span>%3</p>"
                            "<p><span class=\"hervorhebung\">%4:</span> %5</p>"
                            "<p><span class=\"hervorhebung\">%6:</span> %7</p>")
-                .arg(QString::number(i), tx("IDS_30"), ReportLink(page->URL, page->URL), tx("IDS_11"),
-                     EscapeHTML(page->Title), tx("IDS_13"), EscapeHTML(page->Description));
+                .arg(QString::number(i), bodyText("IDS_30"), ReportLink(page->URL, page->URL), bodyText("IDS_11"),
+                     EscapeHTML(page->Title), bodyText("IDS_13"), EscapeHTML(page->Description));
         lines << (i % 2 == 1 ? QStringLiteral("<tr class=\"odd\">") : QStringLiteral("<tr>"))
                      + QStringLiteral("<td class=\"topzahlen\">%1</td><td align=\"left\" valign=\"middle\">%2</td>"
                                       "<td valign=\"center\"><img src=\"%3\" width=\"160\" alt=\"\"></td></tr>")
@@ -316,25 +316,25 @@ QString BuildAnalysisTable2(TZTProject *project, const QString &chartFile)
         return {};
     return guarded([&](QStringList &lines) {
         const TSiteAnalysisItem *analysis = project->AnalysisItem();
-        lines << QStringLiteral("<h1>%1</h1>").arg(tx("IDS_2"));
+        lines << QStringLiteral("<h1>%1</h1>").arg(bodyText("IDS_2"));
         if (analysis->Status == visPending)
-            lines << QStringLiteral("<p>") + tx("IDS_5") + QStringLiteral("</p>");
+            lines << QStringLiteral("<p>") + bodyText("IDS_5") + QStringLiteral("</p>");
         LoadTop10Items(project);
 
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_4"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_4"));
         lines << QStringLiteral("<table class=\"summary\" >");
         summaryRows(lines, project);
         lines << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2 %</td></tr>")
-                     .arg(tx("CurrentRating"), QLocale().toString(analysis->Rating, 'f', 2));
+                     .arg(bodyText("CurrentRating"), QLocale().toString(analysis->Rating, 'f', 2));
         lines << QStringLiteral("</table>");
 
         if (project->IncludeHistoryChart) {
-            lines << QStringLiteral("<h2>%1</h2>").arg(tx("RatingHistory"));
+            lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("RatingHistory"));
             // In a paragraph of its own and no wider than a printed page, so the
             // PDF keeps its scale; the picture itself has the chart's full size.
             lines << QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\" /></p>")
                          .arg(ReportPictureSource(chartFile), QString::number(kChartShownWidth),
-                              QString::number(kChartShownWidth / 2), EscapeHTML(tx("RatingHistoryChart")));
+                              QString::number(kChartShownWidth / 2), EscapeHTML(bodyText("RatingHistoryChart")));
         }
 
         const bool competitors = project->IncludeCompetitorsSummary && hasShownCompetitor(project);
@@ -354,19 +354,19 @@ QString BuildErrorsTable(TZTProject *project)
     if (!project)
         return {};
     return guarded([&](QStringList &lines) {
-        lines << QStringLiteral("<h1>%1</h1>").arg(tx("IDS_48"));
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_47"));
+        lines << QStringLiteral("<h1>%1</h1>").arg(bodyText("IDS_48"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_47"));
         lines << QStringLiteral("<table class=\"summary\">");
         summaryRows(lines, project);
         lines << QStringLiteral("<tr><td class=\"spalteName\">%1</td><td>%2</td></tr>")
-                     .arg(tx("IDS_66"), QString::number(project->TotalErrorsCount()));
+                     .arg(bodyText("IDS_66"), QString::number(project->TotalErrorsCount()));
         lines << QStringLiteral("</table>");
 
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_70"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_70"));
         lines << QStringLiteral("<table class=\"datatbl\" id=\"STATUS_TABLE\">");
         lines << QStringLiteral("<thead><tr>");
         for (const char *key : {"IDS_74", "IDS_76", "IDS_81", "IDS_85"})
-            lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(tx(key));
+            lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(bodyText(key));
         lines << QStringLiteral("</tr></thead><tbody>");
 
         int row = 0;
@@ -405,21 +405,21 @@ QString BuildRankingTable2(TZTProject *project)
     if (!project)
         return {};
     return guarded([&](QStringList &lines) {
-        lines << QStringLiteral("<h1>%1</h1>").arg(tx("IDS_45"));
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_47"));
+        lines << QStringLiteral("<h1>%1</h1>").arg(bodyText("IDS_45"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_47"));
         lines << QStringLiteral("<table class=\"summary\">");
-        lines << plainRow(tx("IDS_50"), ReportDateTimeText(vx::Now()));
+        lines << plainRow(bodyText("IDS_50"), ReportDateTimeText(vx::Now()));
         lines << urlRow(project);
         lines << QStringLiteral("</table>");
 
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_170"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_170"));
         lines << QStringLiteral("<div id=\"report_content\">");
         lines << QStringLiteral("<table class=\"datatbl\" id=\"STATUS_TABLE\">");
         lines << QStringLiteral("<thead><tr>");
-        lines << QStringLiteral("<td class=\"title-cell\" width=\"200\">%1</td>").arg(tx("IDS_174"));
-        lines << QStringLiteral("<td class=\"title-cell\" width=\"150\">%1</td>").arg(tx("IDS_176"));
-        lines << QStringLiteral("<td class=\"title-cell\" width=\"100\" align=\"right\">%1</td>").arg(tx("IDS_65"));
-        lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(tx("IDS_179"));
+        lines << QStringLiteral("<td class=\"title-cell\" width=\"200\">%1</td>").arg(bodyText("IDS_174"));
+        lines << QStringLiteral("<td class=\"title-cell\" width=\"150\">%1</td>").arg(bodyText("IDS_176"));
+        lines << QStringLiteral("<td class=\"title-cell\" width=\"100\" align=\"right\">%1</td>").arg(bodyText("IDS_65"));
+        lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(bodyText("IDS_179"));
         lines << QStringLiteral("</tr></thead><tbody>");
 
         const TEngineQueryItems *queries = TReportSources::RankQueries ? TReportSources::RankQueries() : nullptr;
@@ -452,27 +452,27 @@ QString BuildSubmissionTable(TZTProject *project)
     if (!project)
         return {};
     return guarded([&](QStringList &lines) {
-        lines << QStringLiteral("<h1>%1</h1>").arg(tx("IDS_77"));
+        lines << QStringLiteral("<h1>%1</h1>").arg(bodyText("IDS_77"));
         TEngineSubmissionItems *records = project->EngineSubmissionItems();
         if (!records->Loaded && DM)
             DM->LoadEnginesToSubmission(project, records);
 
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_47"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_47"));
         lines << QStringLiteral("<table class=\"summary\">");
         lines << QStringLiteral("<tr><td class=\"spalteName\">%1</td><td>%2</td></tr>")
-                     .arg(tx("IDS_82"), ReportDateTimeText(vx::Now()));
+                     .arg(bodyText("IDS_82"), ReportDateTimeText(vx::Now()));
         lines << QStringLiteral("<tr><td class=\"spalteName\">%1</td><td>%2</td></tr>")
-                     .arg(tx("IDS_84"), QString::number(records->SuccessCount()));
+                     .arg(bodyText("IDS_84"), QString::number(records->SuccessCount()));
         lines << QStringLiteral("<tr><td class=\"spalteName\">%1</td><td>%2</td></tr>")
-                     .arg(tx("IDS_86"), QString::number(records->FailedCount()));
+                     .arg(bodyText("IDS_86"), QString::number(records->FailedCount()));
         lines << QStringLiteral("</table>");
 
-        lines << QStringLiteral("<h2>%1</h2>").arg(tx("IDS_89"));
+        lines << QStringLiteral("<h2>%1</h2>").arg(bodyText("IDS_89"));
         lines << QStringLiteral("<div id=\"report_content\">");
         lines << QStringLiteral("<table class=\"datatbl\" id=\"STATUS_TABLE\">");
         lines << QStringLiteral("<thead><tr>");
         for (const char *key : {"IDS_93", "IDS_95", "IDS_97", "IDS_63", "IDS_101"})
-            lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(tx(key));
+            lines << QStringLiteral("<td class=\"title-cell\">%1</td>").arg(bodyText(key));
         lines << QStringLiteral("</tr></thead><tbody>");
         int row = 0;
         for (int i = 0; i < records->Count(); ++i) {
@@ -481,7 +481,7 @@ QString BuildSubmissionTable(TZTProject *project)
                 continue;
             ++row;
             lines << (row % 2 == 1 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"odd\">"));
-            lines << QStringLiteral("<td>%1</td>").arg(tx(record->Status == tsFailed ? "IDS_107" : "IDS_109"));
+            lines << QStringLiteral("<td>%1</td>").arg(bodyText(record->Status == tsFailed ? "IDS_107" : "IDS_109"));
             lines << QStringLiteral("<td>%1</td>").arg(EscapeHTML(record->Name));
             lines << QStringLiteral("<td>%1</td>").arg(EscapeHTML(record->CountryName));
             lines << QStringLiteral("<td>%1</td>").arg(ReportDateTimeText(record->LastSubmitted));

@@ -114,11 +114,6 @@ QString text(const char *AKey, const QStringList &AValues = {})
     return AValues.isEmpty() ? format : vx::formatMessage(format, AValues);
 }
 
-QString num(qint64 AValue)
-{
-    return QString::number(AValue);
-}
-
 QString lines(const QStringList &ALines)
 {
     return ALines.join(QLatin1Char('\n'));
@@ -168,7 +163,7 @@ bool match(TFactorResult &R, const TFactorInput &AIn, const QString &AText)
         R.Value = 0;
         R.Recommendation = text("IDS_18");
     }
-    R.Data = text("IDS_76", {AIn.Keyword, num(count)});
+    R.Data = text("IDS_76", {AIn.Keyword, QString::number(count)});
     return matched;
 }
 
@@ -269,7 +264,7 @@ void titleKeywordProminence(TFactorResult &R, const TFactorInput &AIn)
     } else {
         // The word the keyword starts in, counted by the blanks and hyphens before it.
         qint64 w = 1 + countOf(title.left(p + 1), QStringLiteral(" -"));
-        R.Data = text("IDS_318", {AIn.Keyword, num(w)});
+        R.Data = text("IDS_318", {AIn.Keyword, QString::number(w)});
         R.Value = 110 - 10 * w;
     }
     if (R.Value < 75)
@@ -283,7 +278,7 @@ void titleLength(TFactorResult &R, const TFactorInput &AIn)
         R.Value = 0;
         R.Data = text("IDS_381");
     } else {
-        R.Data = text("IDS_382", {num(length)});
+        R.Data = text("IDS_382", {QString::number(length)});
         R.Value = length < 45 ? 2 * length : length > 68 ? 168 - length : 100;
     }
     if (R.Value < 68)
@@ -298,7 +293,7 @@ void titleSpecialCharacters(TFactorResult &R, const TFactorInput &AIn)
         R.Data = text("IDS_381");
     } else {
         const qint64 n = countOf(title, QStringLiteral("#%&<>^\u00A7"));
-        R.Data = text("IDS_388", {num(n)});
+        R.Data = text("IDS_388", {QString::number(n)});
         R.Value = 100 - 20 * n;
     }
     if (R.Value < 85)
@@ -321,7 +316,7 @@ void descriptionLength(TFactorResult &R, const TFactorInput &AIn)
         R.Value = 0;
         R.Data = text("IDS_330");
     } else {
-        R.Data = text("IDS_331", {num(length)});
+        R.Data = text("IDS_331", {QString::number(length)});
         if (length >= 120 && length <= 200)
             return;
         // 1 - (L - 156)^2 / (L + 156)^2 in whole numbers: the numerator is 624 L.
@@ -338,7 +333,7 @@ void metaKeywordCount(TFactorResult &R, const TFactorInput &AIn)
         R.Data = text("IDS_336");
     } else {
         const qint64 n = CountWords(AIn.Page.Keywords);
-        R.Data = text("IDS_343", {num(n)});
+        R.Data = text("IDS_343", {QString::number(n)});
         R.Value = n < 3 ? 40 * n : n > 10 ? 110 - n : 100;
     }
     if (R.Value < 75)
@@ -356,7 +351,7 @@ void metaKeywordRepetition(TFactorResult &R, const TFactorInput &AIn)
         return;
     } else {
         const qint64 n = CountKeyword(AIn.Page.Keywords, AIn.Keyword);
-        R.Data = text("IDS_337", {num(n)});
+        R.Data = text("IDS_337", {QString::number(n)});
         R.Value = n >= 1 ? 125 - 25 * n : 0;
     }
     if (R.Value < 75)
@@ -369,7 +364,7 @@ void headingKeywords(TFactorResult &R, const TFactorInput &AIn, const QStringLis
     if (AHeadings.isEmpty()) {
         R.Value = 0;
         R.Recommendation = text(ANone);
-        R.Data = text("IDS_76", {AIn.Keyword, num(0)});
+        R.Data = text("IDS_76", {AIn.Keyword, QString::number(0)});
         return;
     }
     matchOrAdvise(R, AIn, lines(AHeadings), AAdvice);
@@ -397,7 +392,7 @@ void boldKeywords(TFactorResult &R, const TFactorInput &AIn)
 void headingTags(TFactorResult &R, const TFactorInput &AIn)
 {
     const TSeoPageData &page = AIn.Page;
-    R.Data = text("IDS_40", {num(page.H1), num(page.H2), num(page.H3)});
+    R.Data = text("IDS_40", {QString::number(page.H1), QString::number(page.H2), QString::number(page.H3)});
     if (page.H1 == 0 && page.H2 == 0 && page.H3 == 0) {
         R.Value = 0;
         R.Recommendation = text("IDS_104");
@@ -432,13 +427,13 @@ void bodyKeywords(TFactorResult &R, const TFactorInput &AIn)
              + QLatin1Char(' ')
              + vx::formatMessage(QStringLiteral("WDF (Within-Document-Frequency): %f."),
                                  {vx::formatFloat(QStringLiteral("0.00"), wdf)})
-             + QLatin1Char(' ') + text("IDS_28", {num(hits), num(words)});
+             + QLatin1Char(' ') + text("IDS_28", {QString::number(hits), QString::number(words)});
 }
 
 void commentKeywords(TFactorResult &R, const TFactorInput &AIn)
 {
     if (AIn.Page.Comments.isEmpty()) {
-        R.Data = text("IDS_76", {AIn.Keyword, num(0)});
+        R.Data = text("IDS_76", {AIn.Keyword, QString::number(0)});
         return;
     }
     matchOrAdvise(R, AIn, lines(AIn.Page.Comments), "IDS_184");
@@ -454,7 +449,7 @@ void textToGraphics(TFactorResult &R, const TFactorInput &AIn)
     const qint64 length = AIn.Page.Body.size();
     R.Value = length * 5000 / area;
     const QString sizes = vx::formatMessage(
-        QStringLiteral("Total images area: %d px^2; Length of text: %d characters."), {num(area), num(length)});
+        QStringLiteral("Total images area: %d px^2; Length of text: %d characters."), {QString::number(area), QString::number(length)});
     if (R.Value >= 50) {
         R.Data = text("IDS_63a") + QLatin1Char(' ') + sizes;
     } else {
@@ -527,7 +522,7 @@ void h1Length(TFactorResult &R, const TFactorInput &AIn)
         return;
     }
     const qint64 words = CountWords(AIn.Page.H1s.first());
-    R.Data = text("IDS_55", {num(words)});
+    R.Data = text("IDS_55", {QString::number(words)});
     if (words >= 10)
         R.Value = 150 - 5 * words;
     if (R.Value < 75)
@@ -547,7 +542,7 @@ void imageAlts(TFactorResult &R, const TFactorInput &AIn)
         if (at >= 0 && !entry.mid(at + 4).trimmed().isEmpty())
             ++withAlt;
     }
-    R.Data = text("IDS_82", {num(withAlt), num(alts.size())});
+    R.Data = text("IDS_82", {QString::number(withAlt), QString::number(alts.size())});
     R.Value = withAlt * 400 / alts.size();
     if (R.Value < 75)
         R.Recommendation = text("IDS_87");
@@ -688,14 +683,14 @@ bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
         }
         return true;
     case 0x710:
-        eachCosts(R, page.EmbeddedScripts, 5, text("IDS_44a", {num(page.EmbeddedScripts), num(page.ScriptsCount)}),
+        eachCosts(R, page.EmbeddedScripts, 5, text("IDS_44a", {QString::number(page.EmbeddedScripts), QString::number(page.ScriptsCount)}),
                   "IDS_44", "IDS_43a");
         return true;
     case 0x711:
-        eachCosts(R, page.EmbeddedCSSs, 5, text("IDS_28a", {num(page.EmbeddedCSSs)}), "IDS_29", "IDS_35a");
+        eachCosts(R, page.EmbeddedCSSs, 5, text("IDS_28a", {QString::number(page.EmbeddedCSSs)}), "IDS_29", "IDS_35a");
         return true;
     case 0x704:
-        eachCosts(R, page.SessionIDCount, 10, text("IDS_22", {num(page.SessionIDCount)}), "IDS_77", "IDS_21");
+        eachCosts(R, page.SessionIDCount, 10, text("IDS_22", {QString::number(page.SessionIDCount)}), "IDS_77", "IDS_21");
         return true;
     case 0x707:
         frames(R, AIn);
@@ -705,19 +700,19 @@ bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
         return true;
     case 0x733: {
         const qint64 n = countOf(page.Loc, QStringLiteral("$%&=?"));
-        penalty(R, n, 10, text("IDS_228", {num(n)}), "IDS_202");
+        penalty(R, n, 10, text("IDS_228", {QString::number(n)}), "IDS_202");
         return true;
     }
     case 0x748: {
         const qint64 n = page.Links.size();
         R.Value = n >= 100 ? 175 - n : 100;
-        R.Data = text("IDS_42", {num(n)});
+        R.Data = text("IDS_42", {QString::number(n)});
         if (R.Value < 75)
             R.Recommendation = text("IDS_46");
         return true;
     }
     case 0x749:
-        penalty(R, page.NoFollowCount, 10, text("IDS_91", {num(page.NoFollowCount)}), "IDS_97");
+        penalty(R, page.NoFollowCount, 10, text("IDS_91", {QString::number(page.NoFollowCount)}), "IDS_97");
         return true;
     case 0x750:
         h1VersusTitle(R, AIn);
@@ -731,7 +726,7 @@ bool computeFactor(int AID, const TFactorInput &AIn, TFactorResult &R)
     case 0x753: {
         const qint64 words = bodyWords(AIn);
         R.Value = words > 300 ? 100 : words / 3;
-        R.Data = text("IDS_37", {num(words)});
+        R.Data = text("IDS_37", {QString::number(words)});
         if (R.Value < 75)
             R.Recommendation = text("IDS_39");
         return true;
@@ -776,7 +771,7 @@ bool rateFactor(TSeoFactorRating &R, bool AExcluded, const TFactorInput &AIn, co
         return giveUp(R, text("IDS_Stopped"), ALastError);
     const TSeoFactorDef *def = findDef(R.ID);
     if (!def)
-        return giveUp(R, text("IDS_UnknownFactor", {num(R.ID)}), ALastError);
+        return giveUp(R, text("IDS_UnknownFactor", {QString::number(R.ID)}), ALastError);
     if (def->NeedsPage && !AIn.Page.HasPage())
         return giveUp(R, text("IDS_NoPage"), ALastError);
 
@@ -815,7 +810,7 @@ void applyRating(TsviValueItem *AItem, const TSeoFactorRating &R)
 
 TFactorInput factorInput(const TSeoPageData &APage)
 {
-    return {APage, APage.PrimaryKeyword, SeoAllOptimKeywords(APage)};
+    return {APage, APage.PrimaryKeyword, SeoAllOptimKeywords(APage), std::nullopt};
 }
 
 bool analyzeItem(TsviValueItem *AItem, const TFactorInput &AIn, const TSeoCancel &ACancel, QString *ALastError)

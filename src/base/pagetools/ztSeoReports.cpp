@@ -40,11 +40,6 @@ QString fmt(const char *AFormat, const QStringList &AValues)
     return vx::formatMessage(QString::fromUtf8(AFormat), AValues);
 }
 
-QString num(qint64 AValue)
-{
-    return QString::number(AValue);
-}
-
 // A builder's body, or the failure's message in its place.
 QString guarded(const std::function<QString()> &ABuild)
 {
@@ -153,7 +148,7 @@ QString GetItemAnalysis(const TsviValueItem *AItem, const QStringList &AKeywords
     if (AItem->Ready) {
         lines << vx::formatMessage(row, {tx("IDS_100", "Analysis Result"), SeoHighlightedResult(AItem, AKeywords)});
         lines << fmt("<tr><td class=\"spalteName\">%s:</td><td>%d %%</td></tr>",
-                     {tx("IDS_36", "Value"), num(AItem->Value())});
+                     {tx("IDS_36", "Value"), QString::number(AItem->Value())});
         lines << vx::formatMessage(row, {tx("IDS_106", "Recommendation"), EscapeHTML(AItem->Recommendation)});
     }
     lines << QStringLiteral("</tbody></table>");
@@ -189,8 +184,8 @@ QString BuildAnalysisTable(const TSeoAnalysedPage &APage)
         const QStringList keywords = SeoAllOptimKeywords(page);
         forEachFactor(APage, [&](int i, TsviValueItem *factor, bool newCategory) {
             if (newCategory)
-                lines << fmt("<a id=\"group%d\"></a><h2>%s</h2>", {num(factor->GroupIndex), categoryCaption(factor)});
-            lines << fmt("<h3 id=\"seo%d\">%s</h3>", {num(i), EscapeHTML(factor->Title)});
+                lines << fmt("<a id=\"group%d\"></a><h2>%s</h2>", {QString::number(factor->GroupIndex), categoryCaption(factor)});
+            lines << fmt("<h3 id=\"seo%d\">%s</h3>", {QString::number(i), EscapeHTML(factor->Title)});
             lines << GetItemAnalysis(factor, keywords);
         });
         lines << QStringLiteral("</div>");
@@ -213,14 +208,14 @@ QString BuildAnalysisTOC(const TSeoAnalysedPage &APage, const QString &AReportFi
             if (newCategory) {
                 if (opened)
                     lines << QStringLiteral("</ul>");
-                lines << fmt("<li><a href=\"#group%d\">%s</a></li>", {num(factor->GroupIndex), categoryCaption(factor)})
+                lines << fmt("<li><a href=\"#group%d\">%s</a></li>", {QString::number(factor->GroupIndex), categoryCaption(factor)})
                       << QStringLiteral("<ul>");
                 opened = true;
             }
             const int count = i + 1;
             lines << fmt(count % 2 ? "<li class=\"odd\"><a href=\"#seo%d\">%s</a></li>"
                                    : "<li><a href=\"#seo%d\">%s</a></li>",
-                         {num(i), EscapeHTML(factor->Title)});
+                         {QString::number(i), EscapeHTML(factor->Title)});
         });
         if (opened)
             lines << QStringLiteral("</ul>");
@@ -315,10 +310,10 @@ QString BuildSiteAnalysisTable(const TSeoSiteReportInput &AInput)
             lines << fmt("<td>%s</td>", {EscapeHTML(threadStatusText(page->Status))});
             for (const QString *text : {&page->Title, &page->OptimKeywordsUsed, &page->ContentType})
                 lines << fmt("<td>%s</td>", {EscapeHTML(*text)});
-            lines << fmt("<td align=\"right\">%d</td>", {num(page->DocSize)});
+            lines << fmt("<td align=\"right\">%d</td>", {QString::number(page->DocSize)});
             lines << (page->Lastmod > 1.0 ? fmt("<td>%s</td>", {EscapeHTML(ReportDateTimeText(page->Lastmod))})
                                           : QStringLiteral("<td></td>"));
-            lines << fmt("<td>%d&nbsp;%%</td>", {num(page->Rating)});
+            lines << fmt("<td>%d&nbsp;%%</td>", {QString::number(page->Rating)});
             lines << QStringLiteral("</tr>");
         }
         lines << QStringLiteral("</tbody></table>") << QStringLiteral("</div>");
@@ -363,7 +358,7 @@ void compareHeaderCell(QStringList &ALines, const TSeoAnalysedPage &APage)
     ALines << heading;
     ALines << vx::formatMessage(tx("IDS_227", "<p><strong>Primary keyword:</strong> %s</p>"),
                                 {EscapeHTML(page.PrimaryKeyword)});
-    ALines << vx::formatMessage(tx("IDS_214", "<p><strong>Total Rating: %d %%</strong></p>"), {num(page.Rating)});
+    ALines << vx::formatMessage(tx("IDS_214", "<p><strong>Total Rating: %d %%</strong></p>"), {QString::number(page.Rating)});
     ALines << QStringLiteral("</td>");
 }
 
@@ -382,7 +377,7 @@ void compareValueCell(QStringList &ALines, const TSeoAnalysedPage &APage, bool A
         ALines << (AHideDescription ? fmt("<td><strong>%s</strong></td>", {EscapeHTML(factor->Title)})
                                     : fmt("<td><strong>%s</strong><br />%s</td>",
                                           {EscapeHTML(factor->Title), EscapeHTML(factor->Description)}));
-        ALines << fmt("<td><strong>%d&nbsp;%%</strong></td>", {num(factor->Value())});
+        ALines << fmt("<td><strong>%d&nbsp;%%</strong></td>", {QString::number(factor->Value())});
         ALines << fmt("<td>%s</td>", {EscapeHTML(factor->Recommendation)});
         ALines << QStringLiteral("</tr>");
     });
@@ -439,7 +434,7 @@ QString BuildTop10CompareTable(const TSeoTop10Grid &AGrid, const QStringList &AU
         const int width = AGrid.Captions.isEmpty() ? 100 : 100 / int(AGrid.Captions.size());
         for (const QString &caption : AGrid.Captions)
             lines << fmt("<td class=\"title-cell\" width=\"%d%%\" align=\"left\">%s</td>",
-                         {num(width), EscapeHTML(caption)});
+                         {QString::number(width), EscapeHTML(caption)});
         lines << QStringLiteral("</tr></thead><tbody>");
         for (int r = 0; r < AGrid.Rows.size(); ++r) {
             lines << (r % 2 == 0 ? QStringLiteral("<tr class=\"odd\">") : QStringLiteral("<tr>"));

@@ -31,7 +31,7 @@ QString reportText(const char *key, const char *english)
     return FormKeyText(QStringLiteral("frmReports"), QString::fromLatin1(key), QString::fromUtf8(english));
 }
 
-QString dateText(TDateTime value)
+QString scanDateText(TDateTime value)
 {
     return value > 1 ? vx::toQDateTime(value).toString(DateTimeFormat) : QString();
 }
@@ -98,7 +98,7 @@ QString WebsiteScannerCellText(const TCrawlRow &ARow, int AColumn)
     case 2: return item->Title;
     case 3: return item->ContentType;
     case 4: return item->DocSize > 0 ? QString::number(item->DocSize) : QString();
-    case 5: return dateText(item->Lastmod);
+    case 5: return scanDateText(item->Lastmod);
     }
     return {};
 }
@@ -294,7 +294,7 @@ QString CrawlTreeReportBody(const QString &ATitle, const QString &AResultsHeadin
               << QStringLiteral("<h2>%1</h2>").arg(EscapeHTML(reportText("IDS_47", "Summary")))
               << QStringLiteral("<table class=\"summary\">")
               << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td></tr>")
-                     .arg(EscapeHTML(reportText("IDS_50", "Report created on")), EscapeHTML(dateText(ANow)))
+                     .arg(EscapeHTML(reportText("IDS_50", "Report created on")), EscapeHTML(scanDateText(ANow)))
               << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td><a href=\"%2\" target=\"_blank\">%3</a></td></tr>")
                      .arg(EscapeHTML(reportText("IDS_9", "Project URL")), base, base)
               << QStringLiteral("<tr><td class=\"spalteName\">%1:</td><td>%2</td></tr>")

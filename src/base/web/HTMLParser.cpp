@@ -50,11 +50,6 @@ uint8_t knownFlags(QStringView lower)
     return 0;
 }
 
-inline char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
 QString asciiLowered(QStringView v)
 {
     QString r(v.size(), Qt::Uninitialized);

@@ -29,11 +29,6 @@ inline bool isAsciiLetter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-inline char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
 // Appends the decoded reference and returns true, or returns false.
 bool decodeInto(QStringView name, QString &out)
 {

@@ -16,6 +16,13 @@ void ParseTagText(const QString &TagText, QStringList &Params, QString &Name);
 // "<name a="b" c>": values with a double quote are put in apostrophes.
 QString BuildTagText(const QString &Name, const QStringList &Params);
 
+// Case folding for HTML's names and keywords, which are ASCII: the parser's
+// loops must not pay for Unicode case mapping.
+inline char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
 namespace vx {
 
 // Trims every character up to and including the blank (controls too), as the

@@ -1,4 +1,5 @@
 #include "web/ztHTMLCompress.h"
+#include "web/htmlmisc.h"
 
 #include <QList>
 
@@ -10,11 +11,6 @@
 std::array<std::atomic<bool>, 8> HTMLCompressOptions{};
 
 namespace {
-
-inline char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
 
 // Replaces every occurrence of `from` (ASCII letters in any case) in one
 // left-to-right pass.

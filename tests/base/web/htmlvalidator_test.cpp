@@ -129,8 +129,9 @@ TEST(HTMLValidator, FindingsOfRealTidyRuns)
         int count = 0;
         ASSERT_TRUE(ReadValidatorErrorFile(errors, info, count)) << c.name;
         EXPECT_GE(count, info.Details()->Count()) << c.name;
-        if (c.details >= 0)
+        if (c.details >= 0) {
             EXPECT_EQ(info.Details()->Count(), c.details) << c.name;
+        }
         for (const Expect &e : c.expected) {
             bool found = false;
             for (int i = 0; i < info.Details()->Count() && !found; ++i) {

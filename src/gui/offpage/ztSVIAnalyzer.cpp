@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -73,31 +74,26 @@ public:
         if (!run(b, fill).toBool())
             throw vx::Error(QStringLiteral("The search page has no search form."));
         pause(kFormWaitMs);
-        // The answer counts once its page has loaded: the next load of the
-        // same address would otherwise meet this one still running and read
-        // a half-replaced page.
-        bool answerLoaded = false;
-        const QMetaObject::Connection c = QObject::connect(
-            b, &QWebEngineView::loadFinished, b, [&](bool) { answerLoaded = b->url() != searchPage; });
+        // The answer counts once its own page has loaded: the next load of
+        // the same address would otherwise meet this one still running and
+        // read a half-replaced page.
+        QUrl loaded;
+        const QMetaObject::Connection c =
+            QObject::connect(b, &QWebEngineView::loadFinished, b, [&](bool) { loaded = b->url(); });
+        const auto disconnect = qScopeGuard([&] { QObject::disconnect(c); });
+        run(b, QStringLiteral("window.__vxForm.submit();true"));
         QString answer;
-        try {
-            run(b, QStringLiteral("window.__vxForm.submit();true"));
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < kAddressWaitMs) {
-                const QString url = b->url().toString();
-                if (b->url() != searchPage && url.contains(AValue, Qt::CaseInsensitive)) {
-                    answer = url;
-                    if (answerLoaded)
-                        break;
-                }
-                FOwner->WaitStep();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kAddressWaitMs) {
+            const QUrl url = b->url();
+            if (url != searchPage && url.toString().contains(AValue, Qt::CaseInsensitive)) {
+                answer = url.toString();
+                if (loaded == url)
+                    break;
             }
-        } catch (...) {
-            QObject::disconnect(c);
-            throw;
+            FOwner->WaitStep();
         }
-        QObject::disconnect(c);
         return answer.isEmpty() ? AURL : answer;
     }
 

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWebEnginePage>

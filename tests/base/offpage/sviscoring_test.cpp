@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 

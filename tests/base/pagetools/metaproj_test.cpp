@@ -13,17 +13,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString blockOf(const char *html)
-{
-    TMetaProj p;
-    p.LoadFromString(QString::fromUtf8(html));
-    return p.GetContent();
-}
-
-} // namespace
-
 TEST(MetaProj, ReadingCollapsesNamesAndSkipsHiddenMetas)
 {
     TMetaProj p;

@@ -160,8 +160,9 @@ TEST_F(CompareAllPairsTest, EveryPairAsGetSimilarityGivesIt)
     for (int i = 0; i < bodies.size(); ++i) {
         EXPECT_EQ(matrix.At(i, i), 0);
         for (int j = 0; j < bodies.size(); ++j)
-            if (i != j)
+            if (i != j) {
                 EXPECT_DOUBLE_EQ(matrix.At(i, j), GetSimilarity(bodies[i], bodies[j])) << i << "," << j;
+            }
     }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3}));
@@ -178,8 +179,9 @@ TEST_F(CompareAllPairsTest, AnUnreadablePageIsNotComparedRatherThanZero)
     TSimilarityMatrix matrix;
     CompareAllPairs(texts, matrix, control);
     for (int j = 0; j < bodies.size(); ++j)
-        if (j != 2)
+        if (j != 2) {
             EXPECT_FALSE(TSimilarityMatrix::IsCompared(matrix.At(2, j))) << j;
+        }
     EXPECT_EQ(matrix.At(0, 3), 0);
     EXPECT_TRUE(TSimilarityMatrix::IsCompared(matrix.At(0, 3)));
 }

@@ -47,7 +47,8 @@ TEST(RankingFiles, LocalCopiesStayInTheirFolder)
         EXPECT_EQ(QDir::cleanPath(info.absolutePath()), folder) << c.url << " -> " << path.toStdString();
         EXPECT_FALSE(info.fileName().startsWith(QLatin1Char('.'))) << c.url;
         EXPECT_FALSE(info.fileName().isEmpty()) << c.url;
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(info.fileName(), QString::fromLatin1(c.file)) << c.url;
+        }
     }
 }

@@ -235,8 +235,9 @@ TEST(URLProperties, PriorityChoices)
     for (const Case &c : cases) {
         const TPriorityChoice p = PriorityChoiceOf(c.priority);
         EXPECT_EQ(p.Choice, c.choice) << c.priority;
-        if (c.choice == TSitemapChoice::Value)
+        if (c.choice == TSitemapChoice::Value) {
             EXPECT_EQ(p.Index, c.index) << c.priority;
+        }
         EXPECT_DOUBLE_EQ(PriorityOf(p), c.written) << c.priority;
     }
     EXPECT_EQ(LastmodChoiceOf(-1), TSitemapChoice::None);

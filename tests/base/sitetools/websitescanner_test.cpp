@@ -58,15 +58,18 @@ TEST(BreakEscapedText, BreaksBeforeEveryFiftiethCharacterNeverInsideAnEntity)
         // Nothing lost, nothing cut: the parts join to the escaped text, and
         // the break stands before the 50th and the 100th character.
         EXPECT_EQ(parts.join(QString()), escaped) << c.name;
-        if (c.breaks > 0)
+        if (c.breaks > 0) {
             EXPECT_EQ(visibleLength(parts.at(0)), 49) << c.name;
-        if (c.breaks > 1)
+        }
+        if (c.breaks > 1) {
             EXPECT_EQ(visibleLength(parts.at(1)), 50) << c.name;
+        }
         for (const QString &part : parts) {
             EXPECT_FALSE(part.endsWith(QLatin1Char('&'))) << c.name;
             const qsizetype amp = part.lastIndexOf(QLatin1Char('&'));
-            if (amp >= 0)
+            if (amp >= 0) {
                 EXPECT_GT(part.indexOf(QLatin1Char(';'), amp), amp) << c.name << ": entity cut in " << part.toStdString();
+            }
         }
     }
 }

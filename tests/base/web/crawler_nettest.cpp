@@ -99,8 +99,9 @@ TEST_F(Crawler, RedirectsAndStatusCodes)
         EXPECT_EQ(root->Status, c.status);
         EXPECT_TRUE(root->Loc.endsWith(QLatin1String(c.finalPath))) << root->Loc.toStdString();
         EXPECT_EQ(root->OutLinks()->Count(), c.outLinks);
-        if (c.status == tsFailed)
+        if (c.status == tsFailed) {
             EXPECT_EQ(root->StatusDesc, QStringLiteral("Not Found"));
+        }
     }
 }
 

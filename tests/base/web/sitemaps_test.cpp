@@ -128,10 +128,11 @@ TEST(Sitemaps, ReadsTheFormsSitesWrite)
         EXPECT_EQ(reread.Count(), c.count) << c.name << "\n" << again.constData();
         EXPECT_EQ(reread.GetUrl(0).GetLoc(), set.GetUrl(0).GetLoc()) << c.name;
         EXPECT_EQ(reread.Element().namespaceURI(), set.Element().namespaceURI()) << c.name;
-        if (c.xml.contains("img:image"))
+        if (c.xml.contains("img:image")) {
             EXPECT_TRUE(again.contains("<img:image><img:loc>x.png</img:loc></img:image>")
                         || again.contains("<img:loc>x.png</img:loc>"))
                 << again.constData();
+        }
     }
     // A sitemap index or any other root has no "urlset" to bind.
     EXPECT_TRUE(GetUrlset(ParseSitemapDocument(

@@ -73,7 +73,7 @@ void copyEngine(const TEngineInfo &AFrom, TEngineInfo *ATo)
 void shot(QWidget *AWindow, const QString &AName)
 {
     AWindow->show();
-    QTest::qWaitForWindowExposed(AWindow);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(AWindow));
     vx::test::saveScreenshot(AWindow, AName);
 }
 

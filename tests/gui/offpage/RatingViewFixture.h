@@ -10,6 +10,7 @@
 #include "support/FakeMainForm.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 

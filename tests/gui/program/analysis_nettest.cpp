@@ -101,8 +101,9 @@ TEST_F(UnattendedAnalysis, RunsHeadlessAndKeepsTheRatingAndItsHistory)
         const TsviValueItems *checks = analysis->Items()->Items(g)->SubItems();
         for (int i = 0; i < checks->Count(); ++i) {
             const TsviValueItem *check = checks->Items(i);
-            if (check->Checked && !check->Disabled)
+            if (check->Checked && !check->Disabled) {
                 EXPECT_EQ(check->Status, visCompleted) << check->ID << ": " << check->Data.toStdString();
+            }
         }
     }
     EXPECT_EQ(analysis->FindItem(kExcludedItem)->Value(), 100);

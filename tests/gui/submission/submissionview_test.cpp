@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>

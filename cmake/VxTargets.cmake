@@ -27,3 +27,22 @@ function(vx_refresh_autogen target)
     file(WRITE ${_stamp} ${_hash})
   endif()
 endfunction()
+
+# A library compiled eight files to a unit: its objects take well under half
+# the processor time. Helpers in a file's anonymous namespace need names of
+# their own within the library; files with a using-directive stay out, as it
+# would reach the files after them. GCC warns of every class in a unit's later
+# files that holds a type from an anonymous namespace.
+function(vx_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(_srcs ${target} SOURCES)
+  foreach(_f ${_srcs})
+    if(_f MATCHES "\\.cpp$")
+      file(STRINGS ${_f} _using REGEX "^using namespace ")
+      if(_using)
+        set_source_files_properties(${_f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()

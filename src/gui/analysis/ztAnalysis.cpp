@@ -89,10 +89,9 @@ private:
 
 namespace {
 
-const QString kSection = QStringLiteral("Analysis");
-constexpr int kColumns = 6;
-constexpr int kDefaultWidths[kColumns] = {250, 350, 100, 150, 120, 120};
-enum { colDetails = 2, colStatus = 3, colImportance = 4, colRating = 5 };
+const QString kAnalysisSection = QStringLiteral("Analysis");
+constexpr int kAnalysisColumns = TAnalysisTreeModel::ColumnCount;
+constexpr int kDefaultWidths[kAnalysisColumns] = {250, 350, 100, 150, 120, 120};
 
 QAction *newAction(QObject *parent, const char *name, const QString &text)
 {
@@ -313,15 +312,15 @@ void TfrmAnalysis::createWidgets()
 void TfrmAnalysis::applyTexts()
 {
     QStringList captions;
-    const char *const english[kColumns] = {"Element", "Description", "Details", "Status", "Importance", "Rating"};
-    for (int i = 0; i < kColumns; ++i)
+    const char *const english[kAnalysisColumns] = {"Element", "Description", "Details", "Status", "Importance", "Rating"};
+    for (int i = 0; i < kAnalysisColumns; ++i)
         captions << m_lang->Tr(QStringLiteral("vtAnalysis.Col%1").arg(i), QString::fromLatin1(english[i]));
-    const bool firstCaptions = m_model->columnCount() < kColumns;
+    const bool firstCaptions = m_model->columnCount() < kAnalysisColumns;
     m_model->SetColumnCaptions(captions);
     // The columns exist from their first captions on; the stored widths
     // (LoadSettings) come after these.
     if (firstCaptions)
-        for (int i = 0; i < kColumns; ++i)
+        for (int i = 0; i < kAnalysisColumns; ++i)
             vtAnalysis->setColumnWidth(i, kDefaultWidths[i]);
     m_history->Caption = m_lang->Tr(QStringLiteral("lvHistory.Col0"), QStringLiteral("Date"));
     pnlHistory->setTabText(0, m_lang->Tr(QStringLiteral("tsHistory"), QStringLiteral("History")));
@@ -337,14 +336,14 @@ void TfrmAnalysis::applyTexts()
 void TfrmAnalysis::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kAnalysisSection);
     bool ok = false;
     const int pane = settings->value(QStringLiteral("pnlHistory")).toInt(&ok);
     if (ok && pane > 0)
         m_splitter->setSizes({std::max(100, width() - pane), pane});
     if (settings->contains(QStringLiteral("acHistory")))
         acHistory->setChecked(settings->value(QStringLiteral("acHistory")).toBool());
-    for (int i = 0; i < kColumns; ++i) {
+    for (int i = 0; i < kAnalysisColumns; ++i) {
         const QVariant stored = settings->value(QStringLiteral("Col_%1").arg(i));
         if (!stored.isValid())
             continue;
@@ -358,12 +357,12 @@ void TfrmAnalysis::LoadSettings()
 void TfrmAnalysis::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kAnalysisSection);
     const QList<int> sizes = m_splitter->sizes();
     if (sizes.size() == 2 && sizes[1] > 0)
         settings->setValue(QStringLiteral("pnlHistory"), sizes[1]);
     settings->setValue(QStringLiteral("acHistory"), acHistory->isChecked());
-    for (int i = 0; i < kColumns; ++i)
+    for (int i = 0; i < kAnalysisColumns; ++i)
         if (!vtAnalysis->isColumnHidden(i))
             settings->setValue(QStringLiteral("Col_%1").arg(i), vtAnalysis->columnWidth(i));
 }
@@ -567,10 +566,10 @@ void TfrmAnalysis::HideProgress()
 
 void TfrmAnalysis::ShowResultColumns(bool AReady)
 {
-    vtAnalysis->setColumnHidden(colDetails, !AReady);
-    vtAnalysis->setColumnHidden(colImportance, !AReady);
-    vtAnalysis->setColumnHidden(colRating, !AReady);
-    vtAnalysis->setColumnHidden(colStatus, AReady);
+    vtAnalysis->setColumnHidden(TAnalysisTreeModel::colDetails, !AReady);
+    vtAnalysis->setColumnHidden(TAnalysisTreeModel::colImportance, !AReady);
+    vtAnalysis->setColumnHidden(TAnalysisTreeModel::colRating, !AReady);
+    vtAnalysis->setColumnHidden(TAnalysisTreeModel::colStatus, AReady);
 }
 
 void TfrmAnalysis::BeginSubNodes(TAnalysisNode *ANode, int AFirst, int ALast, bool AInsert)

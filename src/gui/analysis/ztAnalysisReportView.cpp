@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSettingsSection = QStringLiteral("Analysis Report");
+const QString kReportViewSection = QStringLiteral("Analysis Report");
 }
 
 
@@ -106,18 +106,18 @@ TAnalysisReportView::TAnalysisReportView(QWidget *parent)
     };
 
     const auto settings = vx::openSettings();
-    settings->beginGroup(kSettingsSection);
+    settings->beginGroup(kReportViewSection);
     m_splitter->restoreState(settings->value(QStringLiteral("Splitter")).toByteArray());
     acViewHistory->setChecked(settings->value(QStringLiteral("acViewHistory"), true).toBool());
     lvHistory->setVisible(acViewHistory->isChecked());
     settings->endGroup();
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         const auto s = vx::openSettings();
-        s->setValue(kSettingsSection + QStringLiteral("/Splitter"), m_splitter->saveState());
+        s->setValue(kReportViewSection + QStringLiteral("/Splitter"), m_splitter->saveState());
     });
     connect(acViewHistory, &QAction::toggled, this, [](bool on) {
         const auto s = vx::openSettings();
-        s->setValue(kSettingsSection + QStringLiteral("/acViewHistory"), on);
+        s->setValue(kReportViewSection + QStringLiteral("/acViewHistory"), on);
     });
     updateActions();
 }

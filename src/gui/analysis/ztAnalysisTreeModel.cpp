@@ -12,8 +12,6 @@
 
 namespace {
 
-enum Column { colElement, colDescription, colDetails, colStatus, colImportance, colRating };
-
 QString statusText(TsviValueItemStatus AStatus)
 {
     switch (AStatus) {

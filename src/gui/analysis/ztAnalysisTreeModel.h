@@ -11,6 +11,8 @@ class TAnalysisTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
+    enum Column { colElement, colDescription, colDetails, colStatus, colImportance, colRating, ColumnCount };
+
     // AColumns: the column captions; one column shows only the titles.
     TAnalysisTreeModel(TAnalysisTree *ATree, QObject *parent = nullptr);
 

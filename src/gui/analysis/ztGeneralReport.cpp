@@ -38,9 +38,9 @@ TfrmGeneralReport *frmGeneralReport = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("General Reports");
+const QString kGeneralReportSection = QStringLiteral("General Reports");
 constexpr int kDefaultBuilderWidth = 481;
-constexpr int kHelpContext = 89;
+constexpr int kGeneralReportHelpContext = 89;
 
 // Drag data: a flag for entries that come from the list, then kind and n pairs.
 QMimeData *encodeEntries(const QList<TGeneralReportEntry> &entries, bool fromList)
@@ -420,7 +420,7 @@ TfrmGeneralReport::TfrmGeneralReport(QWidget *parent) : TZTCustomForm(parent)
 {
     setObjectName(QStringLiteral("frmGeneralReport"));
     setWindowTitle(QStringLiteral("Reports: General Report"));
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kGeneralReportHelpContext);
     frmGeneralReport = this;
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -659,7 +659,7 @@ void TfrmGeneralReport::CloseProject()
 void TfrmGeneralReport::LoadSettings()
 {
     const auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kGeneralReportSection);
     const int width = settings->value(QStringLiteral("dockBuilder"), kDefaultBuilderWidth).toInt();
     const bool shown = settings->value(QStringLiteral("acViewReportBuilder"), true).toBool();
     settings->endGroup();
@@ -679,7 +679,7 @@ void TfrmGeneralReport::placeSplitter()
 void TfrmGeneralReport::SaveSettings()
 {
     const auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kGeneralReportSection);
     const int width = dockBuilder->isVisible() && FSplitterPlaced ? Splitter1->sizes().value(0, FBuilderWidth)
                                                                   : FBuilderWidth;
     settings->setValue(QStringLiteral("dockBuilder"), width);

@@ -77,7 +77,7 @@ using vx::optimization::ShowWarning;
 
 namespace {
 
-const QString kSection = QStringLiteral("Optimization");
+const QString kOptimizationSection = QStringLiteral("Optimization");
 
 constexpr const char *kAnalysisKeys[] = {"colElement", "colDescription", "colImportance", "colStatus", "colValue"};
 constexpr const char *kAnalysisCaptions[] = {"Element", "Description", "Importance", "Optimization Status", "Value"};
@@ -672,7 +672,7 @@ void TfrmOptimization::applyTexts()
 void TfrmOptimization::LoadSettings()
 {
     const auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kOptimizationSection);
     const auto widths = [&](QTreeView *tree, const char *prefix, const int *design, int count) {
         for (int i = 0; i < count; ++i) {
             const QString key = QStringLiteral("%1_%2").arg(QString::fromLatin1(prefix)).arg(i);
@@ -703,7 +703,7 @@ void TfrmOptimization::LoadSettings()
 void TfrmOptimization::SaveSettings()
 {
     const auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kOptimizationSection);
     const auto widths = [&](QTreeView *tree, const char *prefix, int count) {
         for (int i = 0; i < count; ++i)
             settings->setValue(QStringLiteral("%1_%2").arg(QString::fromLatin1(prefix)).arg(i),

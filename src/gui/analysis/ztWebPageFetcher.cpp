@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace {
-constexpr int kAnswerWaitMs = 5000; // for the browser's answer to a question about its document
+constexpr int kFetcherAnswerWaitMs = 5000; // for the browser's answer to a question about its document
 constexpr int kPaintWaitMs = 500;    // for the browser to paint a page it shows
 }
 
@@ -135,7 +135,7 @@ QString TWebPageFetcher::askScript(const QString &AScript, const TWaitStep &AWai
     });
     QElapsedTimer clock;
     clock.start();
-    while (!answer->done && clock.elapsed() < kAnswerWaitMs)
+    while (!answer->done && clock.elapsed() < kFetcherAnswerWaitMs)
         AWaitStep();
     return answer->text;
 }
@@ -157,7 +157,7 @@ QString TWebPageFetcher::GetBrowserSource(const TWaitStep &AWaitStep)
         });
         QElapsedTimer clock;
         clock.start();
-        while (!answer->done && clock.elapsed() < kAnswerWaitMs)
+        while (!answer->done && clock.elapsed() < kFetcherAnswerWaitMs)
             AWaitStep();
         const QString html = answer->html;
         if (!html.isEmpty())

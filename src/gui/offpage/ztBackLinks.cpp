@@ -57,7 +57,7 @@
 TfrmBackLinks *frmBackLinks = nullptr;
 
 namespace {
-const QString kSection = QStringLiteral("Tools/Back Links");
+const QString kBackLinksSection = QStringLiteral("Tools/Back Links");
 
 QAction *action(QObject *parent, const char *name, const QString &text, bool checkable = false)
 {
@@ -632,7 +632,7 @@ void TfrmBackLinks::buildReport()
 void TfrmBackLinks::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kBackLinksSection);
     // A column is at least as wide as its caption.
     QList<int> widths = BacklinkColumnWidths();
     const QStringList captions = BacklinkColumnCaptions();
@@ -653,7 +653,7 @@ void TfrmBackLinks::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kBackLinksSection);
             SaveColumnWidths(vtBackLinks->header(), s, QStringLiteral("Col_%d"));
             for (int c = 0; c < bcColumnCount; ++c) {
                 s.setValue(QStringLiteral("Vis_%1").arg(c), !vtBackLinks->header()->isSectionHidden(c));

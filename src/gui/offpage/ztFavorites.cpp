@@ -23,7 +23,7 @@ const char *const TfrmFavorites::OtherGroup = "(Other)";
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("Tools\\Social Bookmarks");
+const QString kFavoritesSettingsSection = QStringLiteral("Tools\\Social Bookmarks");
 
 QTreeView *makeList(QWidget *AParent, const char *AName, QAbstractItemModel *AModel)
 {
@@ -161,7 +161,7 @@ void TfrmFavorites::loadRecommended()
 {
     m_recommended->removeRows(0, m_recommended->rowCount());
     auto settings = vx::openSettings();
-    settings->beginGroup(kSettingsSection);
+    settings->beginGroup(kFavoritesSettingsSection);
     for (const TRecommendedSite &site : RecommendedSites()) {
         const QString url = settings->value(QLatin1String(site.Key), QLatin1String(site.Address)).toString();
         auto *name = new QStandardItem(QLatin1String(site.Name));

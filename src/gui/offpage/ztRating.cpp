@@ -59,7 +59,7 @@ std::function<bool(QString &, QString &)> TfrmRating::CheckAddress = [](QString 
 
 namespace {
 
-const QString kSection = QStringLiteral("Reports/Rating");
+const QString kRatingSection = QStringLiteral("Reports/Rating");
 
 QAction *newAction(QObject *parent, const char *name, const QString &text)
 {
@@ -452,7 +452,7 @@ void TfrmRating::CloseProject()
 void TfrmRating::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kRatingSection);
     for (QComboBox *box : {edtSiteURL, cbURL1, cbURL2, cbURL3}) {
         QStringList items = settings->value(box->objectName()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         items = items.mid(0, kMaxRecent);
@@ -466,7 +466,7 @@ void TfrmRating::LoadSettings()
 void TfrmRating::SaveSettings()
 {
     vx::updateSettings([this](QSettings &s) {
-        s.beginGroup(kSection);
+        s.beginGroup(kRatingSection);
         for (QComboBox *box : {edtSiteURL, cbURL1, cbURL2, cbURL3})
             s.setValue(box->objectName(), boxItems(box).join(QLatin1Char(',')));
         s.endGroup();

@@ -12,7 +12,7 @@
 #include <QShortcut>
 
 namespace {
-constexpr int kHelpContext = 86;
+constexpr int kSocialAccountHelpContext = 86;
 const QString kPlacementSection = QStringLiteral("Tools\\Social Bookmarks\\Account");
 } // namespace
 
@@ -24,7 +24,7 @@ TfrmSocialAccount::TfrmSocialAccount(TSocialAccount *AAccount, QWidget *AParent)
     m_lang = new TFormLang(this, QStringLiteral("frmSocialAccount"));
     m_lang->Apply();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(kHelpContext); });
+    connect(help, &QShortcut::activated, this, [] { ShowHelpContext(kSocialAccountHelpContext); });
 
     m_copy->Assign(m_account);
     ui->edtName->setText(m_account->Name);

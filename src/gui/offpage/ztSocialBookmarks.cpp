@@ -38,7 +38,7 @@ TfrmSocialBookmarks *frmSocialBookmarks = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools\\Social Bookmarks");
+const QString kSocialBookmarksSection = QStringLiteral("Tools\\Social Bookmarks");
 // The script's world: apart from the page's own scripts, which never see the
 // channel, the values it carries or the listeners it sets.
 constexpr int kScriptWorld = QWebEngineScript::ApplicationWorld;
@@ -512,7 +512,7 @@ void TfrmSocialBookmarks::reportUnreadablePasswords()
 void TfrmSocialBookmarks::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kSocialBookmarksSection);
     const QStringList addresses = settings->value(QStringLiteral("Addresses")).toStringList();
     for (auto it = addresses.crbegin(); it != addresses.crend(); ++it)
         rememberAddress(*it);
@@ -540,7 +540,7 @@ void TfrmSocialBookmarks::SaveSettings()
         addresses << cbAddress->itemText(i);
     try {
         vx::updateSettings([&](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kSocialBookmarksSection);
             s.setValue(QStringLiteral("Addresses"), addresses);
             s.remove(QStringLiteral("History"));
             s.beginWriteArray(QStringLiteral("History"), int(m_history.size()));

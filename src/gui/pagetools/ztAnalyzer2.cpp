@@ -70,10 +70,10 @@ std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmAnalyzer2::AskFind
 
 namespace {
 
-const QString kSection = QStringLiteral("SEO Analyzer");
-const QString kBlank = QStringLiteral("about:blank");
+const QString kAnalyzerSection = QStringLiteral("SEO Analyzer");
+using vx::pagetools::kBlank;
 const QString kCrawlFile = QStringLiteral("analysis.dat");
-constexpr int kEndSoundEvent = 2;
+constexpr int kAnalyzerEndSoundEvent = 2;
 constexpr int kDetailsAnalysis = 0;
 constexpr int kDetailsSource = 1;
 constexpr int kDetailsPreview = 2;
@@ -447,7 +447,7 @@ void TfrmAnalyzer2::SetActiveView(int Value)
 void TfrmAnalyzer2::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kAnalyzerSection);
     LoadColumnWidths(vtSite->header(), *settings, QStringLiteral("Col_%d"), {300, 100, 150, 150, 90, 90, 120, 100});
     const int history = CheckedColumnWidth(settings->value(QStringLiteral("pnlHistory"), 200).toInt());
     spReport->setSizes({history, qMax(400, spReport->width() - history)});
@@ -463,7 +463,7 @@ void TfrmAnalyzer2::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kAnalyzerSection);
             SaveColumnWidths(vtSite->header(), s, QStringLiteral("Col_%d"));
             if (pnlHistory->width() > 0)
                 s.setValue(QStringLiteral("pnlHistory"), pnlHistory->width());
@@ -777,7 +777,7 @@ void TfrmAnalyzer2::scanCompleted()
     loadKeywordPane(SelectedItem());
     showDetails();
     UpdateStatusText();
-    PlayEventSound(kEndSoundEvent);
+    PlayEventSound(kAnalyzerEndSoundEvent);
 }
 
 void TfrmAnalyzer2::SaveCrawlState()

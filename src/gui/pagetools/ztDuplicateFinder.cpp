@@ -50,7 +50,7 @@ TfrmDuplicateFinder *frmDuplicateFinder = nullptr;
 
 namespace {
 
-const QString kBlank = QStringLiteral("about:blank");
+using vx::pagetools::kBlank;
 
 QWebEngineView *newPane(QTabWidget *tabs, const QString &name, const QString &caption)
 {

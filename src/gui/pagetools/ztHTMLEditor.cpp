@@ -68,7 +68,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools/HTML Editor");
+const QString kHTMLEditorSection = QStringLiteral("Tools/HTML Editor");
 const QString kFilter = QStringLiteral("HTML Files (*.htm *.html);;All Files (*)");
 constexpr int kLineRole = Qt::UserRole + 1;
 constexpr int kColRole = Qt::UserRole + 2;
@@ -95,7 +95,7 @@ TfrmHTMLEditor::TfrmHTMLEditor(QWidget *parent) : QDialog(parent)
     setWindowTitle(FCaption);
     bool wrap = true;
     if (auto s = vx::openSettings()) {
-        s->beginGroup(kSection);
+        s->beginGroup(kHTMLEditorSection);
         wrap = s->value(QStringLiteral("WordWrap"), true).toBool();
     }
     Action(QStringLiteral("acWordWrap"))->setChecked(wrap);
@@ -108,8 +108,8 @@ TfrmHTMLEditor::~TfrmHTMLEditor()
 {
     try {
         const bool wrap = Action(QStringLiteral("acWordWrap"))->isChecked();
-        vx::updateSettings([wrap](QSettings &s) { s.setValue(kSection + QStringLiteral("/WordWrap"), wrap); });
-        SaveFormPlacement(this, kSection);
+        vx::updateSettings([wrap](QSettings &s) { s.setValue(kHTMLEditorSection + QStringLiteral("/WordWrap"), wrap); });
+        SaveFormPlacement(this, kHTMLEditorSection);
     } catch (const std::exception &) {
         // Settings that cannot be written only cost the placement.
     }
@@ -512,7 +512,7 @@ void TfrmHTMLEditor::showEvent(QShowEvent *e)
     if (FShown)
         return;
     FShown = true;
-    LoadFormPlacement(this, kSection);
+    LoadFormPlacement(this, kHTMLEditorSection);
     spSide->setSizes({spSide->height() * 2 / 3, spSide->height() / 3});
     if (FFixAction != 0) {
         SetMode(FFixAction);

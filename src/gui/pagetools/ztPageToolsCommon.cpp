@@ -15,8 +15,6 @@ namespace vx::pagetools {
 
 namespace {
 
-const QString kBlank = QStringLiteral("about:blank");
-
 class PreviewPage : public vx::web::SilentWebPage
 {
 public:

@@ -12,6 +12,8 @@ class TFormLang;
 
 namespace vx::pagetools {
 
+inline const QString kBlank = QStringLiteral("about:blank");
+
 // The key's text from the window's table; the English fallback without one.
 QString Text(const TFormLang *ALang, const char *AKey, const char *AFallback);
 // The window's command of that object name.

@@ -1,4 +1,5 @@
 #include "pagetools/ztWebRobotView.h"
+#include "pagetools/ztPageToolsCommon.h"
 
 #include "core/ztClasses.h"
 #include "core/ztDataModule.h"
@@ -45,8 +46,8 @@ TfrmWebRobotView *frmWebRobotView = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools/Web Robot");
-const QString kBlank = QStringLiteral("about:blank");
+const QString kWebRobotSection = QStringLiteral("Tools/Web Robot");
+using vx::pagetools::kBlank;
 
 // The agent the profile had before the view changed it.
 QString &defaultAgent()
@@ -508,7 +509,7 @@ void TfrmWebRobotView::CloseProject()
 void TfrmWebRobotView::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kWebRobotSection);
     m_detailsWidth = settings->value(QStringLiteral("dpDetails"), 0).toInt();
     acDetails->setChecked(settings->value(QStringLiteral("acDetails"), true).toBool());
     pcDetails->setVisible(acDetails->isChecked());
@@ -518,7 +519,7 @@ void TfrmWebRobotView::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &settings) {
-            settings.beginGroup(kSection);
+            settings.beginGroup(kWebRobotSection);
             if (pcDetails->width() > 0 && pcDetails->isVisible())
                 settings.setValue(QStringLiteral("dpDetails"), pcDetails->width());
             settings.setValue(QStringLiteral("acDetails"), acDetails->isChecked());

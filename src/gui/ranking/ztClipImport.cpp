@@ -13,7 +13,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kHelpContext = 4110;
+constexpr int kClipImportHelpContext = 4110;
 }
 
 TfrmClipImport::TfrmClipImport(QWidget *AOwner) : QDialog(AOwner), ui(new Ui::frmClipImport)
@@ -31,7 +31,7 @@ TfrmClipImport::TfrmClipImport(QWidget *AOwner) : QDialog(AOwner), ui(new Ui::fr
     ui->edtSonstiges->installEventFilter(this);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kClipImportHelpContext); });
 
     ui->memClipboard->setPlainText(QApplication::clipboard()->text().trimmed());
     if (!HasText()) {

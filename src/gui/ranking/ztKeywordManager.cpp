@@ -55,7 +55,7 @@ std::function<bool(QWidget *, const QString &, const QString &, QString &)> Tfrm
 
 namespace {
 
-const QString kSection = QStringLiteral("Keywords");
+const QString kKeywordManagerSection = QStringLiteral("Keywords");
 constexpr int kHelpAnalyzer = 55;
 constexpr int kHelpTools = 56;
 
@@ -470,7 +470,7 @@ void TfrmKeywordManager::buildLayout()
 void TfrmKeywordManager::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kKeywordManagerSection);
     for (int i = 0; i < TKeywordTreeModel::ColumnCount; ++i) {
         const QVariant stored = settings->value(QStringLiteral("Col_%1").arg(i));
         vtKeywords->setColumnWidth(i, stored.isValid() ? storedWidth(stored) : (i == 0 ? 260 : 120));
@@ -480,7 +480,7 @@ void TfrmKeywordManager::LoadSettings()
 void TfrmKeywordManager::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kKeywordManagerSection);
     for (int i = 0; i < TKeywordTreeModel::ColumnCount; ++i)
         settings->setValue(QStringLiteral("Col_%1").arg(i), vtKeywords->columnWidth(i));
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Keywords/Tools");
+const QString kKeywordToolsSection = QStringLiteral("Keywords/Tools");
 // What a base keyword should not hold (the suggestion service reads it as
 // part of a query).
 const QString kBadKeywordChars = QStringLiteral(";&?><|\\!~`@%^*()_=+{}");
@@ -181,7 +181,7 @@ QString TfrmKeywordTools::text(const char *AKey, const char *AEnglish) const
 void TfrmKeywordTools::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kKeywordToolsSection);
     ui->cbKeyword->addItems(settings->value(QStringLiteral("cbKeyword")).toStringList());
     ui->cbKeyword->setEditText(QString());
     ui->cbURL->addItems(settings->value(QStringLiteral("cbURL")).toStringList());
@@ -195,7 +195,7 @@ void TfrmKeywordTools::LoadSettings()
 void TfrmKeywordTools::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kKeywordToolsSection);
     const auto items = [](const QComboBox *ABox) {
         QStringList out;
         for (int i = 0; i < ABox->count(); ++i)
@@ -225,7 +225,7 @@ void TfrmKeywordTools::SetPage(int APage)
                                        "Combinations/PageControl1Width"};
     if (keys[FPage]) {
         auto settings = vx::openSettings();
-        const int left = settings->value(kSection + QLatin1Char('/') + QString::fromLatin1(keys[FPage]), 0).toInt();
+        const int left = settings->value(kKeywordToolsSection + QLatin1Char('/') + QString::fromLatin1(keys[FPage]), 0).toInt();
         if (left > 100)
             ui->splMain->setSizes({left, qMax(200, width() - left)});
     }

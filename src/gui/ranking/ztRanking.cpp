@@ -86,7 +86,7 @@ std::function<QString(QWidget *, const QString &, const QString &)> TfrmRanking:
 
 namespace {
 
-const QString kSection = QStringLiteral("Ranking");
+const QString kRankingSection = QStringLiteral("Ranking");
 const QString kReportPrefix = QStringLiteral("ranking_");
 constexpr int kDefaultWidth = 200;
 constexpr int kRankingEndSound = 3;
@@ -736,7 +736,7 @@ bool TfrmRanking::confirm(const QString &AText)
 void TfrmRanking::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kRankingSection);
     for (int i = 0; i < TEngineTreeModel::ColumnCount; ++i) {
         const QVariant stored = settings->value(QStringLiteral("Col_1_%1").arg(i));
         vtEngines->setColumnWidth(i, stored.isValid() ? storedWidth(stored) : (i == 0 ? 260 : 140));
@@ -762,7 +762,7 @@ void TfrmRanking::LoadSettings()
 void TfrmRanking::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kRankingSection);
     for (int i = 0; i < TEngineTreeModel::ColumnCount; ++i)
         if (!vtEngines->isColumnHidden(i))
             settings->setValue(QStringLiteral("Col_1_%1").arg(i), vtEngines->columnWidth(i));

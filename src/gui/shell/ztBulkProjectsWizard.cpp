@@ -22,8 +22,8 @@
 
 namespace {
 constexpr qint64 kLargeListFile = 102400;
-constexpr int kNoScanLimit = 65535;
-constexpr int kHelpContext = 2450;
+constexpr int kBulkNoScanLimit = 65535;
+constexpr int kBulkWizardHelpContext = 2450;
 } // namespace
 
 decltype(TfrmBulkProjectsWizard::ImportData) TfrmBulkProjectsWizard::ImportData = &ImportProjectsData;
@@ -36,7 +36,7 @@ TfrmBulkProjectsWizard::TfrmBulkProjectsWizard(const QString &AFolder, QWidget *
     FPagesHost->hide();
     setObjectName(QStringLiteral("TfrmBulkProjectsWizard"));
     setWindowTitle(QStringLiteral("Multiple Projects Wizard"));
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kBulkWizardHelpContext);
     while (ui->stPages->count() > 0) {
         QWidget *page = ui->stPages->widget(0);
         ui->stPages->removeWidget(page);
@@ -50,7 +50,7 @@ TfrmBulkProjectsWizard::TfrmBulkProjectsWizard(const QString &AFolder, QWidget *
     // The crawl settings start as the New Project wizard's projects do.
     TZTProject defaults;
     ApplyNewProjectDefaults(defaults);
-    const bool limited = defaults.MaxScanLevel() < kNoScanLimit;
+    const bool limited = defaults.MaxScanLevel() < kBulkNoScanLimit;
     ui->chkLimitMaxScan->setChecked(limited);
     ui->seMaxScanLevel->setEnabled(limited);
     if (limited)
@@ -188,7 +188,7 @@ QStringList TfrmBulkProjectsWizard::SaveProjects()
         if (!ui->cbReportTemplates->currentText().isEmpty())
             p->SetReportTemplate(ui->cbReportTemplates->currentText());
         p->LogActive = ui->chkLogActive->isChecked();
-        p->SetMaxScanLevel(ui->chkLimitMaxScan->isChecked() ? ui->seMaxScanLevel->value() : kNoScanLimit);
+        p->SetMaxScanLevel(ui->chkLimitMaxScan->isChecked() ? ui->seMaxScanLevel->value() : kBulkNoScanLimit);
         p->SetMaxScanPages(ui->seMaxScanPages->value());
         p->SetMaxRankPages(ui->seMaxRankPages->value());
         p->ScanSubdomains = ui->chkScanSubdomains->isChecked();

@@ -30,7 +30,7 @@ TfrmTemplates *frmTemplates = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("Projects/Templates");
+const QString kListsSection = QStringLiteral("Projects/Templates");
 const char *const kListNames[tpCount] = {"lvWebsites", "lvKeywords", "lvCustomers",
                                          "lvSubmission", "lvAccess", "lvReports"};
 const char *const kPageCaptions[tpCount] = {"Websites", "Keywords", "Customers", "Submission", "Access", "Report"};
@@ -43,7 +43,7 @@ struct Column
     const char *key;
     const char *caption;
 };
-const QList<QList<Column>> kColumns = {
+const QList<QList<Column>> kListsColumns = {
     {{"colName", "Name"}, {"colTitle", "Title"}, {"colDescription", "Description"}},
     {{"colName", "Name"}, {"colKeywords", "Keywords"}},
     {{"colName", "Name"}, {"colFirstName", "First Name"}, {"colLastName", "Last Name"}, {"colEmail", "E-Mail"}, {"colCompany", "Company"}},
@@ -167,7 +167,7 @@ int TTemplateListModel::rowCount(const QModelIndex &parent) const
 
 int TTemplateListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(kColumns.at(FPage).size());
+    return parent.isValid() ? 0 : int(kListsColumns.at(FPage).size());
 }
 
 QVariant TTemplateListModel::data(const QModelIndex &index, int role) const
@@ -186,9 +186,9 @@ QVariant TTemplateListModel::data(const QModelIndex &index, int role) const
 
 QVariant TTemplateListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= kColumns.at(FPage).size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= kListsColumns.at(FPage).size())
         return {};
-    const Column &c = kColumns.at(FPage).at(section);
+    const Column &c = kListsColumns.at(FPage).at(section);
     return FLang->Tr(QString::fromLatin1(c.key), QString::fromLatin1(c.caption));
 }
 
@@ -480,7 +480,7 @@ void TfrmTemplates::ContextMenu(const QPoint &APos)
 void TfrmTemplates::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kListsSection);
     for (int page = 0; page < tpCount; ++page)
         FLists.at(page)->SetViewStyle(
             settings->value(QString::fromLatin1(kListNames[page]), int(TTemplateListView::vsReport)).toInt());
@@ -492,7 +492,7 @@ void TfrmTemplates::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &settings) {
-            settings.beginGroup(kSection);
+            settings.beginGroup(kListsSection);
             for (int page = 0; page < tpCount; ++page)
                 settings.setValue(QString::fromLatin1(kListNames[page]), FLists.at(page)->ViewStyle());
             settings.endGroup();

@@ -29,7 +29,7 @@
 
 namespace {
 const QString kURLHistory = QStringLiteral("TfrmNewProjectWizard.edtURL");
-constexpr int kHelpContext = 2400;
+constexpr int kNewProjectWizardHelpContext = 2400;
 } // namespace
 
 decltype(TfrmNewProjectWizard::CheckReachable) TfrmNewProjectWizard::CheckReachable = &CheckURLReachable;
@@ -43,7 +43,7 @@ TfrmNewProjectWizard::TfrmNewProjectWizard(TZTProject *AProject, const QString &
     ui->setupUi(FPagesHost);
     FPagesHost->hide();
     setObjectName(QStringLiteral("TfrmNewProjectWizard"));
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kNewProjectWizardHelpContext);
     FPages = new TProjectPages(true, this);
     FPages->CurrentURL = [this] { return ui->edtURL->currentText(); };
     FPages->OnLocationVerified = [this](int state) { FProject->LocationVerified = state; };

@@ -55,7 +55,7 @@ const QStringList kDefaultFiles = {
     QStringLiteral("start.htm"),   QStringLiteral("start.html"),  QStringLiteral("index.php"),
     QStringLiteral("default.asp"), QStringLiteral("default.aspx")};
 
-constexpr int kNoScanLimit = 65535;
+constexpr int kPagesNoScanLimit = 65535;
 
 // The page's own text boxes, selection boxes and editors, not those inside
 // its group boxes or panels.
@@ -270,7 +270,7 @@ void TProjectPages::LoadFromProject(const TZTProject &P)
     NoAccessChanged();
 
     Ui::TfraAdvancedPage &d = *Advanced->ui;
-    const bool limited = P.MaxScanLevel() < kNoScanLimit;
+    const bool limited = P.MaxScanLevel() < kPagesNoScanLimit;
     d.chkLimitMaxScan->setChecked(limited);
     d.seMaxScanLevel->setValue(limited ? P.MaxScanLevel() : 1);
     d.seMaxScanLevel->setEnabled(limited);
@@ -331,7 +331,7 @@ void TProjectPages::SaveToProject(TZTProject &P) const
     P.LocationVerified = FLocationVerified;
 
     const Ui::TfraAdvancedPage &d = *Advanced->ui;
-    P.SetMaxScanLevel(d.chkLimitMaxScan->isChecked() ? d.seMaxScanLevel->value() : kNoScanLimit);
+    P.SetMaxScanLevel(d.chkLimitMaxScan->isChecked() ? d.seMaxScanLevel->value() : kPagesNoScanLimit);
     P.SetMaxScanPages(d.seMaxScanPages->value());
     P.SetMaxRankPages(d.seMaxRankPages->value());
     P.ScanSubdomains = d.chkScanSubdomains->isChecked();

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 2300;
+constexpr int kProjectPropertiesHelpContext = 2300;
 
 } // namespace
 
@@ -94,7 +94,7 @@ TfrmProjectProperties::TfrmProjectProperties(TZTProject *AProject, const QString
 
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmProjectProperties::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kProjectPropertiesHelpContext); });
     connect(ui->btnUpdateScreenshot, &QPushButton::clicked, this, &TfrmProjectProperties::UpdateScreenshot);
     connect(ui->btnUpdateSiteAge, &QPushButton::clicked, this, &TfrmProjectProperties::UpdateSiteAge);
     connect(ui->btnImportFromWebsite, &QPushButton::clicked, this, &TfrmProjectProperties::ImportFromWebsite);

@@ -53,7 +53,7 @@ std::function<bool(TZTProject *, const QString &)> TfrmProjects::ShowProjectProp
 
 namespace {
 
-const QString kSection = QStringLiteral("Projects");
+const QString kProjectsSection = QStringLiteral("Projects");
 constexpr int kMinBottomHeight = 30;
 
 QString cleanPath(const QString &path)
@@ -662,7 +662,7 @@ bool TfrmProjects::eventFilter(QObject *watched, QEvent *event)
 void TfrmProjects::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kProjectsSection);
     FViewSummary = settings->value(QStringLiteral("ViewSummary"), true).toBool();
     FTreeWidth = settings->value(QStringLiteral("tvProjects"), 0).toInt();
     FBottomHeight = settings->value(QStringLiteral("pcBottom"), 0).toInt();
@@ -675,7 +675,7 @@ void TfrmProjects::LoadSettings()
 void TfrmProjects::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kProjectsSection);
     settings->setValue(QStringLiteral("ViewSummary"), FViewSummary);
     settings->setValue(QStringLiteral("ViewSEOCheckList"), FActions.value(QStringLiteral("acViewSEOCheckList"))->isChecked());
     settings->setValue(QStringLiteral("tvProjects"), tvProjects->width());

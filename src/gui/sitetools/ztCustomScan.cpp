@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("Custom Scan");
+const QString kCustomScanSection = QStringLiteral("Custom Scan");
 }
 
 std::function<QString(QWidget *, const QString &)> TfrmCustomScan::AskLocalFile =
@@ -29,7 +29,7 @@ TfrmCustomScan::TfrmCustomScan(QWidget *parent) : QDialog(parent), ui(std::make_
     FLang->Apply();
 
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kCustomScanSection);
     const QStringList history = settings->value(QStringLiteral("URLs")).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ui->cbURL->addItems(history);
     ui->cbURL->setEditText(ScanURL);
@@ -92,7 +92,7 @@ void TfrmCustomScan::accept()
     AddToMRU(history, url, kMaxHistory);
     try {
         vx::updateSettings([&](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kCustomScanSection);
             s.setValue(QStringLiteral("URLs"), history.join(QLatin1Char('\n')));
             s.endGroup();
         });

@@ -14,7 +14,7 @@ TfrmRobotsEditor *frmRobotsEditor = nullptr;
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools\\Robots Editor");
+const QString kRobotsEditorSection = QStringLiteral("Tools\\Robots Editor");
 
 } // namespace
 
@@ -76,13 +76,13 @@ void TfrmRobotsEditor::showStatus(bool AAttaching)
 void TfrmRobotsEditor::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kRobotsEditorSection);
     m_editor->splRobots->restoreState(settings->value(QStringLiteral("Splitter")).toByteArray());
 }
 
 void TfrmRobotsEditor::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kRobotsEditorSection);
     settings->setValue(QStringLiteral("Splitter"), m_editor->splRobots->saveState());
 }

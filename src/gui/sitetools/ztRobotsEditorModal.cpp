@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools\\Robots Editor\\Modal");
+const QString kRobotsEditorModalSection = QStringLiteral("Tools\\Robots Editor\\Modal");
 
 } // namespace
 
@@ -41,13 +41,13 @@ TfrmRobotsEditorModal::TfrmRobotsEditorModal(QWidget *AParent)
     caption();
     connect(m_editor->Lang(), &TFormLang::LanguageApplied, this, caption);
     resize(900, 600);
-    LoadRobotsDialogSize(this, kSection);
+    LoadRobotsDialogSize(this, kRobotsEditorModalSection);
     connect(m_editor, &TRobotsEditorFrame::Synchronised, this, &TfrmRobotsEditorModal::showStatus);
 }
 
 TfrmRobotsEditorModal::~TfrmRobotsEditorModal()
 {
-    SaveFormPlacement(this, kSection);
+    SaveFormPlacement(this, kRobotsEditorModalSection);
 }
 
 void TfrmRobotsEditorModal::showStatus()

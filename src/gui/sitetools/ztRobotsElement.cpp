@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 42;
+constexpr int kRobotsElementHelpContext = 42;
 
 // The "..." of the button inside the URL field.
 QIcon ellipsisIcon(const QWidget *AField)
@@ -72,7 +72,7 @@ TfrmRobotsElement::TfrmRobotsElement(QWidget *AParent)
         if (!ui->edURL->text().isEmpty())
             OpenInHTMLBrowser(ui->edURL->text());
     });
-    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpContext); });
+    connect(ui->btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kRobotsElementHelpContext); });
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateOK();

@@ -60,8 +60,8 @@ std::function<bool(QWidget *, QString &, bool &, bool &)> TfrmSiteChecker::AskFi
 
 namespace {
 
-const QString kSection = QStringLiteral("Site Checker");
-constexpr int kEndSoundEvent = 2;
+const QString kSiteCheckerSection = QStringLiteral("Site Checker");
+constexpr int kSiteCheckerEndSoundEvent = 2;
 // The editor's working modes the repair loop opens it in.
 constexpr int faNone = 0;
 constexpr int faValidator = 9;
@@ -328,7 +328,7 @@ void TfrmSiteChecker::SetActiveView(int Value)
 void TfrmSiteChecker::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kSiteCheckerSection);
     m_showBalloon = settings->value(QStringLiteral("ShowBalloon"), true).toBool();
     for (int i = 0; i < SiteToolCount; ++i) {
         QList<int> widths;
@@ -342,7 +342,7 @@ void TfrmSiteChecker::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kSiteCheckerSection);
             s.setValue(QStringLiteral("ShowBalloon"), m_showBalloon);
             for (int i = 0; i < SiteToolCount; ++i)
                 SaveColumnWidths(m_tools[std::size_t(i)].List->header(), s, QStringLiteral("Col_%1_%d").arg(i + 1));

@@ -73,7 +73,7 @@ std::function<bool(const QUrl &)> TfrmSiteMap::OpenOutside = [](const QUrl &AURL
 
 namespace {
 
-const QString kSection = QStringLiteral("Tools\\Site Map");
+const QString kSiteMapSection = QStringLiteral("Tools\\Site Map");
 const QString kSaverName = QStringLiteral("SiteMap");
 
 // Copies AFrom over ATo through a file beside it, so a failed copy leaves
@@ -356,7 +356,7 @@ QWidget *TfrmSiteMap::dialogParent()
 void TfrmSiteMap::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kSiteMapSection);
     QList<int> widths;
     for (const TSiteMapColumnInfo &c : SiteMapColumns())
         widths << c.Width;
@@ -367,7 +367,7 @@ void TfrmSiteMap::SaveSettings()
 {
     try {
         vx::updateSettings([this](QSettings &s) {
-            s.beginGroup(kSection);
+            s.beginGroup(kSiteMapSection);
             SaveColumnWidths(vtTransfer->header(), s, QStringLiteral("Col_%d"));
             s.endGroup();
         });

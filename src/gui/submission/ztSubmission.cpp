@@ -77,7 +77,7 @@ std::function<bool(TBaseTemplateItem *, QWidget *)> TfrmSubmission::EditTemplate
 
 namespace {
 
-const QString kSection = QStringLiteral("Submission");
+const QString kSubmissionSection = QStringLiteral("Submission");
 
 // The PageRank column: a white bar with a green frame, filled to PageRank/10.
 class TPageRankDelegate : public QStyledItemDelegate
@@ -547,7 +547,7 @@ void TfrmSubmission::buildWidgets()
 void TfrmSubmission::LoadSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kSubmissionSection);
     bool ok = false;
     const int reply = settings->value(QStringLiteral("tbxReplyPage")).toInt(&ok);
     if (ok && reply > 0)
@@ -575,7 +575,7 @@ void TfrmSubmission::LoadSettings()
 void TfrmSubmission::SaveSettings()
 {
     auto settings = vx::openSettings();
-    settings->beginGroup(kSection);
+    settings->beginGroup(kSubmissionSection);
     const QList<int> reply = m_replySplitter->sizes();
     if (reply.size() == 2 && reply[1] > 0)
         settings->setValue(QStringLiteral("tbxReplyPage"), reply[1]);

@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace {
-constexpr int kAnswerWaitMs = 5000;
+constexpr int kSubmitAnswerWaitMs = 5000;
 }
 
 TSubmissionBrowser::TSubmissionBrowser(QWidget *AOwner) : QObject(AOwner), m_owner(AOwner) {}
@@ -99,7 +99,7 @@ TSubmissionReply TSubmissionBrowser::Send(const TSubmissionRequest &ARequest, in
         html->second = text;
         html->first = true;
     });
-    vx::waitUntil([html] { return html->first; }, kAnswerWaitMs);
+    vx::waitUntil([html] { return html->first; }, kSubmitAnswerWaitMs);
     reply.Html = html->second.toUtf8();
     return reply;
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Updater");
+const QString kUpdateSection = QStringLiteral("Updater");
 
 QIcon programIcon(const QWidget *w)
 {
@@ -215,10 +215,10 @@ TfrmUpdater::TfrmUpdater(bool BackgroundMode, std::unique_ptr<TUpdateNotice> Not
     updateStrings();
 
     resize(640, 420);
-    LoadFormPlacement(this, kSection);
+    LoadFormPlacement(this, kUpdateSection);
     {
         auto settings = vx::openSettings();
-        ui->lvUpdates->header()->restoreState(settings->value(kSection + QStringLiteral("/Columns")).toByteArray());
+        ui->lvUpdates->header()->restoreState(settings->value(kUpdateSection + QStringLiteral("/Columns")).toByteArray());
     }
     UpdateButtons();
 }
@@ -450,7 +450,7 @@ void TfrmUpdater::TimerTerminateTimer()
 
 void TfrmUpdater::saveLayout()
 {
-    SaveFormPlacement(this, kSection);
+    SaveFormPlacement(this, kUpdateSection);
     auto settings = vx::openSettings();
-    settings->setValue(kSection + QStringLiteral("/Columns"), ui->lvUpdates->header()->saveState());
+    settings->setValue(kUpdateSection + QStringLiteral("/Columns"), ui->lvUpdates->header()->saveState());
 }

@@ -69,8 +69,9 @@ TEST(ReportResources, EveryResourceIsInTheProgram)
         SCOPED_TRACE(name.toStdString());
         const QByteArray data = vx::test::readFile(ReportResourcePath(name));
         ASSERT_FALSE(data.isEmpty());
-        if (!name.endsWith(QLatin1String(".CSS")))
+        if (!name.endsWith(QLatin1String(".CSS"))) {
             EXPECT_FALSE(QImage::fromData(data).isNull());
+        }
     }
     const QImage ok = QImage::fromData(vx::test::readFile(ReportResourcePath(QStringLiteral("ok.png"))));
     EXPECT_EQ(ok.size(), QSize(16, 16));
@@ -87,7 +88,7 @@ TEST(ReportResources, StyleSheetsCarryTheDeclarationsTheGeneralReportEdits)
         {"A:link", "FONT-FAMILY:"}, {"A:link", "FONT-SIZE:"}, {"topzahlen", "FONT-FAMILY:"},
         {"topzahlen", "FONT-SIZE:"},
     };
-    for (const QString &sheet : {"TEMPLATE_BLUE.CSS", "TEMPLATE_RED.CSS", "TEMPLATE_SILVER.CSS"}) {
+    for (const QString &sheet : {QStringLiteral("TEMPLATE_BLUE.CSS"), QStringLiteral("TEMPLATE_RED.CSS"), QStringLiteral("TEMPLATE_SILVER.CSS")}) {
         const QString css = QString::fromUtf8(vx::test::readFile(ReportResourcePath(sheet)));
         for (const auto &[selector, property] : edits) {
             SCOPED_TRACE((sheet + " " + selector + " " + property).toStdString());
@@ -327,8 +328,9 @@ TEST(TypedURLs, ValidateWithoutOnlineCheck)
         EXPECT_EQ(ValidateURL(url, false), c.result);
         EXPECT_EQ(url, c.url);
         ASSERT_EQ(prompts.questions.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_TRUE(prompts.questions[0].contains(QString("\"'%1\"").arg(c.typed)));
+        }
     }
 }
 
@@ -368,14 +370,14 @@ TEST(TypedURLs, LocalProjectStopsFeaturesThatNeedAWebAddress)
 
 // ---- Submission status ------------------------------------------------------------
 
-class SubmissionStatus : public ::testing::Test
+class SubmissionStatusRecord : public ::testing::Test
 {
 protected:
     void SetUp() override { vx::setFixedNow(QDateTime(QDate(2026, 6, 15), QTime(12, 0))); }
     void TearDown() override { vx::resetClock(); }
 };
 
-TEST_F(SubmissionStatus, OneEngineRecord)
+TEST_F(SubmissionStatusRecord, OneEngineRecord)
 {
     const TDateTime now = vx::Now();
     const QString lastDate = QLocale().toString(QDate(2026, 6, 5), QLocale::ShortFormat);
@@ -415,7 +417,7 @@ TEST_F(SubmissionStatus, OneEngineRecord)
     }
 }
 
-TEST_F(SubmissionStatus, AnalysisItemCountsGoodAndOpenEngines)
+TEST_F(SubmissionStatusRecord, AnalysisItemCountsGoodAndOpenEngines)
 {
     TsviValueItem empty;
     UpdateSubmissionStatus(&empty);

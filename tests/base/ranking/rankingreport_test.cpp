@@ -62,11 +62,6 @@ protected:
     QString historyFile, reports;
 };
 
-int count(const QString &text, const QString &what)
-{
-    return int(text.count(what));
-}
-
 } // namespace
 
 TEST_F(RankingReport, ARunWithoutHitsHasTheSummaryAndAnEmptyResultDivision)
@@ -91,15 +86,15 @@ TEST_F(RankingReport, HeadingsPerKeywordAndEngineAndTheSummaryOfEachURL)
     query(QStringLiteral("seo"), QStringLiteral("Bing"), tsCompleted, {{1, a}});
     query(QStringLiteral("tools"), QStringLiteral("Bing"), tsCompleted, {{4, a}});
     const QString html = body();
-    EXPECT_EQ(count(html, QStringLiteral("<h3>")), 2);
+    EXPECT_EQ(html.count(QStringLiteral("<h3>")), 2);
     // Each keyword names its engines: the second keyword's Bing too.
-    EXPECT_EQ(count(html, QStringLiteral("<h4>")), 3);
+    EXPECT_EQ(html.count(QStringLiteral("<h4>")), 3);
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"center\">6</td>\n<td align=\"center\">5</td>\n"
                                              "<td align=\"center\"  style=\"color: DarkRed\">-1</td>\n"
                                              "<td align=\"center\">5</td>\n<td align=\"center\">8</td>")))
         << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"center\" style=\"color: DarkGreen\">+2</td>")));
-    EXPECT_EQ(count(html, QStringLiteral("<tr class=\"odd\">")), 2); // "tools" has no history yet
+    EXPECT_EQ(html.count(QStringLiteral("<tr class=\"odd\">")), 2); // "tools" has no history yet
 }
 
 TEST_F(RankingReport, OutsideTextStaysText)

@@ -12,11 +12,6 @@ using vx::test::ReportFixture;
 
 namespace {
 
-int count(const QString &text, const QString &what)
-{
-    return int(text.count(what));
-}
-
 // Every "#x" the text links to has an anchor "x", and every anchor is
 // named once.
 void expectAnchorsMatch(const QString &html)
@@ -142,11 +137,11 @@ TEST_F(ReportFixture, CompetitorsNumberedOverTheShownOnes)
     const QString folder = GetProjectFolder(project.get());
     const QString row1 = QStringLiteral("<tr class=\"odd\"><td class=\"topzahlen\">1</td><td align=\"left\" valign=\"middle\"><a name=\"C1\"></a>");
     const QString row3 = QStringLiteral("<tr class=\"odd\"><td class=\"topzahlen\">2</td><td align=\"left\" valign=\"middle\"><a name=\"C3\"></a>");
-    EXPECT_EQ(count(body, row1), 1);
-    EXPECT_EQ(count(body, row3), 1);
+    EXPECT_EQ(body.count(row1), 1);
+    EXPECT_EQ(body.count(row3), 1);
     EXPECT_FALSE(body.contains(QStringLiteral("Competitor 2")));
     EXPECT_TRUE(body.contains(QUrl::fromLocalFile(folder + QStringLiteral("Analysis/top_3.jpg")).toString(QUrl::FullyEncoded)));
-    EXPECT_EQ(count(body, QStringLiteral("href=\"#Top10Competitors\"")), 1);
+    EXPECT_EQ(body.count(QStringLiteral("href=\"#Top10Competitors\"")), 1);
 
     // Only the own page, or every competitor filtered: no entry, no table.
     TReportSources::IsFilteredTop10 = [](const TTop10Item *) { return true; };
@@ -175,7 +170,7 @@ TEST_F(ReportFixture, CategoriesNestInTheirGroupAndAnchorsMatch)
         "<li><a href=\"#item2048\">Page Speed</a></li>\r\n<ul>\r\n"
         "<li><a href=\"#item2049\">Compression</a></li>\r\n<li><a href=\"#item2050\">Caching</a></li>\r\n</ul>\r\n");
     EXPECT_TRUE(toc.contains(expected)) << toc.toStdString();
-    EXPECT_EQ(count(body, QStringLiteral("<h3>")), 2);
+    EXPECT_EQ(body.count(QStringLiteral("<h3>")), 2);
     EXPECT_TRUE(body.contains(QStringLiteral("<a name=\"group1\"></a><h3>Title Tag</h3>")));
     // The disabled element: grey in the body, listed normally in the contents.
     EXPECT_TRUE(body.contains(QStringLiteral("<div style=\"color: #888;\">\r\n<a name=\"item258\"></a><h4>Site Age</h4>")));

@@ -77,13 +77,13 @@ const Case cases[] = {
     {"once ahead", "2024-03-13 12:00", [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 15:00"); }, "2024-03-13 15:00"},
     {"once overdue pending", "2024-03-13 12:00", [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); }, "2024-03-13 12:00"},
     {"once overdue active", "2024-03-13 12:00",
-     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = tsActive; }, "2024-03-13 12:00"},
+     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = ztTasks::tsActive; }, "2024-03-13 12:00"},
     {"once overdue error", "2024-03-13 12:00",
-     [](TZTTaskItem &t) { t.StartTime = at("2024-03-12 09:00"); t.Status = tsError; }, "2024-03-13 12:00"},
+     [](TZTTaskItem &t) { t.StartTime = at("2024-03-12 09:00"); t.Status = ztTasks::tsError; }, "2024-03-13 12:00"},
     {"once overdue completed", "2024-03-13 12:00",
-     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = tsCompleted; }, "never"},
+     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = ztTasks::tsCompleted; }, "never"},
     {"once overdue disabled", "2024-03-13 12:00",
-     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = tsDisabled; }, "never"},
+     [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 09:00"); t.Status = ztTasks::tsDisabled; }, "never"},
     // Once with repetition: the day's next step, nothing once the day is over.
     {"once repeat next step", "2024-03-13 12:30",
      [](TZTTaskItem &t) { t.StartTime = at("2024-03-13 10:00"); repeat(t, 60, "2024-03-13 20:00"); }, "2024-03-13 13:00"},
@@ -200,7 +200,7 @@ TEST_F(NextTime, ChangesNothingInTheTask)
     task.CalculateNextTime();
     EXPECT_EQ(task.NextTime, 7);
     EXPECT_EQ(task.LastTime, at("2024-03-08 10:00"));
-    EXPECT_EQ(task.Status, tsPending);
+    EXPECT_EQ(task.Status, ztTasks::tsPending);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(TaskRuns, CommandLineAndListFile)
     // Nothing of the run stays behind.
     EXPECT_FALSE(QFileInfo::exists(args[1]));
     EXPECT_FALSE(QFileInfo::exists(args[1] + QString::number(task->ID) + QStringLiteral(".log")));
-    EXPECT_EQ(task->Status, tsCompleted);
+    EXPECT_EQ(task->Status, ztTasks::tsCompleted);
 }
 
 TEST_F(TaskRuns, OutcomeByLog)
@@ -106,22 +106,22 @@ TEST_F(TaskRuns, OutcomeByLog)
     };
     const QStringList old{QStringLiteral("old"), QStringLiteral("0")};
     const Case cases[] = {
-        {"0", "printf '/a.sit\\r\\nDone\\r\\n\\r\\n0' > \"$LOG\"", tsCompleted,
+        {"0", "printf '/a.sit\\r\\nDone\\r\\n\\r\\n0' > \"$LOG\"", ztTasks::tsCompleted,
          {QStringLiteral("/a.sit"), QStringLiteral("Done"), QString(), QStringLiteral("0")}, false},
-        {"0 with a final line break", "printf 'x\\n0\\n' > \"$LOG\"", tsCompleted, {QStringLiteral("x"), QStringLiteral("0")}, false},
-        {"-1", "printf 'x\\r\\n\\r\\n-1' > \"$LOG\"", tsError, {QStringLiteral("x"), QString(), QStringLiteral("-1")}, false},
-        {"-1 with a blank", "printf 'x\\r\\n-1 ' > \"$LOG\"", tsError, {QStringLiteral("x"), QStringLiteral("-1 ")}, false},
-        {"empty", ": > \"$LOG\"", tsError, {}, false},
-        {"garbage", "printf 'x\\r\\nsegmentation' > \"$LOG\"", tsError, {QStringLiteral("x"), QStringLiteral("segmentation")}, false},
-        {"0 with a blank", "printf ' 0' > \"$LOG\"", tsError, {QStringLiteral(" 0")}, false},
-        {"old code page", "printf 'Gr\\374\\303e\\r\\n0' > \"$LOG\"", tsCompleted,
+        {"0 with a final line break", "printf 'x\\n0\\n' > \"$LOG\"", ztTasks::tsCompleted, {QStringLiteral("x"), QStringLiteral("0")}, false},
+        {"-1", "printf 'x\\r\\n\\r\\n-1' > \"$LOG\"", ztTasks::tsError, {QStringLiteral("x"), QString(), QStringLiteral("-1")}, false},
+        {"-1 with a blank", "printf 'x\\r\\n-1 ' > \"$LOG\"", ztTasks::tsError, {QStringLiteral("x"), QStringLiteral("-1 ")}, false},
+        {"empty", ": > \"$LOG\"", ztTasks::tsError, {}, false},
+        {"garbage", "printf 'x\\r\\nsegmentation' > \"$LOG\"", ztTasks::tsError, {QStringLiteral("x"), QStringLiteral("segmentation")}, false},
+        {"0 with a blank", "printf ' 0' > \"$LOG\"", ztTasks::tsError, {QStringLiteral(" 0")}, false},
+        {"old code page", "printf 'Gr\\374\\303e\\r\\n0' > \"$LOG\"", ztTasks::tsCompleted,
          {QStringLiteral("Grü\u00c3e"), QStringLiteral("0")}, false},
-        {"after a wait", "sleep 1.5; printf '0' > \"$LOG\"", tsCompleted, {QStringLiteral("0")}, false},
-        {"crash after writing", "printf 'x\\r\\n0' > \"$LOG\"; kill -SEGV $$", tsError,
+        {"after a wait", "sleep 1.5; printf '0' > \"$LOG\"", ztTasks::tsCompleted, {QStringLiteral("0")}, false},
+        {"crash after writing", "printf 'x\\r\\n0' > \"$LOG\"; kill -SEGV $$", ztTasks::tsError,
          {QStringLiteral("x"), QStringLiteral("0")}, false},
-        {"exit code", "printf '0' > \"$LOG\"; exit 3", tsError, {QStringLiteral("0")}, false},
-        {"no log", "exit 0", tsError, {}, true},
-        {"crash without log", "kill -SEGV $$", tsError, {}, true},
+        {"exit code", "printf '0' > \"$LOG\"; exit 3", ztTasks::tsError, {QStringLiteral("0")}, false},
+        {"no log", "exit 0", ztTasks::tsError, {}, true},
+        {"crash without log", "kill -SEGV $$", ztTasks::tsError, {}, true},
     };
     fakeProgram("");
     for (const Case &c : cases) {
@@ -131,7 +131,7 @@ TEST_F(TaskRuns, OutcomeByLog)
         QSignalSpy finished(planner.Runner(), &TZTTaskRunner::TaskFinished);
         QSignalSpy failed(planner.Runner(), &TZTTaskRunner::TaskFailed);
         ASSERT_TRUE(planner.Run(task)) << c.name;
-        EXPECT_EQ(task->Status, tsActive) << c.name;
+        EXPECT_EQ(task->Status, ztTasks::tsActive) << c.name;
         ASSERT_TRUE(waitForRuns()) << c.name;
         EXPECT_EQ(task->Status, c.status) << c.name;
         EXPECT_EQ(task->LastResults()->List(), c.failedToRun ? old : c.results) << c.name;
@@ -148,7 +148,7 @@ TEST_F(TaskRuns, MissingMainProgram)
     QSignalSpy failed(&planner, &TZTTaskPlanner::RunFailed);
     ASSERT_TRUE(planner.Run(task));
     ASSERT_TRUE(waitForRuns());
-    EXPECT_EQ(task->Status, tsError);
+    EXPECT_EQ(task->Status, ztTasks::tsError);
     ASSERT_EQ(failed.count(), 1);
     EXPECT_TRUE(failed.at(0).at(1).toString().contains(QStringLiteral("nothing")));
 }
@@ -174,9 +174,9 @@ TEST_F(TaskRuns, StopKillsTheProgramAndKeepsOldResults)
     ASSERT_GT(child, 0);
 
     planner.Stop(task);
-    EXPECT_EQ(task->Status, tsError);
+    EXPECT_EQ(task->Status, ztTasks::tsError);
     ASSERT_TRUE(waitForRuns());
-    EXPECT_EQ(task->Status, tsError);
+    EXPECT_EQ(task->Status, ztTasks::tsError);
     EXPECT_EQ(task->LastResults()->List(), QStringList({QStringLiteral("old"), QStringLiteral("0")}));
     EXPECT_TRUE(vx::waitUntil([&] { return processGone(pid) && processGone(child); }, 5000));
 }
@@ -189,12 +189,12 @@ TEST_F(TaskRuns, ATaskIsNeverStartedTwice)
     EXPECT_TRUE(planner.Run(task));
     EXPECT_FALSE(planner.Run(task));
     // Set back to pending and due while its run goes on: still not started again.
-    task->Status = tsPending;
+    task->Status = ztTasks::tsPending;
     task->NextTime = vx::Now() - 0.01;
     planner.CheckPendingTasks();
     EXPECT_EQ(started.count(), 1);
     ASSERT_TRUE(waitForRuns());
-    EXPECT_EQ(task->Status, tsCompleted);
+    EXPECT_EQ(task->Status, ztTasks::tsCompleted);
 }
 
 TEST_F(TaskRuns, DueTasksStartInListOrderInOnePass)
@@ -217,14 +217,14 @@ TEST_F(TaskRuns, DueTasksStartInListOrderInOnePass)
     EXPECT_EQ(started.at(1).at(0).value<TZTTaskItem *>(), second);
     EXPECT_EQ(first->LastTime, vx::Now());
     ASSERT_TRUE(waitForRuns());
-    EXPECT_EQ(first->Status, tsCompleted);
-    EXPECT_EQ(second->Status, tsCompleted);
+    EXPECT_EQ(first->Status, ztTasks::tsCompleted);
+    EXPECT_EQ(second->Status, ztTasks::tsCompleted);
 
     // Done for today: the next passes return them to pending and start nothing.
     planner.CheckPendingTasks();
     planner.CheckPendingTasks();
     EXPECT_EQ(started.count(), 2);
-    EXPECT_EQ(first->Status, tsPending);
+    EXPECT_EQ(first->Status, ztTasks::tsPending);
     EXPECT_EQ(vx::toQDateTime(first->NextTime), QDateTime(QDate(2024, 3, 14), QTime(11, 0)));
     vx::resetClock();
 }
@@ -242,30 +242,30 @@ TEST_F(TaskRuns, PassByStatus)
         t->NextTime = vx::Now() - 0.01;
         return t;
     };
-    TZTTaskItem *onceDone = task(tsCompleted, stOnce);
-    TZTTaskItem *onceDoneDelete = task(tsCompleted, stOnce, true);
-    TZTTaskItem *dailyDone = task(tsCompleted, stDaily);
-    TZTTaskItem *activeNoRun = task(tsActive, stDaily);
-    TZTTaskItem *onceError = task(tsError, stOnce);
-    TZTTaskItem *dailyFailed = task(tsFailed, stDaily);
-    TZTTaskItem *disabled = task(tsDisabled, stDaily);
+    TZTTaskItem *onceDone = task(ztTasks::tsCompleted, stOnce);
+    TZTTaskItem *onceDoneDelete = task(ztTasks::tsCompleted, stOnce, true);
+    TZTTaskItem *dailyDone = task(ztTasks::tsCompleted, stDaily);
+    TZTTaskItem *activeNoRun = task(ztTasks::tsActive, stDaily);
+    TZTTaskItem *onceError = task(ztTasks::tsError, stOnce);
+    TZTTaskItem *dailyFailed = task(ztTasks::tsFailed, stDaily);
+    TZTTaskItem *disabled = task(ztTasks::tsDisabled, stDaily);
     const QPointer<TZTTaskItem> removed = onceDoneDelete;
     planner.Modified = false;
     QSignalSpy started(planner.Runner(), &TZTTaskRunner::TaskStarted);
 
     planner.CheckPendingTasks();
-    EXPECT_EQ(onceDone->Status, tsCompleted);
+    EXPECT_EQ(onceDone->Status, ztTasks::tsCompleted);
     EXPECT_TRUE(removed.isNull());
     EXPECT_EQ(planner.Count(), 6);
-    EXPECT_EQ(dailyDone->Status, tsPending);
-    EXPECT_EQ(activeNoRun->Status, tsError);
-    EXPECT_EQ(onceError->Status, tsError);
-    EXPECT_EQ(disabled->Status, tsDisabled);
+    EXPECT_EQ(dailyDone->Status, ztTasks::tsPending);
+    EXPECT_EQ(activeNoRun->Status, ztTasks::tsError);
+    EXPECT_EQ(onceError->Status, ztTasks::tsError);
+    EXPECT_EQ(disabled->Status, ztTasks::tsDisabled);
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.at(0).at(0).value<TZTTaskItem *>(), dailyFailed);
     EXPECT_TRUE(planner.Modified);
     ASSERT_TRUE(waitForRuns());
-    EXPECT_EQ(dailyFailed->Status, tsCompleted);
+    EXPECT_EQ(dailyFailed->Status, ztTasks::tsCompleted);
     vx::resetClock();
 }
 
@@ -279,7 +279,7 @@ TEST_F(TaskRuns, ShutdownStopsRunsAndSavesTheList)
     planner.Shutdown(10000);
     EXPECT_FALSE(planner.Active);
     EXPECT_EQ(planner.Runner()->RunningCount(), 0);
-    EXPECT_EQ(task->Status, tsError);
+    EXPECT_EQ(task->Status, ztTasks::tsError);
     EXPECT_TRUE(readFile(planner.FileName).contains("tsError"));
 }
 

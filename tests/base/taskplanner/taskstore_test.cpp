@@ -117,7 +117,7 @@ TEST_F(TaskStore, FileRoundTrip)
     t->LastTime = vx::Now() - 2;
     t->Comments = QStringLiteral("Line 1\nLine \"2\"");
     t->DeleteCompleted = true;
-    t->Status = tsCompleted;
+    t->Status = ztTasks::tsCompleted;
     t->ScheduleTask = stWeekly;
     t->DaysInterval = 3;
     t->WeeksInterval = 2;
@@ -146,13 +146,13 @@ TEST_F(TaskStore, FileRoundTrip)
     EXPECT_EQ(l->Projects()->List(), t->Projects()->List());
     EXPECT_EQ(l->Comments, t->Comments);
     EXPECT_EQ(l->LastResults()->List(), t->LastResults()->List());
-    EXPECT_EQ(l->Status, tsCompleted);
+    EXPECT_EQ(l->Status, ztTasks::tsCompleted);
     EXPECT_EQ(l->MinutesInterval, 45u);
     EXPECT_EQ(l->DaysOfTheWeek, 0x41u);
     EXPECT_NEAR(l->LastTime, t->LastTime, 1e-9);
     const TZTTaskItem *d = loaded.TaskItems()->Items(1);
     EXPECT_EQ(d->MinutesInterval, 10u);
-    EXPECT_EQ(d->Status, tsPending);
+    EXPECT_EQ(d->Status, ztTasks::tsPending);
 
     // Written again, the file is the same.
     loaded.SaveTasks(file);

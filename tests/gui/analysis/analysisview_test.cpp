@@ -441,7 +441,7 @@ TEST_F(AnalysisDialogs, SummaryShowsTheListOnlyWhenNotEverythingWasChecked)
 }
 
 // Pictures of the view and its dialogs for a person to look at:
-//   VX_SCREENSHOTS=/tmp/shots test_gui_analysis --gtest_also_run_disabled_tests --gtest_filter='*Screens*'
+//   VX_SCREENSHOTS=/tmp/shots test_gui --gtest_also_run_disabled_tests --gtest_filter='*Screens*'
 TEST_F(AnalysisView, DISABLED_Screenshots)
 {
     const QString folder = qEnvironmentVariable("VX_SCREENSHOTS", QDir::tempPath());

@@ -1,8 +1,9 @@
 // Pictures of the program as a user meets it: the main window with the
 // project browser over a projects folder, then the website analysis of a
-// small loopback site during and after its run. Run by hand under a display:
-//   VX_SCREENSHOTS=/tmp/shots xvfb-run -a -s "-screen 0 1600x1000x24" \
-//     env QT_QPA_PLATFORM=xcb build/tests/nettest_gui_program --gtest_also_run_disabled_tests \
+// small loopback site during and after its run. Run by hand under a display
+// (one command):
+//   VX_SCREENSHOTS=/tmp/shots xvfb-run -a -s "-screen 0 1600x1000x24"
+//     env QT_QPA_PLATFORM=xcb build/tests/nettest_gui --gtest_also_run_disabled_tests
 //     --gtest_filter='*Screenshots*'
 #include "gui/shell/MainFormFixture.h"
 

@@ -60,7 +60,7 @@ protected:
         TZTTaskStorage store;
         for (const auto &fill : fills) {
             TZTTaskItem *t = store.NewTask();
-            t->Status = tsDisabled; // nothing starts unless a test wants it to
+            t->Status = ztTasks::tsDisabled; // nothing starts unless a test wants it to
             fill(*t);
         }
         store.SaveTasks(file);
@@ -113,7 +113,7 @@ TEST_F(PlannerWindow, ListShowsTheTasks)
                 [](TZTTaskItem &t) {
                     t.TaskType = ttSubmission;
                     t.ScheduleTask = stMonthly;
-                    t.Status = tsError;
+                    t.Status = ztTasks::tsError;
                     t.Projects()->SetList({QStringLiteral("/a.sit"), QStringLiteral("/b.sit"), QStringLiteral("/c.sit")});
                 }});
     TfrmMainTaskPlanner w(file);
@@ -137,10 +137,10 @@ TEST_F(PlannerWindow, HeaderSortsNumbersAsNumbersAndTurnsTheDirection)
     for (int id : {2, 10, 9}) {
         TZTTaskItem *t = store.NewTask();
         t->ID = id;
-        t->Status = tsDisabled;
+        t->Status = ztTasks::tsDisabled;
         t->Comments = QString::number(id);
     }
-    store.TaskItems()->Items(1)->Status = tsError;
+    store.TaskItems()->Items(1)->Status = ztTasks::tsError;
     store.SaveTasks(file);
     TfrmMainTaskPlanner w(file);
     w.show();
@@ -168,13 +168,13 @@ TEST_F(PlannerWindow, DeleteSelection)
         int questions;
     };
     const Case cases[] = {
-        {"completed, active and pending: Yes", {tsCompleted, tsActive, tsPending}, {B::Yes}, {QStringLiteral("2")}, 1},
-        {"completed, active and pending: No", {tsCompleted, tsActive, tsPending}, {B::No},
+        {"completed, active and pending: Yes", {ztTasks::tsCompleted, ztTasks::tsActive, ztTasks::tsPending}, {B::Yes}, {QStringLiteral("2")}, 1},
+        {"completed, active and pending: No", {ztTasks::tsCompleted, ztTasks::tsActive, ztTasks::tsPending}, {B::No},
          {QStringLiteral("2"), QStringLiteral("3")}, 1},
-        {"Yes to All", {tsPending, tsError, tsDisabled}, {B::YesToAll}, {}, 1},
-        {"No to All", {tsPending, tsError, tsDisabled}, {B::NoToAll},
+        {"Yes to All", {ztTasks::tsPending, ztTasks::tsError, ztTasks::tsDisabled}, {B::YesToAll}, {}, 1},
+        {"No to All", {ztTasks::tsPending, ztTasks::tsError, ztTasks::tsDisabled}, {B::NoToAll},
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1},
-        {"last first: No, then Yes", {tsPending, tsPending}, {B::No, B::Yes}, {QStringLiteral("2")}, 2},
+        {"last first: No, then Yes", {ztTasks::tsPending, ztTasks::tsPending}, {B::No, B::Yes}, {QStringLiteral("2")}, 2},
     };
     for (const Case &c : cases) {
         QList<std::function<void(TZTTaskItem &)>> fills;
@@ -197,7 +197,7 @@ TEST_F(PlannerWindow, DeleteSelection)
     }
 
     // One task selected: only Yes and No.
-    writeTasks({[](TZTTaskItem &t) { t.Status = tsPending; }, [](TZTTaskItem &t) { t.Status = tsPending; }});
+    writeTasks({[](TZTTaskItem &t) { t.Status = ztTasks::tsPending; }, [](TZTTaskItem &t) { t.Status = ztTasks::tsPending; }});
     TfrmMainTaskPlanner w(file);
     w.Suspend();
     w.show();
@@ -283,7 +283,7 @@ TEST_F(PlannerWindow, CloseWithoutTrayStopsRunsAndSaves)
     EXPECT_EQ(cell(w, 0, 6), QStringLiteral("Error"));
     TZTTaskStorage saved;
     saved.LoadTasks(file);
-    EXPECT_EQ(saved.TaskItems()->Items(0)->Status, tsError);
+    EXPECT_EQ(saved.TaskItems()->Items(0)->Status, ztTasks::tsError);
 }
 
 TEST_F(PlannerWindow, PausedPlannerStartsNothingAndCatchesUpOnceWhenResumed)
@@ -291,7 +291,7 @@ TEST_F(PlannerWindow, PausedPlannerStartsNothingAndCatchesUpOnceWhenResumed)
     const QString program = env.writeFile(QStringLiteral("bin/vantrix11"), "#!/bin/sh\nprintf '0' > \"$2$3.log\"\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeTasks({[](TZTTaskItem &t) {
-        t.Status = tsPending;
+        t.Status = ztTasks::tsPending;
         t.ScheduleTask = stDaily;
         t.DaysInterval = 1;
         t.StartTime = vx::Now() + 1.0 / 1440; // 12:01 today

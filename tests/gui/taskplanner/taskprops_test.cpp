@@ -106,7 +106,7 @@ TEST_F(TaskDialog, LoadsAndWritesTheTask)
     TZTTaskItem task;
     task.ID = 7;
     task.TaskType = ttSubmission;
-    task.Status = tsError;
+    task.Status = ztTasks::tsError;
     task.ScheduleTask = stWeekly;
     task.WeeksInterval = 3;
     task.DaysOfTheWeek = 0x14; // Wednesday and Friday
@@ -133,10 +133,10 @@ TEST_F(TaskDialog, LoadsAndWritesTheTask)
     click(d, "rbRanking");
     click(d, "chkSat");
     TZTTaskItem out;
-    out.Status = tsFailed;
+    out.Status = ztTasks::tsFailed;
     d.WriteTask(&out);
     EXPECT_EQ(out.TaskType, ttRanking);
-    EXPECT_EQ(out.Status, tsFailed) << "no status chosen, none written";
+    EXPECT_EQ(out.Status, ztTasks::tsFailed) << "no status chosen, none written";
     EXPECT_EQ(out.ScheduleTask, stWeekly);
     EXPECT_EQ(out.DaysOfTheWeek, 0x34u);
     EXPECT_EQ(out.WeeksInterval, 3);
@@ -148,7 +148,7 @@ TEST_F(TaskDialog, LoadsAndWritesTheTask)
     auto *status = child<QComboBox>(d, "cbStatus");
     status->setCurrentIndex(2);
     d.WriteTask(&out);
-    EXPECT_EQ(out.Status, tsDisabled);
+    EXPECT_EQ(out.Status, ztTasks::tsDisabled);
 }
 
 TEST_F(TaskDialog, ProjectFiles)

@@ -18,6 +18,10 @@ export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_PCH_EXTSUM=true
+# On a miss ccache would run the preprocessor over the whole unit to look for
+# a second chance; it takes the compiler's own dependency file instead (about
+# a tenth of a rebuild's processor time after a header change).
+export CCACHE_DEPEND=true
 
 # CMake's unity sources include their files by absolute path; a copy beside
 # each names them relative to itself, so it reads the same in every clone.

@@ -117,7 +117,11 @@ TEST_F(Window, UpdateCheckStartsTheUpdaterOnlyWhenDue)
     const int today = int(std::floor(vx::Now()));
     const QString marker = env->path(QStringLiteral("updater-ran"));
     const QString stub = env->writeFile(QStringLiteral("bin/kdUpdater"),
-                                        QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8());
+                                        // Written aside and renamed: the test must never see the
+                                        // marker before its text is in.
+                                        QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                                            .arg(marker)
+                                            .toUtf8());
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     struct Case
     {

@@ -788,10 +788,12 @@ bool TfrmMain::ShowView(int AGroup, int AView)
     bool ok = false;
     try {
         TZTCustomForm *view = GetView(AGroup, AView);
-        ok = view && AttachView(view, AView);
+        // A view's own page numbers need not be the navigation's.
+        const int page = FViewFactory.PageOf(AGroup, AView);
+        ok = view && AttachView(view, page);
         if (ok) {
             lblHeader->setText(view->Caption());
-            view->SetActiveView(AView);
+            view->SetActiveView(page);
             FShownGroup = AGroup;
             FShownView = AView;
             NavModel->SetCurrentPair(AGroup, AView);

@@ -271,8 +271,6 @@ TfrmMain::~TfrmMain()
         PlayEventSound(1);
         saveNavBarSettings();
         SaveFormPlacement(this, kMainSection);
-        FreeSharedStores();
-        clearCacheFolder();
     }
     // The views outlive the window's widgets: undock before those go.
     for (TZTCustomForm *view : FViewFactory.CreatedViews()) {
@@ -280,6 +278,11 @@ TfrmMain::~TfrmMain()
         view->setParent(nullptr);
     }
     FViewFactory.FreeViews();
+    // Only now: a view's list may point into a store (the keyword lists).
+    if (!ScheduledMode) {
+        FreeSharedStores();
+        clearCacheFolder();
+    }
     if (frmMain == this)
         frmMain = nullptr;
 }

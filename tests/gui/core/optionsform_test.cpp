@@ -379,7 +379,7 @@ const QList<PageEdit> &pageEdits()
          }},
         {"Service Addresses", TfrmOptions::pgServices,
          [](QWidget *d, OptionsDialog *) {
-             EXPECT_EQ(find<QLineEdit>(d, "edtSuggestURL")->text(), QStringLiteral("https://old.example"));
+             EXPECT_EQ(find<QLineEdit>(d, "edtSuggestURL")->text(), g_SuggestURL); // shown as stored
              type(d, "edtSuggestURL", QStringLiteral(" https://suggest.example "));
              type(d, "edtKeywordAccountURL", QStringLiteral("https://accounts.example"));
              type(d, "edtSupportEmail", QStringLiteral("support@example.com"));

@@ -303,6 +303,7 @@ TEST_F(KeywordWindows, ManagerAnalyzeAllWithoutAConnectionSaysWhy)
     browser.pages[QStringLiteral("http://engine.test/search?q=seo")] = QStringLiteral("<html>Unusual traffic</html>");
     browser.pages[QStringLiteral("http://engine.test/search?q=web+tools")] =
         vx::test::resultPage(QStringLiteral("4"), {"http://c.example/"});
+    browser.pages[QStringLiteral("http://engine.test/search?q=web+tools&p=1")] = vx::test::resultPage(QStringLiteral("4"), {});
     view->acAnalyzeAll->trigger();
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings[0].contains(QStringLiteral("1 of 2 keywords"))) << prompts.warnings[0].toStdString();

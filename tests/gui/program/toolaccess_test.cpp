@@ -120,6 +120,8 @@ TEST_F(ToolAccess, KeywordToolsOpenFromTheKeywordManagersAddKeywordsMenu)
         QObject::connect(&inMenu, &QTimer::timeout, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 inMenu.stop();
+                if (tool == 0)
+                    vx::test::saveScreenshot(menu, QStringLiteral("reach_keyword_tools_menu"));
                 for (int i = 0; i <= tool; ++i)
                     QTest::keyClick(menu, Qt::Key_Down);
                 QTest::keyClick(menu, Qt::Key_Return);
@@ -129,6 +131,7 @@ TEST_F(ToolAccess, KeywordToolsOpenFromTheKeywordManagersAddKeywordsMenu)
             if (auto *window = qobject_cast<TfrmKeywordTools *>(QApplication::activeModalWidget())) {
                 inWindow.stop();
                 page = window->Page();
+                EXPECT_GE(window->width(), window->minimumSizeHint().width());
                 title = window->windowTitle();
                 vx::test::saveScreenshot(window, QStringLiteral("reach_keyword_tools_%1").arg(QLatin1String(shots[tool])));
                 window->reject();

@@ -415,8 +415,7 @@ QString PageCellText(const TPageTree::TNode &ANode, int AColumn, const QString &
     case pgLinkValidator:
         return page->LinkErrors <= 0 ? QStringLiteral("-") : QString(ALinkErrorsFormat).replace(QLatin1String("%d"), QString::number(page->LinkErrors));
     case pgTotalSize:
-        return page->FullSize > 0 ? QLocale().toString(double(page->FullSize) / 1024.0, 'f', 2) + QStringLiteral(" KB")
-                                  : QString();
+        return page->FullSize > 0 ? FormatFileSize(QString(), page->FullSize) : QString();
     default: return QString();
     }
 }

@@ -310,7 +310,7 @@ QString BuildSiteAnalysisTable(const TSeoSiteReportInput &AInput)
             lines << fmt("<td>%s</td>", {EscapeHTML(threadStatusText(page->Status))});
             for (const QString *text : {&page->Title, &page->OptimKeywordsUsed, &page->ContentType})
                 lines << fmt("<td>%s</td>", {EscapeHTML(*text)});
-            lines << fmt("<td align=\"right\">%d</td>", {QString::number(page->DocSize)});
+            lines << fmt("<td align=\"right\">%s</td>", {EscapeHTML(FormatFileSize(QString(), page->DocSize))});
             lines << (page->Lastmod > 1.0 ? fmt("<td>%s</td>", {EscapeHTML(ReportDateTimeText(page->Lastmod))})
                                           : QStringLiteral("<td></td>"));
             lines << fmt("<td>%d&nbsp;%%</td>", {QString::number(page->Rating)});

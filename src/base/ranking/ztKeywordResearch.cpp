@@ -335,17 +335,21 @@ bool TKeywordAnalyzer::AnalyzeKeyword(const QString &AKeyword, const TEngineInfo
     int matches = 0;
     double page = AEngine->StartNextMatches;
     QString url = BuildQueryURL(AEngine, AKeyword);
+    LastFailure.clear();
     for (bool first = true;; first = false) {
         try {
             load(url);
-        } catch (const vx::Error &) {
+        } catch (const vx::Error &e) {
+            LastFailure = vx::formatMessage(KeywordText(QStringLiteral("IDS__NotLoaded")), {AEngine->Text, e.message()});
             return false;
         }
         const QString source = m_browser->GetDocumentSource();
         // A block or captcha page in place of the first result page tells
         // nothing about the keyword.
-        if (first && !IsResultPage(source, AEngine))
+        if (first && !IsResultPage(source, AEngine)) {
+            LastFailure = vx::formatMessage(KeywordText(QStringLiteral("IDS__NoResultPage")), {AEngine->Text});
             return false;
+        }
         if (AOnPage)
             AOnPage(source);
         const qsizetype before = urls.size();
@@ -385,13 +389,23 @@ void TKeywordAnalyzer::StartAnalyzeKeywords(const QList<TKeywordItem *> &AItems,
                                             int AMaxMatches)
 {
     const int count = int(AItems.size());
+    int failed = 0;
+    QString why;
     for (int i = 0; i < count; ++i) {
         check();
         progress(i + 1, count + 1);
         status(KeywordText(QStringLiteral("IDS_13")) + quoted(AItems[i]->Text));
-        AnalyzeKeywordItem(AItems[i], AEngine, AMaxMatches);
+        if (!AnalyzeKeywordItem(AItems[i], AEngine, AMaxMatches)) {
+            ++failed;
+            if (why.isEmpty())
+                why = LastFailure;
+        }
         check();
     }
+    // Rows left at "N/A" and "Never" say nothing of the reason.
+    if (failed > 0 && Warning)
+        Warning(vx::formatMessage(KeywordText(QStringLiteral("IDS__NotAnalyzed")),
+                                  {QString::number(failed), QString::number(count), why}));
 }
 
 QStringList TKeywordAnalyzer::StartDetectTopURLs(const QString &AKeyword, const TEngineInfo *AEngine,
@@ -402,7 +416,7 @@ QStringList TKeywordAnalyzer::StartDetectTopURLs(const QString &AKeyword, const 
     check();
     QStringList urls;
     if (!AnalyzeKeyword(AKeyword, AEngine, AMaxMatches, urls, nullptr))
-        throw vx::Error(KeywordText(QStringLiteral("IDS__LoadFailed")));
+        throw vx::Error(LastFailure.isEmpty() ? KeywordText(QStringLiteral("IDS_LoadFailed")) : LastFailure);
     return urls;
 }
 

@@ -83,8 +83,9 @@ public:
     const TStrings *StopWords = nullptr;
 
     // Job 1: counts, KEI and top URLs of every item. An item whose page
-    // could not be loaded keeps what it had. Items finished before a cancel
-    // keep their new values; the cancel passes on as vx::SilentAbort.
+    // could not be loaded keeps what it had, and at the end one warning
+    // says how many failed and why. Items finished before a cancel keep
+    // their new values; the cancel passes on as vx::SilentAbort.
     void StartAnalyzeKeywords(const QList<TKeywordItem *> &AItems, const TEngineInfo *AEngine, int AMaxMatches);
     // Job 2: at most AMaxNumber suggestions, from at most 6 requests.
     QStringList GenGoogleKeywords(const QString &ABaseWord, int AMaxNumber);
@@ -98,7 +99,8 @@ public:
     void StartAnalyzeTopURLs(const QList<TTopURLItem *> &AItems, const TEngineInfo *AEngine,
                              const QString &AKeyword);
 
-    // One keyword; false (the item unchanged) when a page failed to load.
+    // One keyword; false (the item unchanged, LastFailure saying why) when
+    // a page failed to load.
     bool AnalyzeKeywordItem(TKeywordItem *AItem, const TEngineInfo *AEngine, int AMaxMatches);
     // One top URL; stops at the first failure, keeping what was stored.
     void AnalyzeTopURL(TTopURLItem *AItem, const TEngineInfo *AEngine, const QString &AKeyword);
@@ -114,4 +116,8 @@ private:
     void progress(int APosition, int AMax);
 
     TRankingBrowser *m_browser;
+
+public:
+    // Why the last keyword could not be analysed, in words.
+    QString LastFailure;
 };

@@ -552,7 +552,7 @@ QString SiteToolReportTag(TSiteTool ATool, const QString &ATag, TLinkCheckManage
                 table.BeginRow();
                 table.AddLinkCell(item->Loc);
                 table.AddCell(item->ContentType);
-                table.AddCell(item->DocSize > 0 ? QString::number(item->DocSize) : QString());
+                table.AddCell(item->DocSize > 0 ? FormatFileSize(QString(), item->DocSize) : QString());
                 table.AddCell(dateText(item->Lastmod));
                 table.AddCell(qint64(item->InLinks()->Count()));
                 table.AddCell(qint64(item->OutLinks()->Count()));

@@ -75,7 +75,7 @@ QString SiteMapCellText(const TXMLUrlItem *AItem, int AColumn)
         case smcTitle: return AItem->Title;
         case smcDescription: return AItem->Description;
         case smcStatus: return GetURLItemStatusText(AItem);
-        case smcSize: return AItem->DocSize > 0 ? QString::number(AItem->DocSize) : QString();
+        case smcSize: return AItem->DocSize > 0 ? FormatFileSize(QString(), AItem->DocSize) : QString();
         case smcContentType: return AItem->ContentType;
         }
     } catch (...) {

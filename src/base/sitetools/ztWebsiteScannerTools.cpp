@@ -97,7 +97,7 @@ QString WebsiteScannerCellText(const TCrawlRow &ARow, int AColumn)
     case 1: return GetURLItemStatusText(item);
     case 2: return item->Title;
     case 3: return item->ContentType;
-    case 4: return item->DocSize > 0 ? QString::number(item->DocSize) : QString();
+    case 4: return item->DocSize > 0 ? FormatFileSize(QString(), item->DocSize) : QString();
     case 5: return scanDateText(item->Lastmod);
     }
     return {};

@@ -14,6 +14,7 @@
 #include "core/ztOptionsHelpers.h"
 #include "core/ztProjectFiles.h"
 #include "core/ztProjectsFolder.h"
+#include "core/ztServiceAddresses.h"
 #include "core/ztStyles.h"
 #include "core/ztTemplates.h"
 #include "core/ztUtils.h"
@@ -31,6 +32,7 @@
 #include "ui_ztOptionsProxies.h"
 #include "ui_ztOptionsRatings.h"
 #include "ui_ztOptionsReports.h"
+#include "ui_ztOptionsServices.h"
 #include "ui_ztOptionsSound.h"
 
 #include <QDesktopServices>
@@ -38,6 +40,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -72,6 +75,7 @@ constexpr PageInfo kPages[TfrmOptions::PageCount] = {
     {"tsRatings", "Ratings", 92},       {"tsBacklinks", "Backlinks", 0},
     {"tsSound", "Sound", 0},            {"tsProxies", "Proxy Servers", 0},
     {"tsExternal", "External Programs", 0}, {"tsReports", "Reports", 0},
+    {"tsServices", "Service Addresses", 0},
 };
 
 constexpr int kDirectConnection = 0;
@@ -270,6 +274,7 @@ struct TfrmOptions::Pages {
     Ui::tsProxies proxies;
     Ui::tsExternal external;
     Ui::tsReports reports;
+    Ui::tsServices services;
     QStandardItemModel *webFiles = nullptr;
 };
 
@@ -295,6 +300,7 @@ TfrmOptions::TfrmOptions(QWidget *parent)
     addPage(ui->proxies);
     addPage(ui->external);
     addPage(ui->reports);
+    addPage(ui->services);
 
     FPageList = new QStringListModel(this);
     ui->frame.lvPages->setModel(FPageList);
@@ -394,6 +400,11 @@ TfrmOptions::~TfrmOptions() = default;
 QString TfrmOptions::Tr(const char *key, const QString &fallback) const
 {
     return FLang->Tr(QString::fromLatin1(key), fallback);
+}
+
+QLineEdit *TfrmOptions::serviceField(const char *AName) const
+{
+    return ui->frame.pcOptions->widget(pgServices)->findChild<QLineEdit *>(QStringLiteral("edt") + QLatin1String(AName));
 }
 
 QAbstractItemModel *TfrmOptions::RatingsModel() const
@@ -507,6 +518,10 @@ void TfrmOptions::FillControls()
         FillRatings(true);
     });
     guarded([&] { ui->advanced.edtDelimiters->setText(CharSetToString(WordDelimiters)); });
+    guarded([&] {
+        for (const TServiceAddress &a : ServiceAddresses())
+            serviceField(a.Name)->setText(*a.Setting);
+    });
     guarded([&] {
         ui->backlinks.chkUseSEOmoz->setChecked(g_UseSEOmoz);
         ui->backlinks.chkUseBlekko->setChecked(g_UseOwnSeoMoz);
@@ -1004,6 +1019,8 @@ void TfrmOptions::StoreValues()
     g_PDFCommonFontName = r.cbPDFCommonFontName->currentIndex() >= 0 ? r.cbPDFCommonFontName->currentText() : QString();
     g_HTMLBrowser = ui->external.edtHTMLBrowser->text();
     g_HTMLEditor = ui->external.edtHTMLEditor->text();
+    for (const TServiceAddress &a : ServiceAddresses())
+        *a.Setting = serviceField(a.Name)->text().trimmed();
     // 11
     StoreProjectsFolder();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The options dialog: the global settings on ten pages, the default weights
+// The options dialog: the global settings on eleven pages (the last, the
+// addresses of outside services the program ships without), the default weights
 // and importances of the check items, the proxy list, the event sounds and
 // the projects folder, which it can move with its contents. The controls get
 // their values when the dialog opens; the values are stored only on OK.
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QLineEdit;
 class QStringListModel;
 class TFormLang;
 class TSiteAnalysisItem;
@@ -31,7 +33,7 @@ class TfrmOptions : public QDialog
 public:
     enum TPage {
         pgGeneral, pgProjects, pgAdvanced, pgNetwork, pgRatings,
-        pgBacklinks, pgSound, pgProxies, pgExternal, pgReports, PageCount
+        pgBacklinks, pgSound, pgProxies, pgExternal, pgReports, pgServices, PageCount
     };
     enum class TMoveAnswer { Move, DontMove, Cancel };
 
@@ -74,6 +76,8 @@ private:
     QString Tr(const char *key, const QString &fallback) const;
     void RetranslatePageList();
     void UpdateControls();
+    // The "Service Addresses" page's field of a service.
+    QLineEdit *serviceField(const char *AName) const;
     void FillWebFiles(const QStringList &AKnown, const QStringList &AValid);
     QStringList WebFiles(bool ACheckedOnly) const;
     void FillRatings(bool AKeepValues);

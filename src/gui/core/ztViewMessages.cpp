@@ -31,6 +31,17 @@ void ShowViewMessage(const QString &AText, QMessageBox::Icon AIcon, QWidget *AFa
     box.exec();
 }
 
+bool ConfirmViewMessage(const QString &AText, QWidget *AFallback)
+{
+    if (ScheduledMode)
+        return false;
+    if (vx::DMUserPrompts::Confirm)
+        return vx::DMUserPrompts::Confirm(AText);
+    return QMessageBox::question(dialogParent(AFallback), QApplication::applicationDisplayName(), AText,
+                                 QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void PrintTextDocument(QTextDocument *ADocument, bool APreview, QWidget *AFallback)
 {
     if (!ADocument)

@@ -12,5 +12,9 @@ class QWidget;
 // with the application's title over the main window (AFallback without one).
 void ShowViewMessage(const QString &AText, QMessageBox::Icon AIcon, QWidget *AFallback);
 
+// A Yes/No question the same way (vx::DMUserPrompts::Confirm when set); true
+// for Yes, false in ScheduledMode.
+bool ConfirmViewMessage(const QString &AText, QWidget *AFallback);
+
 // The print dialog and then the document printed, or the preview dialog.
 void PrintTextDocument(QTextDocument *ADocument, bool APreview, QWidget *AFallback);

@@ -7,6 +7,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztProjectLock.h"
+#include "core/ztServiceAddresses.h"
 #include "core/ztUtilsExt.h"
 #include "core/ztViewMessages.h"
 #include "offpage/ztRatingReport.h"
@@ -35,6 +36,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -136,7 +138,7 @@ TfrmRating::TfrmRating(QWidget *parent) : TZTCustomForm(parent)
     } catch (const vx::Error &) {
         // An unwritable data folder shows up when a rating is asked for.
     }
-    SetActiveView(0);
+    showPage(0);
 }
 
 TfrmRating::~TfrmRating()
@@ -294,6 +296,18 @@ void TfrmRating::createWidgets()
     tbTop = newBand("tbTop");
     tbTop->addActions({acBack, acForward, acRefresh, acStop});
 
+    tcPages = new QTabBar(this);
+    tcPages->setObjectName(QStringLiteral("tcPages"));
+    tcPages->setDrawBase(false);
+    tcPages->setExpanding(false);
+    for (const char *caption : {"Website Rating", "Compare Websites", "Top 1000 Websites"})
+        tcPages->addTab(QString::fromLatin1(caption));
+    connect(tcPages, &QTabBar::currentChanged, this, [this](int APage) {
+        if (APage >= 0 && APage != ActiveView())
+            showPage(APage);
+    });
+
+    layout->addWidget(tcPages);
     layout->addWidget(tbRating);
     layout->addWidget(tbCompare);
     layout->addWidget(tbTop);
@@ -334,6 +348,9 @@ void TfrmRating::applyTexts()
     cbURL3->setToolTip(text("cbURL3.Hint", "URL #3"));
     acEstimate->setToolTip(text("acEstimate.Hint", "Estimates website rating"));
     acCompare->setToolTip(text("acCompare.Hint", "Compares 3 web sites"));
+    tcPages->setTabText(0, text("tsRating", "Website Rating"));
+    tcPages->setTabText(1, text("tsCompare", "Compare Websites"));
+    tcPages->setTabText(2, text("tsTop", "Top 1000 Websites"));
 }
 
 void TfrmRating::ensureTopBrowser()
@@ -403,23 +420,31 @@ QString TfrmRating::ShownReport(int APage) const
 bool TfrmRating::Attach(int AView)
 {
     try {
-        const int view = qBound(0, AView, 2);
-        SetActiveView(view);
-        PageControl1->setCurrentIndex(view);
-        tbRating->setVisible(view == 0);
-        tbCompare->setVisible(view == 1);
-        tbTop->setVisible(view == 2);
         if (CurrentProject && !CurrentProject->URL.contains(QLatin1String("file://"), Qt::CaseInsensitive)) {
             const QString root = ExtractRootURL(CurrentProject->URL);
             if (!root.isEmpty())
                 edtSiteURL->setEditText(root);
         }
-        if (isVisible())
-            UpdateView(view);
+        showPage(qBound(0, AView, 2));
         return true;
     } catch (...) {
         return false;
     }
+}
+
+void TfrmRating::showPage(int APage)
+{
+    SetActiveView(APage);
+    PageControl1->setCurrentIndex(APage);
+    {
+        const QSignalBlocker block(tcPages);
+        tcPages->setCurrentIndex(APage);
+    }
+    tbRating->setVisible(APage == 0);
+    tbCompare->setVisible(APage == 1);
+    tbTop->setVisible(APage == 2);
+    if (isVisible())
+        UpdateView(APage);
 }
 
 void TfrmRating::showEvent(QShowEvent *event)
@@ -502,8 +527,23 @@ void TfrmRating::generateRating()
     }
 }
 
+bool TfrmRating::confirmMissingAddresses()
+{
+    const QStringList missing = MissingServiceAddresses({&g_SiteValueURL, &g_SVIPageRankURL, &g_SVIDirectoryURL,
+                                                         &g_SVIDomainAgeURL, &g_TrafficRankURL, &g_SVIBookmarksURL,
+                                                         &g_SVILinkArenaURL});
+    if (missing.isEmpty())
+        return true;
+    return ConfirmViewMessage(MissingAddressText(missing) + QStringLiteral("\n\n")
+                                  + text("IDS_RateAnyway", "The rating items that need these services will fail. "
+                                                           "Rate anyway?"),
+                              this);
+}
+
 void TfrmRating::acEstimateExecute()
 {
+    if (!confirmMissingAddresses())
+        return;
     FSiteValueProject = newDocument();
     QString url = edtSiteURL->currentText().trimmed();
     // The address is checked online once, below.
@@ -543,6 +583,8 @@ void TfrmRating::acEstimateExecute()
 
 void TfrmRating::acCompareExecute()
 {
+    if (!confirmMissingAddresses())
+        return;
     QStringList messages;
     FCompareArray.clear();
     QComboBox *boxes[] = {cbURL1, cbURL2, cbURL3};
@@ -646,8 +688,11 @@ void TfrmRating::UpdateView(int AView)
         ensureTopBrowser();
         const QString address = topListAddress(QStringLiteral("/top100/top_1000.php"));
         if (address.isEmpty())
-            wbTop->setHtml(QStringLiteral("<p>%1</p>")
-                               .arg(EscapeHTML(text("IDS_NoTopList", "No address is set for the top-list page."))));
+            wbTop->setHtml(
+                QStringLiteral("<p>%1</p>")
+                    .arg(EscapeHTML(MissingAddressText(MissingServiceAddresses(
+                                        {g_Language == 2 ? &g_SVITopListURLGerman : &g_SVITopListURL})))
+                             .replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
         else
             wbTop->Navigate(address);
     }

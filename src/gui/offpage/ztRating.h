@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QTabBar;
 class QTextBrowser;
 class QToolBar;
 class QUrl;
@@ -66,6 +67,9 @@ public:
 
     // Controls and actions, named as the key table names them.
     QStackedWidget *PageControl1 = nullptr;
+    // The three pages' tabs: the navigation opens the first page, the user
+    // switches to the others here.
+    QTabBar *tcPages = nullptr;
     QToolBar *tbRating = nullptr;
     QToolBar *tbCompare = nullptr;
     QToolBar *tbTop = nullptr;
@@ -87,6 +91,10 @@ private:
     void warn(const QString &AText);
     void inform(const QString &AText);
     void createActions();
+    void showPage(int APage);
+    // Names the site value services without an address and asks whether to
+    // rate anyway; true when every address is set or the user said Yes.
+    bool confirmMissingAddresses();
     void createWidgets();
     QToolBar *newBand(const char *name);
     void applyTexts();

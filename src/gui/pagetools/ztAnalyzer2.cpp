@@ -178,7 +178,8 @@ TfrmAnalyzer2::TfrmAnalyzer2(QWidget *parent) : TZTCustomForm(parent)
             frmMain->LoadReportTempates(templateMenu);
     });
     tbReport->addActions({acCompare, acHideDescription, acAnalyzeTop10, acGenerate, acTemplate, acPrintPreview, acPrint});
-    tbReport->addAction(exportMenu->menuAction());
+    // The whole button opens the menu: its own click has nothing else to do.
+    AddDropDownButton(tbReport, exportMenu->menuAction(), exportMenu, true);
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbWebsite);
     layout->addWidget(tbReport);

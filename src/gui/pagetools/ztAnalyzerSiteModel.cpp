@@ -280,7 +280,7 @@ QVariant TAnalyzerSiteModel::cellText(const Node *ANode, int AColumn) const
     case colTitle: return item->Title;
     case colKeywords: return item->OptimKeywordsUsed;
     case colType: return item->ContentType;
-    case colSize: return item->DocSize > 0 ? QVariant(QString::number(item->DocSize)) : QVariant();
+    case colSize: return item->DocSize > 0 ? QVariant(FormatFileSize(QString(), item->DocSize)) : QVariant();
     case colModified:
         return item->Lastmod > 1.0 ? QVariant(vx::toQDateTime(item->Lastmod).toString(DateTimeFormat)) : QVariant();
     case colRating: return QStringLiteral("%1 %").arg(item->Rating);

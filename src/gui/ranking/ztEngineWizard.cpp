@@ -4,6 +4,7 @@
 #include "core/ztDataModule.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztServiceAddresses.h"
 #include "platform/Errors.h"
 #include "ranking/ztEngineReport.h"
 #include "ranking/ztKeywordMessages.h"
@@ -160,6 +161,12 @@ void TfrmEngineWizard::Label18Click()
 
 bool RunEngineWizard(QWidget *AParent)
 {
+    // The report goes to the support address: without one the user would
+    // fill the wizard in for nothing.
+    if (const QStringList missing = MissingServiceAddresses({&g_SupportEmail}); !missing.isEmpty()) {
+        KeywordWarning(AParent, MissingAddressText(missing));
+        return false;
+    }
     TfrmEngineWizard wizard(AParent);
     return wizard.exec() == QDialog::Accepted;
 }

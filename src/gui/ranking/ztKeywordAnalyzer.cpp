@@ -3,6 +3,7 @@
 #include "core/ztClasses.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztServiceAddresses.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
 #include "ranking/ztKeywordResearch.h"
@@ -163,6 +164,12 @@ bool AnalyzeKeywordItems(QWidget *AParent, const QList<TKeywordItem *> &AItems, 
 
 bool SuggestKeywords(QWidget *AParent, const QString &ABaseWord, int AMaxNumber, QStringList &AKeywords)
 {
+    // Without the service's address no request could be made: say so, not
+    // that the connection failed.
+    if (const QStringList missing = MissingServiceAddresses({&g_SuggestURL}); !missing.isEmpty()) {
+        KeywordWarning(AParent, MissingAddressText(missing));
+        return false;
+    }
     QStringList found;
     if (!runJob(AParent, TfrmKeywordAnalyzer::jobSuggest,
                 [&](TKeywordAnalyzer *A) { found = A->GenGoogleKeywords(ABaseWord, AMaxNumber); }))

@@ -398,6 +398,15 @@ void TfrmKeywordManager::buildLayout()
     pageLayout->setContentsMargins(0, 0, 0, 0);
     tbKeywordAnalyzer = toolBar(keywordsPage, "tbKeywordAnalyzer",
                                 {acAddKeyword, acLoadKeywordsFile, acPasteKeywords, acLoadKewordsURL});
+    // The keyword tools open from the arrow of "Add Keywords"; a click on
+    // the button itself still types keywords in.
+    auto *toolsMenu = new QMenu(this);
+    toolsMenu->setObjectName(QStringLiteral("pmKeywordTools"));
+    toolsMenu->addActions({acSuggestKeywords, acWebServices, acCompetitor, acGenerateCombs});
+    if (auto *add = qobject_cast<QToolButton *>(tbKeywordAnalyzer->widgetForAction(acAddKeyword))) {
+        add->setMenu(toolsMenu);
+        add->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     tbKeywordAnalyzer->addSeparator();
     tbKeywordAnalyzer->addActions({acKeywordProperties, acDeleteKeyword, acRenameKeyword});
     // Analysis and export sit on the engine band below.

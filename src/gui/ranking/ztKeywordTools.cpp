@@ -4,6 +4,7 @@
 #include "core/ztDataModule.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztServiceAddresses.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztUtilsExt.h"
 #include "platform/Errors.h"
@@ -499,6 +500,10 @@ bool TfrmKeywordTools::acSignInExecute()
     const int service = ui->cbWebService->currentIndex();
     if (account < 0 || service <= 0)
         return false;
+    if (const QStringList missing = MissingServiceAddresses({&g_KeywordAccountURL}); !missing.isEmpty()) {
+        KeywordWarning(this, MissingAddressText(missing));
+        return false;
+    }
     ensureBrowser();
     try {
         const QUrl url = SignInURL(g_KeywordAccountURL,

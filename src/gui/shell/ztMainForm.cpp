@@ -271,8 +271,6 @@ TfrmMain::~TfrmMain()
         PlayEventSound(1);
         saveNavBarSettings();
         SaveFormPlacement(this, kMainSection);
-        FreeSharedStores();
-        clearCacheFolder();
     }
     // The views outlive the window's widgets: undock before those go.
     for (TZTCustomForm *view : FViewFactory.CreatedViews()) {
@@ -280,6 +278,11 @@ TfrmMain::~TfrmMain()
         view->setParent(nullptr);
     }
     FViewFactory.FreeViews();
+    // Only now: a view's list may point into a store (the keyword lists).
+    if (!ScheduledMode) {
+        FreeSharedStores();
+        clearCacheFolder();
+    }
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -788,10 +791,12 @@ bool TfrmMain::ShowView(int AGroup, int AView)
     bool ok = false;
     try {
         TZTCustomForm *view = GetView(AGroup, AView);
-        ok = view && AttachView(view, AView);
+        // A view's own page numbers need not be the navigation's.
+        const int page = FViewFactory.PageOf(AGroup, AView);
+        ok = view && AttachView(view, page);
         if (ok) {
             lblHeader->setText(view->Caption());
-            view->SetActiveView(AView);
+            view->SetActiveView(page);
             FShownGroup = AGroup;
             FShownView = AView;
             NavModel->SetCurrentPair(AGroup, AView);

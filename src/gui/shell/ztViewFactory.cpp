@@ -31,7 +31,7 @@ TViewFactory::TViewFactory()
         {0, {1}, ViewOf(frmTemplates)},
         {1, {0}, ViewOf(frmAnalysis)},
         {1, {1}, ViewOf(frmOptimization)},
-        {1, {2}, ViewOf(frmRating)},
+        {1, {2}, ViewOf(frmRating), 2},
         {2, {}, ViewOf(frmAnalyzer2)},
         {3, {}, ViewOf(frmKeywordManager)},
         {4, {}, ViewOf(frmBackLinks)},
@@ -81,6 +81,12 @@ TZTCustomForm *TViewFactory::GetView(int AGroup, int AView)
     if (view && !m_created.contains(view))
         m_created.append(view);
     return view;
+}
+
+int TViewFactory::PageOf(int AGroup, int AView) const
+{
+    const Row *row = rowOf(AGroup, AView);
+    return row ? AView - row->FirstView : AView;
 }
 
 void TViewFactory::SetCreator(int AGroup, const QList<int> &AViews, TViewCreator ACreator)

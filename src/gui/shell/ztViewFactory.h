@@ -37,6 +37,10 @@ public:
         int Group;
         QList<int> Views; // empty: every view number of the group
         TViewCreator Create; // empty: the placeholder of a feature not built yet
+        // The view number that opens the view's first page: a view reached
+        // by one navigation item whose number is not 0 still opens on its
+        // first page and switches its other pages itself.
+        int FirstView = 0;
     };
 
     TViewFactory();
@@ -45,6 +49,9 @@ public:
     // The view of a pair, created on first use; nullptr when no row serves it
     // or its creation failed.
     TZTCustomForm *GetView(int AGroup, int AView);
+    // The page of its view that a pair opens (the view number less the
+    // row's first view); AView itself when no row serves the pair.
+    int PageOf(int AGroup, int AView) const;
     // Serves the pairs (AGroup, AViews) by ACreator from now on, before the
     // table's own rows (an empty AViews: the whole group).
     void SetCreator(int AGroup, const QList<int> &AViews, TViewCreator ACreator);

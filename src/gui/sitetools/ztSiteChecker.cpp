@@ -140,7 +140,8 @@ TfrmSiteChecker::TfrmSiteChecker(QWidget *parent) : TZTCustomForm(parent)
     auto *exportMenu = new QMenu(text("acExport", "Export"), this);
     exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
     tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
-    tbReport->addAction(exportMenu->menuAction());
+    // The whole button opens the menu: its own click has nothing else to do.
+    AddDropDownButton(tbReport, exportMenu->menuAction(), exportMenu, true);
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbTools);
     layout->addWidget(tbReport);

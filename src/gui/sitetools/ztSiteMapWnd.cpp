@@ -231,7 +231,7 @@ TfrmSiteMap::TfrmSiteMap(QWidget *parent) : TZTCustomForm(parent)
     AddDropDownButton(tbTools, acCheckAll, checkMenu);
     tbTools->addSeparator();
     tbTools->addActions({acGenerateSitemap, acSaveAsHTML, acPreviewHTML});
-    tbTools->addAction(sortMenu->menuAction());
+    AddDropDownButton(tbTools, sortMenu->menuAction(), sortMenu, true);
     AddDropDownButton(tbTools, acCustomizeSiteMap, settingsMenu);
     layout->addWidget(tbTools);
 

@@ -117,13 +117,15 @@ TScanReportView::TScanReportView(const TConfig &AConfig, QWidget *parent) : TZTC
     listExport->addActions({acExportPDF, acExportCSV, acExportExcel, acExportWord});
     AddDropDownButton(tbTools, acStartScan, startMenu);
     tbTools->addActions({acCustomScan, acProperties, acOpenURL, acCopyURL, acFindURL});
-    tbTools->addAction(listExport->menuAction());
+    // The whole button opens the menu: its own click has nothing else to do.
+    AddDropDownButton(tbTools, listExport->menuAction(), listExport, true);
     tbReport = new QToolBar(this);
     tbReport->setObjectName(QStringLiteral("tbReport"));
     auto *exportMenu = new QMenu(text("acExport", "Export"), this);
     exportMenu->addActions({acExportHTML, acExportPDF, acExportCSV, acExportExcel, acExportWord});
     tbReport->addActions({acGenerate, acTemplate, acPrintPreview, acPrint});
-    tbReport->addAction(exportMenu->menuAction());
+    // The whole button opens the menu: its own click has nothing else to do.
+    AddDropDownButton(tbReport, exportMenu->menuAction(), exportMenu, true);
     tbReport->addActions({acViewHistory, acDisplay, acDelete});
     layout->addWidget(tbTools);
     layout->addWidget(tbReport);

@@ -2,6 +2,7 @@
 #include "ui_ztTaskProps.h"
 
 #include "core/ztFormLang.h"
+#include "core/ztUtilsText.h"
 #include "taskplanner/TaskListModel.h"
 #include "taskplanner/TaskPlannerLang.h"
 
@@ -125,8 +126,7 @@ QVariant ProjectFilesModel::data(const QModelIndex &index, int role) const
         case ColName: return r.name;
         case ColPath: return QDir::toNativeSeparators(r.folder);
         case ColSize:
-            return info.isFile() ? QLocale().toString(double(info.size()) / 1024.0, 'f', 2) + QStringLiteral(" KB")
-                                 : QString();
+            return info.isFile() ? FormatFileSize(QString(), info.size()) : QString();
         case ColModified:
             if (!info.isFile())
                 return QString();

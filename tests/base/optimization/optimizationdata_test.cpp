@@ -6,6 +6,7 @@
 #include "base/optimization/OptimizationFixture.h"
 #include "core/ztGlobals.h"
 #include "core/ztProjectTypes.h"
+#include "core/ztUtilsText.h"
 #include "web/ztSiteMapManager.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +228,7 @@ TEST_F(PageTree, PathsBecomeFolders)
               QStringLiteral("-"));
     EXPECT_EQ(PageCellText(c, pgLinkValidator, QStringLiteral("%d problems"), QStringLiteral("%d broken links")),
               QStringLiteral("3 broken links"));
-    EXPECT_EQ(PageCellText(c, pgTotalSize, {}, {}), QLocale().toString(2.0, 'f', 2) + QStringLiteral(" KB"));
+    EXPECT_EQ(PageCellText(c, pgTotalSize, {}, {}), FormatFileSize(QString(), 2048));
 }
 
 TEST_F(PageTree, WithoutACrawlTheProjectAddressStands)

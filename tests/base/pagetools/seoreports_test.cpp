@@ -336,7 +336,7 @@ TEST_F(SeoReports, SiteReportRowShowsThePage)
     const QString html = BuildSiteAnalysisTable({project.get(), {&page}, vx::Now()});
     const QString body = html.mid(html.indexOf(QStringLiteral("<tbody>")));
     for (const QString &cell : {QStringLiteral("<td>Red shoes</td>"), QStringLiteral("<td>red shoes</td>"),
-                                QStringLiteral("<td>text/html</td>"), QStringLiteral("<td align=\"right\">2048</td>"),
+                                QStringLiteral("<td>text/html</td>"), QStringLiteral("<td align=\"right\">2 KB</td>"),
                                 QStringLiteral("<td>64&nbsp;%</td>"),
                                 QStringLiteral("<td>") + vx::DMText(QStringLiteral("strsSkipNOINDEX")) + QStringLiteral("</td>"),
                                 QStringLiteral("<td>") + ReportDateTimeText(page.Lastmod) + QStringLiteral("</td>")})

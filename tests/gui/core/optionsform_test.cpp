@@ -10,6 +10,7 @@
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "core/ztOptionsHelpers.h"
+#include "core/ztServiceAddresses.h"
 #include "platform/Settings.h"
 #include "support/FakeMainForm.h"
 #include "support/MemoryCrontab.h"
@@ -115,6 +116,15 @@ QModelIndex findRow(QAbstractItemModel *model, const QString &text, const QModel
     return {};
 }
 
+// The addresses of the outside services, in the options page's order.
+QStringList serviceAddresses()
+{
+    QStringList out;
+    for (const TServiceAddress &a : ServiceAddresses())
+        out << *a.Setting;
+    return out;
+}
+
 // Everything the dialog may store, in one comparable value.
 QVariantList settingsSnapshot()
 {
@@ -135,7 +145,8 @@ QVariantList settingsSnapshot()
             g_UseSEOmoz, g_UseOwnSeoMoz, g_SeoMozUser, g_seoMozPassword, MaxBacklinks, g_Sounds,
             g_SoundsDisabled, g_ProxyActivate, g_ProxyRandomize, g_ProxyMaxRequests, ProxyList,
             g_PDFCommonFontName, g_PDFCommonFontSize, g_PDFH1FontSize, g_PDFH2FontSize, g_PDFH3FontSize,
-            g_PDFH4FontSize, g_HTMLBrowser, g_HTMLEditor, g_DocumentsPath, g_ReportFolder, weights};
+            g_PDFH4FontSize, g_HTMLBrowser, g_HTMLEditor, g_DocumentsPath, g_ReportFolder, weights,
+            serviceAddresses()};
 }
 
 class OptionsDialog : public ::testing::Test
@@ -366,12 +377,28 @@ const QList<PageEdit> &pageEdits()
              EXPECT_EQ(g_PDFH1FontSize, 24);
              EXPECT_EQ(g_PDFH4FontSize, 6);
          }},
+        {"Service Addresses", TfrmOptions::pgServices,
+         [](QWidget *d, OptionsDialog *) {
+             EXPECT_EQ(find<QLineEdit>(d, "edtSuggestURL")->text(), g_SuggestURL); // shown as stored
+             type(d, "edtSuggestURL", QStringLiteral(" https://suggest.example "));
+             type(d, "edtKeywordAccountURL", QStringLiteral("https://accounts.example"));
+             type(d, "edtSupportEmail", QStringLiteral("support@example.com"));
+             type(d, "edtSVIPageRankURL", QStringLiteral("http://127.0.0.1:8080"));
+         },
+         [] {
+             EXPECT_EQ(g_SuggestURL, QStringLiteral("https://suggest.example"));
+             EXPECT_EQ(g_KeywordAccountURL, QStringLiteral("https://accounts.example"));
+             EXPECT_EQ(g_SupportEmail, QStringLiteral("support@example.com"));
+             EXPECT_EQ(g_SVIPageRankURL, QStringLiteral("http://127.0.0.1:8080"));
+             EXPECT_EQ(g_SiteValueURL, QString());
+         }},
     };
     return edits;
 }
 
 TEST_F(OptionsDialog, EveryPageStoresOnOk)
 {
+    g_SuggestURL = QStringLiteral("https://old.example");
     for (const PageEdit &e : pageEdits()) {
         SCOPED_TRACE(e.name);
         EXPECT_TRUE(run(TfrmOptions::pgGeneral, [&](QWidget *d) {
@@ -380,6 +407,30 @@ TEST_F(OptionsDialog, EveryPageStoresOnOk)
         }, true));
         e.stored();
     }
+}
+
+TEST_F(OptionsDialog, ServiceAddressesComeBackUnderTheirSettingsKeys)
+{
+    // Every field of the page, typed and stored, then saved and read again.
+    QStringList typed;
+    EXPECT_TRUE(run(TfrmOptions::pgServices, [&](QWidget *d) {
+        for (const TServiceAddress &a : ServiceAddresses()) {
+            const QByteArray field = QByteArray("edt") + a.Name;
+            EXPECT_TRUE(find<QLineEdit>(d, field.constData())->isVisible()) << a.Name;
+            typed << QStringLiteral("https://%1.example").arg(QString::fromLatin1(a.Name).toLower());
+            type(d, field.constData(), typed.last());
+        }
+    }, true));
+    EXPECT_EQ(serviceAddresses(), typed);
+    SaveGlobalSettings();
+    for (const TServiceAddress &a : ServiceAddresses()) {
+        a.Setting->clear();
+        EXPECT_EQ(vx::openSettings()->value(QStringLiteral("Settings/g_") + QLatin1String(a.Name)).toString(),
+                  typed.at(&a - ServiceAddresses().data()))
+            << a.Name;
+    }
+    LoadGlobalSettings();
+    EXPECT_EQ(serviceAddresses(), typed);
 }
 
 TEST_F(OptionsDialog, CancelStoresNothing)

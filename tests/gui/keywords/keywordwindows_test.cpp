@@ -285,6 +285,92 @@ TEST_F(KeywordWindows, ManagerAnalysisShowsCountsAndCancelKeepsFinished)
     shot(view.get(), QStringLiteral("keyword_manager"));
 }
 
+TEST_F(KeywordWindows, ManagerAnalyzeAllWithoutAConnectionSaysWhy)
+{
+    Prompts prompts;
+    auto view = manager();
+    view->acAnalyzeAll->trigger(); // the stand-in browser has no pages: every load fails
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('\n')).toStdString();
+    const QString told = prompts.warnings[0];
+    EXPECT_TRUE(told.contains(QStringLiteral("2 of 2 keywords could not be analyzed"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Google"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The connection failed"))) << told.toStdString();
+    EXPECT_EQ(shown(view.get(), TKeywordTreeModel::ColUpdated), (QStringList{"Never", "Never"}));
+
+    // A block page in place of the results is named as such.
+    prompts.warnings.clear();
+    browser.pages[QStringLiteral("http://engine.test/search?q=seo")] = QStringLiteral("<html>Unusual traffic</html>");
+    browser.pages[QStringLiteral("http://engine.test/search?q=web+tools")] =
+        vx::test::resultPage(QStringLiteral("4"), {"http://c.example/"});
+    browser.pages[QStringLiteral("http://engine.test/search?q=web+tools&p=1")] = vx::test::resultPage(QStringLiteral("4"), {});
+    view->acAnalyzeAll->trigger();
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings[0].contains(QStringLiteral("1 of 2 keywords"))) << prompts.warnings[0].toStdString();
+    EXPECT_TRUE(prompts.warnings[0].contains(QStringLiteral("did not answer with a result page")))
+        << prompts.warnings[0].toStdString();
+    EXPECT_EQ(shown(view.get(), TKeywordTreeModel::ColUpdated), (QStringList{"Never", "06.05.2024 10:00"}));
+}
+
+TEST_F(KeywordWindows, EachMissingAddressIsToldBeforeTheWorkStarts)
+{
+    Prompts prompts;
+    // Work that starts in spite of a missing address opens the job window
+    // (which is then closed) or the engine wizard.
+    int windows = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++windows;
+            modal->close();
+        }
+    });
+    closer.start();
+    TfrmKeywordTools::EditAccount = [](QWidget *, QString &e, QString &p) {
+        e = QStringLiteral("me@example.com");
+        p = QStringLiteral("secret");
+        return true;
+    };
+    TfrmKeywordTools tools(nullptr);
+    struct Case
+    {
+        const char *work;
+        const char *service; // as the options page names it
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"suggestions", "Keyword suggestions",
+         [&] {
+             tools.SetPage(TfrmKeywordTools::pgSuggest);
+             w<QComboBox>(&tools, "cbKeyword")->setEditText(QStringLiteral("coffee"));
+             QTest::keyClick(w<QComboBox>(&tools, "cbKeyword")->lineEdit(), Qt::Key_Return);
+         }},
+        {"sign-in", "Keyword service sign-in",
+         [&] {
+             tools.SetPage(TfrmKeywordTools::pgServices);
+             tools.acNewAccountExecute();
+             w<QComboBox>(&tools, "cbWebService")->setCurrentIndex(1);
+             EXPECT_FALSE(tools.acSignInExecute());
+         }},
+        {"engine report", "Support e-mail address", [] { EXPECT_FALSE(RunEngineWizard(nullptr)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.work);
+        prompts.warnings.clear();
+        windows = 0;
+        c.start();
+        EXPECT_EQ(windows, 0);
+        ASSERT_EQ(prompts.warnings.size(), 1) << prompts.warnings.join(QLatin1Char('\n')).toStdString();
+        const QString told = prompts.warnings[0];
+        EXPECT_TRUE(told.contains(QStringLiteral("No address is set for \"") + QLatin1String(c.service) + QLatin1Char('"')))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Options (F11), on the page \"Service Addresses\"")))
+            << told.toStdString();
+    }
+    TfrmKeywordTools::EditAccount = &EditGoogleAccount;
+}
+
 TEST_F(KeywordWindows, ManagerLoadsTheKeywordsMetaTagOfAPage)
 {
     browser.pages[QStringLiteral("http://shop.example/")] =

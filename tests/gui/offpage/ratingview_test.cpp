@@ -141,6 +141,54 @@ TEST_F(RatingView, RatesASiteAndShowsWhatTheRatingIsMadeOf)
     EXPECT_EQ(stored.Rating, 455500);
 }
 
+TEST_F(RatingView, MissingServiceAddressesAreNamedBeforeTheRatingStarts)
+{
+    createView(0);
+    QStringList questions;
+    bool answer = false;
+    vx::DMUserPrompts::Confirm = [&](const QString &t) {
+        questions << t;
+        return answer;
+    };
+    view->edtSiteURL->setEditText(QStringLiteral("http://www.example.test/"));
+    view->acEstimate->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    for (const char *service : {"Site value service", "PageRank look-up", "Directory search", "Domain age look-up",
+                                "Traffic rank service", "Social bookmarks service", "LinkARENA service"})
+        EXPECT_TRUE(questions[0].contains(QLatin1Char('"') + QLatin1String(service) + QLatin1Char('"')))
+            << service << "\n" << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("\"Service Addresses\""))) << questions[0].toStdString();
+    EXPECT_TRUE(rated.isEmpty()); // No: nothing was started
+
+    // The comparison asks the same before it starts.
+    view->Attach(1);
+    view->cbURL1->setEditText(QStringLiteral("http://one.test/"));
+    view->cbURL2->setEditText(QStringLiteral("http://two.test/"));
+    view->acCompare->trigger();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    // Yes rates with what there is; only the missing ones are named.
+    answer = true;
+    g_SiteValueURL = QStringLiteral("http://127.0.0.1:9");
+    g_TrafficRankURL = QStringLiteral("http://127.0.0.1:9");
+    view->Attach(0);
+    view->acEstimate->trigger();
+    ASSERT_EQ(questions.size(), 3);
+    EXPECT_FALSE(questions[2].contains(QStringLiteral("Site value service")));
+    EXPECT_FALSE(questions[2].contains(QStringLiteral("Traffic rank service")));
+    EXPECT_TRUE(questions[2].contains(QStringLiteral("\"PageRank look-up\"")));
+    EXPECT_EQ(rated.size(), 1);
+
+    // With every address set nothing is asked.
+    for (QString *address : {&g_SVIPageRankURL, &g_SVIDirectoryURL, &g_SVIDomainAgeURL, &g_SVIBookmarksURL,
+                             &g_SVILinkArenaURL})
+        *address = QStringLiteral("http://127.0.0.1:9");
+    view->acEstimate->trigger();
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(rated.size(), 2);
+}
+
 TEST_F(RatingView, FailedAndRefusedRatings)
 {
     createView(0);

@@ -224,6 +224,8 @@ TEST_F(Window, OptionsWithANewLanguageSwitchTextsAndNoticeOnce)
     form->RunOptionsDialog = [](int) { return false; };
     press(QKeySequence(Qt::Key_F11));
     EXPECT_EQ(dm.siLangDispatcher1->ActiveLanguage(), 3);
+    // The tests after this one read English texts.
+    dm.siLangDispatcher1->SetActiveLanguage(1);
 }
 
 TEST_F(Window, ReportTemplateMenuTicksTheProjectsTemplate)

@@ -1,6 +1,7 @@
 // "Task Properties" driven through its controls.
 #include "taskplanner/ztTaskProps.h"
 
+#include "core/ztUtilsText.h"
 #include "platform/DateTime.h"
 
 #include "ModalHelpers.h"
@@ -165,7 +166,7 @@ TEST_F(TaskDialog, ProjectFiles)
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("a.sit"));
     EXPECT_EQ(model->index(0, 1).data().toString(), folder);
-    EXPECT_EQ(model->index(0, 2).data().toString(), QLocale().toString(2.0, 'f', 2) + QStringLiteral(" KB"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), FormatFileSize(QString(), 2048));
     EXPECT_EQ(model->index(1, 2).data().toString(), QString());
     EXPECT_FALSE(child<QPushButton>(d, "btnEdit")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(d, "btnClear")->isEnabled());

@@ -4,7 +4,6 @@
 #include "core/AppInfo.h"
 #include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
-#include "core/ztUtilsText.h"
 #include "core/ztGlobals.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
@@ -72,7 +71,7 @@ public:
         case colDate:
             return row.LastModified.isValid() ? QLocale().toString(row.LastModified.toLocalTime(), QLocale::ShortFormat)
                                               : QString();
-        case colSize: return row.Size >= 0 ? FormatFileSize(QString(), row.Size) : QString();
+        case colSize: return row.Size >= 0 ? QString::number(row.Size) : QString();
         default: return {};
         }
     }

@@ -855,10 +855,19 @@ QString MovedPath(const QString &file, const QString &oldPath, const QString &ne
 
 void FollowMovedProjects(const QString &oldPath, const QString &newPath)
 {
+    // Each place moves its jobs even when the other fails.
+    std::optional<vx::Error> failed;
     QString reason;
-    if (crontabIO().Available(reason))
-        UpdateCrontab([&](Crontab &tab) { tab.Retarget(oldPath, newPath); });
+    if (crontabIO().Available(reason)) {
+        try {
+            UpdateCrontab([&](Crontab &tab) { tab.Retarget(oldPath, newPath); });
+        } catch (const vx::Error &e) {
+            failed = e;
+        }
+    }
     RetargetAutostartJobs(oldPath, newPath);
+    if (failed)
+        throw *failed;
 }
 
 } // namespace vx::cron

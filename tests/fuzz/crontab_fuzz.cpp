@@ -6,7 +6,7 @@
 // file and program named by the input (parts cut at zero bytes), run daily
 // and once on a day the input names, comes back with exactly those names and
 // schedules, and its command keeps them one word each. Spent "once"
-// schedules go from any crontab, unless their job cannot be written at all.
+// schedules go from any crontab.
 // An autostart entry (the input's last part) is one of our "at logon" jobs
 // or not ours, never a crash; a job read from it, written again, reads back
 // the same. The Exec value of the job of our own is refused for a control
@@ -78,19 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDateTime upTo(QDate(2031, 3, 7), QTime(14, 5));
     Crontab dropped(text);
     dropped.DropOnceTriggers(upTo);
-    for (Job job : Crontab(dropped.Text()).Jobs()) {
-        const qsizetype before = job.Triggers.size();
-        job.Triggers.removeIf([&](const Trigger &t) { return t.Kind == TriggerKind::Once && t.OnceTime() <= upTo; });
-        if (job.Triggers.size() == before)
-            continue;
-        bool refused = false;
-        try {
-            Crontab(dropped.Text()).SetJob(job);
-        } catch (const vx::Error &) {
-            refused = true;
-        }
-        FUZZ_CHECK(refused, describe(job) + QStringLiteral("\n----\n") + dropped.Text());
-    }
+    for (const Job &job : Crontab(dropped.Text()).Jobs())
+        for (const Trigger &t : job.Triggers)
+            FUZZ_CHECK(t.Kind != TriggerKind::Once || t.OnceTime() > upTo, describe(job) + QStringLiteral("\n----\n") + dropped.Text());
 
     // A job of our own on the names of the input.
     Job job;

@@ -635,27 +635,32 @@ int Crontab::Retarget(const QString &oldPath, const QString &newPath)
 
 int Crontab::DropOnceTriggers(const QDateTime &upTo, const std::function<bool(const Job &)> &whose)
 {
+    // Line by line, so every block keeps the rest as it stands, and again
+    // until nothing goes: a line after a block that went may join the block
+    // before it.
     int dropped = 0;
-    QSet<QString> done;
-    for (const Job &old : Jobs()) {
-        // SetJob joins the blocks of one job, so each is taken once, afresh.
-        const QString key = old.ProjectID + QLatin1Char(' ') + JobKindName(old.Kind);
-        if (done.contains(key))
-            continue;
-        done.insert(key);
-        Job job = *FindJob(old.ProjectID, old.Kind);
-        if (whose && !whose(job))
-            continue;
-        const qsizetype before = job.Triggers.size();
-        job.Triggers.removeIf([&](const Trigger &t) { return t.Kind == TriggerKind::Once && t.OnceTime() <= upTo; });
-        if (job.Triggers.size() == before)
-            continue;
-        try {
-            SetJob(job);
-        } catch (const vx::Error &) {
-            continue; // a block edited beyond our forms stays; its guard keeps the line from running again
+    for (bool again = true; again;) {
+        again = false;
+        const QList<Block> all = blocks();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (whose && !whose(it->job))
+                continue;
+            const QList<Trigger> &triggers = it->job.Triggers; // one per line after the marker
+            QList<int> spent;
+            for (int k = 0; k < triggers.size(); ++k)
+                if (triggers.at(k).Kind == TriggerKind::Once && triggers.at(k).OnceTime() <= upTo)
+                    spent << k;
+            if (spent.isEmpty())
+                continue;
+            again = true;
+            dropped += int(spent.size());
+            if (spent.size() == triggers.size()) {
+                m_lines.remove(it->First, it->Count);
+                continue;
+            }
+            for (auto k = spent.crbegin(); k != spent.crend(); ++k)
+                m_lines.removeAt(it->First + 1 + *k);
         }
-        dropped += int(before - job.Triggers.size());
     }
     return dropped;
 }

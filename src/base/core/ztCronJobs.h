@@ -125,9 +125,10 @@ public:
     // Jobs on oldPath, or on a file below it when it is a folder, run on the
     // same file under newPath from now on. Returns how many jobs changed.
     int Retarget(const QString &oldPath, const QString &newPath);
-    // Removes the "once" triggers whose minute is at or before upTo, of the
-    // jobs whose accepts (every job when empty); a job left without a
-    // trigger goes. Returns how many triggers went.
+    // Removes the lines of the "once" triggers whose minute is at or before
+    // upTo, of the jobs whose accepts (every job when empty); a job left
+    // without a trigger goes. Everything else stays as it stands. Returns how
+    // many triggers went.
     int DropOnceTriggers(const QDateTime &upTo, const std::function<bool(const Job &)> &whose = {});
 
     QString Text() const;

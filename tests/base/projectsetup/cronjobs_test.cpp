@@ -425,6 +425,18 @@ TEST(Crontab, SpentOnceTriggersGo)
     EXPECT_FALSE(tab.FindJob(kIdA, JobKind::Submit).has_value());
     EXPECT_EQ(tab.FindJob(kIdB, JobKind::Ranking)->Triggers, QList<Trigger>{once(kOnceAt.addSecs(60))});
     EXPECT_EQ(PassedOnceMinute(kOnceAt.addSecs(59)), kOnceAt.addSecs(-60));
+
+    // A second block of one job (a hand edit) loses its spent line too, and
+    // a line written by hand stays as it was written.
+    Crontab first, second;
+    first.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {daily(3, 0)}));
+    second.SetJob(job(kIdA, JobKind::Ranking, QStringLiteral("/p/a.sit"), {once(kOnceAt)}));
+    const QString handWritten = QStringLiteral("0  3 * * *\t/usr/bin/vantrix11 -ranking '/p/a.sit'\n");
+    Crontab twice(first.Text().replace(QStringLiteral("0 3 * * * /usr/bin/vantrix11 -ranking /p/a.sit\n"), handWritten)
+                  + second.Text());
+    EXPECT_EQ(twice.DropOnceTriggers(kOnceAt), 1);
+    EXPECT_TRUE(twice.Text().endsWith(handWritten)) << twice.Text().toStdString();
+    EXPECT_EQ(twice.Jobs().size(), 1);
 }
 
 // ------------------------------------------------------------- autostart entries

@@ -19,7 +19,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev googletest xvfb xauth poppler-utils
   python3 python3-pyftpdlib openssh-server openssh-client openssl
   libreoffice-calc-nogui libreoffice-writer-nogui
-  clang libclang-rt-14-dev libxml2-utils tidy
+  clang libclang-rt-14-dev libxml2-utils tidy libglib2.0-bin
 )
 bench_pkgs=(
   libbenchmark-dev libgumbo-dev nginx wget linkchecker python3-networkx python3-scipy

@@ -1,15 +1,19 @@
 #include "core/ztCronJobs.h"
 
+#include "core/ztAutostartJobs.h"
+#include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "web/ThisAndThatRank.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx::cron {
 
@@ -18,6 +22,9 @@ namespace {
 const QString kMarker = QStringLiteral("# vantrix11 job ");
 // Sets $nl to a line break; cron's "%" escaped.
 const QString kNewlinePrefix = QStringLiteral("nl=$(printf '\\nx'); nl=${nl\\%x}; ");
+// A "once" line's command ends unless the year is its own, so a line left
+// behind never runs in a later year ("%" escaped for cron).
+const QString kYearGuard = QStringLiteral("[ \"$(date +\\%Y)\" = %1 ] || exit 0; ");
 // Cron cuts longer lines short (its command buffer holds 1000 bytes).
 constexpr int kMaxLineLength = 998;
 
@@ -122,28 +129,50 @@ bool splitScheduleLine(const QString &line, QString &times, QString &command)
     return true;
 }
 
-std::optional<JobKind> kindOfWord(const QString &word)
-{
-    if (word == QLatin1String("ranking"))
-        return JobKind::Ranking;
-    if (word == QLatin1String("submit"))
-        return JobKind::Submit;
-    return std::nullopt;
-}
-
-QString kindWord(JobKind kind)
-{
-    return kind == JobKind::Ranking ? QStringLiteral("ranking") : QStringLiteral("submit");
-}
-
 QString markerLine(const Job &job)
 {
-    return kMarker + job.Name + QLatin1Char(' ') + kindWord(job.Kind) + QLatin1Char(' ') + job.ProjectID;
+    return kMarker + job.Name + QLatin1Char(' ') + JobKindName(job.Kind) + QLatin1Char(' ') + job.ProjectID;
 }
 
 bool underPath(const QString &file, const QString &path)
 {
     return file == path || file.startsWith(path + QLatin1Char('/'));
+}
+
+// The year of a "once" line's guard, taken off the front of command; nullopt
+// (command unchanged) when it has none.
+std::optional<int> takeYearGuard(QString &command)
+{
+    static const QRegularExpression guard(QStringLiteral("^") + QRegularExpression::escape(kYearGuard.section(QStringLiteral("%1"), 0, 0))
+                                          + QStringLiteral("([0-9]{4})")
+                                          + QRegularExpression::escape(kYearGuard.section(QStringLiteral("%1"), 1)));
+    const QRegularExpressionMatch m = guard.match(command);
+    if (!m.hasMatch())
+        return std::nullopt;
+    command = command.mid(m.capturedLength());
+    return m.captured(1).toInt();
+}
+
+// The "once" trigger of a guarded line: its five fields name one minute of
+// one day that the guard's year has; nullopt for any other.
+std::optional<Trigger> onceOfLine(const QString &times, int year)
+{
+    const QStringList f = times.split(QLatin1Char(' '));
+    if (f.size() != 5 || f.at(4) != QLatin1String("*"))
+        return std::nullopt;
+    Trigger t;
+    t.Kind = TriggerKind::Once;
+    t.Minute = fieldNumber(f.at(0), 0, 59);
+    t.Hour = fieldNumber(f.at(1), 0, 23);
+    t.Date = QDate(year, fieldNumber(f.at(3), 1, 12), fieldNumber(f.at(2), 1, 31));
+    if (t.Minute < 0 || t.Hour < 0 || !t.Problem().isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+QDateTime now()
+{
+    return vx::toQDateTime(vx::Now());
 }
 
 std::unique_ptr<CrontabIO> &currentIO()
@@ -156,10 +185,20 @@ std::unique_ptr<CrontabIO> &currentIO()
 
 // ---------------------------------------------------------------- triggers
 
+QDateTime Trigger::OnceTime() const
+{
+    return QDateTime(Date, QTime(Hour, Minute));
+}
+
 QString Trigger::CronTimes() const
 {
     const QString time = QString::number(Minute) + QLatin1Char(' ') + QString::number(Hour);
     switch (Kind) {
+    case TriggerKind::Once:
+        return time + QLatin1Char(' ') + QString::number(Date.day()) + QLatin1Char(' ') + QString::number(Date.month())
+               + QStringLiteral(" *");
+    case TriggerKind::AtLogon:
+        return QString();
     case TriggerKind::Daily:
         return time + QStringLiteral(" * * *");
     case TriggerKind::Weekly:
@@ -224,8 +263,12 @@ QString Trigger::Problem() const
             return QStringLiteral("The schedule \"%1\" is not a valid crontab time.").arg(Times);
         return QString();
     }
+    if (Kind == TriggerKind::AtLogon)
+        return QString();
     if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59)
         return QStringLiteral("The time of day is not valid.");
+    if (Kind == TriggerKind::Once && (!Date.isValid() || Date.year() < 1000 || Date.year() > 9999))
+        return QStringLiteral("The date of the \"once\" schedule is not valid.");
     if (Kind == TriggerKind::Weekly) {
         if (WeekDays.isEmpty())
             return QStringLiteral("Choose at least one day of the week.");
@@ -248,7 +291,9 @@ QString Trigger::Problem() const
 
 bool operator==(const Trigger &a, const Trigger &b)
 {
-    return a.CronTimes() == b.CronTimes();
+    const auto once = [](const Trigger &t) { return t.Kind == TriggerKind::Once; };
+    const auto logon = [](const Trigger &t) { return t.Kind == TriggerKind::AtLogon; };
+    return logon(a) == logon(b) && once(a) == once(b) && (!once(a) || a.Date == b.Date) && a.CronTimes() == b.CronTimes();
 }
 
 QString DescribeTrigger(const Trigger &t)
@@ -270,6 +315,12 @@ QString DescribeTrigger(const Trigger &t)
                + (names.isEmpty() ? QStringLiteral("every month") : names.join(QStringLiteral(", ")));
     case TriggerKind::Custom:
         return QStringLiteral("Crontab time \"%1\"").arg(t.Times);
+    case TriggerKind::Once:
+        return QStringLiteral("Once at %1:%2 on %3 %4 %5")
+            .arg(twoDigits(t.Hour), twoDigits(t.Minute), QString::number(t.Date.day()),
+                 QString::fromLatin1(kMonthNames[qBound(1, t.Date.month(), 12) - 1]), QString::number(t.Date.year()));
+    case TriggerKind::AtLogon:
+        return QStringLiteral("At logon");
     }
     return QString();
 }
@@ -282,11 +333,44 @@ QString DescribeTriggers(const QList<Trigger> &triggers)
     return parts.join(QStringLiteral("; "));
 }
 
+QString ScheduleProblem(const QList<Trigger> &triggers, const QDateTime &now, int *index)
+{
+    bool logon = false;
+    for (int i = 0; i < triggers.size(); ++i) {
+        const Trigger &t = triggers.at(i);
+        QString problem = t.Problem();
+        if (problem.isEmpty() && t.Kind == TriggerKind::Once && t.OnceTime() <= PassedOnceMinute(now))
+            problem = QStringLiteral("The time of the \"once\" schedule has passed.");
+        if (problem.isEmpty() && t.Kind == TriggerKind::AtLogon && std::exchange(logon, true))
+            problem = QStringLiteral("A job starts at logon once; remove the second \"at logon\" schedule.");
+        if (!problem.isEmpty()) {
+            if (index)
+                *index = i;
+            return problem;
+        }
+    }
+    return QString();
+}
+
 // ---------------------------------------------------------------- names and commands
 
 QString JobSwitch(JobKind kind)
 {
     return kind == JobKind::Ranking ? QStringLiteral("-ranking") : QStringLiteral("-submit");
+}
+
+QString JobKindName(JobKind kind)
+{
+    return kind == JobKind::Ranking ? QStringLiteral("ranking") : QStringLiteral("submit");
+}
+
+std::optional<JobKind> JobKindOfName(const QString &name)
+{
+    if (name == QLatin1String("ranking"))
+        return JobKind::Ranking;
+    if (name == QLatin1String("submit"))
+        return JobKind::Submit;
+    return std::nullopt;
 }
 
 QString BaseJobName(const QString &projectID, JobKind kind)
@@ -295,9 +379,10 @@ QString BaseJobName(const QString &projectID, JobKind kind)
            + QStringLiteral("%1").arg(StringCRC32(projectID + JobSwitch(kind)), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString JobCommand(const Job &job)
+QString JobCommand(const Job &job, const Trigger &trigger)
 {
-    return CronCommand({job.Program, JobSwitch(job.Kind), job.ProjectFile});
+    const QString guard = trigger.Kind == TriggerKind::Once ? kYearGuard.arg(trigger.Date.year()) : QString();
+    return guard + CronCommand({job.Program, JobSwitch(job.Kind), job.ProjectFile});
 }
 
 QString CronCommand(const QStringList &args)
@@ -411,7 +496,7 @@ QList<Crontab::Block> Crontab::blocks() const
         const QStringList f = line.mid(kMarker.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (f.size() != 3)
             continue;
-        const auto kind = kindOfWord(f.at(1));
+        const auto kind = JobKindOfName(f.at(1));
         if (!kind)
             continue;
         Block b;
@@ -424,6 +509,10 @@ QList<Crontab::Block> Crontab::blocks() const
             QString times, command;
             if (!splitScheduleLine(m_lines.at(j), times, command))
                 break;
+            const std::optional<int> year = takeYearGuard(command);
+            const std::optional<Trigger> once = year ? onceOfLine(times, *year) : std::nullopt;
+            if (year && !once)
+                break;
             const auto words = ParseCronCommand(command);
             if (!words || words->size() != 3 || words->at(1) != JobSwitch(*kind))
                 break;
@@ -431,7 +520,7 @@ QList<Crontab::Block> Crontab::blocks() const
                 b.job.Program = words->at(0);
                 b.job.ProjectFile = words->at(2);
             }
-            b.job.Triggers << Trigger::FromCronTimes(times);
+            b.job.Triggers << (once ? *once : Trigger::FromCronTimes(times));
         }
         b.Count = j - i;
         result << b;
@@ -456,13 +545,15 @@ std::optional<Job> Crontab::FindJob(const QString &projectID, JobKind kind) cons
     return std::nullopt;
 }
 
-QString Crontab::FreeJobName(const QString &projectID, JobKind kind) const
+QString Crontab::FreeJobName(const QString &projectID, JobKind kind, const QList<Job> &others) const
 {
     QStringList taken;
-    for (const Block &b : blocks()) {
-        if (b.job.ProjectID == projectID && b.job.Kind == kind)
-            return b.job.Name;
-        taken << b.job.Name;
+    QList<Job> all = Jobs();
+    all << others;
+    for (const Job &job : std::as_const(all)) {
+        if (job.ProjectID == projectID && job.Kind == kind)
+            return job.Name;
+        taken << job.Name;
     }
     const QString base = BaseJobName(projectID, kind);
     QString name = base;
@@ -473,7 +564,7 @@ QString Crontab::FreeJobName(const QString &projectID, JobKind kind) const
 
 void Crontab::SetJob(const Job &job)
 {
-    if (job.Triggers.isEmpty()) {
+    if (std::none_of(job.Triggers.cbegin(), job.Triggers.cend(), [](const Trigger &t) { return t.InCrontab(); })) {
         RemoveJob(job.ProjectID, job.Kind);
         return;
     }
@@ -482,12 +573,13 @@ void Crontab::SetJob(const Job &job)
         || job.Name.contains(QLatin1Char(' ')) || job.Name.contains(QLatin1Char('\n')))
         throw vx::Error(QStringLiteral("The job has no valid name or project."));
     QStringList lines{markerLine(job)};
-    const QString command = JobCommand(job);
     for (const Trigger &t : job.Triggers) {
+        if (!t.InCrontab())
+            continue;
         const QString problem = t.Problem();
         if (!problem.isEmpty())
             throw vx::Error(problem);
-        const QString line = t.CronTimes() + QLatin1Char(' ') + command;
+        const QString line = t.CronTimes() + QLatin1Char(' ') + JobCommand(job, t);
         if (line.toUtf8().size() > kMaxLineLength)
             throw vx::Error(QStringLiteral("The path of the project file is too long for a crontab line."));
         lines << line;
@@ -528,7 +620,7 @@ int Crontab::Retarget(const QString &oldPath, const QString &newPath)
     QSet<QString> done;
     // SetJob changes the lines, so each job is taken from a fresh snapshot.
     for (const Job &old : Jobs()) {
-        const QString key = old.ProjectID + QLatin1Char(' ') + kindWord(old.Kind);
+        const QString key = old.ProjectID + QLatin1Char(' ') + JobKindName(old.Kind);
         const QString file = QDir::cleanPath(old.ProjectFile);
         if (done.contains(key) || old.ProjectFile.isEmpty() || !underPath(file, from))
             continue;
@@ -539,6 +631,38 @@ int Crontab::Retarget(const QString &oldPath, const QString &newPath)
         ++changed;
     }
     return changed;
+}
+
+int Crontab::DropOnceTriggers(const QDateTime &upTo, const std::function<bool(const Job &)> &whose)
+{
+    // Line by line, so every block keeps the rest as it stands, and again
+    // until nothing goes: a line after a block that went may join the block
+    // before it.
+    int dropped = 0;
+    for (bool again = true; again;) {
+        again = false;
+        const QList<Block> all = blocks();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (whose && !whose(it->job))
+                continue;
+            const QList<Trigger> &triggers = it->job.Triggers; // one per line after the marker
+            QList<int> spent;
+            for (int k = 0; k < triggers.size(); ++k)
+                if (triggers.at(k).Kind == TriggerKind::Once && triggers.at(k).OnceTime() <= upTo)
+                    spent << k;
+            if (spent.isEmpty())
+                continue;
+            again = true;
+            dropped += int(spent.size());
+            if (spent.size() == triggers.size()) {
+                m_lines.remove(it->First, it->Count);
+                continue;
+            }
+            for (auto k = spent.crbegin(); k != spent.crend(); ++k)
+                m_lines.removeAt(it->First + 1 + *k);
+        }
+    }
+    return dropped;
 }
 
 QString Crontab::Text() const
@@ -639,6 +763,7 @@ void UpdateCrontab(const std::function<void(Crontab &)> &change)
     Crontab tab(before);
     const QString normal = tab.Text();
     change(tab);
+    tab.DropOnceTriggers(PassedOnceMinute(now()));
     const QString after = tab.Text();
     if (after != normal)
         io.Write(after);
@@ -651,16 +776,32 @@ bool ProjectJobs::Load(const QString &projectID, QString &error)
         CrontabIO &io = crontabIO();
         if (!io.Available(error))
             return false;
-        const Crontab tab(io.Read());
+        Crontab tab(io.Read());
+        if (tab.DropOnceTriggers(PassedOnceMinute(now())) > 0) {
+            try {
+                io.Write(tab.Text());
+            } catch (const vx::Error &) {
+                // Left for the next write; the year guard keeps the lines from running again.
+            }
+        }
+        const QList<Job> logon = AutostartJobs();
         for (JobKind kind : {JobKind::Ranking, JobKind::Submit}) {
             Job &job = Of(kind);
-            if (auto found = tab.FindJob(projectID, kind)) {
+            const auto found = tab.FindJob(projectID, kind);
+            const auto entry = std::find_if(logon.cbegin(), logon.cend(), [&](const Job &j) {
+                return j.ProjectID == projectID && j.Kind == kind;
+            });
+            if (found) {
                 job = *found;
+                if (entry != logon.cend())
+                    job.Triggers << entry->Triggers;
+            } else if (entry != logon.cend()) {
+                job = *entry;
             } else {
                 job = Job();
                 job.Kind = kind;
                 job.ProjectID = projectID;
-                job.Name = tab.FreeJobName(projectID, kind);
+                job.Name = tab.FreeJobName(projectID, kind, logon);
             }
         }
     } catch (const vx::Error &e) {
@@ -675,15 +816,37 @@ void ProjectJobs::Save(const QString &projectID, const QString &projectFile, con
 {
     if (!m_active)
         return;
+    const QList<Job> logon = AutostartJobs();
     UpdateCrontab([&](Crontab &tab) {
         for (Job &job : m_jobs) {
             job.ProjectID = projectID;
             job.ProjectFile = projectFile;
             job.Program = program;
             // Another project may have taken the name since the jobs were read.
-            job.Name = tab.FreeJobName(projectID, job.Kind);
+            job.Name = tab.FreeJobName(projectID, job.Kind, logon);
             tab.SetJob(job);
         }
+    });
+    for (const Job &job : m_jobs)
+        SetAutostartJob(job);
+}
+
+QDateTime PassedOnceMinute(const QDateTime &now)
+{
+    QDateTime minute = now;
+    minute.setTime(QTime(now.time().hour(), now.time().minute()));
+    return minute.addSecs(-60);
+}
+
+void RemoveStartedOnceTriggers(const QString &projectFile, JobKind kind)
+{
+    QString reason;
+    if (projectFile.isEmpty() || !crontabIO().Available(reason))
+        return;
+    const QString file = QDir::cleanPath(QFileInfo(projectFile).absoluteFilePath());
+    const QDateTime upTo = now();
+    UpdateCrontab([&](Crontab &tab) {
+        tab.DropOnceTriggers(upTo, [&](const Job &job) { return job.Kind == kind && QDir::cleanPath(job.ProjectFile) == file; });
     });
 }
 
@@ -697,10 +860,19 @@ QString MovedPath(const QString &file, const QString &oldPath, const QString &ne
 
 void FollowMovedProjects(const QString &oldPath, const QString &newPath)
 {
+    // Each place moves its jobs even when the other fails.
+    std::optional<vx::Error> failed;
     QString reason;
-    if (!crontabIO().Available(reason))
-        return;
-    UpdateCrontab([&](Crontab &tab) { tab.Retarget(oldPath, newPath); });
+    if (crontabIO().Available(reason)) {
+        try {
+            UpdateCrontab([&](Crontab &tab) { tab.Retarget(oldPath, newPath); });
+        } catch (const vx::Error &e) {
+            failed = e;
+        }
+    }
+    RetargetAutostartJobs(oldPath, newPath);
+    if (failed)
+        throw *failed;
 }
 
 } // namespace vx::cron

@@ -1,6 +1,7 @@
 #include "taskplanner/ztTaskPlannerSettings.h"
 
 #include "core/ztGlobals.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Errors.h"
 #include "platform/SafeSave.h"
 #include "platform/Settings.h"
@@ -30,38 +31,6 @@ bool isProgram(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
-}
-
-// A string value of a desktop entry: backslash, line breaks and tabs escaped.
-QString desktopString(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// One word of an Exec value before the string escapes: always quoted, with
-// the four characters that stay special inside quotes escaped; '%' doubled
-// so that no field code is read.
-QString execWord(const QString &word)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : word) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        if (c == QLatin1Char('%'))
-            out += QLatin1Char('%');
-        out += c;
-    }
-    return out + QLatin1Char('"');
 }
 
 } // namespace
@@ -139,21 +108,12 @@ QString AutostartFile(const QString &applicationTitle)
     QString name;
     for (const QChar c : applicationTitle)
         name += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QLatin1Char('_');
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-           + QStringLiteral("autostart/com.orvanta.") + name + QStringLiteral(".desktop");
+    return vx::autostartFolder() + QStringLiteral("/com.orvanta.") + name + QStringLiteral(".desktop");
 }
 
 bool IsAutostartEnabled(const QString &applicationTitle)
 {
     return QFileInfo::exists(AutostartFile(applicationTitle));
-}
-
-QString DesktopExecValue(const QString &program, const QStringList &arguments)
-{
-    QStringList words{execWord(program)};
-    for (const QString &a : arguments)
-        words << execWord(a);
-    return desktopString(words.join(QLatin1Char(' ')));
 }
 
 void SetAutostart(bool enabled, const QString &program, const QString &applicationTitle)
@@ -164,15 +124,11 @@ void SetAutostart(bool enabled, const QString &program, const QString &applicati
             throw vx::Error(QStringLiteral("Cannot remove \"%1\".").arg(QDir::toNativeSeparators(file)));
         return;
     }
-    // The entry cannot name a program whose path holds '=' (nor a NUL).
-    if (program.contains(QLatin1Char('=')) || program.contains(QChar(0)))
-        throw vx::Error(QStringLiteral("The program \"%1\" cannot be started with the session: its path "
-                                       "contains a character a desktop entry does not allow.")
-                            .arg(QDir::toNativeSeparators(program)));
+    // A program whose path an entry cannot hold ("=", a control character) is refused.
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
                                          "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
-                              .arg(desktopString(applicationTitle),
-                                   DesktopExecValue(program, {QStringLiteral("/bg")}));
+                              .arg(vx::desktopEntryString(applicationTitle),
+                                   vx::desktopExecValue(program, {QStringLiteral("/bg")}));
     if (!QDir().mkpath(QFileInfo(file).path()))
         throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".")
                             .arg(QDir::toNativeSeparators(QFileInfo(file).path())));

@@ -38,8 +38,5 @@ bool IsAutostartEnabled(const QString &applicationTitle = ApplicationTitle());
 // vx::Error when that fails.
 void SetAutostart(bool enabled, const QString &program,
                   const QString &applicationTitle = ApplicationTitle());
-// The Exec value of a desktop entry running `program` with `arguments`,
-// quoted and escaped so that a reader gets the same words back.
-QString DesktopExecValue(const QString &program, const QStringList &arguments);
 
 } // namespace taskplanner

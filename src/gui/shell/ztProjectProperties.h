@@ -2,7 +2,7 @@
 // The project properties dialog: every setting of one project on six pages
 // (shared with the new-project wizard), a side panel with the site's
 // screenshot and age and the template and import buttons, and the project's
-// two scheduled jobs in the user's crontab.
+// two scheduled jobs in the user's crontab and autostart folder.
 #include "core/ztCronJobs.h"
 
 #include <QDialog>

@@ -3,6 +3,8 @@
 #include "core/ztFormLang.h"
 #include "core/ztUtilsText.h"
 #include "core/ShellPrompts.h"
+#include "platform/DateTime.h"
+#include "platform/DesktopEntry.h"
 #include "ui_ztTaskTrigger.h"
 
 #include <QApplication>
@@ -14,8 +16,40 @@ using vx::cron::TriggerKind;
 
 namespace {
 
-// The entries of the type box; the last three cannot be kept in a crontab.
-enum { stDaily, stWeekly, stMonthly, stOnce, stAtLogon, stIdle };
+// The entries of the type box.
+enum { stDaily, stWeekly, stMonthly, stOnce, stAtLogon };
+
+int typeOf(TriggerKind kind)
+{
+    switch (kind) {
+    case TriggerKind::Weekly: return stWeekly;
+    case TriggerKind::Monthly: return stMonthly;
+    case TriggerKind::Once: return stOnce;
+    case TriggerKind::AtLogon: return stAtLogon;
+    case TriggerKind::Daily:
+    case TriggerKind::Custom: break;
+    }
+    return stDaily;
+}
+
+TriggerKind kindOf(int type)
+{
+    switch (type) {
+    case stWeekly: return TriggerKind::Weekly;
+    case stMonthly: return TriggerKind::Monthly;
+    case stOnce: return TriggerKind::Once;
+    case stAtLogon: return TriggerKind::AtLogon;
+    }
+    return TriggerKind::Daily;
+}
+
+// The next day on which hour:minute is still to come.
+QDate nextDayAt(int hour, int minute)
+{
+    const QDateTime now = vx::toQDateTime(vx::Now());
+    return QDateTime(now.date(), QTime(qBound(0, hour, 23), qBound(0, minute, 59))) > now ? now.date()
+                                                                                           : now.date().addDays(1);
+}
 
 const char *const kDayBoxes[] = {"chkSun", "chkMon", "chkTue", "chkWed", "chkThu", "chkFri", "chkSat"};
 const char *const kMonthBoxes[] = {"chkJan", "chkFeb", "chkMar", "chkApr", "chkMay", "chkJun",
@@ -40,9 +74,14 @@ QList<int> parseDays(const QString &text)
 
 TfrmTaskTrigger::TfrmTaskTrigger(const QString &AJobName, const QList<Trigger> &ATriggers, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmTaskTrigger>()), FModel(new QStringListModel(this)),
-      FTriggers(ATriggers)
+      FJobName(AJobName), FTriggers(ATriggers)
 {
     ui->setupUi(this);
+    // Four digits of the year: a "once" date is never taken for another century.
+    QString dateFormat = locale().dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QStringLiteral("yyyy")))
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    ui->edtDate->setDisplayFormat(dateFormat);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     FLang = new TFormLang(this, QStringLiteral("TfrmTaskTrigger"));
     FLang->Apply();
@@ -57,6 +96,7 @@ TfrmTaskTrigger::TfrmTaskTrigger(const QString &AJobName, const QList<Trigger> &
             [this](const QModelIndex &current) { SelectTrigger(current.row()); });
     connect(ui->cbScheduleType, &QComboBox::activated, this, &TfrmTaskTrigger::TypeChosen);
     connect(ui->edtTime, &QTimeEdit::timeChanged, this, &TfrmTaskTrigger::StoreTrigger);
+    connect(ui->edtDate, &QDateEdit::dateChanged, this, &TfrmTaskTrigger::StoreTrigger);
     connect(ui->edtDays, &QLineEdit::textChanged, this, &TfrmTaskTrigger::StoreTrigger);
     for (const char *name : kDayBoxes)
         connect(findChild<QCheckBox *>(QString::fromLatin1(name)), &QCheckBox::toggled, this, &TfrmTaskTrigger::StoreTrigger);
@@ -101,9 +141,10 @@ void TfrmTaskTrigger::ShowTrigger()
 {
     FLoading = true;
     const Trigger t = FCurrent >= 0 ? FTriggers.at(FCurrent) : Trigger();
-    FShownType = t.Kind == TriggerKind::Weekly ? stWeekly : t.Kind == TriggerKind::Monthly ? stMonthly : stDaily;
+    FShownType = typeOf(t.Kind);
     ui->cbScheduleType->setCurrentIndex(FShownType);
     ui->edtTime->setTime(QTime(qBound(0, t.Hour, 23), qBound(0, t.Minute, 59)));
+    ui->edtDate->setDate(t.Kind == TriggerKind::Once && t.Date.isValid() ? t.Date : nextDayAt(t.Hour, t.Minute));
     for (int d = 0; d < 7; ++d)
         findChild<QCheckBox *>(QString::fromLatin1(kDayBoxes[d]))->setChecked(t.WeekDays.contains(d));
     QStringList days;
@@ -124,8 +165,13 @@ void TfrmTaskTrigger::UpdateControls()
     ui->btnDeleteTrigger->setEnabled(any);
     ui->gbWeekly->setVisible(FShownType == stWeekly);
     ui->gbMonthly->setVisible(FShownType == stMonthly);
+    ui->lay5->setRowVisible(ui->edtTime, FShownType != stAtLogon);
+    ui->lay5->setRowVisible(ui->edtDate, FShownType == stOnce);
     if (!any)
         ui->lblCronLine->clear();
+    else if (FShownType == stAtLogon && !custom)
+        ui->lblCronLine->setText(vx::formatMessage(FLang->Tr(QStringLiteral("IDS_3"), QStringLiteral("Autostart entry: %s in %s")),
+                                                   {FJobName + QStringLiteral(".desktop"), vx::autostartFolder()}));
     else
         ui->lblCronLine->setText(vx::formatMessage(FLang->Tr(QStringLiteral("IDS_1"), QStringLiteral("Crontab time: %s")),
                                                    {FTriggers.at(FCurrent).CronTimes()}));
@@ -138,9 +184,11 @@ void TfrmTaskTrigger::StoreTrigger()
     if (FLoading || FCurrent < 0 || FTriggers.at(FCurrent).Kind == TriggerKind::Custom)
         return;
     Trigger t;
-    t.Kind = FShownType == stWeekly ? TriggerKind::Weekly : FShownType == stMonthly ? TriggerKind::Monthly : TriggerKind::Daily;
+    t.Kind = kindOf(FShownType);
     t.Hour = ui->edtTime->time().hour();
     t.Minute = ui->edtTime->time().minute();
+    if (t.Kind == TriggerKind::Once)
+        t.Date = ui->edtDate->date();
     if (t.Kind == TriggerKind::Weekly)
         for (int d = 0; d < 7; ++d)
             if (findChild<QCheckBox *>(QString::fromLatin1(kDayBoxes[d]))->isChecked())
@@ -162,15 +210,6 @@ void TfrmTaskTrigger::StoreTrigger()
 
 void TfrmTaskTrigger::TypeChosen(int AIndex)
 {
-    if (AIndex >= stOnce) {
-        const QString kind = ui->cbScheduleType->itemText(AIndex);
-        ui->cbScheduleType->setCurrentIndex(FShownType);
-        vx::gui::showInformation(
-            this, vx::formatMessage(FLang->Tr(QStringLiteral("IDS_2"),
-                                              QStringLiteral("A schedule \"%s\" cannot be kept in a crontab. Please choose Daily, Weekly or Monthly.")),
-                                    {kind}));
-        return;
-    }
     FShownType = AIndex;
     StoreTrigger();
 }
@@ -197,13 +236,12 @@ void TfrmTaskTrigger::DeleteTrigger()
 
 void TfrmTaskTrigger::accept()
 {
-    for (int i = 0; i < FTriggers.size(); ++i) {
-        const QString problem = FTriggers.at(i).Problem();
-        if (!problem.isEmpty()) {
-            SelectTrigger(i);
-            vx::gui::showWarning(this, problem);
-            return;
-        }
+    int index = -1;
+    const QString problem = vx::cron::ScheduleProblem(FTriggers, vx::toQDateTime(vx::Now()), &index);
+    if (!problem.isEmpty()) {
+        SelectTrigger(index);
+        vx::gui::showWarning(this, problem);
+        return;
     }
     QDialog::accept();
 }

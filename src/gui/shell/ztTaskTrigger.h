@@ -1,8 +1,7 @@
 #pragma once
 // The schedule editor of a project's scheduled job: its triggers (daily,
-// weekly, monthly), each a line of the user's crontab. Kinds of trigger a
-// crontab cannot keep (once, at logon, when idle) are refused with a
-// message.
+// weekly, monthly, once: each a line of the user's crontab; at logon: an
+// autostart entry of the desktop session).
 #include "core/ztCronJobs.h"
 
 #include <QDialog>
@@ -41,6 +40,7 @@ private:
     std::unique_ptr<Ui::TfrmTaskTrigger> ui;
     TFormLang *FLang;
     QStringListModel *FModel;
+    QString FJobName;
     QList<vx::cron::Trigger> FTriggers;
     int FCurrent = -1;
     int FShownType = 0;

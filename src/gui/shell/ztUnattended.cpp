@@ -2,10 +2,12 @@
 
 #include "core/ztBaseForm.h"
 #include "core/ztClasses.h"
+#include "core/ztCronJobs.h"
 #include "core/ztGlobals.h"
 #include "core/ztMainFormIntf.h"
 #include "core/ztScheduledJobs.h"
 #include "core/ztUnattendedLog.h"
+#include "platform/Errors.h"
 #include "platform/Wait.h"
 #include "shell/ztMainForm.h"
 
@@ -103,6 +105,18 @@ void RunScheduledJobs(const QStringList &args)
     host.graceSeconds = qBound(1, host.timeLimitSeconds / 10, 60);
     host.stopJob = [] { PostWindowMessage(frmMain->AttachedForm(), WM_CANCELTASK); };
 
+    // Started by a crontab line (no task number): a "once" schedule of the
+    // job is spent now, and goes.
+    if (args.value(3).isEmpty() && jobView->job != TScheduledJob::Analysis) {
+        try {
+            vx::cron::RemoveStartedOnceTriggers(args.value(2), jobView->job == TScheduledJob::Ranking
+                                                                   ? vx::cron::JobKind::Ranking
+                                                                   : vx::cron::JobKind::Submit);
+        } catch (const vx::Error &e) {
+            std::fprintf(stderr, "vantrix11: the spent schedule could not be removed from the crontab: %s\n",
+                         qPrintable(e.message()));
+        }
+    }
     vx::runUnattended(args.value(2), args.value(3), host);
     QCoreApplication::processEvents();
     QCoreApplication::exit(0);

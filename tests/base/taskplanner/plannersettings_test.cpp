@@ -2,6 +2,7 @@
 #include "taskplanner/ztTaskPlannerSettings.h"
 
 #include "core/ztGlobals.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
 
@@ -117,9 +118,9 @@ Exec="/opt/my apps/a\\"b\\$c\\\\d%%e\\`q" "/bg"
 
 TEST(PlannerSettings, ExecValueEscapes)
 {
-    EXPECT_EQ(DesktopExecValue(QStringLiteral("/usr/bin/vantrix_tp"), {QStringLiteral("/bg")}),
+    EXPECT_EQ(vx::desktopExecValue(QStringLiteral("/usr/bin/vantrix_tp"), {QStringLiteral("/bg")}),
               QStringLiteral(R"("/usr/bin/vantrix_tp" "/bg")"));
-    EXPECT_EQ(DesktopExecValue(QStringLiteral("/a\nb\tc"), {}), QStringLiteral(R"("/a\nb\tc")"));
+    EXPECT_EQ(vx::desktopExecValue(QStringLiteral("/a\nb\tc"), {}), QStringLiteral(R"("/a\nb\tc")"));
 }
 
 TEST(PlannerSettings, AutostartRefusesWhatAnEntryCannotHold)

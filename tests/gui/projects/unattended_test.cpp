@@ -5,6 +5,7 @@
 // the planner reads.
 #include "analysis/ztAnalysis.h"
 #include "core/ztClasses.h"
+#include "core/ztCronJobs.h"
 #include "core/ztGlobals.h"
 #include "core/ztProjectLock.h"
 #include "core/ztScheduledJobs.h"
@@ -13,6 +14,7 @@
 #include "platform/Settings.h"
 #include "shell/ztStartup.h"
 
+#include "support/MemoryCrontab.h"
 #include "support/ProgramRun.h"
 #include "support/TestEnv.h"
 
@@ -191,4 +193,49 @@ TEST(UnattendedRun, AHungJobEndsTheRunWithAFailedLog)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
     EXPECT_EQ(readFile(env.path("list.txt4.log")),
               crlfLines({hangs, "The job did not finish within 2 seconds and was stopped.", "", "-1"}));
+}
+
+// Started by its "once" line (no task number), the real program removes that
+// line from the crontab (a stand-in crontab program); the job's other
+// schedule and another project's "once" stay.
+TEST(UnattendedRun, AOnceLinesRunRemovesIt)
+{
+    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    TestEnv env;
+    const QString table = vx::test::installFakeCrontab(env);
+    const QString mine = project(env, QStringLiteral("once.sit"), QStringLiteral("ok"));
+    const QString other = env.path(QStringLiteral("other.sit"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const auto jobOn = [](const QString &id, const QString &file, QList<vx::cron::Trigger> triggers) {
+        vx::cron::Job job;
+        job.Name = vx::cron::BaseJobName(id, vx::cron::JobKind::Submit);
+        job.Kind = vx::cron::JobKind::Submit;
+        job.ProjectID = id;
+        job.Program = kProgram;
+        job.ProjectFile = file;
+        job.Triggers = triggers;
+        return job;
+    };
+    const auto onceAt = [](const QDateTime &when) {
+        vx::cron::Trigger t;
+        t.Kind = vx::cron::TriggerKind::Once;
+        t.Date = when.date();
+        t.Hour = when.time().hour();
+        t.Minute = when.time().minute();
+        return t;
+    };
+    const vx::cron::Trigger daily = vx::cron::Trigger::FromCronTimes(QStringLiteral("0 3 * * *"));
+    vx::cron::Crontab tab;
+    tab.SetJob(jobOn(QStringLiteral("{MINE}"), mine, {onceAt(minute), daily}));
+    tab.SetJob(jobOn(QStringLiteral("{OTHER}"), other, {onceAt(minute.addDays(1))}));
+    env.writeFile(QStringLiteral("crontab.txt"), tab.Text().toUtf8());
+
+    EXPECT_EQ(runHeadless(kProgram, {"-submit", mine}), 0);
+    const vx::cron::Crontab after(QString::fromUtf8(readFile(table)));
+    EXPECT_EQ(after.FindJob(QStringLiteral("{MINE}"), vx::cron::JobKind::Submit)->Triggers, QList<vx::cron::Trigger>{daily})
+        << readFile(table).constData();
+    EXPECT_EQ(after.FindJob(QStringLiteral("{OTHER}"), vx::cron::JobKind::Submit)->Triggers,
+              QList<vx::cron::Trigger>{onceAt(minute.addDays(1))});
+    EXPECT_TRUE(readFile(mine + ".log").endsWith("-1") || readFile(mine + ".log").endsWith("0")) << "the job itself ran";
 }

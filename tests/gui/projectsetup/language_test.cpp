@@ -66,7 +66,10 @@ TEST_F(Language, TriggerDialogFollowsTheLanguage)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ranking - Zeitplan"));
     auto *type = child<QComboBox>(&dialog, "cbScheduleType");
     EXPECT_EQ(type->itemText(0), QStringLiteral("Täglich"));
-    EXPECT_EQ(type->itemText(5), QStringLiteral("Im Leerlauf"));
+    EXPECT_EQ(type->count(), 5);
+    EXPECT_EQ(type->itemText(3), QStringLiteral("Einmal"));
+    EXPECT_EQ(type->itemText(4), QStringLiteral("Bei Anmeldung"));
+    EXPECT_EQ(child<QLabel>(&dialog, "lblDate")->text(), QStringLiteral("Startdatum:"));
     EXPECT_TRUE(child<QLabel>(&dialog, "lblAccountNote")->text().startsWith(QStringLiteral("Die Aufgabe läuft")));
     dialog.show();
     vx::test::saveScreenshot(&dialog, QStringLiteral("trigger_de"));

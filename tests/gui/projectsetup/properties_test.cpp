@@ -3,7 +3,10 @@
 // the crontab after OK, whose failure keeps the edits.
 #include "SetupFixture.h"
 
+#include "core/ztAutostartJobs.h"
 #include "core/ztClasses.h"
+#include "platform/DateTime.h"
+#include "platform/DesktopEntry.h"
 #include "shell/ztProjectPages.h"
 #include "shell/ztProjectProperties.h"
 #include "shell/ztTaskTrigger.h"
@@ -19,6 +22,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QDateEdit>
+#include <QListView>
+#include <QScopeGuard>
 #include <QTimeEdit>
 
 using vx::test::SetupFixture;
@@ -177,11 +183,16 @@ TEST_F(Properties, CompetitorLinesStopAtTen)
     EXPECT_EQ(lines, pasted.mid(0, 10));
 }
 
-// A schedule made in the trigger dialog reaches the crontab after OK; the
-// kinds a crontab cannot keep are refused there.
+// Schedules made in the trigger dialog reach the crontab (weekly, once) and
+// the autostart folder (at logon) after OK, and the dialog reads them back
+// when it opens again; a "once" whose time has passed is refused.
 TEST_F(Properties, ScheduledRankingGoesToTheCrontab)
 {
     crontab = QStringLiteral("0 1 * * * /usr/bin/backup\n");
+    const QDate today(2031, 3, 6), tomorrow(2031, 3, 7);
+    vx::setFixedNow(QDateTime(today, QTime(10, 0)));
+    const auto resetClock = qScopeGuard([] { vx::resetClock(); });
+    const QString scheduled = QStringLiteral("At 04:15 every Mon, Fri; Once at 04:15 on 7 Mar 2031; At logon");
     TfrmProjectProperties dialog(&project, file);
     dialog.show();
     QWidget *d = dialog.Pages()->Advanced;
@@ -189,30 +200,59 @@ TEST_F(Properties, ScheduledRankingGoesToTheCrontab)
     EXPECT_EQ(child<QLabel>(d, "lblRankingSchedule")->text(), QStringLiteral("Task not scheduled"));
     vx::test::saveScreenshot(&dialog, QStringLiteral("properties_advanced"));
 
-    onModal([this](QWidget *w) {
+    onModal([this, today, tomorrow](QWidget *w) {
         auto *editor = qobject_cast<TfrmTaskTrigger *>(w);
         ASSERT_TRUE(editor);
         QWidget *t = editor;
+        auto *type = child<QComboBox>(t, "cbScheduleType");
+        auto *date = child<QDateEdit>(t, "edtDate");
+        auto *time = child<QTimeEdit>(t, "edtTime");
         EXPECT_TRUE(child<QLabel>(t, "lblAccountNote")->text().contains(QStringLiteral("password")));
+        EXPECT_EQ(type->count(), 5) << "no \"when idle\"";
+
         QTest::mouseClick(child<QPushButton>(t, "btnNewTrigger"), Qt::LeftButton);
-        child<QTimeEdit>(t, "edtTime")->setTime(QTime(4, 15));
-        for (int refused : {3, 4, 5}) { // once, at logon, when idle
-            messages.clear();
-            pick(child<QComboBox>(t, "cbScheduleType"), refused);
-            EXPECT_EQ(messages.size(), 1);
-            EXPECT_EQ(child<QComboBox>(t, "cbScheduleType")->currentIndex(), 0);
-        }
-        pick(child<QComboBox>(t, "cbScheduleType"), 1); // weekly
+        time->setTime(QTime(4, 15));
+        pick(type, 1); // weekly
         QTest::mouseClick(child<QCheckBox>(t, "chkMon"), Qt::LeftButton);
         QTest::mouseClick(child<QCheckBox>(t, "chkFri"), Qt::LeftButton);
-        EXPECT_EQ(child<QLabel>(t, "lblCronLine")->text().contains(QStringLiteral("15 4 * * 1,5")), true) << child<QLabel>(t, "lblCronLine")->text().toStdString();
+        EXPECT_TRUE(child<QLabel>(t, "lblCronLine")->text().contains(QStringLiteral("15 4 * * 1,5")));
+        EXPECT_FALSE(date->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(t, "btnNewTrigger"), Qt::LeftButton);
+        pick(type, 3); // once: the next day its time comes
+        EXPECT_TRUE(date->isVisible());
+        EXPECT_EQ(date->date(), tomorrow);
+        time->setTime(QTime(4, 15));
+        EXPECT_TRUE(child<QLabel>(t, "lblCronLine")->text().contains(QStringLiteral("15 4 7 3 *")))
+            << child<QLabel>(t, "lblCronLine")->text().toStdString();
+
+        QTest::mouseClick(child<QPushButton>(t, "btnNewTrigger"), Qt::LeftButton);
+        pick(type, 4); // at logon
+        EXPECT_FALSE(time->isVisible());
+        EXPECT_FALSE(date->isVisible());
+        EXPECT_EQ(child<QLabel>(t, "lblCronLine")->text(),
+                  QStringLiteral("Autostart entry: %1.desktop in %2")
+                      .arg(vx::cron::BaseJobName(project.ProjectID(), vx::cron::JobKind::Ranking), env.configHome() + QStringLiteral("/autostart")));
+        QCoreApplication::processEvents(); // the layout follows the label's new text
         vx::test::saveScreenshot(editor, QStringLiteral("task_trigger"));
+
+        // A "once" in the past is refused, the dialog stays.
+        child<QListView>(t, "lbTriggers")->setCurrentIndex(child<QListView>(t, "lbTriggers")->model()->index(1, 0));
+        date->setDate(today);
+        messages.clear();
+        QTest::mouseClick(child<QPushButton>(t, "btnOK"), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().contains(QStringLiteral("passed"))) << messages.first().toStdString();
+        EXPECT_TRUE(editor->isVisible());
+        date->setDate(tomorrow);
+        vx::test::saveScreenshot(editor, QStringLiteral("task_trigger_once"));
         QTest::mouseClick(child<QPushButton>(t, "btnOK"), Qt::LeftButton);
     });
     QTest::mouseClick(child<QPushButton>(d, "btnRankingSettings"), Qt::LeftButton);
-    EXPECT_EQ(child<QLabel>(d, "lblRankingSchedule")->text(), QStringLiteral("At 04:15 every Mon, Fri"));
+    EXPECT_EQ(child<QLabel>(d, "lblRankingSchedule")->text(), scheduled);
     EXPECT_TRUE(crontab.startsWith(QStringLiteral("0 1 * * * /usr/bin/backup\n"))) << "nothing written before OK";
     EXPECT_FALSE(crontab.contains(QStringLiteral("-ranking")));
+    EXPECT_TRUE(vx::cron::AutostartJobs().isEmpty());
 
     QTest::mouseClick(child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
@@ -223,8 +263,33 @@ TEST_F(Properties, ScheduledRankingGoesToTheCrontab)
     EXPECT_EQ(job->ProjectFile, file);
     EXPECT_EQ(job->Name, vx::cron::BaseJobName(project.ProjectID(), vx::cron::JobKind::Ranking));
     EXPECT_TRUE(crontab.contains(QStringLiteral("15 4 * * 1,5 ")));
+    EXPECT_TRUE(crontab.contains(QStringLiteral("15 4 7 3 * [ \"$(date +\\%Y)\" = 2031 ]"))) << crontab.toStdString();
     EXPECT_TRUE(crontab.startsWith(QStringLiteral("0 1 * * * /usr/bin/backup\n")));
     EXPECT_FALSE(vx::cron::Crontab(crontab).FindJob(project.ProjectID(), vx::cron::JobKind::Submit).has_value());
+    const QList<vx::cron::Job> logon = vx::cron::AutostartJobs();
+    ASSERT_EQ(logon.size(), 1);
+    EXPECT_EQ(logon.first().Name, job->Name);
+    EXPECT_EQ(logon.first().ProjectFile, file);
+
+    // Opened again, the dialog reads all three back, and its editor shows
+    // the "once" with its day and time.
+    TfrmProjectProperties again(&project, file);
+    again.show();
+    child<QTabWidget>(&again, "PageControl")->setCurrentIndex(TProjectPages::pgAdvanced);
+    EXPECT_EQ(child<QLabel>(again.Pages()->Advanced, "lblRankingSchedule")->text(), scheduled);
+    vx::test::saveScreenshot(&again, QStringLiteral("properties_schedules_read_back"));
+    onModal([tomorrow](QWidget *w) {
+        auto *list = child<QListView>(w, "lbTriggers");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        EXPECT_EQ(child<QComboBox>(w, "cbScheduleType")->currentIndex(), 3);
+        EXPECT_EQ(child<QDateEdit>(w, "edtDate")->date(), tomorrow);
+        EXPECT_EQ(child<QTimeEdit>(w, "edtTime")->time(), QTime(4, 15));
+        vx::test::saveScreenshot(w, QStringLiteral("task_trigger_read_back"));
+        list->setCurrentIndex(list->model()->index(2, 0));
+        EXPECT_EQ(child<QComboBox>(w, "cbScheduleType")->currentIndex(), 4);
+        QTest::mouseClick(child<QPushButton>(w, "btnCancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(again.Pages()->Advanced, "btnRankingSettings"), Qt::LeftButton);
 }
 
 TEST_F(Properties, AJobThatCannotBeWrittenIsReportedAndTheEditsStay)

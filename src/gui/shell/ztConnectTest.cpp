@@ -5,6 +5,7 @@
 #include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
+#include "core/ztServiceAddresses.h"
 #include "core/ztUtilsExt.h"
 #include "core/ztUtilsText.h"
 #include "platform/Settings.h"
@@ -154,10 +155,14 @@ void TfrmConnectTest::Next()
         vx::gui::showWarning(this, FLang->Tr(QStringLiteral("STR_28"),
                                              QStringLiteral("Your default E-Mail client is not a MAPI-compliant or not configured.")));
         break;
-    case vx::MailResult::BadAddress:
-        vx::gui::showWarning(this, FLang->Tr(QStringLiteral("IDS_NoSupportAddress"),
-                                             QStringLiteral("No valid support address is set.")));
+    case vx::MailResult::BadAddress: {
+        // Say where the address is set, not only that it is missing.
+        const QStringList missing = MissingServiceAddresses({&g_SupportEmail});
+        vx::gui::showWarning(this, missing.isEmpty() ? FLang->Tr(QStringLiteral("IDS_NoSupportAddress"),
+                                                                 QStringLiteral("No valid support address is set."))
+                                                     : MissingAddressText(missing));
         break;
+    }
     case vx::MailResult::Failed:
         vx::gui::showWarning(this, FLang->Tr(QStringLiteral("STR_17"), QStringLiteral("Error sending mail")));
         break;

@@ -167,3 +167,18 @@ TEST_F(ConnectWizard, SystemSettingsFillTheProxyFields)
     EXPECT_TRUE(child<QLineEdit>(wizard, "edProxy")->text().isEmpty());
     EXPECT_EQ(g_HTTPProxy, "old.example"); // the settings are never written
 }
+
+TEST_F(ConnectWizard, FinishWithoutASupportAddressSaysWhereToSetIt)
+{
+    g_ConnectionCheckURL = server.url("/down");
+    g_SupportEmail.clear();
+    TfrmConnectTest wizard;
+    wizard.show();
+    next(wizard);
+    ASSERT_FALSE(wizard.Success());
+    next(wizard);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("Support e-mail address")) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains("Service Addresses")) << messages.first().toStdString();
+    EXPECT_TRUE(wizard.isVisible());
+}

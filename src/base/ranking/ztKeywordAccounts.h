@@ -1,9 +1,12 @@
 #pragma once
-// The accounts of the keyword web services ("google.bin" in the data folder:
-// one line per account, the e-mail address, "=" and the password protected
-// with the per-user secret store) and the safe sign-in to the account service.
+// The accounts of the keyword web services ("google.bin" in the data folder,
+// readable by its owner alone: one line per account, the e-mail address with
+// "%", "=" and line breaks written as "%25", "%3D", "%0D" and "%0A", then "="
+// and the password protected with the per-user secret store) and the safe
+// sign-in to the account service.
 #include "platform/Secrets.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -24,6 +27,11 @@ public:
     void LoadFromFile(const QString &AFileName);
     // vx::Error (the file untouched) when it cannot be written.
     void SaveToFile(const QString &AFileName) const;
+    // The file's content: lines without an e-mail are skipped, and of two
+    // accounts with one e-mail the first counts.
+    void LoadFromBytes(const QByteArray &AContent);
+    // vx::Error when a password cannot be protected.
+    QByteArray SaveToBytes() const;
 
     // Letter case ignored; -1 when none.
     int IndexOf(const QString &AEmail) const;

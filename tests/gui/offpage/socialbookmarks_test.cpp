@@ -3,6 +3,8 @@
 // as the page script reports them).
 #include "SocialFixture.h"
 
+#include "gui/taskplanner/ModalHelpers.h"
+
 #include "offpage/ztFavorites.h"
 #include "offpage/ztSelectAccount.h"
 #include "offpage/ztSocialAccount.h"
@@ -308,6 +310,33 @@ TEST_F(Favorites, CommandsActOnTheSelectionOnly)
     fav->acDelete->trigger();
     EXPECT_EQ(store->SocialAccounts()->Count(), 1);
     EXPECT_EQ(store->Saves, 0);
+}
+
+// An icon that arrives while the account dialog is open rebuilds the list:
+// the edit still lands on its own account and row.
+TEST_F(Favorites, PropertiesSurviveAListRebuiltDuringTheDialog)
+{
+    addAccount(QStringLiteral("http://a.example/"), QStringLiteral("u1"), QStringLiteral("p"), QStringLiteral("First"));
+    TSocialAccount *second = addAccount(QStringLiteral("http://b.example/"), QStringLiteral("u2"),
+                                        QStringLiteral("p"), QStringLiteral("Second"));
+    makeView();
+    view->acViewAccounts->setChecked(true);
+    TfrmFavorites *fav = view->frmFavorites;
+    fav->lvAccounts->selectionModel()->select(rowOf(fav->AccountsModel(), QStringLiteral("Second")),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    vx::test::onNextModal<TfrmSocialAccount>([fav](TfrmSocialAccount *d) {
+        fav->LoadAccounts(); // what the arriving icon does
+        DialogControls(d)->edtName->setText(QStringLiteral("Renamed"));
+        QTest::mouseClick(DialogControls(d)->btnOK, Qt::LeftButton);
+    });
+    fav->acProperties->trigger();
+    EXPECT_EQ(second->Name, QStringLiteral("Renamed"));
+    const QModelIndex renamed = rowOf(fav->AccountsModel(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(renamed.isValid());
+    EXPECT_EQ(renamed.siblingAtColumn(1).data().toString(), QStringLiteral("u2"));
+    EXPECT_TRUE(rowOf(fav->AccountsModel(), QStringLiteral("First")).isValid());
+    EXPECT_FALSE(rowOf(fav->AccountsModel(), QStringLiteral("Second")).isValid());
+    EXPECT_EQ(store->Saves, 1);
 }
 
 TEST_F(Favorites, RecommendedSitesAreSettingsAndOpenOnAClick)

@@ -148,20 +148,41 @@ QUrl SignInURL(const QString &ABase, const QString &AServiceURL)
     return url;
 }
 
-bool MayFillSignIn(const QUrl &APage, const QString &ABase)
+namespace {
+
+QString httpsOrigin(const QUrl &AURL)
 {
-    const QUrl base(ABase.trimmed());
-    return APage.isValid() && APage.scheme() == QLatin1String("https") && base.scheme() == QLatin1String("https")
-        && !base.host().isEmpty() && APage.host().compare(base.host(), Qt::CaseInsensitive) == 0
-        && APage.port(443) == base.port(443);
+    if (!AURL.isValid() || AURL.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0
+        || AURL.host().isEmpty())
+        return {};
+    // As a page's location.origin reads: host in ASCII and lower case, no default port.
+    QString origin = QStringLiteral("https://") + AURL.host(QUrl::FullyEncoded).toLower();
+    if (AURL.port(443) != 443)
+        origin += QLatin1Char(':') + QString::number(AURL.port());
+    return origin;
 }
 
-QString SignInScript(const QString &AEmail, const QString &APassword)
+} // namespace
+
+QString SignInOrigin(const QString &ABase)
 {
-    // Both values as JSON string literals: nothing they hold runs as script.
-    const QByteArray values = QJsonDocument(QJsonArray{AEmail, APassword}).toJson(QJsonDocument::Compact);
+    return httpsOrigin(QUrl(ABase.trimmed()));
+}
+
+bool MayFillSignIn(const QUrl &APage, const QString &ABase)
+{
+    const QString origin = SignInOrigin(ABase);
+    return !origin.isEmpty() && httpsOrigin(APage) == origin;
+}
+
+QString SignInScript(const QString &AEmail, const QString &APassword, const QString &AOrigin)
+{
+    // The values as JSON string literals: nothing they hold runs as script.
+    const QByteArray values =
+        QJsonDocument(QJsonArray{AEmail, APassword, AOrigin}).toJson(QJsonDocument::Compact);
     return QStringLiteral(
-               "(function(v){var f=null;for(var i=0;i<document.forms.length;i++){"
+               "(function(v){if(location.origin!==v[2])return 'foreign';var f=null;"
+               "for(var i=0;i<document.forms.length;i++){"
                "if((document.forms[i].id||'').toLowerCase().indexOf('loginform')>=0){f=document.forms[i];break;}}"
                "if(!f)return false;"
                "function el(id){for(var j=0;j<f.elements.length;j++){"

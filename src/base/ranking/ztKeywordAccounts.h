@@ -43,12 +43,19 @@ public:
 // setting), returning to AServiceURL; empty when ABase is no https address.
 QUrl SignInURL(const QString &ABase, const QString &AServiceURL);
 
-// Whether the page at APage (after redirects) may receive the password: an
-// https page on the host of the account service's base address.
+// The origin a page must have to receive the password: "https://", the host
+// of the account service's base address and its port when not 443; empty when
+// ABase is no https address.
+QString SignInOrigin(const QString &ABase);
+
+// Whether the page at APage (after redirects) may receive the password: a
+// page of SignInOrigin(ABase).
 bool MayFillSignIn(const QUrl &APage, const QString &ABase);
 
 // The script that fills and submits the sign-in form (the first form whose
 // id contains "loginform", its "Email" and "Passwd" elements; letter case
-// ignored); the values go in as JSON string literals. It returns true when
-// it found the form.
-QString SignInScript(const QString &AEmail, const QString &APassword);
+// ignored); the values go in as JSON string literals. It checks the page's
+// origin itself when it runs, and answers "foreign" (nothing filled) for a
+// page of another origin than AOrigin, true when it found the form, false
+// when not.
+QString SignInScript(const QString &AEmail, const QString &APassword, const QString &AOrigin);

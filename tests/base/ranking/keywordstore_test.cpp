@@ -226,9 +226,13 @@ TEST(KeywordAccounts, SignInOnlyOnTheServicesSecureHost)
     for (const auto &c : cases)
         EXPECT_EQ(MayFillSignIn(QUrl(QString::fromLatin1(c.page)), base), c.ok) << c.page;
     EXPECT_FALSE(MayFillSignIn(QUrl(QStringLiteral("https://accounts.test/")), QString()));
+    EXPECT_EQ(SignInOrigin(QStringLiteral(" https://Accounts.test:443/base ")), QStringLiteral("https://accounts.test"));
+    EXPECT_EQ(SignInOrigin(QStringLiteral("https://accounts.test:8443")), QStringLiteral("https://accounts.test:8443"));
+    EXPECT_TRUE(SignInOrigin(QStringLiteral("http://accounts.test")).isEmpty());
     // The values are JSON literals: a quote cannot end the string.
-    const QString script = SignInScript(QStringLiteral("a@b"), QStringLiteral("x\"');alert(1)//"));
-    EXPECT_TRUE(script.contains(QStringLiteral("[\"a@b\",\"x\\\"');alert(1)//\"]")));
+    const QString script = SignInScript(QStringLiteral("a@b"), QStringLiteral("x\"');alert(1)//"),
+                                        QStringLiteral("https://accounts.test"));
+    EXPECT_TRUE(script.contains(QStringLiteral("[\"a@b\",\"x\\\"');alert(1)//\",\"https://accounts.test\"]")));
 }
 
 TEST(EngineReport, FileNameStaysInTheFolder)

@@ -137,12 +137,12 @@ TEST_F(SocialBrowser, ChangedPasswordOffersTheUpdateBarTheSameOneNothing)
     TSocialAccount *a = addAccount(QStringLiteral("http://site.example/login"), QStringLiteral("Ann"),
                                    QStringLiteral("old"));
     makeView();
-    view->CaptureLogin(QStringLiteral("http://www.site.example/login"), QStringLiteral("t"), QString(),
+    view->CaptureLogin(QStringLiteral("http://site.example/other"), QStringLiteral("t"), QString(),
                        loginInputs(QStringLiteral("ann"), QStringLiteral("old")));
     EXPECT_FALSE(view->pnlUpdate->isVisible());
     EXPECT_FALSE(view->pnlCreate->isVisible());
 
-    view->CaptureLogin(QStringLiteral("http://www.site.example/login"), QStringLiteral("t"), QString(),
+    view->CaptureLogin(QStringLiteral("http://site.example/other"), QStringLiteral("t"), QString(),
                        loginInputs(QStringLiteral("ann"), QStringLiteral("new")));
     ASSERT_TRUE(view->pnlUpdate->isVisible());
     EXPECT_EQ(view->lblUpdate->text(), QStringLiteral("Would you like to update the password for \"Ann\"?"));
@@ -151,6 +151,30 @@ TEST_F(SocialBrowser, ChangedPasswordOffersTheUpdateBarTheSameOneNothing)
     EXPECT_FALSE(view->pnlUpdate->isVisible());
     EXPECT_EQ(a->Password(), QStringLiteral("new"));
     EXPECT_EQ(store->Saves, 1);
+}
+
+// A login on the plain http page or on another port of the host is another
+// origin: it never replaces the password of the https account, it is offered
+// as an account of its own.
+TEST_F(SocialBrowser, ALoginOfAnotherOriginNeverReplacesThePassword)
+{
+    cacheIcon(QStringLiteral("site.example"), Qt::green);
+    TSocialAccount *a = addAccount(QStringLiteral("https://site.example/login"), QStringLiteral("ann"),
+                                   QStringLiteral("secure"));
+    makeView();
+    for (const char *url : {"http://site.example/login", "https://site.example:8443/login",
+                            "https://www.site.example/login"}) {
+        SCOPED_TRACE(url);
+        view->CaptureLogin(QLatin1String(url), QStringLiteral("t"), QString(),
+                           loginInputs(QStringLiteral("ann"), QStringLiteral("typed")));
+        EXPECT_FALSE(view->pnlUpdate->isVisible());
+        EXPECT_EQ(view->PendingUpdate(), nullptr);
+        ASSERT_TRUE(view->pnlCreate->isVisible());
+        EXPECT_EQ(view->PendingAccount()->URL(), QLatin1String(url));
+        QTest::mouseClick(view->btnNotNow, Qt::LeftButton);
+    }
+    EXPECT_EQ(a->Password(), QStringLiteral("secure"));
+    EXPECT_EQ(store->Saves, 0);
 }
 
 TEST_F(SocialBrowser, OneSubmitIsCapturedOnce)

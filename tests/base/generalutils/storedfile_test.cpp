@@ -377,8 +377,9 @@ TEST_F(StoredFile, CopiesReplaceTheTargetOrLeaveItAsItWas)
         }
         disk.release();
         EXPECT_EQ(!error.isEmpty(), c.fails) << error.toStdString();
-        if (c.fails)
+        if (c.fails) {
             EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.room >= 0 ? c.to : c.from))) << error.toStdString();
+        }
         EXPECT_EQ(vx::test::readFile(c.to), c.expected);
     }
     QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);

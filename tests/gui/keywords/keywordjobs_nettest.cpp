@@ -192,8 +192,9 @@ TEST_F(KeywordJobsNet, SignInFillsOnlyTheServicesPageUnseenByItsScripts)
     }
     ASSERT_TRUE(vx::waitUntil([this] { return server.requestCount(QStringLiteral("/signed-in")) > 0; }, 10000));
     for (const HttpRequest &r : server.requests()) {
-        if (r.path == QLatin1String("/signed-in"))
+        if (r.path == QLatin1String("/signed-in")) {
             EXPECT_EQ(r.body, QByteArray("Email=me%40example.com&Passwd=p%22w"));
+        }
     }
     EXPECT_EQ(server.requestCount(QStringLiteral("/signed-in")), 1);
     EXPECT_EQ(server.requestCount(QStringLiteral("/stolen")), 0);

@@ -1,10 +1,10 @@
 #include "core/rprtr.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -102,16 +102,11 @@ void TReporter::Generate()
     if (m_useTemplateFile && !QFileInfo::exists(m_resName))
         return;
 
-    // Written beside the target and renamed at the end: a failure leaves an
-    // earlier report of the same name intact instead of emptying it.
-    QSaveFile out(m_outFileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw vx::Error(QStringLiteral("Cannot create the file \"%1\": %2")
-                            .arg(m_outFileName, out.errorString()));
+    // Through the safe save: a failure (a full disk among them, which a
+    // buffered QSaveFile lets pass as an empty file) leaves an earlier report
+    // of the same name intact and is raised with its cause.
     const QByteArray result = Fill(readTemplate());
-    if (out.write(result) != result.size() || !out.commit())
-        throw vx::Error(QStringLiteral("Cannot write the file \"%1\": %2")
-                            .arg(m_outFileName, out.errorString()));
+    vx::saveFileSafely(m_outFileName, [&result](QIODevice &AOut) { AOut.write(result); });
 }
 
 void TReporter::GenerateToList(QStringList *list)

@@ -642,7 +642,7 @@ void TBaseComponentStorage::LoadFromFile()
 
 void TBaseComponentStorage::SaveToFile(const QString &fileName)
 {
-    vx::saveFileSafely(fileName, [this](QIODevice &device) { SaveToStream(device); });
+    vx::saveFileSafely(fileName, [this](QIODevice &device) { SaveToStream(device); }, SaveAccess);
     Modified = false;
 }
 

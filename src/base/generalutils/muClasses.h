@@ -37,6 +37,7 @@
 #include <QStringList>
 
 #include "generalutils/ComponentStream.h"
+#include "platform/SafeSave.h"
 
 #include <functional>
 #include <initializer_list>
@@ -325,4 +326,8 @@ public:
     virtual void SaveToFile();
     virtual void ExportToXML(const QString &fileName) const;
     virtual void ImportFromXML(const QString &fileName);
+
+protected:
+    // Who may read the file SaveToFile writes; stores of secrets set OwnerOnly.
+    vx::FileAccess SaveAccess = vx::FileAccess::Default;
 };

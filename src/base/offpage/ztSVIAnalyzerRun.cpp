@@ -64,13 +64,20 @@ QString SVIServicePage(const QString &ASetting, const QString &APath)
 
 TSVIAnalyzerRun::TSVIAnalyzerRun(TSVIBrowsers *ABrowsers) : FBrowsers(ABrowsers)
 {
-    LinksCount = [](const QString &url, qint64 &count) { return QueryLinksCount(url, count); };
-    DomainAuthority = [](const QString &url, double &authority) { return QueryDomainAuthority(url, authority); };
-    Service.Cancel = [this] {
-        if (WaitStep)
-            WaitStep();
-        return false;
+    LinksCount = [this](const QString &url, qint64 &count) {
+        return QueryLinksCount(url, count, [this] { return waitStep(); });
     };
+    DomainAuthority = [this](const QString &url, double &authority) {
+        return QueryDomainAuthority(url, authority, [this] { return waitStep(); });
+    };
+    Service.Cancel = [this] { return waitStep(); };
+}
+
+bool TSVIAnalyzerRun::waitStep() const
+{
+    if (WaitStep)
+        WaitStep();
+    return false;
 }
 
 QString TSVIAnalyzerRun::text(const char *key, const char *english) const
@@ -384,11 +391,7 @@ void TSVIAnalyzerRun::measure()
 
     runStep(15, "IDS_46", "Detecting Sitemap files", QStringLiteral("SiteMapExists"), 5, [&](TsviValueItemX *item) {
         vx::HttpOptions options = vx::httpDefaults();
-        options.cancel = [this] {
-            if (WaitStep)
-                WaitStep();
-            return false;
-        };
+        options.cancel = [this] { return waitStep(); };
         THttpDownload robots;
         const QByteArray data =
             DownloadURL(root + QStringLiteral("robots.txt"), robots, options) ? robots.Data : QByteArray();

@@ -63,7 +63,8 @@ public:
     std::function<void(int APos, int AMax, const QString &AStatus)> Progress;
     // Status and result texts by key (the analyzer window's table).
     TSVIText Texts;
-    // The link-metrics look-ups; false when the service gave no answer.
+    // The link-metrics look-ups; false when the service gave no answer. They
+    // wait through WaitStep, so a cancel ends them too.
     std::function<bool(const QString &AURL, qint64 &ACount)> LinksCount;
     std::function<bool(const QString &AURL, double &AAuthority)> DomainAuthority;
 
@@ -80,6 +81,9 @@ public:
 
 private:
     QString text(const char *key, const char *english) const;
+    // The cancel check of a request: one WaitStep (which raises once the run
+    // is cancelled); never true itself.
+    bool waitStep() const;
     bool runStep(int AStep, const char *AKey, const char *AStatus, const QString &AItem, int AMax,
                  const std::function<void(TsviValueItemX *)> &ABody);
     void measure();

@@ -322,6 +322,8 @@ TSocialWebSiteStorage::TSocialWebSiteStorage(QObject *parent)
 {
     m_ignored->SetSorted(true);
     m_webSites->SetSorted(true);
+    // Logins and passwords, even protected, are nobody else's business.
+    SaveAccess = vx::FileAccess::OwnerOnly;
 }
 
 TStrings *TSocialWebSiteStorage::WebSites() const
@@ -382,7 +384,7 @@ TSocialAccount *FindAccount(const TSocialWebSiteStorage *store, const QString &u
     const TSocialAccounts *accounts = store->SocialAccounts();
     for (int i = 0; i < accounts->Count(); ++i) {
         TSocialAccount *a = accounts->Items(i);
-        if (SameSite(url, a->URL())
+        if (SameOrigin(url, a->URL())
             && (userName.isEmpty() || a->UserName.compare(userName, Qt::CaseInsensitive) == 0))
             return a;
     }

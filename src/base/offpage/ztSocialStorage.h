@@ -193,8 +193,9 @@ bool SameSite(const QString &url1, const QString &url2);
 // by scheme); false when either is no http(s) address.
 bool SameOrigin(const QString &url1, const QString &url2);
 
-// The first account on the address's site whose UserName equals userName
-// ignoring case; with an empty userName the first account on the site.
+// The first account of the address's origin (SameOrigin, as the form filling
+// matches) whose UserName equals userName ignoring case; with an empty
+// userName the first account of the origin.
 TSocialAccount *FindAccount(const TSocialWebSiteStorage *store, const QString &url, const QString &userName);
 // The accounts on the address's site, in store order; none for an ignored site.
 TSocialAccountsArray AccountsOfSite(const TSocialWebSiteStorage *store, const QString &url);

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,23 +98,81 @@ QByteArray tempStem(const QString &fileName)
     return QFile::encodeName(stem);
 }
 
-// Creates the temporary file (O_EXCL, like mkstemp) with the given mode.
-int createTemp(const QString &folder, const QString &fileName, mode_t mode, QString &tempName)
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomLetters = 6;
+constexpr char kTempSuffix[] = ".temp";
+
+// Whether name is one of the temporary names createTemp makes for stem:
+// "<stem>.", six of kLetters, ".temp".
+bool isTempNameOf(const QByteArray &name, const QByteArray &stem)
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray base = QFile::encodeName(folder) + '/' + tempStem(fileName) + '.';
+    const qsizetype suffix = qsizetype(sizeof kTempSuffix) - 1;
+    if (name.size() != stem.size() + 1 + kRandomLetters + suffix || !name.startsWith(stem)
+        || name.at(stem.size()) != '.' || !name.endsWith(kTempSuffix))
+        return false;
+    for (int i = 0; i < kRandomLetters; ++i) {
+        const char c = name.at(stem.size() + 1 + i);
+        if (!std::strchr(kLetters, c) || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of stem that saves killed on the way left in
+// the folder. A save under way holds a lock on its file: that one stays.
+void removeLeftovers(const QString &folder, const QByteArray &stem)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTempNameOf(QByteArray(entry->d_name), stem))
+            continue;
+        // Regular files only: nothing else is opened, links are not followed.
+        struct stat named{};
+        if (::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::openat(dfd, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened{};
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates the temporary file (O_EXCL, like mkstemp) with the given mode and
+// locks it for as long as the save runs.
+int createTemp(const QString &folder, const QByteArray &stem, mode_t mode, QString &tempName)
+{
+    const QByteArray base = QFile::encodeName(folder) + '/' + stem + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray path = base;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kRandomLetters; ++i)
             path += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)];
-        path += ".temp";
+        path += kTempSuffix;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        if (fd < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
+        }
+        // Another save's clean-up may have taken the file before the lock:
+        // then the name no longer leads to it, and another name is tried.
+        struct stat opened{}, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+            && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino) {
             tempName = QFile::decodeName(path);
             return fd;
         }
-        if (errno != EEXIST)
-            break;
+        ::close(fd);
     }
     return -1;
 }
@@ -128,7 +188,7 @@ void syncFolder(const QString &folder)
 
 } // namespace
 
-void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write)
+void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write, FileAccess access)
 {
     const QByteArray targetPath = QFile::encodeName(target);
     struct stat st{};
@@ -138,12 +198,17 @@ void saveFileSafely(const QString &target, const std::function<void(QIODevice &)
         throw Error(QStringLiteral("Cannot write file \"%1\": the file is read-only.").arg(native(target)));
     // The new file keeps the old one's permissions (a private file stays
     // private) from its first byte on; a new one gets the usual ones.
-    const mode_t mode = targetExists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0666;
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    const mode_t mode = ownerOnly                               ? mode_t(0600)
+                        : targetExists && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
+                                                              : mode_t(0666);
 
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
+    const QByteArray stem = tempStem(info.fileName());
+    removeLeftovers(folder, stem);
     QString tempName;
-    const int fd = createTemp(folder, info.fileName(), mode & 0666, tempName);
+    const int fd = createTemp(folder, stem, mode & 0666, tempName);
     if (fd < 0)
         throw Error(QStringLiteral("Cannot create a file in \"%1\" to save \"%2\": %3")
                         .arg(native(folder), native(target), systemText(errno)));
@@ -154,7 +219,7 @@ void saveFileSafely(const QString &target, const std::function<void(QIODevice &)
         return Error(QStringLiteral("Cannot write file \"%1\": %2").arg(native(target), systemText(err)));
     };
     // The umask may have taken bits the target has.
-    if (targetExists && ::fchmod(fd, mode) != 0)
+    if ((targetExists || ownerOnly) && ::fchmod(fd, mode) != 0)
         throw fail(errno);
 
     CheckedFile out(fd);
@@ -169,18 +234,46 @@ void saveFileSafely(const QString &target, const std::function<void(QIODevice &)
         throw fail(out.error());
     if (::fsync(fd) != 0)
         throw fail(errno);
+    // The lock lives as long as one descriptor of the file is open: this one
+    // keeps it from the close to the rename.
+    const int hold = ::dup(fd);
+    const auto release = [hold] {
+        if (hold >= 0)
+            ::close(hold);
+    };
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tempPath.constData());
+        release();
         throw Error(QStringLiteral("Cannot write file \"%1\": %2").arg(native(target), systemText(err)));
     }
     // rename(2) replaces the target atomically: there is no moment without it.
     if (std::rename(tempPath.constData(), targetPath.constData()) != 0) {
         const int err = errno;
+        release();
         throw Error(QStringLiteral("Cannot replace \"%1\": %2. The new content is in \"%3\".")
                         .arg(native(target), systemText(err), native(tempName)));
     }
+    release();
     syncFolder(folder);
+}
+
+void copyFileSafely(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read file \"%1\": %2").arg(native(source), in.errorString()));
+    saveFileSafely(target, [&in, &source](QIODevice &out) {
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0)
+                throw Error(QStringLiteral("Cannot read file \"%1\": %2").arg(native(source), in.errorString()));
+            // A failed write ends the copy; the save reports its cause.
+            if (n == 0 || out.write(buffer.constData(), n) != n)
+                return;
+        }
+    });
 }
 
 } // namespace vx

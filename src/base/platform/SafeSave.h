@@ -21,6 +21,18 @@ namespace vx {
 // bit is refused before anything is written. When write raises or the data
 // cannot be written the temporary file is removed; when the rename fails it
 // stays with the new content and the error names it.
-void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write);
+// Temporary files of this pattern for this target that a save killed on the
+// way left behind are removed first; one that a save under way still holds
+// (it keeps a lock on it) is left alone.
+// FileAccess::OwnerOnly writes the file for its owner alone (mode 0600),
+// whatever the old file's mode: for files that hold secrets.
+enum class FileAccess { Default, OwnerOnly };
+void saveFileSafely(const QString &target, const std::function<void(QIODevice &)> &write,
+                    FileAccess access = FileAccess::Default);
+
+// Copies source over target through saveFileSafely: a failure raises
+// vx::Error naming its cause and leaves the old target as it was. Copying a
+// file over itself leaves it unchanged.
+void copyFileSafely(const QString &source, const QString &target);
 
 } // namespace vx

@@ -1,9 +1,12 @@
 #pragma once
-// The accounts of the keyword web services ("google.bin" in the data folder:
-// one line per account, the e-mail address, "=" and the password protected
-// with the per-user secret store) and the safe sign-in to the account service.
+// The accounts of the keyword web services ("google.bin" in the data folder,
+// readable by its owner alone: one line per account, the e-mail address with
+// "%", "=" and line breaks written as "%25", "%3D", "%0D" and "%0A", then "="
+// and the password protected with the per-user secret store) and the safe
+// sign-in to the account service.
 #include "platform/Secrets.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -24,6 +27,11 @@ public:
     void LoadFromFile(const QString &AFileName);
     // vx::Error (the file untouched) when it cannot be written.
     void SaveToFile(const QString &AFileName) const;
+    // The file's content: lines without an e-mail are skipped, and of two
+    // accounts with one e-mail the first counts.
+    void LoadFromBytes(const QByteArray &AContent);
+    // vx::Error when a password cannot be protected.
+    QByteArray SaveToBytes() const;
 
     // Letter case ignored; -1 when none.
     int IndexOf(const QString &AEmail) const;
@@ -35,12 +43,19 @@ public:
 // setting), returning to AServiceURL; empty when ABase is no https address.
 QUrl SignInURL(const QString &ABase, const QString &AServiceURL);
 
-// Whether the page at APage (after redirects) may receive the password: an
-// https page on the host of the account service's base address.
+// The origin a page must have to receive the password: "https://", the host
+// of the account service's base address and its port when not 443; empty when
+// ABase is no https address.
+QString SignInOrigin(const QString &ABase);
+
+// Whether the page at APage (after redirects) may receive the password: a
+// page of SignInOrigin(ABase).
 bool MayFillSignIn(const QUrl &APage, const QString &ABase);
 
 // The script that fills and submits the sign-in form (the first form whose
 // id contains "loginform", its "Email" and "Passwd" elements; letter case
-// ignored); the values go in as JSON string literals. It returns true when
-// it found the form.
-QString SignInScript(const QString &AEmail, const QString &APassword);
+// ignored); the values go in as JSON string literals. It checks the page's
+// origin itself when it runs, and answers "foreign" (nothing filled) for a
+// page of another origin than AOrigin, true when it found the form, false
+// when not.
+QString SignInScript(const QString &AEmail, const QString &APassword, const QString &AOrigin);

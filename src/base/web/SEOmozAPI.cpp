@@ -231,7 +231,9 @@ bool TSEOmoz::Fetch(const QString &url)
             QStringLiteral("The link-metrics service must be reached over https");
         return false;
     }
-    if (!DownloadURLAuth(url, Response, LastResponseCode, LastResponseText, AccessID, SecretKey))
+    vx::HttpOptions options = vx::httpDefaults();
+    options.cancel = Cancel;
+    if (!DownloadURLAuth(url, Response, LastResponseCode, LastResponseText, AccessID, SecretKey, options))
         return false;
     // The API answers errors (403 for a refused key, 5xx) with a JSON body of
     // their own; reading that as metrics would report zeros as results.
@@ -323,15 +325,20 @@ bool TSEOmozLinks::Execute()
 
 namespace {
 
-// The first record of a metrics query of URL with cols, or nullptr.
-std::unique_ptr<TSEOmozURLMetrics> queryMetrics(const QString &URL, const TURLMetrics &cols)
+// The first record of a metrics query of URL with cols, or nullptr; a cancel
+// that raises vx::SilentAbort passes it on.
+std::unique_ptr<TSEOmozURLMetrics> queryMetrics(const QString &URL, const TURLMetrics &cols,
+                                                const std::function<bool()> &cancel = {})
 {
     auto q = std::make_unique<TSEOmozURLMetrics>();
     q->SetTargetURL(URL);
     q->Cols = cols;
+    q->Cancel = cancel;
     try {
         if (q->Execute() && q->XMLUrlItems()->Count() > 0)
             return q;
+    } catch (const vx::SilentAbort &) {
+        throw;
     } catch (const std::exception &) {
     }
     return nullptr;
@@ -373,17 +380,17 @@ qint64 QueryLinksCount(const QString &URL)
     return count;
 }
 
-bool QueryLinksCount(const QString &URL, qint64 &Count)
+bool QueryLinksCount(const QString &URL, qint64 &Count, const std::function<bool()> &ACancel)
 {
-    const auto q = queryMetrics(URL, {umLinks});
+    const auto q = queryMetrics(URL, {umLinks}, ACancel);
     if (q)
         Count = q->XMLUrlItems()->Items(0)->Links;
     return bool(q);
 }
 
-bool QueryDomainAuthority(const QString &URL, double &Authority)
+bool QueryDomainAuthority(const QString &URL, double &Authority, const std::function<bool()> &ACancel)
 {
-    const auto q = queryMetrics(URL, {umDomainAuthority});
+    const auto q = queryMetrics(URL, {umDomainAuthority}, ACancel);
     if (q)
         Authority = q->XMLUrlItems()->Items(0)->DomainAuthority;
     return bool(q);

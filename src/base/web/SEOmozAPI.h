@@ -117,6 +117,9 @@ public:
     QString AccessID;
     QString SecretKey;
     TSEOmozProgressEvent OnSEOmozProgressEvent;
+    // Polled while a request waits for its answer: true ends the request
+    // (the query fails); vx::SilentAbort is passed on.
+    std::function<bool()> Cancel;
     int Limit = 100;
     int Offset = 0;
     int LastResponseCode = 0;
@@ -200,6 +203,7 @@ bool QueryURLMetricCounts(const QString &URL, double &PageAuthority, double &moz
                           double &DomainAuthority, double &mozTrust);
 qint64 QueryLinksCount(const QString &URL);
 // The same look-ups telling a failure from a zero: false on any failure
-// (no address, refused, no record), the value untouched then.
-bool QueryLinksCount(const QString &URL, qint64 &Count);
-bool QueryDomainAuthority(const QString &URL, double &Authority);
+// (no address, refused, no record), the value untouched then. ACancel is
+// polled while the request waits (see TSEOmoz::Cancel).
+bool QueryLinksCount(const QString &URL, qint64 &Count, const std::function<bool()> &ACancel = {});
+bool QueryDomainAuthority(const QString &URL, double &Authority, const std::function<bool()> &ACancel = {});

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -302,18 +303,30 @@ void TfrmFavorites::DeleteSelected()
 
 void TfrmFavorites::PropertiesOfSelected()
 {
-    const QModelIndexList rows = lvAccounts->selectionModel()->selectedRows(0);
-    for (const QModelIndex &row : rows) {
-        TSocialAccount *account = accountOf(row);
-        if (!account)
-            continue;
-        if (EditSocialAccount(account, this)) {
-            UpdateListItem(m_accounts->itemFromIndex(row));
-            saveStore();
-            emit AccountsChanged();
-        }
-        return; // the first selected row
+    const QList<TSocialAccount *> selected = SelectedAccounts();
+    if (selected.isEmpty())
+        return;
+    // The list may be rebuilt while the dialog is open (an icon arriving
+    // does it): no row is kept across it, the account's row is found after.
+    const QPointer<TSocialAccount> account = selected.first();
+    if (!EditSocialAccount(account, this) || !account)
+        return;
+    if (QStandardItem *row = rowOf(account))
+        UpdateListItem(row);
+    saveStore();
+    emit AccountsChanged();
+}
+
+QStandardItem *TfrmFavorites::rowOf(const TSocialAccount *AAccount) const
+{
+    const QVariant wanted = QVariant::fromValue<quintptr>(quintptr(AAccount));
+    for (int g = 0; g < m_accounts->rowCount(); ++g) {
+        QStandardItem *group = m_accounts->item(g);
+        for (int r = 0; r < group->rowCount(); ++r)
+            if (group->child(r)->data(AccountRole) == wanted)
+                return group->child(r);
     }
+    return nullptr;
 }
 
 void TfrmFavorites::SetHistory(const QList<THistoryEntry> &AHistory)

@@ -76,6 +76,8 @@ private:
     void updateActions();
     QStandardItem *groupOf(const QString &ASite);
     TSocialAccount *accountOf(const QModelIndex &AIndex) const;
+    // The account's row; null when the list has none.
+    QStandardItem *rowOf(const TSocialAccount *AAccount) const;
     bool saveStore();
 
     std::unique_ptr<TFormLang> m_lang;

@@ -14,6 +14,7 @@
 #include "offpage/ztSVIAnalyzer.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/Settings.h"
 #include "platform/TempFiles.h"
 #include "web/ThisAndThat.h"
@@ -637,14 +638,18 @@ void TfrmRating::acCompareExecute()
     }
     showReport(wbCompare, CompareReportFile());
     m_shown[1] = CompareReportFile();
+    QStringList failures;
     for (TsviProject *doc : FCompareArray) {
         if (doc->Failed)
             continue;
         try {
             doc->SaveToFile(SVIFileName(FSVIFolder, doc->URL));
-        } catch (const vx::Error &) {
+        } catch (const vx::Error &e) {
+            failures << e.message();
         }
     }
+    if (!failures.isEmpty())
+        warn(failures.join(QLatin1Char('\n')));
 }
 
 // ---- showing -------------------------------------------------------------------------------
@@ -758,19 +763,22 @@ void TfrmRating::exportHTML()
     const QDir target = QFileInfo(name).absoluteDir();
     QStringList files = SVIGroupImages();
     files << QStringLiteral("bg4.png") << QStringLiteral("svi_index.jpg");
-    bool ok = true;
-    for (const QString &f : files) {
-        const QString from = QDir(FSVIFolder).filePath(f);
-        const QString to = target.filePath(f);
+    QList<QPair<QString, QString>> copies;
+    for (const QString &f : files)
+        copies.append({QDir(FSVIFolder).filePath(f), target.filePath(f)});
+    copies.append({shown, name});
+    // Each through the safe save: a file it would replace stays whole when
+    // its copy fails, and every failure is told.
+    QStringList failures;
+    for (const auto &[from, to] : copies) {
         if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
             continue;
-        QFile::remove(to);
-        ok = QFile::copy(from, to) && ok;
+        try {
+            vx::copyFileSafely(from, to);
+        } catch (const vx::Error &e) {
+            failures << e.message();
+        }
     }
-    if (QFileInfo(shown).absoluteFilePath() != QFileInfo(name).absoluteFilePath()) {
-        QFile::remove(name);
-        ok = QFile::copy(shown, name) && ok;
-    }
-    if (!ok)
-        warn(QStringLiteral("Cannot write \"%1\".").arg(QDir::toNativeSeparators(name)));
+    if (!failures.isEmpty())
+        warn(failures.join(QLatin1Char('\n')));
 }

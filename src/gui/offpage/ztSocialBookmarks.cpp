@@ -139,8 +139,19 @@ const char *const kLoginScript = R"JS(
             el.dispatchEvent(new Event('change', {bubbles: true}));
           });
         };
-        if (onClick) form.addEventListener('click', apply, {once: true});
-        else apply();
+        if (!onClick) {
+          apply();
+          return;
+        }
+        // Only the user's own click: one that a script of the page makes
+        // (element.click(), dispatchEvent) is not trusted, and this world's
+        // view of the event cannot be forged from the page's.
+        var onUserClick = function (ev) {
+          if (!ev.isTrusted) return;
+          form.removeEventListener('click', onUserClick, true);
+          apply();
+        };
+        form.addEventListener('click', onUserClick, true);
       });
     });
     attach(window);

@@ -2,10 +2,10 @@
 // The social bookmarks browser: a web view of its own profile in which the
 // user visits bookmarking sites. A script on every frame reports the submit
 // of a form with a password field; the view offers to keep the login as an
-// account (or to update a changed password), and fills the login forms of a
-// site it keeps an account for: of the same origin only, asking which
-// account when there are several, and only on a click when several forms
-// could take it.
+// account (or to update the changed password of an account of the same
+// origin), and fills the login forms of a site it keeps an account for: of
+// the same origin only, asking which account when there are several, and
+// only on the user's own click when several forms could take it.
 #include "core/ztBaseForm.h"
 #include "offpage/ztFavorites.h"
 #include "offpage/ztSocialLogin.h"

@@ -786,12 +786,23 @@ void TfrmAnalyzer2::SaveCrawlState()
     if (!CurrentProject || m_running || m_singlePage || !SameAnalyzerURL(m_manager->BaseURL(), CurrentProject->URL))
         return;
     const QString folder = GetDataFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty())
         return;
+    // The last saved crawl stays when this one cannot be written (the safe
+    // save sees to that); the user is told, and the next save tries again.
+    const auto tell = [this](const QString &AReason) {
+        ShowViewWarning(this, text("IDS_CrawlNotSaved", "The crawl of the site could not be kept for the next "
+                                                        "session.")
+                                  + QLatin1Char('\n') + AReason);
+    };
+    if (!QDir().mkpath(folder)) {
+        tell(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
     try {
         m_manager->SaveToFile(folder + kCrawlFile);
-    } catch (const vx::Error &) {
-        // The last saved crawl stays; the next completed crawl tries again.
+    } catch (const vx::Error &e) {
+        tell(e.message());
     }
 }
 

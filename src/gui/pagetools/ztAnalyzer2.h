@@ -94,7 +94,8 @@ public:
 
     // The project's analysis folder (with a trailing '/'); empty without a project.
     QString GetDataFolder() const;
-    // Saves the crawl into "analysis.dat" when it is the project's own site.
+    // Saves the crawl into "analysis.dat" when it is the project's own site; a
+    // failed write is told (the file saved before stays).
     void SaveCrawlState();
     TSiteCheckManager *SiteCheckManager() const { return m_manager; }
     TAnalyzerSiteModel *SiteModel() const { return m_model; }

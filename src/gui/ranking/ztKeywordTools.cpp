@@ -28,10 +28,17 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
 const QString kKeywordToolsSection = QStringLiteral("Keywords/Tools");
+// The sign-in's script world: apart from the page's own scripts, which can
+// neither watch the values go in nor change what the fill finds.
+constexpr quint32 kSignInWorld = QWebEngineScript::UserWorld;
 // What a base keyword should not hold (the suggestion service reads it as
 // part of a query).
 const QString kBadKeywordChars = QStringLiteral(";&?><|\\!~`@%^*()_=+{}");
@@ -522,26 +529,46 @@ bool TfrmKeywordTools::acSignInExecute()
             throw vx::Error(QStringLiteral("Timeout"));
         if (!ok)
             throw vx::Error(text("IDS_SignInNotLoaded", "The sign-in page could not be loaded."));
-        // The password goes only to the account service's own page.
+        // The password goes only to the account service's own page: checked
+        // here and again by the fill itself, as the page may have moved on.
+        const auto foreign = [this] {
+            return vx::Error(text("IDS_ForeignSignIn", "The sign-in page is not on the account service's secure "
+                                                       "address. The password was not sent."));
+        };
         if (!MayFillSignIn(m_browser->url(), g_KeywordAccountURL))
-            throw vx::Error(text("IDS_ForeignSignIn",
-                                 "The sign-in page is not on the account service's secure address. "
-                                 "The password was not sent."));
-        const QString password = FAccounts.Items[account].Password.plain();
-        bool answered = false, found = false;
-        m_browser->page()->runJavaScript(SignInScript(FAccounts.Items[account].Email, password),
-                                         [&](const QVariant &AResult) {
-                                             answered = true;
-                                             found = AResult.toBool();
-                                         });
-        vx::waitUntil([&] { return answered; }, qMax(1, g_Timeout) * 1000);
-        if (!found)
+            throw foreign();
+        switch (FillSignIn(m_browser->page(), FAccounts.Items[account].Email, FAccounts.Items[account].Password.plain(),
+                           SignInOrigin(g_KeywordAccountURL), qMax(1, g_Timeout) * 1000)) {
+        case TSignInFill::Foreign:
+            throw foreign();
+        case TSignInFill::NoForm:
             throw vx::Error(text("IDS_NoSignInForm", "The sign-in form was not found on the page."));
+        case TSignInFill::Filled:
+            break;
+        }
         return true;
     } catch (const vx::Error &e) {
         KeywordWarning(this, e.message());
         return false;
     }
+}
+
+TfrmKeywordTools::TSignInFill TfrmKeywordTools::FillSignIn(QWebEnginePage *APage, const QString &AEmail,
+                                                           const QString &APassword, const QString &AOrigin,
+                                                           int ATimeoutMs)
+{
+    if (!APage || AOrigin.isEmpty())
+        return TSignInFill::Foreign;
+    // Shared with the callback, which may come after this returns.
+    auto answer = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
+    APage->runJavaScript(SignInScript(AEmail, APassword, AOrigin), kSignInWorld, [answer](const QVariant &AResult) {
+        answer->first = true;
+        answer->second = AResult;
+    });
+    vx::waitUntil([answer] { return answer->first; }, ATimeoutMs);
+    if (answer->second.toString() == QLatin1String("foreign"))
+        return TSignInFill::Foreign;
+    return answer->second.toBool() ? TSignInFill::Filled : TSignInFill::NoForm;
 }
 
 void TfrmKeywordTools::acExtractKeywordsExecute()

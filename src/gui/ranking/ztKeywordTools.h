@@ -16,6 +16,7 @@ namespace Ui {
 class frmKeywordTools;
 }
 class QStandardItemModel;
+class QWebEnginePage;
 class TFormLang;
 class TWebBrowser2;
 
@@ -64,6 +65,14 @@ public:
     void acAddURLExecute();
     // Signs in; false with the reason shown.
     bool acSignInExecute();
+    // How filling the sign-in form ended.
+    enum class TSignInFill { Filled, NoForm, Foreign };
+    // Fills and submits the sign-in form of the page shown, in a script world
+    // of its own (the page's own scripts see neither the values nor the
+    // fill), and only when the page is of AOrigin at that moment. NoForm also
+    // when the page does not answer within ATimeoutMs.
+    static TSignInFill FillSignIn(QWebEnginePage *APage, const QString &AEmail, const QString &APassword,
+                                  const QString &AOrigin, int ATimeoutMs);
     void acExtractKeywordsExecute();
     void acNewAccountExecute();
     void acEditAccountExecute();

@@ -28,10 +28,28 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace {
 
 const char *const kTextFilter = "Text Files (*.txt)";
 const char *const kTextAllFilter = "Text Files (*.txt);;All Files (*)";
+
+bool sameRecord(const TZTRobotsRecord &A, const TZTRobotsRecord &B)
+{
+    return A.ItemType == B.ItemType && A.Name == B.Name && A.Comments == B.Comments;
+}
+
+bool sameElement(const TZTRobotsElement &A, const TZTRobotsElement &B)
+{
+    if (A.ElementType != B.ElementType || A.Name != B.Name || A.Value != B.Value || A.Comment != B.Comment
+        || A.Records.Count() != B.Records.Count())
+        return false;
+    for (int i = 0; i < A.Records.Count(); ++i)
+        if (!sameRecord(*A.Records.Items(i), *B.Records.Items(i)))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -184,8 +202,10 @@ void TRobotsEditorFrame::buildWidgets()
         menu->popup(memSource->mapToGlobal(APos));
     });
     connect(memSource, &QsciScintilla::textChanged, this, [this] {
-        if (!FLoading)
+        if (!FLoading) {
+            FTextChanged = true;
             SetModified(true);
+        }
         UpdateActions();
     });
     splRobots->addWidget(vstRobots);
@@ -234,16 +254,37 @@ void TRobotsEditorFrame::TreeToText(bool AForce)
     if (!FTreeChanged && !AForce)
         return;
     FTreeChanged = false;
+    FTextChanged = false;
     setSourceText(JoinRobotsLines(FDocument.Generate(), FLineBreak), !AForce);
     UpdateActions();
     emit Synchronised();
 }
 
-void TRobotsEditorFrame::TextToTree()
+void TRobotsEditorFrame::TextToTree(bool AForce)
 {
-    FDocument.Parse(SourceLines());
+    // Reading the text again frees every element: nothing is read anew while
+    // the text is as the tree has it (a dialog may be editing an element).
+    if (!FTextChanged && !AForce)
+        return;
+    FTextChanged = false;
     FTreeChanged = false;
-    rebuildTree();
+    const QModelIndex current = vstRobots->currentIndex();
+    const TZTRobotsElement *selected = m_model->ElementOf(current);
+    TZTRobotsElement before;
+    if (selected)
+        selected->AssignTo(before);
+    const int row = selected ? FDocument.IndexOf(selected) : -1;
+    const int recordRow = TRobotsTreeModel::IsElementNode(current) ? -1 : current.row();
+    FDocument.Parse(SourceLines());
+    // The element nearest its old place that reads as it did, if any.
+    const TZTRobotsElement *same = nullptr;
+    for (int i = 0; selected && i < FDocument.Count(); ++i)
+        if (sameElement(*FDocument.Items(i), before)
+            && (!same || std::abs(i - row) < std::abs(FDocument.IndexOf(same) - row)))
+            same = FDocument.Items(i);
+    rebuildTree(same);
+    if (same && recordRow >= 0)
+        vstRobots->setCurrentIndex(m_model->index(recordRow, 0, m_model->IndexOf(same)));
 }
 
 void TRobotsEditorFrame::rebuildTree(const TZTRobotsElement *ASelect)
@@ -327,6 +368,7 @@ void TRobotsEditorFrame::Clear()
     FLocalFile.clear();
     FLineBreak = QStringLiteral("\n");
     FTreeChanged = false;
+    FTextChanged = false;
     SetModified(false);
     emit Synchronised();
 }
@@ -348,7 +390,7 @@ void TRobotsEditorFrame::InitializeFile(const QString &AFileName)
         RobotsWarning(this, e.message());
     }
     memSource->setReadOnly(m_remoteWindow && CurrentProject && CurrentProject->NoAccess);
-    TextToTree();
+    TextToTree(true);
 }
 
 bool TRobotsEditorFrame::CanCloseFile()
@@ -496,7 +538,7 @@ void TRobotsEditorFrame::ImportFromFile()
         RobotsWarning(window(), tr_("IDS_1", "Error opening the file.") + QLatin1Char('\n') + e.message());
         return;
     }
-    TextToTree();
+    TextToTree(true);
     SetModified(true);
 }
 
@@ -530,6 +572,9 @@ void TRobotsEditorFrame::NewElement()
 
 void TRobotsEditorFrame::EditElement()
 {
+    // Text typed since the tree was read goes into the tree first: the
+    // dialog taking the focus then changes nothing under the element it edits.
+    syncFromFocus();
     TZTRobotsElement *element = m_model->ElementOf(vstRobots->currentIndex());
     if (!element || !EditRobotsElement(element, false, window()))
         return;
@@ -541,11 +586,13 @@ void TRobotsEditorFrame::EditElement()
 
 void TRobotsEditorFrame::DeleteElement()
 {
-    const QModelIndex current = vstRobots->currentIndex();
-    if (!TRobotsTreeModel::IsElementNode(current)
+    // As for Edit: the question is asked about the tree as the text has it.
+    syncFromFocus();
+    TZTRobotsElement *element = m_model->ElementOf(vstRobots->currentIndex());
+    if (!element || !TRobotsTreeModel::IsElementNode(vstRobots->currentIndex())
         || !RobotsConfirm(window(), tr_("IDS_0", "Are you sure you want to delete the selected item(s)?")))
         return;
-    m_model->RemoveElement(m_model->ElementOf(current));
+    m_model->RemoveElement(element);
     FTreeChanged = true;
     SetModified(true);
     TreeToText();

@@ -51,9 +51,11 @@ public:
     void ImportFromFile();
     void ExportToFile();
 
-    // Tree to text (only when the tree changed, or AForce) and text to tree.
+    // Tree to text and text to tree, each only when its side changed since
+    // the two were last in step, or AForce. A new reading of the text keeps
+    // the selection on the element it was on, where the text still has it.
     void TreeToText(bool AForce = false);
-    void TextToTree();
+    void TextToTree(bool AForce = false);
 
     const TZTRobotsFile &Document() const { return FDocument; }
     TRobotsTreeModel *TreeModel() const { return m_model; }
@@ -109,4 +111,6 @@ private:
     bool FUpdated = false;
     // The tree was edited since the text was last made from it or parsed.
     bool FTreeChanged = false;
+    // The source was edited since the tree was last read from it or made it.
+    bool FTextChanged = false;
 };

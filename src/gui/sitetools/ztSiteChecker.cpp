@@ -14,6 +14,7 @@
 #include "core/ztUtilsText.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/Settings.h"
 #include "sitetools/ztSiteFileAccess.h"
 #include "web/ThisAndThat.h"
@@ -638,17 +639,26 @@ void TfrmSiteChecker::fillOpenWith()
 
 namespace {
 
-// Copies the compressed file of a page; false (and a warning) when there is none.
-bool saveCompressed(QWidget *owner, const TXMLUrlItem *item, const QString &fileName)
+enum class TSaveResult { Saved, NoSource, Failed };
+
+// Copies the compressed file of a page through the safe save: a file it
+// replaces stays as it was when the copy fails (a full disk), and the user
+// is told either way that nothing was saved.
+TSaveResult saveCompressed(QWidget *owner, const TXMLUrlItem *item, const QString &fileName)
 {
     if (item->CompressedFileName.isEmpty() || !QFileInfo::exists(item->CompressedFileName)) {
         ShowViewWarning(owner, vx::formatMessage(SiteCheckerText(QStringLiteral("IDS_94"),
                                                                  QStringLiteral("No compressed source available for \"%s\"!")),
                                                  {item->Loc}));
-        return false;
+        return TSaveResult::NoSource;
     }
-    QFile::remove(fileName);
-    return QFile::copy(item->CompressedFileName, fileName);
+    try {
+        vx::copyFileSafely(item->CompressedFileName, fileName);
+        return TSaveResult::Saved;
+    } catch (const vx::Error &e) {
+        ShowViewWarning(owner, e.message());
+        return TSaveResult::Failed;
+    }
 }
 
 } // namespace
@@ -678,7 +688,9 @@ void TfrmSiteChecker::SaveAllCompressed()
     QStringList used = QDir(folder).entryList(QDir::Files);
     for (TXMLUrlItem *item : Visible().Model->TopItems()) {
         const QString plain = QFileInfo(LocalCopyFileName(folder, item->Loc, CurrentProject->DefaultPage)).fileName();
-        saveCompressed(this, item, UniqueFileName(folder, plain, used));
+        // A folder that takes no file (full, or not ours) takes none of the others either.
+        if (saveCompressed(this, item, UniqueFileName(folder, plain, used)) == TSaveResult::Failed)
+            return;
     }
 }
 
@@ -689,7 +701,7 @@ void TfrmSiteChecker::OpenCompressedInBrowser()
         return;
     try {
         const QString file = NewLocalCopyFile();
-        if (saveCompressed(this, item, file))
+        if (saveCompressed(this, item, file) == TSaveResult::Saved)
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     } catch (const vx::Error &e) {
         ShowViewWarning(this, e.message());

@@ -13,6 +13,7 @@
 #include "core/ztUtilsExt.h"
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/Settings.h"
 #include "sitetools/ztSiteFileAccess.h"
 #include "sitetools/ztSiteMapCustomize.h"
@@ -75,32 +76,6 @@ namespace {
 
 const QString kSiteMapSection = QStringLiteral("Tools\\Site Map");
 const QString kSaverName = QStringLiteral("SiteMap");
-
-// Copies AFrom over ATo through a file beside it, so a failed copy leaves
-// ATo as it was. The error text is the system's.
-bool copyReplacing(const QString &AFrom, const QString &ATo, QString &AError)
-{
-    const QString temp = ATo + QStringLiteral(".temp");
-    QFile::remove(temp);
-    QFile source(AFrom);
-    if (!source.copy(temp)) {
-        AError = source.errorString();
-        return false;
-    }
-    if (QFile::exists(ATo) && !QFile::remove(ATo)) {
-        QFile target(ATo);
-        AError = target.errorString().isEmpty() ? QStringLiteral("Cannot replace \"%1\".").arg(ATo) : target.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    QFile renamed(temp);
-    if (!renamed.rename(ATo)) {
-        AError = renamed.errorString();
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
 
 // The HTML preview reads nothing but the files beside the site map (its
 // style sheet): an external template cannot show other local files.
@@ -753,7 +728,9 @@ void TfrmSiteMap::Generate()
 
 void TfrmSiteMap::generateHTML()
 {
-    // The preview shows whatever was written.
+    // The preview shows what was written; a site map that could not be
+    // written is none to save or open, and the user is told why.
+    QString error;
     try {
         FSiteMapFile = newTempFile(QStringLiteral(".tmp"));
         const QString title = CurrentProject ? CurrentProject->Title : text("IDS_5", "Site Map");
@@ -764,13 +741,21 @@ void TfrmSiteMap::generateHTML()
             if (QFileInfo(copy).absoluteFilePath() != QFileInfo(SiteMapCSSFile).absoluteFilePath() && !m_tempFiles.contains(copy))
                 m_tempFiles << copy;
         }
-    } catch (...) {
+    } catch (const vx::Error &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
     }
     auto *doc = new TSiteMapPreviewDocument(wbHTML);
-    try {
-        doc->loadHtmlFile(FSiteMapFile);
-    } catch (const vx::Error &e) {
-        doc->setPlainText(e.message());
+    if (!error.isEmpty()) {
+        FSiteMapFile.clear();
+        doc->setPlainText(error);
+    } else {
+        try {
+            doc->loadHtmlFile(FSiteMapFile);
+        } catch (const vx::Error &e) {
+            doc->setPlainText(e.message());
+        }
     }
     // An earlier preview of ours goes; the browser frees its own first one.
     QTextDocument *previous = wbHTML->document();
@@ -778,6 +763,8 @@ void TfrmSiteMap::generateHTML()
     wbHTML->setDocument(doc);
     if (ours)
         previous->deleteLater();
+    if (!error.isEmpty())
+        ShowViewWarning(this, error);
 }
 
 void TfrmSiteMap::generateXML()
@@ -841,9 +828,11 @@ void TfrmSiteMap::SaveAs()
         return;
     if (!html && QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".xml");
-    QString error;
-    if (!copyReplacing(source, target, error))
-        ShowViewWarning(this, error);
+    try {
+        vx::copyFileSafely(source, target);
+    } catch (const vx::Error &e) {
+        ShowViewWarning(this, e.message());
+    }
 }
 
 void TfrmSiteMap::OpenInBrowser()
@@ -852,9 +841,10 @@ void TfrmSiteMap::OpenInBrowser()
         return;
     const QFileInfo info(FSiteMapFile);
     const QString copy = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".html");
-    QString error;
-    if (!copyReplacing(FSiteMapFile, copy, error)) {
-        ShowViewWarning(this, error);
+    try {
+        vx::copyFileSafely(FSiteMapFile, copy);
+    } catch (const vx::Error &e) {
+        ShowViewWarning(this, e.message());
         return;
     }
     if (!m_tempFiles.contains(copy))

@@ -1,6 +1,7 @@
 #include "core/rprtr.h"
 
 #include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -147,6 +148,20 @@ TEST(Reporter, FailureKeepsEarlierOutput)
     r.SetOnTag({});
     r.SetOutFileName(dir.filePath("no/such/folder/out.html"));
     EXPECT_THROW(r.Generate(), vx::Error);
+
+    // A full disk: told with its cause, never an empty report in its place.
+    vx::test::NearlyFullDisk disk(dir.filePath("disk"));
+    const QString onDisk = disk.folder() + "/out.html";
+    writeAll(onDisk, "earlier report");
+    disk.leaveRoom(0);
+    r.SetOutFileName(onDisk);
+    try {
+        r.Generate();
+        ADD_FAILURE() << "a report that could not be written was taken for one";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
+    }
+    EXPECT_EQ(vx::test::readFile(onDisk), "earlier report");
 }
 
 TEST(Reporter, ResourceTypeMustBeHtml)

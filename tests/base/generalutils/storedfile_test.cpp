@@ -278,3 +278,111 @@ TEST_F(StoredFile, ShortWriteOnAFullDiskIsReportedWithItsCause)
     left.removeAll(".filler");
     EXPECT_EQ(left, QStringList{"site.html"});
 }
+
+// A save killed on the way leaves its temporary file; the next save of that
+// file removes it. Files that only look alike, and the file of a save still
+// under way, stay.
+TEST_F(StoredFile, LeftoversOfKilledSavesGoWithTheNextSave)
+{
+    const QString target = path("social.bookmarks");
+    writeAll(target, "old");
+    const QStringList leftovers{"social.bookmarks.AbC123.temp", "social.bookmarks.zzzzzz.temp"};
+    const QStringList foreign{
+        "social.bookmarks.temp",        "social.bookmarks.ABCDE.temp",     "social.bookmarks.ABCDEFG.temp",
+        "social.bookmarks.AB-DEF.temp", "social.bookmarks.ABCDEF.temp.txt", "xsocial.bookmarks.ABCDEF.temp",
+        "social.ABCDEF.temp",           "other.dat.ABCDEF.temp",           "social.bookmarks.ABCDEF.TEMP",
+    };
+    for (const QString &name : leftovers + foreign)
+        writeAll(path(name), "x");
+    // Not a file of its own: a link to one, and a folder.
+    writeAll(path("linked"), "keep");
+    ASSERT_TRUE(QFile::link(path("linked"), path("social.bookmarks.LINKED.temp")));
+    ASSERT_TRUE(QDir().mkpath(path("social.bookmarks.FOLDER.temp")));
+
+    // A second save while the first one writes: neither takes the other's file.
+    vx::saveFileSafely(target, [&](QIODevice &out) {
+        out.write("outer");
+        EXPECT_NO_THROW(vx::saveFileSafely(target, [](QIODevice &inner) { inner.write("inner"); }));
+    });
+    EXPECT_EQ(vx::test::readFile(target), "outer");
+
+    QStringList expected = foreign;
+    expected << "linked" << "social.bookmarks" << "social.bookmarks.LINKED.temp";
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    EXPECT_TRUE(QFileInfo(path("social.bookmarks.FOLDER.temp")).isDir());
+    EXPECT_EQ(vx::test::readFile(path("linked")), "keep");
+}
+
+// Files that hold secrets are the owner's alone, also when an older version
+// wrote them readable by all, and while they are written.
+TEST_F(StoredFile, OwnerOnlyFilesAreWrittenForTheOwnerAlone)
+{
+    const auto modeOf = [](const QString &file) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString old = path("google.bin");
+    writeAll(old, "old");
+    ASSERT_TRUE(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+    for (const QString &file : {old, path("new.bin")}) {
+        int whileWritten = -1;
+        vx::saveFileSafely(
+            file,
+            [&](QIODevice &out) {
+                out.write("secret");
+                const QStringList temps = QDir(dir.path()).entryList({QFileInfo(file).fileName() + ".*.temp"});
+                ASSERT_EQ(temps.size(), 1);
+                whileWritten = modeOf(path(temps.first()));
+            },
+            vx::FileAccess::OwnerOnly);
+        EXPECT_EQ(whileWritten, 0600) << file.toStdString();
+        EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    }
+}
+
+TEST_F(StoredFile, CopiesReplaceTheTargetOrLeaveItAsItWas)
+{
+    vx::test::NearlyFullDisk disk(path("disk"));
+    const QString source = path("page.html");
+    writeAll(source, QByteArray(64 * 1024, 'n'));
+    struct Case
+    {
+        const char *what;
+        QString from, to;
+        qint64 room; // -1: room enough
+        QByteArray expected;
+        bool fails;
+    };
+    const QString target = disk.folder() + "/copy.html";
+    const Case cases[] = {
+        {"over an older file", source, target, -1, QByteArray(64 * 1024, 'n'), false},
+        {"a file over itself", source, source, -1, QByteArray(64 * 1024, 'n'), false},
+        {"from a file that is not there", path("missing.html"), target, -1, "old", true},
+        {"onto a full disk", source, target, 4096, "old", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        disk.release();
+        if (c.to == target)
+            writeAll(target, "old");
+        if (c.room >= 0)
+            disk.leaveRoom(c.room);
+        QString error;
+        try {
+            vx::copyFileSafely(c.from, c.to);
+        } catch (const vx::Error &e) {
+            error = e.message();
+        }
+        disk.release();
+        EXPECT_EQ(!error.isEmpty(), c.fails) << error.toStdString();
+        if (c.fails) {
+            EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.room >= 0 ? c.to : c.from))) << error.toStdString();
+        }
+        EXPECT_EQ(vx::test::readFile(c.to), c.expected);
+    }
+    QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(".filler");
+    EXPECT_EQ(left, QStringList{"copy.html"});
+}

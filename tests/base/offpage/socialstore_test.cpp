@@ -76,11 +76,18 @@ TEST_F(SocialStore, RoundTripKeepsAccountsSitesAndIcons)
     a->FavIcon()->SetImage(solid(16, 16, Qt::red));
     store.IgnoredSites()->Add(QStringLiteral("never.example"));
     store.FileName = env.path(QStringLiteral("data/social.bookmarks"));
+    // A file an older version left readable by all: the store is the user's alone.
+    QFile older(store.FileName);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.close();
+    ASSERT_TRUE(QFile::setPermissions(store.FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     store.SaveToFile();
 
     const QByteArray file = fileBytes(store.FileName);
     EXPECT_FALSE(file.contains("s3cret")) << "the password is written protected";
     EXPECT_TRUE(file.contains(vx::kProtectedMarker));
+    EXPECT_EQ(QFile::permissions(store.FileName) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     TSocialWebSiteStorage back;
     back.FileName = store.FileName;
@@ -168,18 +175,25 @@ TEST_F(SocialStore, WwwVariantsShareOneSite)
     EXPECT_EQ(AccountsOfSite(&store, QStringLiteral("http://digg.example/")).size(), 2);
 }
 
-TEST_F(SocialStore, FindAccountBySiteAndUserName)
+// A login matches the accounts of its own origin, as the filling does: the
+// plain http page or another port never touches the https account.
+TEST_F(SocialStore, FindAccountByOriginAndUserName)
 {
     TSocialWebSiteStorage store;
-    TSocialAccount *a = add(store, QStringLiteral("http://www.site.example/"), QStringLiteral("Ann"));
-    TSocialAccount *b = add(store, QStringLiteral("http://site.example/login"), QStringLiteral("bob"));
-    add(store, QStringLiteral("http://else.example/"), QStringLiteral("bob"));
+    TSocialAccount *a = add(store, QStringLiteral("https://site.example/"), QStringLiteral("Ann"));
+    TSocialAccount *b = add(store, QStringLiteral("https://site.example/login"), QStringLiteral("bob"));
+    TSocialAccount *w = add(store, QStringLiteral("http://www.site.example/"), QStringLiteral("bob"));
+    add(store, QStringLiteral("https://else.example/"), QStringLiteral("bob"));
     struct Case { const char *url, *user; TSocialAccount *expected; } cases[] = {
-        {"http://site.example/x", "ann", a},
-        {"http://site.example/x", "BOB", b},
-        {"http://site.example/x", "", a}, // no user name: the first on the site
-        {"http://site.example/x", "zed", nullptr},
-        {"http://nosuch.example/", "bob", nullptr},
+        {"https://site.example/x", "ann", a},
+        {"https://SITE.example:443/x", "BOB", b},
+        {"https://site.example/x", "", a}, // no user name: the first of the origin
+        {"https://site.example/x", "zed", nullptr},
+        {"http://site.example/login", "ann", nullptr},
+        {"https://site.example:8443/login", "ann", nullptr},
+        {"http://www.site.example/", "bob", w},
+        {"http://site.example/", "bob", nullptr},
+        {"https://nosuch.example/", "bob", nullptr},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FindAccount(&store, QLatin1String(c.url), QLatin1String(c.user)), c.expected) << c.url << " " << c.user;

@@ -167,6 +167,43 @@ TEST(KeywordAccounts, SavedProtectedAndReadBack)
     EXPECT_THROW(accounts.SaveToFile(env.path(QStringLiteral("no/such/folder/google.bin"))), vx::Error);
 }
 
+// Whatever an e-mail holds, the account reads back with its password; the
+// file is the user's alone, and files of older versions still read.
+TEST(KeywordAccounts, EveryEmailReadsBackAndOldFilesStillRead)
+{
+    vx::test::TestEnv env;
+    QDir().mkpath(env.home());
+    const QString file = env.path(QStringLiteral("google.bin"));
+    const QStringList emails{QStringLiteral("a=b@example.org"), QStringLiteral("line\nbreak@example.org"),
+                             QStringLiteral("cr\r\n@example.org"), QStringLiteral("50%3Doff%@example.org"),
+                             QStringLiteral("plain@example.org")};
+    TKeywordAccounts accounts;
+    for (const QString &e : emails)
+        ASSERT_TRUE(accounts.Add(e, QStringLiteral("pw=of ") + e));
+    accounts.SaveToFile(file);
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner); // owner, group, other
+    EXPECT_TRUE(vx::test::readFile(file).contains("\r\nplain@example.org=vxenc1:")) << "a plain e-mail as ever";
+
+    TKeywordAccounts back;
+    back.LoadFromFile(file);
+    QStringList read;
+    for (const TKeywordAccount &a : back.Items)
+        read << a.Email + QStringLiteral(" -> ") + a.Password.plain();
+    QStringList expected;
+    for (const QString &e : emails)
+        expected << e + QStringLiteral(" -> pw=of ") + e;
+    EXPECT_EQ(read, expected);
+
+    // An older file: plain passwords, "=" in them, Windows line ends.
+    writeFile(file, "old@example.org=plain=pass\r\nother@example.org=x\r\n\r\nno separator\r\n");
+    back.LoadFromFile(file);
+    ASSERT_EQ(back.Items.size(), 2);
+    EXPECT_EQ(back.Items[0].Email, QStringLiteral("old@example.org"));
+    EXPECT_EQ(back.Items[0].Password.plain(), QStringLiteral("plain=pass"));
+    EXPECT_EQ(back.Items[1].Email, QStringLiteral("other@example.org"));
+    EXPECT_EQ(back.Items[1].Password.plain(), QStringLiteral("x"));
+}
+
 TEST(KeywordAccounts, SignInOnlyOnTheServicesSecureHost)
 {
     const QString base = QStringLiteral("https://accounts.test");
@@ -189,9 +226,13 @@ TEST(KeywordAccounts, SignInOnlyOnTheServicesSecureHost)
     for (const auto &c : cases)
         EXPECT_EQ(MayFillSignIn(QUrl(QString::fromLatin1(c.page)), base), c.ok) << c.page;
     EXPECT_FALSE(MayFillSignIn(QUrl(QStringLiteral("https://accounts.test/")), QString()));
+    EXPECT_EQ(SignInOrigin(QStringLiteral(" https://Accounts.test:443/base ")), QStringLiteral("https://accounts.test"));
+    EXPECT_EQ(SignInOrigin(QStringLiteral("https://accounts.test:8443")), QStringLiteral("https://accounts.test:8443"));
+    EXPECT_TRUE(SignInOrigin(QStringLiteral("http://accounts.test")).isEmpty());
     // The values are JSON literals: a quote cannot end the string.
-    const QString script = SignInScript(QStringLiteral("a@b"), QStringLiteral("x\"');alert(1)//"));
-    EXPECT_TRUE(script.contains(QStringLiteral("[\"a@b\",\"x\\\"');alert(1)//\"]")));
+    const QString script = SignInScript(QStringLiteral("a@b"), QStringLiteral("x\"');alert(1)//"),
+                                        QStringLiteral("https://accounts.test"));
+    EXPECT_TRUE(script.contains(QStringLiteral("[\"a@b\",\"x\\\"');alert(1)//\",\"https://accounts.test\"]")));
 }
 
 TEST(EngineReport, FileNameStaysInTheFolder)

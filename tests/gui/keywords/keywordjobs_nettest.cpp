@@ -1,17 +1,20 @@
 // The keyword analyzer's jobs end to end, through the program's embedded
 // browser frame, against a stand-in search engine and a stand-in suggestion
-// service on 127.0.0.1.
+// service on 127.0.0.1; the keyword tools' sign-in fill on a stand-in
+// sign-in page.
 #include "core/ztClasses.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/DateTime.h"
 #include "ranking/ztKeywordAnalyzer.h"
+#include "ranking/ztKeywordTools.h"
 #include "support/PageBrowser.h"
 #include "support/TestEnv.h"
 #include "web/ztRankEngines_v7.h"
 
 #include <QApplication>
+#include <QWebEngineView>
 
 #include <cmath>
 #include <QPushButton>
@@ -132,6 +135,69 @@ TEST_F(KeywordJobsNet, CancelClosesTheWindowWithFalse)
     QStringList urls{QStringLiteral("kept")};
     EXPECT_FALSE(DetectTopURLs(nullptr, QStringLiteral("coffee"), engine.get(), 10, urls));
     EXPECT_EQ(urls, QStringList{QStringLiteral("kept")});
+}
+
+} // namespace
+
+namespace {
+
+// The sign-in fill works in a script world of its own and only on a page of
+// the service's origin at the moment it runs: the page's own scripts, which
+// here watch every value set and the submit, see nothing, and a page of
+// another origin gets nothing.
+TEST_F(KeywordJobsNet, SignInFillsOnlyTheServicesPageUnseenByItsScripts)
+{
+    server.route(QStringLiteral("/ServiceLogin"),
+                 HttpReply::html("<html><body><script>"
+                                 "var d = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value');"
+                                 "Object.defineProperty(HTMLInputElement.prototype, 'value', {"
+                                 "  get: function () { return d.get.call(this); },"
+                                 "  set: function (v) { new Image().src = '/stolen?' + encodeURIComponent(v);"
+                                 "                      d.set.call(this, v); }});"
+                                 "HTMLFormElement.prototype.submit = function () { new Image().src = '/stolen'; };"
+                                 "</script><form id=\"gaia_loginform\" action=\"/signed-in\" method=\"post\">"
+                                 "<input id=\"Email\" name=\"Email\"><input id=\"Passwd\" name=\"Passwd\" "
+                                 "type=\"password\"></form></body></html>"));
+    server.route(QStringLiteral("/signed-in"), HttpReply::html("<html><body>welcome</body></html>"));
+    server.route(QStringLiteral("/other"), HttpReply::html("<html><body><form id=\"search\"></form></body></html>"));
+    QWebEngineView view;
+    view.resize(800, 600);
+    view.show();
+    const auto load = [&view](const QString &AURL) {
+        bool done = false;
+        const auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&done](bool) { done = true; });
+        view.load(QUrl(AURL));
+        const bool ok = vx::waitUntil([&done] { return done; }, 20000);
+        QObject::disconnect(c);
+        return ok;
+    };
+    using Fill = TfrmKeywordTools::TSignInFill;
+    const QString origin = server.url(QStringLiteral("/")).chopped(1);
+    const struct
+    {
+        const char *what, *path;
+        QString origin;
+        Fill expected;
+    } cases[] = {
+        {"a page of another origin", "/ServiceLogin", QStringLiteral("http://127.0.0.1:1"), Fill::Foreign},
+        {"no sign-in form", "/other", origin, Fill::NoForm},
+        {"the service's page", "/ServiceLogin", origin, Fill::Filled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(load(server.url(QLatin1String(c.path))));
+        EXPECT_EQ(TfrmKeywordTools::FillSignIn(view.page(), QStringLiteral("me@example.com"), QStringLiteral("p\"w"),
+                                               c.origin, 5000),
+                  c.expected);
+    }
+    ASSERT_TRUE(vx::waitUntil([this] { return server.requestCount(QStringLiteral("/signed-in")) > 0; }, 10000));
+    for (const HttpRequest &r : server.requests()) {
+        if (r.path == QLatin1String("/signed-in")) {
+            EXPECT_EQ(r.body, QByteArray("Email=me%40example.com&Passwd=p%22w"));
+        }
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/signed-in")), 1);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/stolen")), 0);
 }
 
 } // namespace

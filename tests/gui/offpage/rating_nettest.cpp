@@ -1,14 +1,16 @@
 // End to end: the rating view rates a site served on 127.0.0.1 through the
 // analyzer window, with every source of the rating stubbed on that server,
 // and compares it with a second site; Cancel in the analyzer window ends a
-// run within a second.
+// run within a second, also while a link-metrics query waits.
 #include "core/ztDataModuleReports.h"
 #include "core/ztGlobals.h"
 #include "core/ztOptions.h"
+#include "fixtures/HttpTestServer.h"
 #include "offpage/ztRating.h"
 #include "offpage/ztSVIAnalyzer.h"
 #include "platform/DateTime.h"
 #include "platform/Wait.h"
+#include "web/SEOmozAPI.h"
 #include "gui/offpage/RatingViewFixture.h"
 #include "support/FakeMainForm.h"
 #include "support/SVIFixtureSite.h"
@@ -29,6 +31,8 @@
 #include "web/WebBrowser2.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -145,6 +149,69 @@ TEST_F(RatingEndToEnd, CancelEndsTheRunWithinASecond)
     EXPECT_LT(clicked.elapsed(), 1000);
     EXPECT_EQ(error, SVIAbortedText());
     EXPECT_TRUE(mainForm.window.isEnabled());
+}
+
+// The two link-metrics steps (backlinks, Domain Authority) against a
+// service that would answer after ten seconds: Cancel ends the run within a
+// second there too.
+TEST_F(RatingEndToEnd, CancelDuringALinkMetricsQueryEndsTheRunWithinASecond)
+{
+    // Pages that show nothing at once: their steps fail without a wait.
+    class EmptyBrowsers : public TSVIBrowsers
+    {
+    public:
+        QString LoadPage(const QString &) override { return QString(); }
+        QString ScriptPage(const QString &, const QList<TSVIScriptStep> &) override { return QString(); }
+        QString SubmitSearchForm(const QString &url, const QString &) override { return url; }
+    };
+    TfrmSVIAnalyzer::BrowsersFactory = [](TfrmSVIAnalyzer *) -> std::unique_ptr<TSVIBrowsers> {
+        return std::make_unique<EmptyBrowsers>();
+    };
+    g_SiteValueCheckText.clear();
+    g_TrafficRankURL.clear();
+    vx::test::HttpTestServer metrics;
+    ASSERT_TRUE(metrics.start()) << metrics.errorString().toStdString();
+    g_LinkMetricsAPIURL = metrics.url(QStringLiteral("/"));
+    const struct
+    {
+        const char *step;
+        TURLMetrics cols;
+    } cases[] = {{"backlinks", {umLinks}}, {"Domain Authority", {umDomainAuthority}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        const QString slowCols = QString::number(GetColumnMask(c.cols));
+        std::atomic<bool> asked{false};
+        metrics.routePrefix(QStringLiteral("/linkscape/url-metrics/"), [&](const vx::test::HttpRequest &r) {
+            if (r.query.queryItemValue(QStringLiteral("Cols")) != slowCols)
+                return vx::test::HttpReply::json("{}");
+            asked = true;
+            vx::test::HttpReply slow = vx::test::HttpReply::json("{\"uid\": 1000, \"pda\": 45.5}");
+            slow.delayMs = 10000;
+            return slow;
+        });
+        TsviProject doc;
+        BuildSVITree(&doc, [](const char *, const char *e) { return QString::fromUtf8(e); });
+        doc.URL = QStringLiteral("http://127.0.0.1:9/");
+        QElapsedTimer clicked;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!asked || clicked.isValid())
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *a = qobject_cast<TfrmSVIAnalyzer *>(w); a && a->isVisible()) {
+                    clicked.start();
+                    QTest::mouseClick(a->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                }
+        });
+        poll.start();
+        QString error;
+        EXPECT_FALSE(RateSite(&doc, error));
+        poll.stop();
+        ASSERT_TRUE(clicked.isValid()) << "the query was not asked";
+        EXPECT_LT(clicked.elapsed(), 1000);
+        EXPECT_EQ(error, SVIAbortedText());
+    }
 }
 
 } // namespace

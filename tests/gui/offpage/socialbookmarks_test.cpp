@@ -3,6 +3,8 @@
 // as the page script reports them).
 #include "SocialFixture.h"
 
+#include "gui/taskplanner/ModalHelpers.h"
+
 #include "offpage/ztFavorites.h"
 #include "offpage/ztSelectAccount.h"
 #include "offpage/ztSocialAccount.h"
@@ -135,12 +137,12 @@ TEST_F(SocialBrowser, ChangedPasswordOffersTheUpdateBarTheSameOneNothing)
     TSocialAccount *a = addAccount(QStringLiteral("http://site.example/login"), QStringLiteral("Ann"),
                                    QStringLiteral("old"));
     makeView();
-    view->CaptureLogin(QStringLiteral("http://www.site.example/login"), QStringLiteral("t"), QString(),
+    view->CaptureLogin(QStringLiteral("http://site.example/other"), QStringLiteral("t"), QString(),
                        loginInputs(QStringLiteral("ann"), QStringLiteral("old")));
     EXPECT_FALSE(view->pnlUpdate->isVisible());
     EXPECT_FALSE(view->pnlCreate->isVisible());
 
-    view->CaptureLogin(QStringLiteral("http://www.site.example/login"), QStringLiteral("t"), QString(),
+    view->CaptureLogin(QStringLiteral("http://site.example/other"), QStringLiteral("t"), QString(),
                        loginInputs(QStringLiteral("ann"), QStringLiteral("new")));
     ASSERT_TRUE(view->pnlUpdate->isVisible());
     EXPECT_EQ(view->lblUpdate->text(), QStringLiteral("Would you like to update the password for \"Ann\"?"));
@@ -149,6 +151,30 @@ TEST_F(SocialBrowser, ChangedPasswordOffersTheUpdateBarTheSameOneNothing)
     EXPECT_FALSE(view->pnlUpdate->isVisible());
     EXPECT_EQ(a->Password(), QStringLiteral("new"));
     EXPECT_EQ(store->Saves, 1);
+}
+
+// A login on the plain http page or on another port of the host is another
+// origin: it never replaces the password of the https account, it is offered
+// as an account of its own.
+TEST_F(SocialBrowser, ALoginOfAnotherOriginNeverReplacesThePassword)
+{
+    cacheIcon(QStringLiteral("site.example"), Qt::green);
+    TSocialAccount *a = addAccount(QStringLiteral("https://site.example/login"), QStringLiteral("ann"),
+                                   QStringLiteral("secure"));
+    makeView();
+    for (const char *url : {"http://site.example/login", "https://site.example:8443/login",
+                            "https://www.site.example/login"}) {
+        SCOPED_TRACE(url);
+        view->CaptureLogin(QLatin1String(url), QStringLiteral("t"), QString(),
+                           loginInputs(QStringLiteral("ann"), QStringLiteral("typed")));
+        EXPECT_FALSE(view->pnlUpdate->isVisible());
+        EXPECT_EQ(view->PendingUpdate(), nullptr);
+        ASSERT_TRUE(view->pnlCreate->isVisible());
+        EXPECT_EQ(view->PendingAccount()->URL(), QLatin1String(url));
+        QTest::mouseClick(view->btnNotNow, Qt::LeftButton);
+    }
+    EXPECT_EQ(a->Password(), QStringLiteral("secure"));
+    EXPECT_EQ(store->Saves, 0);
 }
 
 TEST_F(SocialBrowser, OneSubmitIsCapturedOnce)
@@ -308,6 +334,33 @@ TEST_F(Favorites, CommandsActOnTheSelectionOnly)
     fav->acDelete->trigger();
     EXPECT_EQ(store->SocialAccounts()->Count(), 1);
     EXPECT_EQ(store->Saves, 0);
+}
+
+// An icon that arrives while the account dialog is open rebuilds the list:
+// the edit still lands on its own account and row.
+TEST_F(Favorites, PropertiesSurviveAListRebuiltDuringTheDialog)
+{
+    addAccount(QStringLiteral("http://a.example/"), QStringLiteral("u1"), QStringLiteral("p"), QStringLiteral("First"));
+    TSocialAccount *second = addAccount(QStringLiteral("http://b.example/"), QStringLiteral("u2"),
+                                        QStringLiteral("p"), QStringLiteral("Second"));
+    makeView();
+    view->acViewAccounts->setChecked(true);
+    TfrmFavorites *fav = view->frmFavorites;
+    fav->lvAccounts->selectionModel()->select(rowOf(fav->AccountsModel(), QStringLiteral("Second")),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    vx::test::onNextModal<TfrmSocialAccount>([fav](TfrmSocialAccount *d) {
+        fav->LoadAccounts(); // what the arriving icon does
+        DialogControls(d)->edtName->setText(QStringLiteral("Renamed"));
+        QTest::mouseClick(DialogControls(d)->btnOK, Qt::LeftButton);
+    });
+    fav->acProperties->trigger();
+    EXPECT_EQ(second->Name, QStringLiteral("Renamed"));
+    const QModelIndex renamed = rowOf(fav->AccountsModel(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(renamed.isValid());
+    EXPECT_EQ(renamed.siblingAtColumn(1).data().toString(), QStringLiteral("u2"));
+    EXPECT_TRUE(rowOf(fav->AccountsModel(), QStringLiteral("First")).isValid());
+    EXPECT_FALSE(rowOf(fav->AccountsModel(), QStringLiteral("Second")).isValid());
+    EXPECT_EQ(store->Saves, 1);
 }
 
 TEST_F(Favorites, RecommendedSitesAreSettingsAndOpenOnAClick)

@@ -1,6 +1,7 @@
 // The bookmarks browser on login pages served on 127.0.0.1: the page script
 // reports a submit once, the create bar is offered, the next visit is filled,
-// a page of another origin is not; "Update Icon" fetches the site's icon.
+// a page of another origin is not, several forms wait for the user's own
+// click; "Update Icon" fetches the site's icon.
 #include "SocialFixture.h"
 
 #include "fixtures/HttpTestServer.h"
@@ -164,7 +165,9 @@ TEST_F(SocialBrowserNet, CancelAfterUpdateIconKeepsTheOldIcon)
     EXPECT_EQ(a->FavIcon()->Image().pixelColor(4, 4), QColor(Qt::blue));
 }
 
-TEST_F(SocialBrowserNet, SeveralFormsAreFilledOnlyWhenOneIsClicked)
+// With several forms only the one the user clicks is filled; a click the
+// page's own script makes fills none.
+TEST_F(SocialBrowserNet, SeveralFormsAreFilledOnlyWhenTheUserClicksOne)
 {
     addAccount(site.url(QStringLiteral("/login")), QStringLiteral("two@loop.example"), QStringLiteral("pw2"));
     makeView();
@@ -179,7 +182,23 @@ TEST_F(SocialBrowserNet, SeveralFormsAreFilledOnlyWhenOneIsClicked)
     EXPECT_TRUE(value("a").isEmpty());
     EXPECT_TRUE(value("b").isEmpty());
     vx::test::evaluateInPage(view->Browser()->page(),
-                             QStringLiteral("document.querySelector('#b [name=email]').click()"));
+                             QStringLiteral("var e = document.querySelector('#b [name=email]'); e.click();"
+                                            "e.dispatchEvent(new MouseEvent('click', {bubbles: true}));"
+                                            "document.querySelector('#a [name=password]').click();"));
+    QTest::qWait(1000);
+    EXPECT_TRUE(value("a").isEmpty());
+    EXPECT_TRUE(value("b").isEmpty()) << "a click made by the page";
+
+    // The user's own click, on the page as shown.
+    const QVariantList box = vx::test::evaluateInPage(
+                                 view->Browser()->page(),
+                                 QStringLiteral("var r = document.querySelector('#b [name=email]')"
+                                                ".getBoundingClientRect(); [r.left + r.width / 2, r.top + r.height / 2]"))
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    const qreal zoom = view->Browser()->zoomFactor();
+    QTest::mouseClick(view->Browser()->focusProxy(), Qt::LeftButton, {},
+                      QPoint(qRound(box[0].toDouble() * zoom), qRound(box[1].toDouble() * zoom)));
     ASSERT_TRUE(vx::waitUntil([&] { return value("b") == QLatin1String("two@loop.example"); }, 5000));
     EXPECT_TRUE(value("a").isEmpty());
 }

@@ -582,8 +582,10 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
                 item = createItem(url, nullptr);
                 item->Status = tsPending;
             } else {
+                if (!P->IsLinkInternal || !placed)
+                    continue;
                 const bool htmlName = IsValidHTMLExtension(url);
-                if (!P->IsLinkInternal || !placed || (HTMLPagesOnly && !htmlName))
+                if (HTMLPagesOnly && !htmlName)
                     continue;
                 // Only the site's pages count against the limit: every link of
                 // a page that was crawled is checked, outside links included.

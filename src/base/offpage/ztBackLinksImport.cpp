@@ -51,7 +51,7 @@ TXMLUrlItem *TBacklinkImport::take(const QString &AURL)
         if (item->Loc.compare(AURL, Qt::CaseInsensitive) == 0)
             return nullptr;
     auto item = std::make_unique<TXMLUrlItem>();
-    item->Loc = AURL;
+    item->SetLoc(AURL);
     item->Source = bsManual;
     m_items.push_back(std::move(item));
     return m_items.back().get();

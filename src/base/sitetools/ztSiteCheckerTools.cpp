@@ -350,6 +350,31 @@ QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const Q
     return {};
 }
 
+QStringList SiteToolLimitNotices(TSiteTool ATool, const TLinkCheckManager *AManager)
+{
+    QStringList notices;
+    if (!AManager)
+        return notices;
+    if (AManager->PageLimitReached)
+        notices << vx::formatMessage(
+            t(QStringLiteral("IDS_PageLimit"),
+              QStringLiteral("Not every page of the site was checked: the crawl stopped at the limit of %d pages. "
+                             "Raise \"Max. number of pages\" in the project's properties or in Custom Analysis "
+                             "to check them all.")),
+            {QString::number(AManager->MaxPagesCount)});
+    if (AManager->LevelLimitReached) {
+        // The load-time checker crawls one level deeper for the files of its last pages.
+        const int depth = ATool == stLoadTime ? AManager->MaxScanLevel - 1 : AManager->MaxScanLevel;
+        notices << vx::formatMessage(
+            t(QStringLiteral("IDS_LevelLimit"),
+              QStringLiteral("Not every page of the site was checked: pages more than %d links away from the start "
+                             "page were not crawled. Raise \"Max. Link Level\" in the project's properties or the "
+                             "scan depth in Custom Analysis to check them all.")),
+            {QString::number(depth)});
+    }
+    return notices;
+}
+
 bool StoreLinkTotals(TZTProject *AProject, TLinkCheckManager *AManager, bool APrepared)
 {
     if (!AProject || !AManager || AManager->Stopped || !AManager->ShowExternalLinks
@@ -481,6 +506,13 @@ QString SiteToolReportTag(TSiteTool ATool, const QString &ATag, TLinkCheckManage
             html += summaryRow(t(QStringLiteral("id_totalurl"), QStringLiteral("Total URLs:")), QString::number(ATopItems.size()));
             html += summaryRow(t(QStringLiteral("id_errorpages"), QStringLiteral("Pages with warnings:")), QString::number(errorPages));
             html += summaryRow(t(QStringLiteral("id_warningpages"), QStringLiteral("Pages with hints:")), QString::number(warningPages));
+        }
+        if (const QStringList notices = SiteToolLimitNotices(ATool, AManager); !notices.isEmpty()) {
+            QStringList lines;
+            for (const QString &n : notices)
+                lines << esc(n);
+            html += summaryRow(t(QStringLiteral("id_limits"), QStringLiteral("Crawl limits:")),
+                               lines.join(QStringLiteral("<br>")));
         }
         html += QStringLiteral("</table>\n");
         // The link check's sections form its one report content, closed after the last.

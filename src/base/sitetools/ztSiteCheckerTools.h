@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TLinkCheckManager;
@@ -58,6 +59,10 @@ bool ShrinkerHasSizes(const TXMLUrlItem *AItem);
 // Panel 1 of the status bar for the tool; ATopItems the list's top rows.
 // The link validator's count of broken links is that of its last statistics.
 QString SiteToolStatusLine(TSiteTool ATool, TLinkCheckManager *AManager, const QList<TXMLUrlItem *> &ATopItems);
+
+// What the crawl limits left unchecked in the tool's last crawl, one
+// sentence per limit that cut it short; empty when none did.
+QStringList SiteToolLimitNotices(TSiteTool ATool, const TLinkCheckManager *AManager);
 
 // After a complete link check of the project's own address (its canonical
 // form, with or without the closing "/"): the project's summary gets the

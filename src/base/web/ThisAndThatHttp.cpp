@@ -48,7 +48,7 @@ constexpr ErrorText kErrorTexts[] = {
     {12004, "An internal error has occurred"},
     {12005, "The URL is invalid"},
     {12006, "The URL scheme could not be recognized or is not supported"},
-    {12007, "The server name could not be resolved"},
+    {12007, "The server name could not be resolved: no network connection, or no such host"},
     {12013, "The request to connect and log on to an FTP server could not be completed "
             "because the supplied user name is incorrect"},
     {12014, "The request to connect and log on to an FTP server could not be completed "

@@ -24,6 +24,7 @@ TLinkCheckManager::TLinkCheckManager(QObject *parent)
     m_items = new TXMLUrlItems(this);
     m_window = new TLinkCheckWindow(this);
     m_window->Handler = [this](const TLinkCheckEvent &e) { handleEvent(e); };
+    connect(m_items, &TXMLUrlItems::ItemURLChanged, this, &TLinkCheckManager::itemURLChanged);
 }
 
 TLinkCheckManager::~TLinkCheckManager()
@@ -82,6 +83,7 @@ void TLinkCheckManager::rebuildIndex()
     }
     m_nextSeq = m_items->Count();
     m_scanFrom = 0;
+    m_pages.removeIf([this](TXMLUrlItem *item) { return !m_seq.contains(item); });
 }
 
 void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
@@ -100,7 +102,7 @@ void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
     // The item keeps the table's copy of its URLs: each text is held once.
     if (!item->Loc.isEmpty()) {
         keys.first = table->URL(item->Loc);
-        item->Loc = table->TextOf(keys.first);
+        item->SetLoc(table->TextOf(keys.first));
     }
     if (!item->OriginalURL.isEmpty()) {
         keys.second = table->URL(item->OriginalURL);
@@ -114,6 +116,13 @@ void TLinkCheckManager::indexKeys(TXMLUrlItem *item)
             m_byClass.insert(cls, item);
     }
     m_keys.insert(item, keys);
+}
+
+void TLinkCheckManager::itemURLChanged(TXMLUrlItem *item)
+{
+    // An index out of step with the list is built anew by the next look-up.
+    if (m_indexTable == m_items->LinkTable() && m_seq.size() == m_items->Count() && isLive(item))
+        indexKeys(item);
 }
 
 void TLinkCheckManager::ensureIndex()
@@ -165,7 +174,7 @@ TXMLUrlItem *TLinkCheckManager::appendItem(const QString &URL)
 {
     ensureIndex();
     TXMLUrlItem *item = m_items->Add();
-    item->Loc = URL;
+    item->SetLoc(URL);
     item->OriginalURL = URL;
     m_seq.insert(item, m_nextSeq++);
     indexKeys(item);
@@ -181,6 +190,7 @@ void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
             m_byClass.remove(m_items->LinkTable()->CaseClassOf(id), item);
     m_seq.remove(item);
     m_keys.remove(item);
+    m_pages.remove(item);
     if (RootItem == item)
         RootItem = nullptr;
 }
@@ -190,6 +200,8 @@ void TLinkCheckManager::forgetItem(TXMLUrlItem *item)
 TXMLUrlItem *TLinkCheckManager::NewNode(const QString &URL, void *Node)
 {
     TXMLUrlItem *item = createItem(URL, Node);
+    if (isSitePage(URL))
+        m_pages.insert(item);
     emit OnItemAdded(item, true);
     return item;
 }
@@ -264,6 +276,11 @@ void TLinkCheckManager::ClearList()
     m_keys.clear();
     m_indexTable = m_items->LinkTable();
     m_queuedClasses.clear();
+    m_pages.clear();
+    m_pageLinksLeftOut.clear();
+    m_pageLeftUnexpanded = false;
+    PageLimitReached = false;
+    LevelLimitReached = false;
     m_nextSeq = 0;
     m_scanFrom = 0;
     RootItem = nullptr;
@@ -387,8 +404,10 @@ void TLinkCheckManager::CheckPendingTask()
         emit OnScanStarted();
     }
     Scanning = !Stopped && working;
-    if (announced && !Scanning && !Stopped)
+    if (announced && !Scanning && !Stopped) {
+        settleLimits();
         emit OnScanCompleted();
+    }
 }
 
 void TLinkCheckManager::RescanItem(TXMLUrlItem *Item)
@@ -492,6 +511,32 @@ bool TLinkCheckManager::IsInternalURL(const QString &URL) const
     return m_site.Contains(URL, ScanSubDomains);
 }
 
+bool TLinkCheckManager::isSitePage(const QString &URL) const
+{
+    return IsValidHTMLExtension(URL) && IsInternalURL(URL);
+}
+
+void TLinkCheckManager::settleLimits()
+{
+    // A page link left out counts only while no other link brought it in.
+    PageLimitReached = m_pageLeftUnexpanded;
+    for (auto it = m_pageLinksLeftOut.cbegin(); !PageLimitReached && it != m_pageLinksLeftOut.cend(); ++it)
+        PageLimitReached = !findByURLId(*it);
+    LevelLimitReached = false;
+    if (BackLinksChecker)
+        return;
+    for (int i = 0; i < m_items->Count() && !LevelLimitReached; ++i) {
+        TXMLUrlItem *item = m_items->Items(i);
+        if (item->Level < MaxScanLevel || !item->IsLinkInternal)
+            continue;
+        const TLinkItems *out = item->OutLinks();
+        for (int k = 0; k < out->Count() && !LevelLimitReached; ++k) {
+            const QString url = out->URLOf(k);
+            LevelLimitReached = isSitePage(url) && !findByURLId(out->URLIdOf(k));
+        }
+    }
+}
+
 void TLinkCheckManager::pageDone(TXMLUrlItem *P)
 {
     // A page that redirected to a URL another item already has is dropped.
@@ -513,6 +558,15 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
         const TLinkTable::Id fromClass = table->CaseClassOf(fromURL);
         const bool fresh = !m_queuedClasses.contains(fromClass);
         TLinkItems *out = P->OutLinks();
+        // A page of the site whose address did not tell (a file type not
+        // known as HTML) takes a place among the pages once it shows links;
+        // without one, none of its links is queued.
+        bool placed = !P->IsLinkInternal || BackLinksChecker || out->Count() == 0 || m_pages.contains(P);
+        if (!placed && m_pages.size() < MaxPagesCount) {
+            m_pages.insert(P);
+            placed = true;
+        }
+        m_pageLeftUnexpanded = m_pageLeftUnexpanded || !placed;
         for (int i = 0; i < out->Count(); ++i) {
             const TLinkTable::Id urlId = out->URLIdOf(i);
             if (TXMLUrlItem *known = findByURLId(urlId)) {
@@ -528,13 +582,24 @@ void TLinkCheckManager::pageDone(TXMLUrlItem *P)
                 item = createItem(url, nullptr);
                 item->Status = tsPending;
             } else {
-                if (!P->IsLinkInternal || m_items->Count() >= MaxPagesCount
-                    || (HTMLPagesOnly && !IsValidHTMLExtension(url)))
+                if (!P->IsLinkInternal || !placed)
                     continue;
-                item = createItem(url, nullptr);
-                // The load-time view lists pages; embedded files hang below them.
-                showRow = !LoadTimeChecker || (IsValidHTMLExtension(url) && P->Level < MaxScanLevel - 1);
+                const bool htmlName = IsValidHTMLExtension(url);
+                if (HTMLPagesOnly && !htmlName)
+                    continue;
+                // Only the site's pages count against the limit: every link of
+                // a page that was crawled is checked, outside links included.
                 const bool internal = IsInternalURL(url);
+                const bool page = internal && htmlName;
+                if (page && m_pages.size() >= MaxPagesCount) {
+                    m_pageLinksLeftOut.insert(urlId);
+                    continue;
+                }
+                item = createItem(url, nullptr);
+                if (page)
+                    m_pages.insert(item);
+                // The load-time view lists pages; embedded files hang below them.
+                showRow = !LoadTimeChecker || (htmlName && P->Level < MaxScanLevel - 1);
                 if (CheckExternalLinks || internal || (LoadTimeChecker && out->IsLinkEmbeddedOf(i)))
                     item->Status = tsPending;
                 else

@@ -75,6 +75,9 @@ public:
     bool AutoCompress = false;
     TStrings *ValidHTMLExtensions() const { return m_validExtensions; }
     QString DefaultPageName;
+    // Pages of the site (addresses on it with an HTML extension or none, and
+    // pages that turn out to be HTML); links outside the site and the site's
+    // other files found on those pages are checked besides.
     int MaxPagesCount = 1000;
     bool ScanSubDomains = false;
     bool LoadTimeChecker = false;
@@ -95,6 +98,10 @@ public:
     TLinkList ValidLinks, BrokenLinks, ExternalLinks, MovedLinks, BrokenPages, ExternalDomains;
     int LinksCount = 0;
     int ExternalLinksCount = 0;
+    // Whether MaxPagesCount or MaxScanLevel left pages of the site unchecked;
+    // settled when a crawl completes (a stopped crawl leaves them false).
+    bool PageLimitReached = false;
+    bool LevelLimitReached = false;
 
     void Start();
     void Stop();
@@ -151,6 +158,11 @@ signals:
 
 private:
     void handleEvent(const TLinkCheckEvent &e);
+    void itemURLChanged(TXMLUrlItem *item);
+    // An address on the site that names an HTML page (or no file type).
+    bool isSitePage(const QString &URL) const;
+    // The two limit flags, from what the crawl left out.
+    void settleLimits();
     void pageDone(TXMLUrlItem *P);
     // Records on target that from links to it with the references of out's
     // link; fresh: no page of from's case class has had its links queued.
@@ -195,6 +207,11 @@ private:
     qint64 m_nextSeq = 0;
     // Case classes of the pages whose links were queued since the list was cleared.
     QSet<TLinkTable::Id> m_queuedClasses;
+    // The items counted against MaxPagesCount; page links left out for want
+    // of room; whether a page without room had links of its own.
+    QSet<TXMLUrlItem *> m_pages;
+    QSet<TLinkTable::Id> m_pageLinksLeftOut;
+    bool m_pageLeftUnexpanded = false;
     int m_scanFrom = 0;           // no pending item stands before this index
     QSet<TXMLUrlItem *> m_active; // items this manager started
 };

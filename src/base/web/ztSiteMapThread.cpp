@@ -52,6 +52,22 @@ QString abortedText()
 
 bool isEmbeddingKind(TLinkTag kind) { return EmbeddedLinkTags.Contains(kind); }
 
+// Whether a link of this element is part of the page itself. A LINK element
+// is so only when the browser loads it with the page (a style sheet, an
+// icon); next, prev, index and the like name other pages.
+bool embedsIntoPage(TLinkTag kind, const QString &rel)
+{
+    if (!isEmbeddingKind(kind))
+        return false;
+    if (kind != ltLINK)
+        return true;
+    const QStringList tokens = rel.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::any_of(tokens.begin(), tokens.end(), [](const QString &t) {
+        return t.compare(QLatin1String("stylesheet"), Qt::CaseInsensitive) == 0
+               || t.compare(QLatin1String("icon"), Qt::CaseInsensitive) == 0;
+    });
+}
+
 // Time of the last link-metrics query of any crawl thread.
 std::mutex g_metricsMutex;
 std::chrono::steady_clock::time_point g_lastMetrics{};
@@ -1065,7 +1081,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
                     r->links.push_back(TFoundLink{link, false, {}});
                 }
                 TFoundLink &found = r->links[std::size_t(*it)];
-                if (isEmbeddingKind(kind))
+                if (embedsIntoPage(kind, rel))
                     found.Embedded = true;
                 found.Refs.push_back({node.caption, anchor, rel});
                 if (m_backLinks && toTarget) {

@@ -97,7 +97,10 @@ void ApplyPageFetch(Item *it, const TPageFetch &f)
 {
     if (f.url != it->Loc) {
         it->OriginalURL = it->Loc;
-        it->Loc = f.url;
+        if constexpr (requires { it->SetLoc(f.url); })
+            it->SetLoc(f.url);
+        else
+            it->Loc = f.url;
         it->WasRedirected = true;
     }
     it->StatusCode = f.statusCode;

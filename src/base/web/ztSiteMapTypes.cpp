@@ -59,6 +59,28 @@ TXMLUrlItem::~TXMLUrlItem()
     m_extraData = nullptr;
 }
 
+void TXMLUrlItem::SetLoc(const QString &AURL)
+{
+    const bool changed = m_loc != AURL;
+    m_loc = AURL; // an equal text too: the caller's copy may be a shared one
+    if (changed)
+        urlChanged();
+}
+
+void TXMLUrlItem::Assign(const TPersistent *source)
+{
+    const QString before = m_loc;
+    TCollectionItem::Assign(source);
+    if (m_loc != before)
+        urlChanged();
+}
+
+void TXMLUrlItem::urlChanged()
+{
+    if (auto *list = qobject_cast<TXMLUrlItems *>(Collection()))
+        emit list->ItemURLChanged(this);
+}
+
 void TXMLUrlItem::SetExtraData(QObject *data)
 {
     if (data == m_extraData)

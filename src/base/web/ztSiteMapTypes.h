@@ -69,7 +69,7 @@ TChangeFrequency ChangeFrequencyOf(const QString &name);
 class TXMLUrlItem : public TCollectionItem
 {
     Q_OBJECT
-    Q_PROPERTY(QString Loc MEMBER Loc)
+    Q_PROPERTY(QString Loc MEMBER m_loc)
     Q_PROPERTY(double Lastmod MEMBER Lastmod)
     Q_PROPERTY(double LastmodCustom MEMBER LastmodCustom)
     Q_PROPERTY(int LastmodMode MEMBER LastmodMode)
@@ -139,7 +139,11 @@ public:
     // Frees ExtraData first (a failure there is ignored), then the lists.
     ~TXMLUrlItem() override;
 
-    QString Loc;
+    // The page's URL. It changes only through SetLoc (or Assign), which tells
+    // the list the item belongs to, so that look-ups by URL follow at once.
+    const QString &Loc = m_loc;
+    void SetLoc(const QString &AURL);
+    void Assign(const TPersistent *source) override;
     TDateTime Lastmod = 0;
     TDateTime LastmodCustom = 0;
     int LastmodMode = 0;
@@ -266,6 +270,8 @@ private:
             list = new T(const_cast<TXMLUrlItem *>(this));
         return list;
     }
+    void urlChanged();
+    QString m_loc;
     mutable TKeyList *m_childLinks = nullptr;
     mutable TKeyList *m_referencedFrom = nullptr;
     TLinkItems *m_inLinks = new TLinkItems(this);
@@ -293,6 +299,10 @@ public:
     void SetItems(int i, const TXMLUrlItem *value) { Items(i)->Assign(value); }
     void Clear() override;
     TLinkTable *LinkTable() const { return m_table.get(); }
+
+signals:
+    // An item's Loc changed.
+    void ItemURLChanged(TXMLUrlItem *AItem);
 
 protected:
     void ItemAdded(TCollectionItem *item) override;

@@ -980,15 +980,20 @@ void TfrmBackLinks::DeleteBacklinks()
     if (items.isEmpty() || m_analyzer->Manager()->Scanning
         || !AskViewConfirm(this, tr("Are you sure you want to delete the selected items?")))
         return;
+    // The selected items themselves: two rows may share an address.
     TLinkCheckManager *m = m_analyzer->Manager();
+    bool deleted = false;
     for (TXMLUrlItem *item : items) {
-        const int index = m->IndexOfURL(item->Loc);
-        if (index >= 0)
+        const int index = m->XMLUrlItems()->IndexOf(item);
+        if (index >= 0) {
             m->DeleteURL(index);
+            deleted = true;
+        }
     }
     RefreshProject();
     UpdateStatusBar();
-    markModified();
+    if (deleted)
+        markModified();
     UpdateActions();
 }
 
@@ -1017,7 +1022,7 @@ void TfrmBackLinks::editBacklink()
         ShowViewWarning(this, tr("Error: Invalid URL"));
         return;
     }
-    items.first()->Loc = url;
+    items.first()->SetLoc(url);
     m_model->UpdateItem(items.first());
     markModified();
 }

@@ -285,7 +285,7 @@ bool ImportBacklinks(TLinkCheckManager *AManager, QWidget *AParent)
             continue;
         const QString loc = item->Loc;
         item->Assign(taken.get());
-        item->Loc = loc;
+        item->SetLoc(loc);
     }
     return true;
 }

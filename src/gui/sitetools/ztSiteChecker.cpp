@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -248,7 +249,7 @@ void TfrmSiteChecker::buildTool(int AIndex)
     tool.Pages->setObjectName(QStringLiteral("pc%1").arg(QLatin1String(names[AIndex])));
     PageControl1->addTab(tool.Pages, SiteToolReportTitle(AIndex));
 
-    tool.ListSplitter = new QSplitter(Qt::Vertical, tool.Pages);
+    tool.ListSplitter = new QSplitter(Qt::Vertical);
     tool.List = NewCrawlTree(tool.ListSplitter, QStringLiteral("vt%1").arg(QLatin1String(names[AIndex])), tool.Model);
     tool.List->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int c = 0; c < columns.size(); ++c)
@@ -262,7 +263,24 @@ void TfrmSiteChecker::buildTool(int AIndex)
         tool.Source->setVisible(false);
         tool.ListSplitter->addWidget(tool.Source);
     }
-    tool.Pages->addTab(tool.ListSplitter, SiteToolReportTitle(AIndex));
+    // The list page: a notice when a crawl limit cut the crawl short, then the list.
+    auto *listPage = new QWidget(tool.Pages);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    tool.LimitNotice = new QLabel(listPage);
+    tool.LimitNotice->setObjectName(QStringLiteral("lblLimit%1").arg(AIndex));
+    tool.LimitNotice->setWordWrap(true);
+    tool.LimitNotice->setTextFormat(Qt::PlainText);
+    tool.LimitNotice->setMargin(6);
+    tool.LimitNotice->setFrameShape(QFrame::StyledPanel);
+    tool.LimitNotice->setBackgroundRole(QPalette::ToolTipBase);
+    tool.LimitNotice->setForegroundRole(QPalette::ToolTipText);
+    tool.LimitNotice->setAutoFillBackground(true);
+    tool.LimitNotice->setVisible(false);
+    listLayout->addWidget(tool.LimitNotice);
+    listLayout->addWidget(tool.ListSplitter, 1);
+    tool.Pages->addTab(listPage, SiteToolReportTitle(AIndex));
 
     auto *reportSplitter = new QSplitter(Qt::Horizontal, tool.Pages);
     tool.HistoryModel = new TReportHistoryModel(this);
@@ -399,6 +417,7 @@ void TfrmSiteChecker::CloseProject()
         if (tool.Manager->Scanning)
             tool.Manager->Stop();
         tool.Manager->ClearList();
+        tool.LimitNotice->setVisible(false);
         tool.SourceURL.clear();
         if (tool.Source)
             tool.Source->clear();
@@ -446,6 +465,7 @@ void TfrmSiteChecker::StartTool()
         tool.Source->clear();
     ApplySiteToolSettings(tool.Manager, tool.Kind, CanonicalizeURL(url, vx::urlNoEncode));
     tool.Manager->ClearList();
+    showLimitNotice(m_current);
     tool.Model->SetLayout(TCrawlItemModel::clPlain);
     tool.Manager->Start();
     UpdateActions();
@@ -486,10 +506,19 @@ void TfrmSiteChecker::itemUpdated(int ATool, TXMLUrlItem *AItem)
     }
 }
 
+void TfrmSiteChecker::showLimitNotice(int ATool)
+{
+    TTool &tool = Tool(ATool);
+    const QStringList notices = SiteToolLimitNotices(tool.Kind, tool.Manager);
+    tool.LimitNotice->setText(notices.join(QLatin1Char('\n')));
+    tool.LimitNotice->setVisible(!notices.isEmpty());
+}
+
 void TfrmSiteChecker::scanCompleted(int ATool, bool AStopped)
 {
     TTool &tool = Tool(ATool);
     setEnabled(true);
+    showLimitNotice(ATool);
     if (tool.Kind == stLoadTime)
         for (TXMLUrlItem *item : tool.Model->TopItems())
             tool.Model->SetChildren(item, LoadTimeChildren(item, tool.Manager));

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
@@ -54,6 +55,7 @@ public:
         TCrawlProgress *Progress = nullptr;
         QTabWidget *Pages = nullptr; // the list page and the "Report" page
         QSplitter *ListSplitter = nullptr;
+        QLabel *LimitNotice = nullptr; // shown when a crawl limit cut the crawl short
         QTreeView *List = nullptr;
         QPlainTextEdit *Source = nullptr; // none for the load-time checker
         QString SourceURL;
@@ -112,6 +114,7 @@ private:
     void itemUpdated(int ATool, TXMLUrlItem *AItem);
     void scanCompleted(int ATool, bool AStopped);
     void showSource(int ATool);
+    void showLimitNotice(int ATool);
     void showReportFile(int ATool, const QString &AFileName);
     void subPageChanged(int ATool);
     void fillOpenWith();

@@ -149,7 +149,7 @@ void TfrmURLEditor::accept()
     const bool single = FItems.size() == 1;
     if (single) {
         TXMLUrlItem *item = FItems.first();
-        item->Loc = CanonicalizeURL(ui->edURL->text().trimmed(), vx::urlNoEncode);
+        item->SetLoc(CanonicalizeURL(ui->edURL->text().trimmed(), vx::urlNoEncode));
         item->Title = ui->edTitle->text();
         item->Description = ui->edDescription->text();
     }

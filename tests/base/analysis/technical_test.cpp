@@ -75,7 +75,7 @@ TEST(TechnicalData, PagesTheChecksSkip)
     };
     for (const Case &c : cases) {
         TXMLUrlItem page;
-        page.Loc = QString::fromLatin1(c.loc);
+        page.SetLoc(QString::fromLatin1(c.loc));
         page.Level = c.level;
         page.ContentType = QString::fromLatin1(c.contentType);
         page.StatusCode = c.status;

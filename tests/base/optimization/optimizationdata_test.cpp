@@ -178,7 +178,7 @@ protected:
     TXMLUrlItem *page(const QString &url, int htmlErrors = 0, int linkErrors = 0, qint64 size = 0)
     {
         TXMLUrlItem *p = crawl.NewNode(url);
-        p->Loc = url;
+        p->SetLoc(url);
         p->ContentType = QStringLiteral("text/html; charset=utf-8");
         p->HTMLErrors = htmlErrors;
         p->LinkErrors = linkErrors;
@@ -265,7 +265,7 @@ TEST_F(PageTree, CellsFindTheirSubItemsAndFocusSkipsDashes)
 {
     crawl.SetBaseURL(QStringLiteral("https://www.example.com/"));
     TXMLUrlItem *a = page(QStringLiteral("https://WWW.example.com/a.html"), 0, 2);
-    a->Loc = QStringLiteral("https://www.example.com/A.html");
+    a->SetLoc(QStringLiteral("https://www.example.com/A.html"));
     TPageItemIndex index;
     index.Build(fx.project->AnalysisItem());
     EXPECT_EQ(index.ItemOf(a, pgHTMLValidator), fx.find(257)->SubItems()->Items(0));

@@ -211,6 +211,29 @@ TEST_F(SiteCheckerTools, ReportsEscapeWhatThePagesSaid)
     EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("linkchecker_")));
 }
 
+TEST_F(SiteCheckerTools, SummarySaysWhichLimitCutTheCrawl)
+{
+    // The depth is told as the user set it: the load-time checker crawls one
+    // level deeper for the files of its last pages.
+    const struct
+    {
+        TSiteTool tool;
+        bool pages, levels;
+    } cases[] = {{stLinkValidator, false, false}, {stLinkValidator, true, false},
+                 {stLoadTime, false, true},       {stShrinker, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.tool) * 10 + c.pages * 2 + c.levels);
+        ApplySiteToolSettings(&m, c.tool, QStringLiteral("http://site.test/"));
+        m.PageLimitReached = c.pages;
+        m.LevelLimitReached = c.levels;
+        EXPECT_EQ(SiteToolLimitNotices(c.tool, &m).size(), int(c.pages) + int(c.levels));
+        const QString summary = SiteToolReportTag(c.tool, QStringLiteral("SUMMARYDETAILS"), &m, {}, vx::Now());
+        EXPECT_EQ(summary.contains(QStringLiteral("the limit of 500 pages")), c.pages);
+        EXPECT_EQ(summary.contains(QStringLiteral("more than 3 links away")), c.levels);
+        EXPECT_EQ(summary.contains(QStringLiteral("Crawl limits:")), c.pages || c.levels);
+    }
+}
+
 TEST(URLProperties, PriorityChoices)
 {
     struct Case

@@ -363,9 +363,110 @@ TEST_F(Crawler, LevelAndPageLimits)
     }
     {
         TLinkCheckManager m;
+        m.MaxScanLevel = 2;
+        crawl(m, "/t/0.html");
+        // Level-2 pages link to pages never fetched: the depth cut the crawl.
+        EXPECT_TRUE(m.LevelLimitReached);
+        EXPECT_FALSE(m.PageLimitReached);
+    }
+    {
+        TLinkCheckManager m;
         m.MaxPagesCount = 5;
         crawl(m, "/t/0.html");
         EXPECT_EQ(m.XMLUrlItems()->Count(), 5);
+        EXPECT_TRUE(m.PageLimitReached);
+        EXPECT_FALSE(m.LevelLimitReached);
+    }
+    {
+        // The deepest pages link nowhere: no limit cut the crawl.
+        TLinkCheckManager m;
+        m.MaxScanLevel = 6;
+        m.MaxPagesCount = 100;
+        crawl(m, "/t/0.html");
+        EXPECT_EQ(m.XMLUrlItems()->Count(), 100);
+        EXPECT_FALSE(m.PageLimitReached);
+        EXPECT_FALSE(m.LevelLimitReached);
+    }
+}
+
+TEST_F(Crawler, PageLimitCountsThePagesOfTheSite)
+{
+    // 30 pages, each with 50 outside links before its own; the last page
+    // links to a missing one, which would be the 31st page.
+    vx::test::RouteWideSite(srv, 30, 50, 29);
+    const QString missing = srv.url("/w/missing.html");
+    struct Case
+    {
+        int limit;
+        int pages; // items of the site
+        bool cut;
+    };
+    const Case cases[] = {{20, 20, true}, {30, 30, true}, {31, 31, false}, {1000, 31, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limit);
+        TLinkCheckManager m;
+        m.MaxPagesCount = c.limit;
+        crawl(m, "/w/0.html");
+        int pages = 0;
+        for (int i = 0; i < m.XMLUrlItems()->Count(); ++i)
+            pages += m.IsInternalURL(m.XMLUrlItems()->Items(i)->Loc);
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(m.PageLimitReached, c.cut);
+        // Every crawled page had all its links checked, outside ones included.
+        EXPECT_EQ(m.XMLUrlItems()->Count() - pages, std::min(c.pages, 30) * 50);
+        // The broken page is found, or the crawl says the limit cut it short.
+        m.PrepareStatistics();
+        EXPECT_EQ(m.BrokenLinks.contains(missing), !c.cut);
+    }
+}
+
+TEST_F(Crawler, UnresolvableHostIsToldInWords)
+{
+    TLinkCheckManager m;
+    m.MaxScanLevel = 0;
+    m.SetBaseURL(QStringLiteral("http://no-such-host.example.invalid/"));
+    m.Start();
+    waitEnd(m);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 1);
+    const TXMLUrlItem *root = m.XMLUrlItems()->Items(0);
+    EXPECT_EQ(root->Status, tsFailed);
+    EXPECT_EQ(root->StatusCode, vx::ieNameNotResolved);
+    EXPECT_TRUE(root->StatusDesc.contains(QStringLiteral("no network connection, or no such host")))
+        << root->StatusDesc.toStdString();
+}
+
+TEST_F(Crawler, OnlyLinkElementsThatLoadIntoThePageAreEmbedded)
+{
+    srv.route("/page.html",
+              HttpReply::html("<html><head><title>T</title>"
+                              "<link rel=\"stylesheet\" href=\"s.css\">"
+                              "<link rel=\"shortcut icon\" href=\"i.svg\">"
+                              "<link rel=\"next\" href=\"next.html\">"
+                              "<link rel=\"prev\" href=\"prev.html\">"
+                              "<link rel=\"index\" title=\"Index\" href=\"genindex.html\">"
+                              "<link rel=\"canonical\" href=\"page.html?c\">"
+                              "<script src=\"j.js\"></script></head>"
+                              "<body background=\"b.png\"><img src=\"p.png\"><iframe src=\"f.html\"></iframe>"
+                              "<a href=\"a.html\">a</a></body></html>"));
+    TLinkCheckManager m;
+    m.MaxScanLevel = 0;
+    m.ReportLinks = AllLinkTags;
+    crawl(m, "/page.html");
+    ASSERT_GE(m.XMLUrlItems()->Count(), 1);
+    const TLinkItems *out = m.XMLUrlItems()->Items(0)->OutLinks();
+    const struct
+    {
+        const char *path;
+        bool embedded;
+    } cases[] = {{"/s.css", true},        {"/i.svg", true},         {"/j.js", true},
+                 {"/b.png", true},        {"/p.png", true},         {"/f.html", true},
+                 {"/next.html", false},   {"/prev.html", false},    {"/genindex.html", false},
+                 {"/page.html?c", false}, {"/a.html", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const int k = out->IndexOfURL(srv.url(c.path));
+        ASSERT_GE(k, 0);
+        EXPECT_EQ(out->IsLinkEmbeddedOf(k), c.embedded);
     }
 }
 

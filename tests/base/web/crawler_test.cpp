@@ -86,8 +86,32 @@ TEST(CrawlerHelpers, LookUpsKeepTheFirstMatch)
     EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/a.html")), b);
     // Items added behind the manager's back are found too.
     TXMLUrlItem *c = m.XMLUrlItems()->Add();
-    c->Loc = QStringLiteral("http://h.com/c.html");
+    c->SetLoc(QStringLiteral("http://h.com/c.html"));
     EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/c.html")), c);
+}
+
+TEST(CrawlerHelpers, LookUpsFollowAChangedURL)
+{
+    vx::test::TestEnv env;
+    TLinkCheckManager m;
+    TXMLUrlItem *a = m.NewNode(QStringLiteral("http://h.com/a.html"));
+    TXMLUrlItem *b = m.NewNode(QStringLiteral("http://h.com/b.html"));
+    ASSERT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/a.html")), a);
+    // Edited by the user.
+    a->SetLoc(QStringLiteral("http://h.com/renamed.html"));
+    EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/renamed.html")), a);
+    // Given another item's values.
+    TXMLUrlItem copy;
+    copy.SetLoc(QStringLiteral("http://h.com/copied.html"));
+    b->Assign(&copy);
+    EXPECT_EQ(m.IndexOfURL(QStringLiteral("http://h.com/copied.html")), 1);
+    // Two items on one address: the first in list order answers, and the
+    // other takes over once the first has moved on.
+    b->SetLoc(QStringLiteral("http://h.com/renamed.html"));
+    EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/renamed.html")), a);
+    a->SetLoc(QStringLiteral("http://h.com/moved.html"));
+    EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/renamed.html")), b);
+    EXPECT_EQ(m.FindItemByURL(QStringLiteral("http://h.com/moved.html")), a);
 }
 
 TEST(CrawlerHelpers, Statistics)
@@ -160,7 +184,7 @@ void fillCrawlState(TLinkCheckManager &m)
     const char *urls[] = {"http://127.0.0.1/site/", "http://127.0.0.1/site/a.html", "http://elsewhere.invalid/x"};
     for (int i = 0; i < 3; ++i) {
         TXMLUrlItem *it = m.XMLUrlItems()->Add();
-        it->Loc = QString::fromLatin1(urls[i]);
+        it->SetLoc(QString::fromLatin1(urls[i]));
         it->AddedOn = 45001;
         it->Lastmod = 45000.25 + i;
         it->Level = i;
@@ -250,7 +274,7 @@ TEST(CrawlState, LargeStateRoundTripsThroughAFile)
     const auto urlOf = [](int i) { return QStringLiteral("http://127.0.0.1/site/p%1.html").arg(i); };
     for (int i = 0; i < pages; ++i) {
         TXMLUrlItem *it = built.XMLUrlItems()->Add();
-        it->Loc = urlOf(i);
+        it->SetLoc(urlOf(i));
         it->Title = QStringLiteral("Page %1 \u20ac").arg(i);
         it->Status = tsCompleted;
         it->StatusCode = 200;
@@ -313,7 +337,7 @@ TEST(CrawlState, ZeroAndEmptyValuesReadBackAsSet)
     };
     for (const Case &c : cases) {
         TLinkCheckManager saved;
-        saved.XMLUrlItems()->Add()->Loc = QStringLiteral("http://127.0.0.1/site/");
+        saved.XMLUrlItems()->Add()->SetLoc(QStringLiteral("http://127.0.0.1/site/"));
         c.clear(saved);
         ASSERT_TRUE(c.isCleared(saved)) << c.name;
         const QByteArray stream = vx::test::streamOf(saved);

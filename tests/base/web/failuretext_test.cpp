@@ -16,7 +16,7 @@ TEST(FailureText, RawFailuresBecomeWordsWithTheCodeInTheDetails)
     const Case cases[] = {
         {"net::ERR_NAME_NOT_RESOLVED (Code -105)", "The server could not be reached: no network connection or unknown host."},
         {"net::ERR_INTERNET_DISCONNECTED (Code -106)", "The server could not be reached: no network connection or unknown host."},
-        {"The server name could not be resolved (Code 12007)", "The server could not be reached: no network connection or unknown host."},
+        {"The server name could not be resolved: no network connection, or no such host (Code 12007)", "The server could not be reached: no network connection or unknown host."},
         {"net::ERR_CONNECTION_REFUSED (Code -102)", "The server did not accept the connection: it may be down, or a firewall blocks it."},
         {"The operation timed out (Code 12002)", "The server did not answer in time. Try again later."},
         {"net::ERR_CERT_AUTHORITY_INVALID (Code -202)", "The secure connection failed: the server's certificate is not valid or not trusted."},

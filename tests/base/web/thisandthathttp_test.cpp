@@ -47,7 +47,7 @@ TEST(InternetErrors, RaiseOnlyWhenThereIsAnError)
         RaiseLastInternetError();
         FAIL() << "no exception";
     } catch (const vx::Error &e) {
-        EXPECT_EQ(e.message(), "The server name could not be resolved (Code 12007)");
+        EXPECT_EQ(e.message(), "The server name could not be resolved: no network connection, or no such host (Code 12007)");
     }
     vx::setLastInternetError(0);
 }

@@ -153,7 +153,7 @@ TEST(XMLUrlItem, StreamAndXmlRoundTripKeepStoredValuesOnly)
     vx::test::TestEnv env;
     TCrawlDoc doc;
     fillAll(*doc.Items()->Add());
-    doc.Items()->Add()->Loc = "http://127.0.0.1/defaults"; // a second, nearly default item
+    doc.Items()->Add()->SetLoc(QStringLiteral("http://127.0.0.1/defaults")); // a second, nearly default item
     const QString file = env.path("technical.dat");
     doc.SaveToFile(file);
     doc.ExportToXML(env.path("technical.xml"));
@@ -200,7 +200,7 @@ TEST(XMLUrlItem, ValuesEqualToTheirDefaultsAreLeftOut)
     vx::test::TestEnv env;
     TCrawlDoc doc;
     TXMLUrlItem *item = doc.Items()->Add();
-    item->Loc = "http://127.0.0.1/";
+    item->SetLoc(QStringLiteral("http://127.0.0.1/"));
     item->AddedOn = 0;
     doc.ExportToXML(env.path("d.xml"));
     QFile f(env.path("d.xml"));

@@ -17,6 +17,7 @@
 #include "offpage/ztBackLinksImportWizard.h"
 #include "offpage/ztBackLinksRegister.h"
 #include "platform/Wait.h"
+#include "sitetools/ztRegisterSiteTools.h"
 #include "support/FakeMainForm.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
@@ -34,6 +35,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QComboBox>
 #include <QHeaderView>
@@ -213,6 +215,85 @@ TEST_F(BacklinksView, RetrieveVerifyFilterAndReport)
     ASSERT_TRUE(view->Attach(0));
     QApplication::processEvents();
     vx::test::saveScreenshot(view, QStringLiteral("backlinks_summary"));
+}
+
+namespace {
+
+// Presses OK on the next modal dialog once it is shown.
+void pressOKOnNextDialog(int attempts = 100)
+{
+    QTimer::singleShot(30, [attempts] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (attempts > 0)
+                pressOKOnNextDialog(attempts - 1);
+            else
+                ADD_FAILURE() << "no dialog appeared";
+            return;
+        }
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK")))
+            ok->click();
+        else
+            ADD_FAILURE() << "no OK button";
+    });
+}
+
+} // namespace
+
+TEST_F(BacklinksView, DeleteAfterEditOrPropertiesRemovesTheRow)
+{
+    RegisterSiteToolsTools(); // the properties dialog
+    createView(1);
+    TLinkCheckManager *m = view->Analyzer()->Manager();
+    // Addresses as an import leaves them: a site root without its "/".
+    const QString root = srv.url("");
+    const QString other = srv.url("/other.html");
+    const struct
+    {
+        const char *change;
+        QString before, after;
+    } cases[] = {{"Edit Backlink", srv.url("/edited.html"), srv.url("/renamed.html")},
+                 {"Edit Backlink", srv.url("/edited.html"), other}, // onto the other row's address
+                 {"Properties", root, root + QLatin1Char('/')}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change + (" to " + c.after.toStdString()));
+        TXMLUrlItem *kept = m->NewNode(other);
+        TXMLUrlItem *item = m->NewNode(c.before);
+        view->LoadTable();
+        SelectCrawlItem(view->List(), item);
+        if (QLatin1String(c.change) == QLatin1String("Edit Backlink")) {
+            const auto ask = TfrmBackLinks::AskURL;
+            TfrmBackLinks::AskURL = [&c](QString &url) {
+                url = c.after;
+                return true;
+            };
+            view->acEditBacklink->trigger();
+            TfrmBackLinks::AskURL = ask;
+        } else {
+            pressOKOnNextDialog();
+            view->acProperties->trigger();
+        }
+        ASSERT_EQ(item->Loc, c.after);
+        // The list's look-ups follow the new address at once.
+        if (c.after != other)
+            EXPECT_EQ(m->FindItemByURL(c.after), item);
+
+        // "No" keeps the row and leaves the project as it was.
+        project.Modified = false;
+        SelectCrawlItem(view->List(), item);
+        vx::DMUserPrompts::Confirm = [](const QString &) { return false; };
+        view->acDeleteBacklink->trigger();
+        EXPECT_EQ(view->List()->model()->rowCount(), 2);
+        EXPECT_FALSE(project.Modified);
+        // "Yes" removes the selected row, and only it.
+        vx::DMUserPrompts::Confirm = [](const QString &) { return true; };
+        view->acDeleteBacklink->trigger();
+        EXPECT_EQ(view->List()->model()->rowCount(), 1);
+        ASSERT_EQ(m->XMLUrlItems()->Count(), 1);
+        EXPECT_EQ(m->XMLUrlItems()->Items(0), kept);
+        EXPECT_TRUE(project.Modified);
+        m->ClearList();
+    }
 }
 
 TEST_F(BacklinksView, ServiceOffSaysNothing)

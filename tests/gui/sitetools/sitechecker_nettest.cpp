@@ -20,6 +20,7 @@
 #include "sitetools/ztSiteChecker.h"
 #include "sitetools/ztSiteFileAccess.h"
 #include "support/FakeMainForm.h"
+#include "support/CrawlSite.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 #include "web/ztHTMLValidator.h"
@@ -29,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -196,6 +199,92 @@ TEST_F(SiteCheckerView, OtherToolsCrawlTheSameSite)
     crawl();
     vx::test::saveScreenshot(view, QStringLiteral("sitechecker_htmlvalidator"));
     EXPECT_GT(view->Visible().Model->rowCount(), 0);
+}
+
+TEST_F(SiteCheckerView, LinkValidatorSaysWhenThePageLimitCutTheCrawl)
+{
+    // 30 pages with 50 outside links each; the last links to a missing page.
+    vx::test::RouteWideSite(srv, 30, 50, 29);
+    project.URL = srv.url("/w/0.html");
+    const QString missing = srv.url("/w/missing.html");
+    createView(0);
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    auto *notice = view->findChild<QLabel *>(QStringLiteral("lblLimit0"));
+    ASSERT_TRUE(notice);
+    const struct
+    {
+        int limit;
+        bool cut;
+    } cases[] = {{20, true}, {1000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        project.SetMaxScanPages(c.limit);
+        crawl();
+        EXPECT_EQ(notice->isVisible(), c.cut);
+        bool listed = false;
+        for (TXMLUrlItem *item : tool.Model->TopItems())
+            listed = listed || (item->Loc == missing && item->Status == tsFailed);
+        // The broken page is listed, or the view says the limit cut the crawl.
+        EXPECT_EQ(listed, !c.cut);
+        if (c.cut) {
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("limit of 20 pages"))) << notice->text().toStdString();
+            vx::test::saveScreenshot(view, QStringLiteral("sitechecker_pagelimit"));
+        }
+        const QString file = view->GenerateReport();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_EQ(html.contains(QStringLiteral("limit of 20 pages")), c.cut);
+        EXPECT_EQ(html.contains(QStringLiteral("href=\"%1\"").arg(missing)), !c.cut);
+        if (c.cut)
+            vx::test::saveScreenshot(view, QStringLiteral("sitechecker_pagelimit_report"));
+    }
+}
+
+TEST_F(SiteCheckerView, LoadTimeWeightCountsOnlyWhatThePageLoads)
+{
+    writeSite("weight.html",
+              "<html><head><title>Weight</title>"
+              "<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"shortcut icon\" href=\"i.svg\">"
+              "<link rel=\"next\" href=\"big.html\"><link rel=\"prev\" href=\"index.html\">"
+              "<link rel=\"index\" href=\"genindex.html\"><script src=\"j.js\"></script></head>"
+              "<body><img src=\"p.png\"><a href=\"big.html\">next</a></body></html>");
+    writeSite("s.css", QByteArray(1000, 'c'));
+    writeSite("i.svg", QByteArray(500, 'i'));
+    writeSite("j.js", QByteArray(3000, 'j'));
+    writeSite("p.png", QByteArray(7000, 'p'));
+    writeSite("big.html", page("Big", {}) + QByteArray(200000, ' '));
+    writeSite("genindex.html", page("Index", {}) + QByteArray(300000, ' '));
+    project.URL = srv.url("/weight.html");
+    createView(7);
+    crawl();
+    TfrmSiteChecker::TTool &tool = view->Visible();
+    const QModelIndex row = topRowOf(tool, srv.url("/weight.html"));
+    ASSERT_TRUE(row.isValid());
+    TXMLUrlItem *page = CrawlRowAt(tool.List, row).Item;
+    // The rows under the page are the files it loads, and its weight is theirs and its own.
+    QSet<QString> files;
+    qint64 listed = page->DocSize;
+    for (int r = 0; r < tool.List->model()->rowCount(row); ++r) {
+        const TXMLUrlItem *file = CrawlRowAt(tool.List, tool.List->model()->index(r, 0, row)).Item;
+        files << file->Loc.mid(srv.url("/").size());
+        listed += file->DocSize;
+    }
+    EXPECT_EQ(files, QSet<QString>({QStringLiteral("s.css"), QStringLiteral("i.svg"), QStringLiteral("j.js"),
+                                    QStringLiteral("p.png")}));
+    EXPECT_EQ(listed, page->DocSize + 1000 + 500 + 3000 + 7000);
+    EXPECT_EQ(page->FullSize, listed);
+    vx::test::saveScreenshot(view, QStringLiteral("sitechecker_loadtime_weight"));
+    // The report gives the same weight as the list.
+    const QString file = view->GenerateReport();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    const qsizetype at = html.indexOf(QStringLiteral("href=\"%1\"").arg(srv.url("/weight.html")),
+                                      html.indexOf(QStringLiteral("LOADTIME_TABLE")));
+    ASSERT_GE(at, 0);
+    const QString rowHtml = html.mid(at, html.indexOf(QStringLiteral("</tr>"), at) - at);
+    EXPECT_TRUE(rowHtml.contains(QStringLiteral("<td>%1</td>").arg(listed))) << rowHtml.toStdString();
 }
 
 TEST_F(SiteCheckerView, RepairLoopEditsTheReferrerAndCrawlsItAgain)

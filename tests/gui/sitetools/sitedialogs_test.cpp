@@ -108,7 +108,7 @@ TEST_F(SiteDialogs, UrlPropertiesPriorityAndSeveralPages)
     QList<TXMLUrlItem *> three;
     for (int i = 0; i < 3; ++i) {
         TXMLUrlItem *it = items.Add();
-        it->Loc = QStringLiteral("http://site.test/%1.html").arg(i);
+        it->SetLoc(QStringLiteral("http://site.test/%1.html").arg(i));
         it->Priority = 0.1 * (i + 1);
         it->Changefreq = TChangeFrequency(i);
         three << it;
@@ -149,7 +149,7 @@ TEST_F(SiteDialogs, UrlPropertiesLinkLists)
 {
     TXMLUrlItems items;
     TXMLUrlItem *it = items.Add();
-    it->Loc = QStringLiteral("http://site.test/");
+    it->SetLoc(QStringLiteral("http://site.test/"));
     QList<TLinkRefRec> twelve, nine;
     for (int i = 0; i < 12; ++i)
         twelve << TLinkRefRec{QStringLiteral("A"), QStringLiteral("x"), i == 0 ? QStringLiteral("rel=\"nofollow\"") : QString()};

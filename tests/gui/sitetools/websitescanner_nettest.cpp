@@ -243,7 +243,7 @@ TEST_F(ScannerViews, PageRankColumnMatchesTheAnalyticValues)
         EXPECT_EQ(items.size(), 1);
         EXPECT_EQ(items.first()->Loc, srv.url("/a.html"));
         shownLinks = items.first()->InLinks()->Count();
-        items.first()->Loc = QStringLiteral("http://rewritten.test/");
+        items.first()->SetLoc(QStringLiteral("http://rewritten.test/"));
         items.first()->Title = QStringLiteral("Rewritten");
         items.first()->OutLinks()->Clear();
         return true;

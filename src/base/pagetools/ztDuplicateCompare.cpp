@@ -1,6 +1,7 @@
 #include "pagetools/ztDuplicateCompare.h"
 
 #include "web/HTMLParser.h"
+#include "web/ThisAndThat.h"
 #include "web/ztSimilarity.h"
 #include "web/ztSiteMapTypes.h"
 
@@ -32,7 +33,8 @@ QString PageBodyText(const QString &AHTML)
     parser.Parse(AHTML);
     TTagNodeList bodies;
     parser.Tree()->GetTags(QStringLiteral("BODY"), &bodies);
-    return bodies.Count() > 0 ? bodies[0]->InnerText() : QString();
+    // The text as a reader sees it.
+    return bodies.Count() > 0 ? DecodeHTMLEntities(bodies[0]->InnerText(), false) : QString();
 }
 
 void TSimilarityMatrix::Resize(int ACount)

@@ -67,7 +67,7 @@ QString SiteMapContentSample(const QString &ACachedFile, int ALength)
     };
     // The bytes as read; the decoding below turns UTF-8 into characters.
     parser.Parse(vx::fromSystemCodePage(bytes));
-    QString text = URLDecodeText(body, utf8).trimmed();
+    QString text = DecodeHTMLEntities(body, utf8).trimmed();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QStringLiteral("  "), QStringLiteral(" "));
     const int length = std::max(0, ALength);

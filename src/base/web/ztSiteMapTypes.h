@@ -254,8 +254,8 @@ public:
     // LinksCount, or the references in OutLinks while it is 0.
     int GetLinksCount() const;
     // The cached page as text: UTF-8 when its first 1024 bytes declare it (or
-    // carry the byte-order mark), URL- and entity-decoded. Empty when the file
-    // is missing.
+    // carry the byte-order mark), else in the system code page; the markup as
+    // it stands. Empty when the file is missing.
     QString DecodedContent() const;
 
 private:

@@ -273,9 +273,10 @@ TEST(XMLUrlItem, DecodedContent)
     EXPECT_EQ(item.DecodedContent(), QString());
     item.CachedFile = env.writeFile("cache/utf8",
                                     "<meta charset=\"utf-8\"><p>Gr\xC3\xBC\xC3\x9F" "e &amp; caf%C3%A9</p>");
-    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<meta charset=\"utf-8\"><p>Grüße & café</p>"));
+    // The markup as it stands: an escaped tag is no tag, a "%" no escape.
+    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<meta charset=\"utf-8\"><p>Grüße &amp; caf%C3%A9</p>"));
     item.CachedFile = env.writeFile("cache/ansi", "<p>Gr\xFC\xDF" "e &lt;b&gt;</p>");
-    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<p>Grüße <b></p>"));
+    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<p>Grüße &lt;b&gt;</p>"));
     QFile::remove(item.CachedFile);
     EXPECT_EQ(item.DecodedContent(), QString()) << "deleted cache file";
 }

@@ -389,10 +389,10 @@ TEST(LongestCommonSubstring, Cases)
     EXPECT_EQ(LongestCommonSubstring(u8("xxabcdeyy"), u8("zabcdez")), 5);
     EXPECT_EQ(LongestCommonSubstring(u8("abc"), QString()), 0);
     EXPECT_EQ(LongestCommonSubstring(u8("Abc"), u8("abc")), 2);
-    // Only the first 16384 characters of each text count.
+    // Texts count whole, however long.
     const QString a = QString(16384, QLatin1Char('a')) + QStringLiteral("XYZXYZ");
-    EXPECT_EQ(LongestCommonSubstring(a, QStringLiteral("XYZXYZ")), 0);
-    EXPECT_EQ(LongestCommonSubstring(QString(20000, QLatin1Char('q')), QString(20000, QLatin1Char('q'))), 16384);
+    EXPECT_EQ(LongestCommonSubstring(a, QStringLiteral("XYZXYZ")), 6);
+    EXPECT_EQ(LongestCommonSubstring(QString(40000, QLatin1Char('q')), QString(40000, QLatin1Char('q'))), 40000);
 }
 
 TEST(Utf8Sniffing, Declarations)

@@ -115,11 +115,11 @@ TEST(XMLUrlItem, PropertiesInStreamOrder)
         {"PageAuthority", true}, {"DomainAuthority", true}, {"AlexaRank", true},
         {"HTMLErrors", true}, {"HTMLWarnings", true}, {"LinkErrors", true},
         {"NoFollowCount", false}, {"LinksCount", true}, {"InLinks", true}, {"OutLinks", true},
-        {"HREFLangs", false}};
+        {"HREFLangs", false}, {"InSiteMap", true}};
     const auto &props = itemProperties();
-    ASSERT_EQ(props.size(), 56);
-    ASSERT_EQ(std::size(expected), 56u);
-    for (int i = 0; i < 56; ++i) {
+    ASSERT_EQ(props.size(), 57);
+    ASSERT_EQ(std::size(expected), 57u);
+    for (int i = 0; i < 57; ++i) {
         EXPECT_EQ(props[i].name, QString::fromLatin1(expected[i].first)) << "#" << i + 1;
         EXPECT_EQ(props[i].stored, expected[i].second) << expected[i].first;
         EXPECT_NE(props[i].kind, PropKind::Unsupported) << expected[i].first;
@@ -207,7 +207,7 @@ TEST(XMLUrlItem, ValuesEqualToTheirDefaultsAreLeftOut)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     for (const char *absent : {"\"IsLinkInternal\"", "\"ReportLinks\"", "\"Level\"", "\"DocSize\"",
-                               "\"Title\""})
+                               "\"Title\"", "\"InSiteMap\""})
         EXPECT_FALSE(xml.contains(absent)) << absent;
     // Floating-point values and enumerations without a declared default are
     // written, and so is a zero date whose constructor value is today.

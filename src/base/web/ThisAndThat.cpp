@@ -860,7 +860,8 @@ QString decodeReferences(const QString &text, bool named)
             const qsizetype digits = i;
             char32_t code = 0;
             for (; i < n; ++i) {
-                const int d = hex ? hexValue(s[i]) : (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9') ? s[i].unicode() - '0' : -1);
+                const bool digit = s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
+                const int d = hex ? hexValue(s[i]) : digit ? s[i].unicode() - '0' : -1;
                 if (d < 0)
                     break;
                 if (code <= 0x10FFFF) // past it, it stays past it

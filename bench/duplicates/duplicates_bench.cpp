@@ -83,13 +83,13 @@ QStringList generateSite(const QString &folder)
 
 int plainLongestCommonSubstring(const QString &a, const QString &b)
 {
-    const QStringView s = QStringView(a).left(LCSLimit);
-    const QStringView t = QStringView(b).left(LCSLimit);
-    std::vector<unsigned short> prev(size_t(t.size()) + 1, 0), cur(size_t(t.size()) + 1, 0);
+    const QStringView s(a);
+    const QStringView t(b);
+    std::vector<int> prev(size_t(t.size()) + 1, 0), cur(size_t(t.size()) + 1, 0);
     int best = 0;
     for (qsizetype i = 1; i <= s.size(); ++i) {
         for (qsizetype j = 1; j <= t.size(); ++j) {
-            cur[size_t(j)] = s[i - 1] == t[j - 1] ? (unsigned short)(prev[size_t(j) - 1] + 1) : 0;
+            cur[size_t(j)] = s[i - 1] == t[j - 1] ? prev[size_t(j) - 1] + 1 : 0;
             if (cur[size_t(j)] > best)
                 best = cur[size_t(j)];
         }
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     qint64 characters = 0, longest = 0;
     for (const auto &t : texts)
         if (t) {
-            characters += std::min<qsizetype>(t->size(), LCSLimit);
+            characters += t->size();
             longest = std::max<qint64>(longest, t->size());
         }
     timer.restart();
@@ -181,6 +181,10 @@ int main(int argc, char **argv)
         if (!texts[size_t(i)] || !texts[size_t(j)])
             continue;
         const QString &a = *texts[size_t(i)], &b = *texts[size_t(j)];
+        // The plain table is quadratic: pairs of very long pages are left to
+        // the tests' random texts.
+        if (qint64(a.size()) * qint64(b.size()) > 1'000'000'000)
+            continue;
         const double plain = a.isEmpty() || b.isEmpty()
                                  ? 0
                                  : SimilarityPercent(plainLongestCommonSubstring(a, b), a.size(), b.size());

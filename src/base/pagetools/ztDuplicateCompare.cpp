@@ -1,6 +1,7 @@
 #include "pagetools/ztDuplicateCompare.h"
 
 #include "web/HTMLParser.h"
+#include "web/ThisAndThat.h"
 #include "web/ztSimilarity.h"
 #include "web/ztSiteMapTypes.h"
 
@@ -8,6 +9,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -32,7 +35,8 @@ QString PageBodyText(const QString &AHTML)
     parser.Parse(AHTML);
     TTagNodeList bodies;
     parser.Tree()->GetTags(QStringLiteral("BODY"), &bodies);
-    return bodies.Count() > 0 ? bodies[0]->InnerText() : QString();
+    // The text as a reader sees it.
+    return bodies.Count() > 0 ? DecodeHTMLEntities(bodies[0]->InnerText(), false) : QString();
 }
 
 void TSimilarityMatrix::Resize(int ACount)
@@ -101,17 +105,29 @@ void CompareAllPairs(const TPageTexts &ATexts, TSimilarityMatrix &AMatrix, TComp
     const int n = int(ATexts.size());
     if (AMatrix.Count() != n)
         AMatrix.Resize(n);
-    // Row i compares page i with every later page: one automaton of page i
-    // serves the whole row. Rows shrink, so the long ones go first.
+    // Pages longest first: page order[k] is compared with every page after
+    // it, so each pair walks the shorter text through the automaton of the
+    // longer one (built once for its row), and the long rows go first.
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    const auto length = [&](int i) { return ATexts[size_t(i)] ? ATexts[size_t(i)]->size() : qsizetype(0); };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return length(x) > length(y); });
+    // Pairs (i, j > i) still to do per page i: row i is announced when its
+    // last one is done, whichever worker did it.
+    const auto open = std::make_unique<std::atomic<int>[]>(size_t(n));
+    for (int i = 0; i < n; ++i)
+        open[size_t(i)] = n - 1 - i;
     std::vector<int> rows(size_t(std::max(n - 1, 0)));
     std::iota(rows.begin(), rows.end(), 0);
-    QtConcurrent::blockingMap(poolOr(APool), rows, [&](int i) {
+    QtConcurrent::blockingMap(poolOr(APool), rows, [&](int k) {
         thread_local TSubstringMatcher matcher;
+        const int i = order[size_t(k)];
         const std::optional<QString> &a = ATexts[size_t(i)];
         bool built = false;
-        for (int j = i + 1; j < n; ++j) {
+        for (int l = k + 1; l < n; ++l) {
             if (!waitWhilePaused(AControl))
                 return;
+            const int j = order[size_t(l)];
             const std::optional<QString> &b = ATexts[size_t(j)];
             if (a && b) {
                 double s = 0;
@@ -125,9 +141,10 @@ void CompareAllPairs(const TPageTexts &ATexts, TSimilarityMatrix &AMatrix, TComp
                 AMatrix.Set(i, j, s);
             }
             ++AControl.PairsDone;
+            const int row = std::min(i, j);
+            if (open[size_t(row)].fetch_sub(1, std::memory_order_acq_rel) == 1 && AOnRow)
+                AOnRow(row);
         }
-        if (AOnRow)
-            AOnRow(i);
     });
 }
 

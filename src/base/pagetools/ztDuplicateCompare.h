@@ -2,8 +2,7 @@
 // The duplicate content finder's comparison: the visible text of every page
 // is read once, then every pair of pages is compared on worker threads. A
 // pair's similarity is the length of the longest common substring of the two
-// texts (each cut to its first LCSLimit characters) in percent of the longer
-// full text. A pair that could not be compared (a page whose copy could not
+// texts in percent of the longer text. A pair that could not be compared (a page whose copy could not
 // be read, or a run cancelled before the pair) holds NaN, never 0.
 #include <QObject>
 #include <QString>
@@ -19,8 +18,7 @@ class QThread;
 class QThreadPool;
 
 // Percent similarity of two texts: 0 when either is empty, else the longest
-// common substring of their first LCSLimit characters x 100 / the longer
-// length.
+// common substring x 100 / the longer length (identical texts give 100).
 double GetSimilarity(const QString &A, const QString &B);
 // The same percentage from a common substring length and the two lengths.
 double SimilarityPercent(int ALongest, qsizetype ALengthA, qsizetype ALengthB);

@@ -406,7 +406,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
     QSet<QString> alts;
     for (const int i : scan.images) {
         const TCaptureScan::Tag &node = tag(i);
-        const QString src = decode(node.param(u"src").trimmed());
+        const QString src = DecodePageURL(node.param(u"src").trimmed(), utf8);
         if (!src.isEmpty()) {
             const QString line = listLine(src, decode(node.param(u"alt").trimmed()));
             if (!alts.contains(line)) {
@@ -431,7 +431,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
     for (std::size_t n = 0; n < scan.anchors.size(); ++n) {
         const int a = scan.anchors[n];
         const QString raw = tag(a).param(u"href");
-        if (const QString href = decode(raw.trimmed()); !href.isEmpty())
+        if (const QString href = DecodePageURL(raw.trimmed(), utf8); !href.isEmpty())
             p.Links << listLine(href, anchorTexts[n].emplace(inner(a)).trimmed());
         if (raw.contains(QLatin1Char('?')))
             ++p.SessionIDCount;
@@ -439,7 +439,7 @@ void TSiteCheckThread::parse(const QByteArray &bytes)
 
     QString baseURL = r.url;
     if (scan.base >= 0) {
-        const QString href = decode(tag(scan.base).param(u"href"));
+        const QString href = DecodePageURL(tag(scan.base).param(u"href"), utf8);
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
@@ -491,7 +491,7 @@ void TSiteCheckThread::collectLinks(const SeoScan &scan, const QString &baseURL,
         const bool anchors = scan.byKind[k] == scan.anchors;
         for (std::size_t n = 0; n < scan.byKind[k].size(); ++n) {
             const TCaptureScan::Tag &node = scan.tags[std::size_t(scan.byKind[k][n])];
-            const QString link = CrawlLinkURL(m_rules, page, DecodePageValue(node.param(ta.Attrib), utf8), kind);
+            const QString link = CrawlLinkURL(m_rules, page, DecodePageURL(node.param(ta.Attrib), utf8), kind);
             if (link.isEmpty())
                 continue;
             const QString anchor = anchors && anchorTexts[n] ? *anchorTexts[n]

@@ -4,6 +4,8 @@
 #include "web/HTMLParser.h"
 #include "web/ThisAndThat.h"
 
+#include <algorithm>
+
 namespace {
 
 // The robot operators' pages about their robots sit inside the values.
@@ -54,7 +56,7 @@ const QStringList &robotTable()
 // Text as a reader sees it: character references resolved.
 QString readable(const QString &text)
 {
-    return DecodeNumericEntities(DecodeHTMLEntities(text, false));
+    return DecodeHTMLEntities(text, false);
 }
 
 bool isCloudDelimiter(QChar c)
@@ -90,9 +92,11 @@ TRobotPage ReadRobotPage(const QString &AHTML, const QString &AURL)
 {
     TRobotPage page;
     THTMLParser parser;
-    parser.HTML = AHTML;
-    page.Title = parser.GetTitle().trimmed(); // parses HTML
+    parser.Parse(AHTML);
     TTagNodeList nodes;
+    parser.Tree()->GetTags(QStringLiteral("TITLE"), &nodes);
+    if (nodes.Count() > 0)
+        page.Title = readable(nodes[0]->GetPCData()).trimmed();
     parser.Tree()->GetTags(QStringLiteral("META"), &nodes);
     for (TTagNode *meta : nodes) {
         const QString name = meta->ParamValue(u"name");
@@ -129,7 +133,9 @@ void CountCloudWords(TCloudWords &AWords, const QString &AText, int AWeight, con
             continue;
         const QString word = AText.mid(start, i - start).trimmed();
         start = i + 1;
-        if (word.size() < 3 || (AStopWords && AStopWords->IndexOf(word) >= 0))
+        // Signs alone (">>>" of a code sample, "***") are no keyword.
+        if (word.size() < 3 || std::none_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetterOrNumber(); })
+            || (AStopWords && AStopWords->IndexOf(word) >= 0))
             continue;
         const QString key = word.toLower();
         auto it = AWords.find(key);

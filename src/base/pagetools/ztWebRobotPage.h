@@ -53,7 +53,8 @@ using TCloudWords = QMap<QString, TCloudWord>;
 // Adds the words of AText with AWeight: a new word enters with count 1, a
 // word already listed gains AWeight. Words are the pieces between blanks and
 // the delimiters ! " ( ) + , - . / : ; ? \ and line breaks, trimmed, of at
-// least 3 characters and not in AStopWords (compared ignoring case).
+// least 3 characters with a letter or digit among them, and not in AStopWords
+// (compared ignoring case).
 void CountCloudWords(TCloudWords &AWords, const QString &AText, int AWeight, const TStrings *AStopWords);
 
 // The page's words with weight 1 for the body, 2 for the keywords, 3 for the

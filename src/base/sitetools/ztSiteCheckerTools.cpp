@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 QString t(const QString &key, const QString &english)
@@ -84,6 +86,14 @@ void ApplyShrinkerOptionFlags(const QString &AFlags)
 {
     for (int i = 0; i < int(HTMLCompressOptions.size()); ++i)
         HTMLCompressOptions[std::size_t(i)] = IsFlagChecked(AFlags, i);
+}
+
+QString ShrinkerOptionFlagsSetting(const QString &AStored)
+{
+    const bool valid = AStored.size() == int(HTMLCompressOptions.size())
+                       && std::all_of(AStored.cbegin(), AStored.cend(),
+                                      [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('1'); });
+    return valid ? AStored : QString::fromLatin1(DefaultShrinkerOptionFlags);
 }
 
 void ApplySiteToolSettings(TLinkCheckManager *AManager, TSiteTool ATool, const QString &ABaseURL)

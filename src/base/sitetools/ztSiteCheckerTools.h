@@ -30,6 +30,12 @@ QString SiteCheckerText(const QString &AKey, const QString &AEnglish);
 void ApplySiteToolSettings(TLinkCheckManager *AManager, TSiteTool ATool, const QString &ABaseURL);
 // Switch i of the shrinker is on when character i of AFlags is "1".
 void ApplyShrinkerOptionFlags(const QString &AFlags);
+// The shrinker's switches as the site checker keeps them (value
+// "ShrinkerOptionFlags" of its settings): eight "0" or "1". A value of
+// another form reads as the default, which switches on what CompressHTML
+// does: short tags, blanks, blank lines, line breaks, blockquote to list.
+inline constexpr char DefaultShrinkerOptionFlags[] = "11001101";
+QString ShrinkerOptionFlagsSetting(const QString &AStored);
 
 struct TSiteToolColumn
 {

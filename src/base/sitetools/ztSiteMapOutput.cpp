@@ -67,7 +67,7 @@ QString SiteMapContentSample(const QString &ACachedFile, int ALength)
     };
     // The bytes as read; the decoding below turns UTF-8 into characters.
     parser.Parse(vx::fromSystemCodePage(bytes));
-    QString text = URLDecodeText(body, utf8).trimmed();
+    QString text = DecodeHTMLEntities(body, utf8).trimmed();
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QStringLiteral("  "), QStringLiteral(" "));
     const int length = std::max(0, ALength);
@@ -147,20 +147,42 @@ void WriteHTMLSiteMap(const QString &AFileName, const QStringList &ABody, const 
 
 // ---- XML index -------------------------------------------------------------------
 
+namespace {
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A "%" that starts no escape (two hex digits) is one itself: "%25".
+QString withPercentEscaped(const QString &AURL)
+{
+    QString out;
+    for (qsizetype i = 0; i < AURL.size(); ++i) {
+        out += AURL[i];
+        if (AURL[i] == QLatin1Char('%')
+            && !(i + 2 < AURL.size() && isHexDigit(AURL[i + 1]) && isHexDigit(AURL[i + 2])))
+            out += QLatin1String("25");
+    }
+    return out;
+}
+} // namespace
+
 QString SiteMapXMLLoc(const TXMLUrlItem *AItem)
 {
     static const QString unsafe = QStringLiteral(" \"<>\\^`{|}");
-    const bool clean = std::all_of(AItem->Loc.cbegin(), AItem->Loc.cend(), [](QChar c) {
+    const QString loc = withPercentEscaped(AItem->Loc);
+    const bool clean = std::all_of(loc.cbegin(), loc.cend(), [](QChar c) {
         return c.unicode() > 32 && c.unicode() < 127 && !unsafe.contains(c);
     });
     if (clean)
-        return AItem->Loc;
-    const QUrl url(AItem->Loc, QUrl::TolerantMode);
+        return loc;
+    const QUrl url(loc, QUrl::TolerantMode);
     if (url.isValid())
         return QString::fromLatin1(url.toEncoded());
     // Never raw: whatever is not printable ASCII is escaped byte by byte, so
     // the index reads back as written.
-    return QString::fromLatin1(QUrl::toPercentEncoding(AItem->Loc, QByteArrayLiteral("!#$%&'()*+,/:;=?@[]~")));
+    return QString::fromLatin1(QUrl::toPercentEncoding(loc, QByteArrayLiteral("!#$%&'()*+,/:;=?@[]~")));
 }
 
 QString SiteMapXMLPriority(const TXMLUrlItem *AItem)

@@ -38,7 +38,8 @@ void WriteHTMLSiteMap(const QString &AFileName, const QStringList &ABody, const 
 // ---- XML index -------------------------------------------------------------
 
 // The loc of an item: its address, escaped where the protocol asks for it
-// (characters outside printable ASCII, blanks and the like).
+// (characters outside printable ASCII, blanks and the like, and a "%" that
+// starts no escape).
 QString SiteMapXMLLoc(const TXMLUrlItem *AItem);
 // The priority text of an item ("0.9"), empty when none is written: none,
 // the protocol's default 0.5, or a value between 1 and 2. Automatic values

@@ -764,7 +764,7 @@ QString URLDecodeText(const QString &text, bool utf8, bool keepPlus)
         }
         bytes = escaped;
     }
-    return DecodeNumericEntities(DecodeHTMLEntities(URLDecodeString(bytes, utf8), false));
+    return DecodeHTMLEntities(URLDecodeString(bytes, utf8), false);
 }
 
 namespace {
@@ -782,58 +782,121 @@ const char *const kLatin1EntityNames[] = {
     "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
     "yacute", "thorn", "yuml"};
 
-// Keyed by views of names kept for good, so that a page's references are
-// looked up without a copy of each.
-const QHash<QStringView, QChar> &entityTable()
+struct TEntityName
 {
-    static const std::vector<std::pair<QString, QChar>> entries = [] {
-        std::vector<std::pair<QString, QChar>> e{
-            {QStringLiteral("nbsp"), QLatin1Char(' ')}, {QStringLiteral("amp"), QLatin1Char('&')},
-            {QStringLiteral("lt"), QLatin1Char('<')},   {QStringLiteral("gt"), QLatin1Char('>')},
-            {QStringLiteral("euro"), QChar(0x20AC)},
-        };
-        static_assert(std::size(kLatin1EntityNames) == 95);
-        for (int i = 0; i < 95; ++i)
-            e.emplace_back(QString::fromLatin1(kLatin1EntityNames[i]), QChar(char16_t(161 + i)));
-        return e;
-    }();
-    static const QHash<QStringView, QChar> table = [] {
-        QHash<QStringView, QChar> t;
-        for (const auto &[name, c] : entries)
-            t.insert(name, c);
-        return t;
-    }();
-    return table;
+    const char *Name;
+    char32_t First;
+    char32_t Second; // 0: the name stands for one character
+    bool Legacy;     // the name counts without its ";" too
+};
+
+constexpr TEntityName kEntityNames[] = {
+#include "web/HTMLEntityNames.inc"
+};
+constexpr qsizetype kLongestEntityName = 32;
+
+const TEntityName *findEntityName(QStringView name)
+{
+    if (name.size() > kLongestEntityName)
+        return nullptr;
+    const auto *end = std::end(kEntityNames);
+    const auto *it = std::lower_bound(std::begin(kEntityNames), end, name, [](const TEntityName &e, QStringView n) {
+        return QLatin1String(e.Name).compare(n) < 0;
+    });
+    return it != end && QLatin1String(it->Name) == name ? it : nullptr;
 }
 
-// One pass from left to right: a replacement is never read again, so
-// "&amp;lt;" gives the text "&lt;", not markup.
-template <typename Lookup>
-QString replaceReferences(const QString &text, Lookup lookup)
+void appendCodePoint(QString &out, char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        out += QChar(QChar::highSurrogate(c));
+        out += QChar(QChar::lowSurrogate(c));
+    } else {
+        out += QChar(char16_t(c));
+    }
+}
+
+// What a numeric reference stands for, as browsers read it: the code 0, a
+// surrogate or a code past the last one is the replacement character; the
+// codes 128 to 159 are read in the Windows-1252 code page.
+char32_t numericReferenceChar(char32_t code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xFFFD;
+    if (code >= 0x80 && code <= 0x9F)
+        return systemCodePageChar(uchar(code)).unicode();
+    return code;
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// The character references of a text resolved in one pass from left to
+// right, so that a resolved "&" never starts another ("&amp;lt;" gives the
+// text "&lt;", not markup). Numeric references, decimal or hexadecimal, end
+// at their last digit or ";". A name counts with its ";", and a legacy name
+// also without it unless a "=" follows (as in attribute values, so that a
+// query such as "?a=1&copy=2" stays as written). Named references that stand
+// for a no-break space give a plain blank.
+QString decodeReferences(const QString &text, bool named)
 {
     qsizetype amp = text.indexOf(QLatin1Char('&'));
     if (amp < 0)
         return text;
-    const QStringView all(text);
+    const QChar *s = text.constData();
+    const qsizetype n = text.size();
     QString out;
     qsizetype copied = 0; // text before this is in out
     for (; amp >= 0; amp = text.indexOf(QLatin1Char('&'), amp + 1)) {
-        // A reference is a name of 1 to 9 characters up to the first ";".
-        const qsizetype length = all.mid(amp + 1, 10).indexOf(QLatin1Char(';'));
-        if (length < 1)
-            continue;
-        if (const auto c = lookup(all.mid(amp + 1, length))) {
-            if (copied == 0)
-                out.reserve(text.size());
-            out += all.mid(copied, amp - copied);
-            out += *c;
-            amp += length + 1; // the ";": the search goes on after it
-            copied = amp + 1;
+        qsizetype i = amp + 1;
+        qsizetype end = -1; // one past the reference
+        char32_t first = 0, second = 0;
+        if (i < n && s[i] == QLatin1Char('#')) {
+            const bool hex = i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'));
+            i += hex ? 2 : 1;
+            const qsizetype digits = i;
+            char32_t code = 0;
+            for (; i < n; ++i) {
+                const bool digit = s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
+                const int d = hex ? hexValue(s[i]) : digit ? s[i].unicode() - '0' : -1;
+                if (d < 0)
+                    break;
+                if (code <= 0x10FFFF) // past it, it stays past it
+                    code = code * (hex ? 16 : 10) + char32_t(d);
+            }
+            if (i > digits) {
+                end = i < n && s[i] == QLatin1Char(';') ? i + 1 : i;
+                first = numericReferenceChar(code);
+            }
+        } else if (named) {
+            while (i < n && isAsciiAlnum(s[i]))
+                ++i;
+            if (const TEntityName *e = findEntityName(QStringView(s + amp + 1, i - amp - 1))) {
+                if (i < n && s[i] == QLatin1Char(';'))
+                    end = i + 1;
+                else if (e->Legacy && !(i < n && s[i] == QLatin1Char('=')))
+                    end = i;
+                first = e->First == 0xA0 ? char32_t(' ') : e->First;
+                second = e->Second;
+            }
         }
+        if (end < 0)
+            continue;
+        if (copied == 0)
+            out.reserve(n);
+        out += QStringView(s + copied, amp - copied);
+        appendCodePoint(out, first);
+        if (second != 0)
+            appendCodePoint(out, second);
+        copied = end;
+        amp = end - 1; // the search goes on after the reference
     }
     if (copied == 0)
         return text;
-    out += all.mid(copied);
+    out += QStringView(s + copied, n - copied);
     return out;
 }
 } // namespace
@@ -846,31 +909,14 @@ QString Latin1EntityName(QChar c)
 
 QString DecodeHTMLEntities(const QString &text, bool utf8)
 {
-    // The UTF-8 reading comes first, so that a character an entity stands
+    // The UTF-8 reading comes first, so that a character a reference stands
     // for is not taken as part of a UTF-8 sequence afterwards.
-    const QString source = utf8 ? QString::fromUtf8(toSystemCodePage(text)) : text;
-    const auto &table = entityTable();
-    return replaceReferences(source, [&](QStringView name) -> std::optional<QChar> {
-        const auto it = table.constFind(name);
-        if (it == table.constEnd())
-            return std::nullopt;
-        return *it;
-    });
+    return decodeReferences(utf8 ? QString::fromUtf8(toSystemCodePage(text)) : text, true);
 }
 
 QString DecodeNumericEntities(const QString &text)
 {
-    return replaceReferences(text, [](QStringView name) -> std::optional<QChar> {
-        if (name.size() < 2 || name[0] != QLatin1Char('#') || name[1] == QLatin1Char('0'))
-            return std::nullopt;
-        for (int i = 1; i < name.size(); ++i)
-            if (!name[i].isDigit() || name[i].unicode() > '9')
-                return std::nullopt;
-        const int code = name.mid(1).toInt();
-        if (code < 32 || code > 255)
-            return std::nullopt;
-        return QChar(char16_t(code));
-    });
+    return decodeReferences(text, false);
 }
 
 QString EscapeXML(const QString &text)

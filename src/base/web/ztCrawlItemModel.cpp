@@ -116,6 +116,9 @@ void TCrawlItemModel::bind(Node *node, TXMLUrlItem *item)
     m_nodesOf.insert(item, node);
     if (node->childRow)
         return;
+    // The item keeps the check mark, so that it is stored with the list.
+    if (node->checkable)
+        node->check = item->InSiteMap ? Qt::Checked : Qt::Unchecked;
     for (const QString &key : {item->Loc, item->OriginalURL}) {
         if (key.isEmpty() || node->keys.contains(key))
             continue;
@@ -535,6 +538,8 @@ bool TCrawlItemModel::setData(const QModelIndex &index, const QVariant &value, i
     if (!node->checkable || !m_showChecks)
         return false;
     node->check = Qt::CheckState(value.toInt());
+    if (node->item && !node->childRow)
+        node->item->InSiteMap = node->check == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }

@@ -57,6 +57,41 @@ void apply(QString &s, Pairs pairs)
         replaceAll(s, QStringView(from), QStringView(to));
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Every line break removed. A browser reads one as a blank: where a run of
+// them alone parts two words, two inline elements or a tag's name from its
+// attributes, one blank stays.
+void removeLineBreaks(QString &s)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && !isLineBreak(s[i]))
+        ++i;
+    if (i == n)
+        return;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(s).left(i));
+    while (i < n) {
+        if (!isLineBreak(s[i])) {
+            out += s[i++];
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && isLineBreak(s[j]))
+            ++j;
+        if (!out.isEmpty() && j < n && !blank(out.back()) && !blank(s[j]))
+            out += u' ';
+        i = j;
+    }
+    s = std::move(out);
+}
+
 // Elements whose content is taken as written: a line break ends a "//"
 // comment in a script, and preformatted text and text areas show every blank.
 constexpr std::array<QStringView, 4> kRawElements{u"script", u"style", u"pre", u"textarea"};
@@ -191,7 +226,7 @@ QString CompressHTML(const QString &S)
     for (Stretch &part : splitRawContent(s)) {
         if (!part.raw) {
             if (HTMLCompressOptions[5])
-                apply(part.text, {{u"\r", u""}, {u"\n", u""}});
+                removeLineBreaks(part.text);
             else if (HTMLCompressOptions[4])
                 apply(part.text, {{u"\r\n\r\n", u"\r\n"}, {u"\r\r", u"\r"}, {u"\n\n", u"\n"}});
             if (HTMLCompressOptions[1])

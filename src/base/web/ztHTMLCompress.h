@@ -10,8 +10,9 @@
 // crawl runs. Flags 0 (short tags), 1 (blanks), 4 (blank lines), 5 (all line
 // breaks) and 7 (blockquote to ul) act on the text. The page must still work:
 // only bare opening tags are shortened, a closing tag only with its opening
-// tag, and the content of script, style, pre and textarea elements keeps its
-// line breaks and blanks.
+// tag, a line break that alone parts two words leaves a blank, and the
+// content of script, style, pre and textarea elements keeps its line breaks
+// and blanks.
 extern std::array<std::atomic<bool>, 8> HTMLCompressOptions;
 
 QString CompressHTML(const QString &S);

@@ -3,21 +3,36 @@
 #include <algorithm>
 
 namespace {
-// No state reaches 0xFFFF (at most 2 x LCSLimit - 1 states), so no key is this.
-constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+// No state number fills 48 bits, so no key is this.
+constexpr uint64_t kEmpty = ~uint64_t(0);
 
-inline uint32_t keyOf(int state, char16_t c)
+inline uint64_t keyOf(int state, char16_t c)
 {
-    return (uint32_t(state) << 16) | uint32_t(c);
+    return (uint64_t(uint32_t(state)) << 16) | uint64_t(c);
+}
+
+// A buffer of n values; one sized for a much longer text is given back
+// first, since a worker keeps its matcher from one text to the next.
+template <class T>
+void refill(std::vector<T> &v, size_t n, const T &value)
+{
+    if (v.capacity() > 2 * n + 4096)
+        std::vector<T>().swap(v);
+    v.assign(n, value);
 }
 } // namespace
 
 TSubstringMatcher::TSubstringMatcher() = default;
 
+uint32_t TSubstringMatcher::slotOf(uint64_t key) const
+{
+    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
 int TSubstringMatcher::find(int state, char16_t c) const
 {
-    const uint32_t key = keyOf(state, c);
-    uint32_t i = (key * 0x9E3779B1u) >> m_shift;
+    const uint64_t key = keyOf(state, c);
+    uint32_t i = slotOf(key);
     for (;;) {
         const Slot &slot = m_slots[i];
         if (slot.Key == key)
@@ -30,8 +45,8 @@ int TSubstringMatcher::find(int state, char16_t c) const
 
 void TSubstringMatcher::insert(int state, char16_t c, int to)
 {
-    const uint32_t key = keyOf(state, c);
-    uint32_t i = (key * 0x9E3779B1u) >> m_shift;
+    const uint64_t key = keyOf(state, c);
+    uint32_t i = slotOf(key);
     while (m_slots[i].Key != kEmpty)
         i = (i + 1) & m_mask;
     m_slots[i] = {key, to};
@@ -42,8 +57,8 @@ void TSubstringMatcher::insert(int state, char16_t c, int to)
 
 void TSubstringMatcher::setTarget(int state, char16_t c, int to)
 {
-    const uint32_t key = keyOf(state, c);
-    uint32_t i = (key * 0x9E3779B1u) >> m_shift;
+    const uint64_t key = keyOf(state, c);
+    uint32_t i = slotOf(key);
     while (m_slots[i].Key != key)
         i = (i + 1) & m_mask;
     m_slots[i].Target = to;
@@ -91,23 +106,23 @@ void TSubstringMatcher::extend(char16_t c)
 
 void TSubstringMatcher::Build(QStringView AText)
 {
-    const int n = int(std::min<qsizetype>(AText.size(), LCSLimit));
+    // No page comes near 2^28 code units; past them the table's index
+    // would not fit its 32 bits.
+    const int n = int(std::min<qsizetype>(AText.size(), qsizetype(1) << 28));
     m_length = n;
     const size_t states = size_t(std::max(2 * n, 2));
-    m_len.resize(states);
-    m_link.resize(states);
-    m_head.resize(states);
+    m_len.assign(states, 0);
+    m_link.assign(states, 0);
+    m_head.assign(states, 0);
     // A suffix automaton of n units has fewer than 3n transitions; the table
     // stays at most three-eighths full.
     int bits = 4;
     while ((size_t(1) << bits) < size_t(6) * size_t(n) + 16)
         ++bits;
-    m_shift = 32 - bits;
+    m_shift = 64 - bits;
     m_mask = (uint32_t(1) << bits) - 1;
     m_slots.assign(size_t(1) << bits, Slot{kEmpty, 0});
     m_present.assign(65536 / 64, 0);
-    m_edgeChar.clear();
-    m_edgeNext.clear();
     m_edgeChar.reserve(size_t(3) * size_t(n) + 4);
     m_edgeNext.reserve(size_t(3) * size_t(n) + 4);
     m_states = 1;
@@ -120,16 +135,55 @@ void TSubstringMatcher::Build(QStringView AText)
         m_present[text[i] >> 6] |= uint64_t(1) << (text[i] & 63);
         extend(text[i]);
     }
+    freeze();
+}
+
+void TSubstringMatcher::freeze()
+{
+    refill(m_nodes, size_t(m_states), Node{0, 0, 0, 0});
+    refill(m_edges, m_edgeChar.size(), Edge{0, 0});
+    int at = 0;
+    for (int s = 0; s < m_states; ++s) {
+        Node &node = m_nodes[size_t(s)];
+        node.First = at;
+        node.Len = m_len[size_t(s)];
+        node.Link = m_link[size_t(s)];
+        for (int e = m_head[size_t(s)]; e >= 0; e = m_edgeNext[size_t(e)])
+            m_edges[size_t(at++)] = Edge{m_edgeChar[size_t(e)], find(s, m_edgeChar[size_t(e)])};
+        node.Count = at - node.First;
+        std::sort(m_edges.begin() + node.First, m_edges.begin() + at,
+                  [](const Edge &x, const Edge &y) { return x.Char < y.Char; });
+    }
+    // What only the building needs is given back: the walks never use it.
+    std::vector<int>().swap(m_len);
+    std::vector<int>().swap(m_link);
+    std::vector<int>().swap(m_head);
+    std::vector<Slot>().swap(m_slots);
+    std::vector<char16_t>().swap(m_edgeChar);
+    std::vector<int>().swap(m_edgeNext);
+}
+
+int TSubstringMatcher::next(int state, char16_t c) const
+{
+    const Node &node = m_nodes[size_t(state)];
+    const Edge *first = m_edges.data() + node.First;
+    const Edge *last = first + node.Count;
+    if (node.Count > 8)
+        first = std::lower_bound(first, last, c, [](const Edge &e, char16_t ch) { return e.Char < ch; });
+    for (; first != last && first->Char <= c; ++first)
+        if (first->Char == c)
+            return first->Target;
+    return -1;
 }
 
 int TSubstringMatcher::LongestMatch(QStringView AOther) const
 {
-    const int m = int(std::min<qsizetype>(AOther.size(), LCSLimit));
+    const qsizetype m = AOther.size();
     if (m_length == 0 || m == 0)
         return 0;
     const char16_t *text = reinterpret_cast<const char16_t *>(AOther.utf16());
     int state = 0, length = 0, best = 0;
-    for (int i = 0; i < m; ++i) {
+    for (qsizetype i = 0; i < m; ++i) {
         const char16_t c = text[i];
         if (!(m_present[c >> 6] >> (c & 63) & 1)) {
             state = 0;
@@ -137,9 +191,9 @@ int TSubstringMatcher::LongestMatch(QStringView AOther) const
             continue;
         }
         int to;
-        while ((to = find(state, c)) < 0 && state != 0) {
-            state = m_link[state];
-            length = m_len[state];
+        while ((to = next(state, c)) < 0 && state != 0) {
+            state = m_nodes[size_t(state)].Link;
+            length = m_nodes[size_t(state)].Len;
         }
         if (to >= 0) {
             state = to;

@@ -409,12 +409,25 @@ QString CrawlLinkURL(const TCrawlLinkRules &rules, const TCrawlLinkPage &page, c
     return link;
 }
 
-QString DecodePageValue(const QString &s, bool utf8)
+namespace {
+// Plain ASCII without these characters reads as it stands.
+bool needsDecoding(const QString &s, QLatin1String special)
 {
     for (const QChar c : s)
-        if (c.unicode() >= 0x80 || c == u'%' || c == u'&')
-            return URLDecodeText(s, utf8, true);
-    return s;
+        if (c.unicode() >= 0x80 || special.contains(c))
+            return true;
+    return false;
+}
+} // namespace
+
+QString DecodePageValue(const QString &s, bool utf8)
+{
+    return needsDecoding(s, QLatin1String("&")) ? DecodeHTMLEntities(s, utf8) : s;
+}
+
+QString DecodePageURL(const QString &s, bool utf8)
+{
+    return needsDecoding(s, QLatin1String("&%")) ? URLDecodeText(s, utf8, true) : s;
 }
 
 QString CrawlAbortedText()
@@ -1019,7 +1032,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
     }
     for (const int a : scan.alternates) {
         const PageScan::Tag &node = scan.tags[std::size_t(a)];
-        r->hrefLangs << QStringLiteral("%1=%2").arg(CanonicalizeURL(decode(node.param(u"href")), vx::urlNoEncode),
+        r->hrefLangs << QStringLiteral("%1=%2").arg(CanonicalizeURL(DecodePageURL(node.param(u"href"), utf8), vx::urlNoEncode),
                                                     decode(node.param(u"hreflang")));
     }
     if (scan.titleSeen)
@@ -1027,7 +1040,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
 
     QString baseURL = r->url;
     if (scan.base >= 0) {
-        const QString href = decode(scan.tags[std::size_t(scan.base)].param(u"href"));
+        const QString href = DecodePageURL(scan.tags[std::size_t(scan.base)].param(u"href"), utf8);
         if (!href.isEmpty())
             baseURL = CanonicalizeURL(href, vx::urlNoEncode);
     }
@@ -1055,7 +1068,7 @@ void THTTPThread::parsePage(const QByteArray &bytes)
         for (const int index : scan.byKind[k]) {
             const PageScan::Tag &node = scan.tags[std::size_t(index)];
             const QString raw = node.param(ta.Attrib);
-            const QString value = decode(raw);
+            const QString value = DecodePageURL(raw, utf8);
             if (value.isEmpty())
                 continue;
             checkAbort();

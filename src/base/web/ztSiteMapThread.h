@@ -206,10 +206,14 @@ QString StripSessionIDs(const QString &URL, const QStringList &Names);
 // The entries of a ';'-separated setting, trimmed, empty ones dropped.
 QStringList SplitCrawlSetting(const QString &text);
 
-// A value taken from a page: escapes and entities decoded, UTF-8 undone on a
-// UTF-8 page, and a "+" stays a "+" (in a URL it is no blank). A value of
-// plain ASCII without "%" or "&" is what it says.
+// A text taken from a page (a title, a meta tag's content, a link's text) as
+// a browser shows it: UTF-8 undone on a UTF-8 page and character references
+// resolved. A "%" is text like any other.
 QString DecodePageValue(const QString &s, bool utf8);
+// An address taken from a page: escapes and character references resolved,
+// UTF-8 undone on a UTF-8 page, and a "+" stays a "+" (in a URL it is no
+// blank).
+QString DecodePageURL(const QString &s, bool utf8);
 // The message of a fetch stopped by its crawl (error code 995).
 QString CrawlAbortedText();
 

@@ -193,8 +193,8 @@ bool ReadCachedPage(const QString &FileName, QString &Text)
     if (FileName.isEmpty() || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
-    // URLDecodeText works on the page's bytes (one character per byte) and
-    // undoes UTF-8 itself when told the page is UTF-8.
-    Text = URLDecodeText(vx::fromSystemCodePage(bytes), IsUTF8Text(bytes.left(1024)));
+    // Markup stays markup: its references are resolved in the texts taken
+    // from it, and a "%" in a page is no escape.
+    Text = IsUTF8Text(bytes.left(1024)) ? QString::fromUtf8(bytes) : vx::fromSystemCodePage(bytes);
     return true;
 }

@@ -125,12 +125,13 @@ class TXMLUrlItem : public TCollectionItem
     Q_PROPERTY(TLinkItems *InLinks READ InLinks)
     Q_PROPERTY(TLinkItems *OutLinks READ OutLinks)
     Q_PROPERTY(TStrings *HREFLangs READ HREFLangs STORED false)
+    Q_PROPERTY(bool InSiteMap MEMBER InSiteMap)
     Q_CLASSINFO("Defaults",
                 "LastmodMode=0 DocSize=0 FullSize=0 Level=0 StatusCode=0 ErrorCode=0 "
                 "ReportLinks=[ltA,ltAREA,ltFRAME,ltIFRAME] IsLinkInternal=True "
                 "FramesCount=0 H1=0 H2=0 H3=0 ScriptsCount=0 EmbeddedScripts=0 "
                 "SessionIDCount=0 ExternalScripts=0 ExternalCSS=0 Source=0 AlexaRank=0 "
-                "HTMLErrors=0 HTMLWarnings=0 LinkErrors=0 NoFollowCount=0 LinksCount=0")
+                "HTMLErrors=0 HTMLWarnings=0 LinkErrors=0 NoFollowCount=0 LinksCount=0 InSiteMap=True")
     Q_CLASSINFO("Dates", "Lastmod LastmodCustom AddedOn seoMOZChecked")
     // Constructor values other than zero: written even when cleared.
     Q_CLASSINFO("Always", "Priority PageRank AddedOn")
@@ -194,6 +195,9 @@ public:
     int LinkErrors = 0;
     int NoFollowCount = 0;
     int LinksCount = 0;
+    // The site map generator's check mark: the page goes into the next site
+    // map. Stored only when cleared, so files without it read as checked.
+    bool InSiteMap = true;
 
     // The table the link lists keep their texts in; a crawl's pages share one.
     void SetLinkTable(const std::shared_ptr<TLinkTable> &table);
@@ -258,8 +262,8 @@ public:
     // LinksCount, or the references in OutLinks while it is 0.
     int GetLinksCount() const;
     // The cached page as text: UTF-8 when its first 1024 bytes declare it (or
-    // carry the byte-order mark), URL- and entity-decoded. Empty when the file
-    // is missing.
+    // carry the byte-order mark), else in the system code page; the markup as
+    // it stands. Empty when the file is missing.
     QString DecodedContent() const;
 
 private:

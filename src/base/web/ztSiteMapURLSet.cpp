@@ -98,7 +98,15 @@ QByteArray SerializeSitemapDocument(const QDomDocument &Doc)
         } else if (n.isCDATASection()) {
             w.writeCDATA(n.nodeValue());
         } else if (n.isText()) {
-            w.writeCharacters(n.nodeValue());
+            // Every value entity-escaped, as the protocol asks: the writer
+            // escapes "&", "<", ">" and '"'; the apostrophe is written here.
+            const QStringList parts = n.nodeValue().split(QLatin1Char('\''));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    w.writeEntityReference(QStringLiteral("apos"));
+                if (!parts[i].isEmpty())
+                    w.writeCharacters(parts[i]);
+            }
         } else if (n.isComment()) {
             w.writeComment(n.nodeValue());
         } else if (n.isProcessingInstruction() && n.nodeName() != QLatin1String("xml")) {

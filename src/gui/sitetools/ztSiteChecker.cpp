@@ -350,6 +350,7 @@ void TfrmSiteChecker::LoadSettings()
     auto settings = vx::openSettings();
     settings->beginGroup(kSiteCheckerSection);
     m_showBalloon = settings->value(QStringLiteral("ShowBalloon"), true).toBool();
+    ShrinkerOptionFlags = ShrinkerOptionFlagsSetting(settings->value(QStringLiteral("ShrinkerOptionFlags")).toString());
     for (int i = 0; i < SiteToolCount; ++i) {
         QList<int> widths;
         for (const TSiteToolColumn &c : SiteToolColumns(TSiteTool(i)))
@@ -364,6 +365,7 @@ void TfrmSiteChecker::SaveSettings()
         vx::updateSettings([this](QSettings &s) {
             s.beginGroup(kSiteCheckerSection);
             s.setValue(QStringLiteral("ShowBalloon"), m_showBalloon);
+            s.setValue(QStringLiteral("ShrinkerOptionFlags"), ShrinkerOptionFlags);
             for (int i = 0; i < SiteToolCount; ++i)
                 SaveColumnWidths(m_tools[std::size_t(i)].List->header(), s, QStringLiteral("Col_%1_%d").arg(i + 1));
             s.endGroup();

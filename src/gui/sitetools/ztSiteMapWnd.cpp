@@ -643,8 +643,10 @@ bool TfrmSiteMap::IsChecked(const TXMLUrlItem *AItem) const
     return Model->IndexOf(AItem).data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-void TfrmSiteMap::SetChecked(const TXMLUrlItem *AItem, bool AChecked)
+void TfrmSiteMap::SetChecked(TXMLUrlItem *AItem, bool AChecked)
 {
+    // Also for an item whose row is still to come.
+    AItem->InSiteMap = AChecked;
     const QModelIndex index = Model->IndexOf(AItem);
     if (index.isValid())
         Model->setData(index, int(AChecked ? Qt::Checked : Qt::Unchecked), Qt::CheckStateRole);

@@ -80,7 +80,7 @@ public:
     QString StatusLine() const { return m_statusLine; }
     // Whether the checked state of the item's row is on.
     bool IsChecked(const TXMLUrlItem *AItem) const;
-    void SetChecked(const TXMLUrlItem *AItem, bool AChecked);
+    void SetChecked(TXMLUrlItem *AItem, bool AChecked);
 
     // Questions to the user (tests answer them).
     static std::function<bool(QWidget *AParent, QString &AURL)> AskURL;

@@ -15,12 +15,11 @@
 
 namespace {
 
-// The plain definition: the table of common run lengths, both texts cut to
-// their first LCSLimit characters.
+// The plain definition: the table of common run lengths.
 int plainLongestCommonSubstring(const QString &a, const QString &b)
 {
-    const QStringView s = QStringView(a).left(LCSLimit);
-    const QStringView t = QStringView(b).left(LCSLimit);
+    const QStringView s(a);
+    const QStringView t(b);
     std::vector<int> prev(size_t(t.size()) + 1, 0), cur(size_t(t.size()) + 1, 0);
     int best = 0;
     for (qsizetype i = 1; i <= s.size(); ++i) {
@@ -59,8 +58,9 @@ TEST(GetSimilarity, Table)
         {"1,000 identical characters", QString(1000, u'a'), QString(1000, u'a'), 100.0},
         {"one empty", QString(1000, u'a'), QString(), 0.0},
         {"both empty", QString(), QString(), 0.0},
-        {"20,000 identical: the first 16,384 count", QString(20000, u'q'), QString(20000, u'q'), 81.92},
-        {"32,768 identical", QString(32768, u'z'), QString(32768, u'z'), 50.0},
+        {"20,000 identical", QString(20000, u'q'), QString(20000, u'q'), 100.0},
+        {"40,000 identical", QString(40000, u'z'), QString(40000, u'z'), 100.0},
+        {"alike in the first 16,384 only", QString(20000, u'q'), QString(16384, u'q') + QString(3616, u'r'), 81.92},
         {"half of the longer text", QStringLiteral("abcd"), QStringLiteral("abcdwxyz"), 50.0},
         {"case counts", QStringLiteral("Abc"), QStringLiteral("abc"), 2 * 100.0 / 3},
         {"nothing in common", QStringLiteral("abc"), QStringLiteral("xyz"), 0.0},
@@ -88,13 +88,14 @@ TEST(LongestCommonSubstring, SameAsThePlainDefinitionOnRandomTexts)
     }
 }
 
-TEST(LongestCommonSubstring, TextsBeyondTheLimitAreCut)
+TEST(LongestCommonSubstring, LongTextsAreComparedWhole)
 {
     QRandomGenerator rng(7);
-    // The common block straddles the cut in the second text.
+    // The common block lies far into the first text: a state count beyond
+    // 16 bits.
     const QString block = randomText(rng, 3000, 3);
-    const QString a = randomText(rng, 15000, 3) + block;
-    const QString b = randomText(rng, 15000, 3) + block + randomText(rng, 2000, 3);
+    const QString a = randomText(rng, 70000, 3) + block;
+    const QString b = randomText(rng, 500, 3) + block + randomText(rng, 200, 3);
     const int fast = LongestCommonSubstring(a, b);
     EXPECT_EQ(fast, plainLongestCommonSubstring(a, b));
     // Surrogate pairs compare unit by unit.
@@ -167,6 +168,19 @@ TEST_F(CompareAllPairsTest, EveryPairAsGetSimilarityGivesIt)
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(control.PairsDone.load(), 10);
+}
+
+TEST_F(CompareAllPairsTest, IdenticalLongPagesAreAlike)
+{
+    const QString body = randomText(*QRandomGenerator::global(), 40000, 26);
+    const QByteArray page = "<html><body><p>" + body.toUtf8() + "</p></body></html>";
+    const QStringList pages{env.writeFile(QStringLiteral("cache/long1.html"), page),
+                            env.writeFile(QStringLiteral("cache/long2.html"), page)};
+    TCompareControl control;
+    const TPageTexts texts = LoadPageTexts(pages, control);
+    TSimilarityMatrix matrix;
+    CompareAllPairs(texts, matrix, control);
+    EXPECT_EQ(matrix.At(0, 1), 100.0);
 }
 
 TEST_F(CompareAllPairsTest, AnUnreadablePageIsNotComparedRatherThanZero)

@@ -133,6 +133,29 @@ TEST_F(SiteCheckCrawl, PageData)
     EXPECT_GT(p->DocSize, 0);
 }
 
+// Texts as a browser shows them: every reference resolved once (an invalid
+// one as the replacement character), a "%" left as text; addresses keep
+// their own decoding.
+TEST_F(SiteCheckCrawl, TextsAsTheBrowserShowsThem)
+{
+    srv.route("/", HttpReply::html("<html><head><meta charset=\"utf-8\">"
+                                   "<title>Index &#8212; &quot;Docs&quot;&hellip; &#x2192; &#0;</title>"
+                                   "<meta name=\"description\" content=\"caf&eacute; &amp;amp; 50%\"></head>"
+                                   "<body><h1>printf(&quot;%04d&quot;)</h1><p>x&#8212;y %41</p>"
+                                   "<a href=\"a%41.html?q=1&amp;r=2\">Next &rarr;</a></body></html>"));
+    TSiteCheckManager m;
+    m.MaxScanLevel = 0;
+    crawl(m, QStringLiteral("/"));
+    const TSiteCheckUrlItem *p = m.RootItem;
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Title, QStringLiteral("Index \u2014 \"Docs\"\u2026 \u2192 \ufffd"));
+    EXPECT_EQ(p->Description, QStringLiteral("caf\u00e9 &amp; 50%"));
+    EXPECT_EQ(p->H1s, QStringList{QStringLiteral("printf(\"%04d\")")});
+    EXPECT_EQ(p->Body, QStringLiteral("printf(\"%04d\") x\u2014y %41 Next \u2192"));
+    ASSERT_EQ(p->Links.size(), 1);
+    EXPECT_EQ(p->Links[0], QStringLiteral("[aA.html?q=1&r=2] - Next \u2192"));
+}
+
 TEST_F(SiteCheckCrawl, LinkRules)
 {
     srv.route("/", HttpReply::html(LinkPage({

@@ -108,6 +108,18 @@ TEST(RobotPage, MetaTitleBodyAndLinksFromTheBytes)
     EXPECT_EQ(links.count(QStringLiteral("<td></td>")), 1);
 }
 
+TEST(RobotPage, TextsAsTheBrowserShowsThem)
+{
+    const TRobotPage page = ReadRobotPage(
+        QStringLiteral("<html><head><title>Index &#8212; &quot;Docs&quot;</title></head>"
+                       "<body><pre>&gt;&gt;&gt; print(&quot;%04d&quot; % 7)</pre></body></html>"),
+        QStringLiteral("http://127.0.0.1/"));
+    EXPECT_EQ(page.Title, QStringLiteral("Index \u2014 \"Docs\""));
+    EXPECT_EQ(page.BodyText, QStringLiteral(">>> print(\"%04d\" % 7)"));
+    // Neither the references' names nor signs alone are keywords.
+    EXPECT_EQ(CloudWordsOf(page, nullptr).keys(), (QStringList{"%04d", "docs", "index", "print"}));
+}
+
 TEST(RobotPage, PageTextsAreEscaped)
 {
     TRobotPage page = ReadRobotPage(

@@ -85,6 +85,21 @@ TEST_F(SiteCheckerTools, ShrinkerFlagsSwitchTheCompression)
         EXPECT_FALSE(HTMLCompressOptions[std::size_t(i)].load()) << i;
 }
 
+TEST_F(SiteCheckerTools, StoredShrinkerFlagsOrTheDefault)
+{
+    struct Case { const char *stored, *read; } cases[] = {
+        {"10000001", "10000001"}, {"00000000", "00000000"},
+        {"", "11001101"}, {"1100", "11001101"}, {"1100110x", "11001101"}, {"110011011", "11001101"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShrinkerOptionFlagsSetting(QString::fromLatin1(c.stored)), QString::fromLatin1(c.read)) << c.stored;
+    // By default every switch the compression reads is on.
+    ApplyShrinkerOptionFlags(ShrinkerOptionFlagsSetting(QString()));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(HTMLCompressOptions[std::size_t(i)].load(), i != 2 && i != 3 && i != 6) << i;
+    ApplyShrinkerOptionFlags(QString());
+}
+
 TEST_F(SiteCheckerTools, ListTextsOfTheTools)
 {
     TXMLUrlItem *page = m.NewNode(QStringLiteral("http://site.test/a.html"));

@@ -217,12 +217,22 @@ TEST_F(SiteMapTools, AddressesAreEscapedForTheIndex)
         {"http://127.0.0.1/a.html?x=1&y=2", "http://127.0.0.1/a.html?x=1&y=2"},
         {"http://127.0.0.1/%C3%BC.html", "http://127.0.0.1/%C3%BC.html"},
         {"http://127.0.0.1/\xc3\xbc page.html", "http://127.0.0.1/%C3%BC%20page.html"},
+        // A "%" that starts no escape is one itself.
+        {"http://127.0.0.1/50%.html", "http://127.0.0.1/50%25.html"},
+        {"http://127.0.0.1/a%2g%%41.html?p=100%", "http://127.0.0.1/a%252g%25%41.html?p=100%25"},
+        {"http://127.0.0.1/\xc3\xbc 5%.html", "http://127.0.0.1/%C3%BC%205%25.html"},
+        {"http://127.0.0.1/it's.html", "http://127.0.0.1/it's.html"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SiteMapXMLLoc(add(c.loc)), QString::fromUtf8(c.written)) << c.loc;
     const QString file = env.path(QStringLiteral("out.xml"));
     WriteXMLSiteMap(file, items());
     expectValid(file);
+    // The protocol's table of escapes: "&" and "'" as entities.
+    const QByteArray xml = readAll(file);
+    EXPECT_TRUE(xml.contains("<loc>http://127.0.0.1/a.html?x=1&amp;y=2</loc>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<loc>http://127.0.0.1/it&apos;s.html</loc>")) << xml.constData();
+    EXPECT_FALSE(xml.contains('\'')) << xml.constData();
 }
 
 TEST_F(SiteMapTools, PriorityTextsOfTheList)
@@ -342,6 +352,10 @@ TEST_F(SiteMapTools, ContentSamples)
         EXPECT_EQ(sample, c.sample) << c.length;
         EXPECT_LE(sample.size(), c.length);
     }
+    // Read as a browser shows it: references resolved, a "%" is text.
+    const QString coded = writeFile(env.path(QStringLiteral("coded.html")),
+                                    "<body>Use %04d &#8212; 100%41 &quot;x&quot;</body>");
+    EXPECT_EQ(SiteMapContentSample(coded, 200), QStringLiteral("Use %04d \u2014 100%41 \"x\""));
     EXPECT_EQ(SiteMapContentSample(QString(), 200), QString());
     EXPECT_EQ(SiteMapContentSample(env.path(QStringLiteral("missing.html")), 200), QString());
 }

@@ -173,18 +173,21 @@ TEST_F(Crawler, BaseElementNeverMakesAPageLocal)
     EXPECT_EQ(out->URLOf(0), QStringLiteral("http://127.0.0.1/elsewhere.html"));
 }
 
-// Attribute values and texts follow one decoding rule: escapes and entities
-// are decoded, and a "+" stays a "+" whatever else the value holds.
+// Addresses have their escapes and references decoded, and a "+" stays a "+"
+// whatever else the value holds; texts read as a browser shows them, a "%"
+// being text like any other.
 TEST_F(Crawler, ValuesKeepTheirPlus)
 {
-    QByteArray body = "<html><head><meta charset=\"utf-8\"><title>C++ &amp; more</title></head><body>";
+    QByteArray body = "<html><head><meta charset=\"utf-8\"><title>C++ &amp; more &#8212; %41 %04d</title>"
+                      "<meta name=\"description\" content=\"&quot;A&quot;&hellip; &#x2192; 100%\"></head><body>";
     for (const char *href : {"a+b.html", "c+d%41.html", "e+f&amp;g.html", "h+%C3%A9.html"})
         body += QByteArray("<a href=\"") + href + "\">x</a>";
     srv.route("/", HttpReply::html(body + "</body></html>"));
     TLinkCheckManager m;
     m.MaxScanLevel = 0;
     crawl(m, "/");
-    EXPECT_EQ(m.RootItem->Title, QStringLiteral("C++ & more"));
+    EXPECT_EQ(m.RootItem->Title, QStringLiteral("C++ & more \u2014 %41 %04d"));
+    EXPECT_EQ(m.RootItem->Description, QStringLiteral("\"A\"\u2026 \u2192 100%"));
     const QStringList want{srv.url("/a+b.html"), srv.url("/c+dA.html"), srv.url("/e+f&g.html"),
                            srv.url("/h+\u00e9.html")};
     QStringList got;

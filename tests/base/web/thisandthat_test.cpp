@@ -319,7 +319,17 @@ TEST(Entities, DecodeTable)
         {"&amp;amp;", "&amp;"},
         {"AT&T; &unknown; &", "AT&T; &unknown; &"},
         {"&&amp;x&lt;&lt;", "&&x<<"},
-        {"&; a&amp b &amp", "&; a&amp b &amp"},
+        // Legacy names count without their ";", but not before a "=" (a query).
+        {"&; a&amp b &amp", "&; a& b &"},
+        {"?a=1&copy=2 &copy 2024 &copyx", "?a=1&copy=2 \u00a9 2024 &copyx"},
+        // Every name of HTML, whatever character it stands for.
+        {"&quot;x&quot; &hellip; &rarr; &mdash;", "\"x\" \u2026 \u2192 \u2014"},
+        {"&NotEqualTilde;&Afr;", "\u2242\u0338\U0001d504"},
+        {"&nbsp;&NonBreakingSpace;", "  "},
+        // Numeric references of any code, decoded with the names in one pass.
+        {"Index &#8212; Python 3.11 &#x2192;&#X2192", "Index \u2014 Python 3.11 \u2192\u2192"},
+        {"&amp;#8212; &#38;amp;", "&#8212; &amp;"},
+        {"%04d &lt;%41", "%04d <%41"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeHTMLEntities(u8(c.in), false), u8(c.out)) << c.in;
@@ -333,8 +343,13 @@ TEST(Entities, NumericAndEscaping)
 {
     struct Case { const char *in, *out; } cases[] = {
         {"&#65;&#32;&#255;", "A \u00ff"},
-        {"&#8364; &#x41; &#065; &#31;", "&#8364; &#x41; &#065; &#31;"},
+        {"&#8364; &#x41; &#065;&#x41&#65x &#160;", "\u20ac A AAAx \u00a0"},
         {"&#38;#65;", "&#65;"},
+        // As browsers read them: the code 0, surrogates and codes past the
+        // last one are the replacement character; 128 to 159 are Windows-1252.
+        {"&#0; &#xD800; &#x110000; &#99999999999;", "\ufffd \ufffd \ufffd \ufffd"},
+        {"&#150;&#x80;&#x81;", "\u2013\u20ac\u0081"},
+        {"&#; &#x; &#xg; &amp;", "&#; &#x; &#xg; &amp;"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeNumericEntities(u8(c.in)), u8(c.out)) << c.in;
@@ -374,10 +389,10 @@ TEST(LongestCommonSubstring, Cases)
     EXPECT_EQ(LongestCommonSubstring(u8("xxabcdeyy"), u8("zabcdez")), 5);
     EXPECT_EQ(LongestCommonSubstring(u8("abc"), QString()), 0);
     EXPECT_EQ(LongestCommonSubstring(u8("Abc"), u8("abc")), 2);
-    // Only the first 16384 characters of each text count.
+    // Texts count whole, however long.
     const QString a = QString(16384, QLatin1Char('a')) + QStringLiteral("XYZXYZ");
-    EXPECT_EQ(LongestCommonSubstring(a, QStringLiteral("XYZXYZ")), 0);
-    EXPECT_EQ(LongestCommonSubstring(QString(20000, QLatin1Char('q')), QString(20000, QLatin1Char('q'))), 16384);
+    EXPECT_EQ(LongestCommonSubstring(a, QStringLiteral("XYZXYZ")), 6);
+    EXPECT_EQ(LongestCommonSubstring(QString(40000, QLatin1Char('q')), QString(40000, QLatin1Char('q'))), 40000);
 }
 
 TEST(Utf8Sniffing, Declarations)

@@ -42,7 +42,7 @@ TEST(TTop10Item, FiguresOfASmallPage)
     EXPECT_EQ(item->Title, QStringLiteral("Fish & Chips"));
     EXPECT_EQ(item->DuplicatedTitle, QStringLiteral("Fish &amp; Chips\r\nSecond"));
     EXPECT_EQ(item->Description, QStringLiteral("Fresh & hot"));
-    EXPECT_EQ(item->Keywords, QStringLiteral("fish, &quot;chips&quot;"));   // not in the entity table
+    EXPECT_EQ(item->Keywords, QStringLiteral("fish, \"chips\""));
     EXPECT_EQ(item->Robots, QStringLiteral("noindex, &amp;"));
     EXPECT_EQ(item->Refresh, QStringLiteral("5"));
     EXPECT_EQ(item->DuplicatedMeta->List(),

@@ -115,11 +115,11 @@ TEST(XMLUrlItem, PropertiesInStreamOrder)
         {"PageAuthority", true}, {"DomainAuthority", true}, {"AlexaRank", true},
         {"HTMLErrors", true}, {"HTMLWarnings", true}, {"LinkErrors", true},
         {"NoFollowCount", false}, {"LinksCount", true}, {"InLinks", true}, {"OutLinks", true},
-        {"HREFLangs", false}};
+        {"HREFLangs", false}, {"InSiteMap", true}};
     const auto &props = itemProperties();
-    ASSERT_EQ(props.size(), 56);
-    ASSERT_EQ(std::size(expected), 56u);
-    for (int i = 0; i < 56; ++i) {
+    ASSERT_EQ(props.size(), 57);
+    ASSERT_EQ(std::size(expected), 57u);
+    for (int i = 0; i < 57; ++i) {
         EXPECT_EQ(props[i].name, QString::fromLatin1(expected[i].first)) << "#" << i + 1;
         EXPECT_EQ(props[i].stored, expected[i].second) << expected[i].first;
         EXPECT_NE(props[i].kind, PropKind::Unsupported) << expected[i].first;
@@ -207,7 +207,7 @@ TEST(XMLUrlItem, ValuesEqualToTheirDefaultsAreLeftOut)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     for (const char *absent : {"\"IsLinkInternal\"", "\"ReportLinks\"", "\"Level\"", "\"DocSize\"",
-                               "\"Title\""})
+                               "\"Title\"", "\"InSiteMap\""})
         EXPECT_FALSE(xml.contains(absent)) << absent;
     // Floating-point values and enumerations without a declared default are
     // written, and so is a zero date whose constructor value is today.
@@ -273,9 +273,10 @@ TEST(XMLUrlItem, DecodedContent)
     EXPECT_EQ(item.DecodedContent(), QString());
     item.CachedFile = env.writeFile("cache/utf8",
                                     "<meta charset=\"utf-8\"><p>Gr\xC3\xBC\xC3\x9F" "e &amp; caf%C3%A9</p>");
-    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<meta charset=\"utf-8\"><p>Grüße & café</p>"));
+    // The markup as it stands: an escaped tag is no tag, a "%" no escape.
+    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<meta charset=\"utf-8\"><p>Grüße &amp; caf%C3%A9</p>"));
     item.CachedFile = env.writeFile("cache/ansi", "<p>Gr\xFC\xDF" "e &lt;b&gt;</p>");
-    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<p>Grüße <b></p>"));
+    EXPECT_EQ(item.DecodedContent(), QStringLiteral("<p>Grüße &lt;b&gt;</p>"));
     QFile::remove(item.CachedFile);
     EXPECT_EQ(item.DecodedContent(), QString()) << "deleted cache file";
 }

@@ -15,6 +15,7 @@
 #include "fixtures/HttpTestServer.h"
 #include "fixtures/SshTestServer.h"
 #include "generalutils/muFTPLib.h"
+#include "platform/Settings.h"
 #include "platform/Wait.h"
 #include "sitetools/ztRegisterSiteTools.h"
 #include "sitetools/ztSiteChecker.h"
@@ -285,6 +286,30 @@ TEST_F(SiteCheckerView, LoadTimeWeightCountsOnlyWhatThePageLoads)
     ASSERT_GE(at, 0);
     const QString rowHtml = html.mid(at, html.indexOf(QStringLiteral("</tr>"), at) - at);
     EXPECT_TRUE(rowHtml.contains(QStringLiteral("<td>%1</td>").arg(listed))) << rowHtml.toStdString();
+}
+
+// Without stored switches the shrinker compresses with every switch the
+// compression reads, and the settings keep them.
+TEST_F(SiteCheckerView, ShrinkerCompressesWithTheDefaultSwitches)
+{
+    writeSite("index.html", "<html>\n  <head>\n    <title>Home</title>\n  </head>\n  <body>\n"
+                            "    <p>Two  blanks    and  more,\n    <strong>strong</strong> words.</p>\n"
+                            "  </body>\n</html>\n");
+    createView(8);
+    EXPECT_EQ(ShrinkerOptionFlags, QStringLiteral("11001101"));
+    crawl();
+    TfrmSiteChecker::TTool &shrinker = view->Visible();
+    const QModelIndex home = topRowOf(shrinker, srv.url("/"));
+    ASSERT_TRUE(home.isValid());
+    TXMLUrlItem *item = CrawlRowAt(shrinker.List, home).Item;
+    EXPECT_GT(item->CompressedFileSize, 0);
+    EXPECT_LT(item->CompressedFileSize, item->DocSize);
+    const QString ratio = home.siblingAtColumn(4).data().toString();
+    EXPECT_FALSE(ratio.isEmpty());
+    EXPECT_NE(ratio, QStringLiteral("0.0 %"));
+    view->SaveSettings();
+    auto settings = vx::openSettings();
+    EXPECT_EQ(settings->value(QStringLiteral("Site Checker/ShrinkerOptionFlags")).toString(), QStringLiteral("11001101"));
 }
 
 TEST_F(SiteCheckerView, RepairLoopEditsTheReferrerAndCrawlsItAgain)

@@ -311,12 +311,12 @@ TEST_F(SiteMapView, ListIsSavedWithTheProjectButNotAfterAnotherSite)
     RunProjectSavers(&project);
     EXPECT_EQ(vx::test::readFile(file), saved);
 
-    // Reopened: the project's own list.
+    // Reopened: the project's own list, with its check marks.
     freeView();
     createView();
     EXPECT_EQ(view->Model->rowCount(), 5);
     EXPECT_TRUE(item("/a.html"));
-    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total URLs: 5; Selected for Sitemap: 5"));
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total URLs: 5; Selected for Sitemap: 3"));
 
     // Every URL deleted and saved: reopened empty.
     view->vtTransfer->selectAll();
@@ -327,6 +327,38 @@ TEST_F(SiteMapView, ListIsSavedWithTheProjectButNotAfterAnotherSite)
     freeView();
     createView();
     EXPECT_EQ(view->Model->rowCount(), 0);
+}
+
+// Unticked pages stay out of the next site map after the project is saved
+// and opened again, and ticked ones stay in.
+TEST_F(SiteMapView, ChecksSurviveSaveAndReopen)
+{
+    createView();
+    crawl();
+    ASSERT_TRUE(item("/a.html") && item("/doc.pdf"));
+    // The user's own choice against the crawl's.
+    view->Model->setData(view->Model->IndexOf(item("/a.html")), int(Qt::Unchecked), Qt::CheckStateRole);
+    view->Model->setData(view->Model->IndexOf(item("/doc.pdf")), int(Qt::Checked), Qt::CheckStateRole);
+    RunProjectSavers(&project);
+    freeView();
+    createView();
+    ASSERT_EQ(view->Model->rowCount(), 5);
+    const struct
+    {
+        const char *path;
+        bool checked;
+    } cases[] = {{"/", true}, {"/a.html", false}, {"/b/", true}, {"/doc.pdf", true}, {"/missing.html", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(view->IsChecked(item(c.path)), c.checked) << c.path;
+    EXPECT_EQ(mainForm.status.value(1), QStringLiteral("Total URLs: 5; Selected for Sitemap: 3"));
+    view->pcOutput->setCurrentIndex(TfrmSiteMap::opXML);
+    QApplication::processEvents();
+    const TXMLUrlset set = LoadUrlset(view->GoogleMapFile());
+    QStringList back;
+    for (int i = 0; i < set.Count(); ++i)
+        back << set.GetUrl(i).GetLoc();
+    EXPECT_EQ(back, (QStringList{srv.url("/"), srv.url("/b/"), srv.url("/doc.pdf")}));
+    vx::test::saveScreenshot(view, QStringLiteral("sitemap_reopened"));
 }
 
 TEST_F(SiteMapView, DamagedListIsReportedAndKept)

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Wait.h"
+#include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -177,19 +178,6 @@ TEST_F(ExternalTools, CheckerFailsClearlyOnWhatItCannotRead)
 }
 
 namespace {
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM", ...).
-qint64 ownStatusBytes(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
 // Checks page in a child process that may take at most room more bytes: the
 // address space is limited (not under the address checker, which reserves
 // its own), and the resident peak is measured. 0 when the check passed and
@@ -207,12 +195,12 @@ int checkWithinMemory(const QByteArray &page, qint64 room)
         const rlimit limit{rlim_t(space + room), rlim_t(space + room)};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
-        const qint64 before = ownStatusBytes("VmRSS");
+        const qint64 before = vx::test::ownStatusBytes("VmRSS");
         QByteArray findings;
         const quint32 rc = vx::checkHtml(page, QStringLiteral("utf8"), findings);
         if (rc != 0 || findings.isEmpty())
             ::_exit(1);
-        ::_exit(ownStatusBytes("VmHWM") - before > room ? 2 : 0);
+        ::_exit(vx::test::ownStatusBytes("VmHWM") - before > room ? 2 : 0);
     }
     // A runaway child is ended, not waited for without end.
     QElapsedTimer waited;

@@ -738,9 +738,24 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
         r.errorCode = err;
         const QString text = FormatInternetError(err);
         r.statusDesc = text;
-        if (f.code == 0)
-            r.statusCode = err;
+        // The server's status when it came before the failure.
+        r.statusCode = f.code > 0 ? f.code : err;
         throw ELinkCheckerException(text);
+    };
+    // What the answer's headers say of the page; true when its length is known.
+    const auto takeHeaders = [&] {
+        bool known = false;
+        const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&known);
+        known = known && length >= 0;
+        if (known)
+            r.docSize = length;
+        r.contentType = QString::fromLatin1(f.headers.value("content-type"));
+        // A missing or unreadable Last-Modified dates the page by its fetch.
+        const QByteArray modified = f.headers.value("last-modified");
+        r.lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
+        if (r.lastModified <= 0)
+            r.lastModified = vx::Now();
+        return known;
     };
     const auto perform = [&](const QString &url, bool follow) {
         ctl.checkAbort(r);
@@ -793,6 +808,7 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
             ctl.checkAbort(r);
         if (f.tooLarge) {
             r.statusCode = f.code;
+            takeHeaders();
             r.statusDesc = vx::downloadTooLargeText(f.limit);
             throw ELinkCheckerException(r.statusDesc);
         }
@@ -834,18 +850,7 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     if (!IsHTTPSuccess(r.statusCode))
         throw ELinkCheckerException(r.statusDesc);
 
-    bool lengthKnown = false;
-    const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&lengthKnown);
-    if (lengthKnown && length >= 0)
-        r.docSize = length;
-    else
-        lengthKnown = false;
-    r.contentType = QString::fromLatin1(f.headers.value("content-type"));
-    // A missing or unreadable Last-Modified dates the page by its fetch.
-    const QByteArray modified = f.headers.value("last-modified");
-    r.lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
-    if (r.lastModified <= 0)
-        r.lastModified = vx::Now();
+    const bool lengthKnown = takeHeaders();
 
     if (!part.isOpen())
         return; // not an internal HTML page: nothing more to read

@@ -627,7 +627,11 @@ TEST_F(Crawler, PagesOverTheDownloadLimitFailInBoundedMemory)
         EXPECT_EQ(it->StatusDesc, vx::downloadTooLargeText(limit)) << page.constData();
         EXPECT_EQ(it->ErrorDesc, it->StatusDesc) << page.constData();
         EXPECT_TRUE(it->CachedFile.isEmpty()) << page.constData();
+        // What the answer said of the page stays with it.
+        EXPECT_EQ(it->StatusCode, 200) << page.constData();
+        EXPECT_TRUE(it->ContentType.startsWith(QLatin1String("text/html"))) << page.constData();
     }
+    EXPECT_EQ(item(m, srv.url(QString::fromLatin1(pages[0])))->DocSize, 2 * limit);
     // Both pages at once, each cut at the limit (room for the buffers'
     // growth and the address checker's quarantine of freed memory).
     EXPECT_LT(peak.taken(), 2 * 2 * limit + 256 * 1024 * 1024);

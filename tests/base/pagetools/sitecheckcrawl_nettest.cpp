@@ -240,11 +240,7 @@ TEST_F(SiteCheckCrawl, HostilePagesFailWithTheirReason)
 {
     const int saved = g_Timeout;
     g_Timeout = 2;
-    HttpReply drip = HttpReply::html({});
-    drip.streamPiece = "x";
-    drip.streamBytes = -1;
-    drip.streamGapMs = 1000;
-    srv.route("/slow.html", drip);
+    srv.route("/slow.html", HttpReply::stream("x", -1, 1000));
     srv.route("/", HttpReply::html(LinkPage({"slow.html", "stream"})));
     TSiteCheckManager m;
     m.MaxScanLevel = 1;

@@ -648,11 +648,7 @@ TEST_F(Crawler, SlowServerFailsAtTheTimeLimit)
 {
     const int saved = g_Timeout;
     g_Timeout = 2;
-    HttpReply drip = HttpReply::html({});
-    drip.streamPiece = "x";
-    drip.streamBytes = -1;
-    drip.streamGapMs = 1000;
-    srv.route("/slow.html", drip);
+    srv.route("/slow.html", HttpReply::stream("x", -1, 1000));
     // Straight away, and after a redirect (the limit is the whole fetch's).
     srv.route("/", HttpReply::html(LinkPage({"/slow.html", "/redirect/1?to=/slow.html"})));
     TLinkCheckManager m;

@@ -7,6 +7,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+namespace {
+const QString kStoreRow = QStringLiteral("INSERT INTO ranks (domain, rank, day) VALUES (?, ?, ?) "
+                                         "ON CONFLICT(domain) DO UPDATE SET rank = excluded.rank, day = excluded.day");
+} // namespace
+
 TBackLinksRankCache::TBackLinksRankCache(QString AFileName, int AMaxAgeDays)
     : m_fileName(std::move(AFileName)), m_maxAge(AMaxAgeDays)
 {
@@ -28,8 +33,18 @@ void TBackLinksRankCache::create()
     vx::sqliteExec(m_conn->db(), QStringLiteral("CREATE TABLE IF NOT EXISTS ranks ("
                                                 "domain TEXT PRIMARY KEY COLLATE NOCASE, "
                                                 "rank INTEGER NOT NULL, day INTEGER NOT NULL)"));
-    // A file that is no such database fails here, not at the first write.
-    vx::sqliteExec(m_conn->db(), QStringLiteral("SELECT COUNT(*) FROM ranks"));
+    // A file that is no such database, or holds another "ranks" than ours
+    // (other columns, a view, rules of its own), fails here, not at the first
+    // write: a write is tried and taken back.
+    vx::sqliteExec(m_conn->db(), QStringLiteral("SAVEPOINT probe"));
+    try {
+        vx::sqliteExec(m_conn->db(), kStoreRow, {QString(), 0, 0});
+    } catch (const vx::Error &) {
+        vx::sqliteExec(m_conn->db(), QStringLiteral("ROLLBACK TO probe"));
+        throw;
+    }
+    vx::sqliteExec(m_conn->db(), QStringLiteral("ROLLBACK TO probe"));
+    vx::sqliteExec(m_conn->db(), QStringLiteral("RELEASE probe"));
 }
 
 bool TBackLinksRankCache::Open()
@@ -79,8 +94,5 @@ void TBackLinksRankCache::Store(const QString &AHost, qint64 ARank, int ADay)
 {
     if (!m_conn)
         throw vx::Error(QStringLiteral("The rank cache \"%1\" is not open.").arg(m_fileName));
-    vx::sqliteExec(m_conn->db(),
-                   QStringLiteral("INSERT INTO ranks (domain, rank, day) VALUES (?, ?, ?) "
-                                  "ON CONFLICT(domain) DO UPDATE SET rank = excluded.rank, day = excluded.day"),
-                   {Key(AHost), ARank, ADay});
+    vx::sqliteExec(m_conn->db(), kStoreRow, {Key(AHost), ARank, ADay});
 }

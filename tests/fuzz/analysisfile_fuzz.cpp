@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < m.XMLUrlItems()->Count(); ++i) {
             TSiteCheckUrlItem *it = m.XMLUrlItems()->GetItem(i);
             FUZZ_CHECK(it->Status != tsActive, it->Loc);
-            FUZZ_CHECK(m.IndexOfURL(it->Loc) >= 0, it->Loc);
+            // Found by its address (a damaged file may leave a page without one).
+            FUZZ_CHECK(it->Loc.trimmed().isEmpty() || m.IndexOfURL(it->Loc) >= 0, it->Loc);
             site.Pages << it;
             // Showing a page: its report and table of contents.
             if (i < 8) {

@@ -8,8 +8,9 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kStoreRow = QStringLiteral("INSERT INTO ranks (domain, rank, day) VALUES (?, ?, ?) "
-                                         "ON CONFLICT(domain) DO UPDATE SET rank = excluded.rank, day = excluded.day");
+const QString kTable = QStringLiteral("CREATE TABLE ranks (domain TEXT PRIMARY KEY COLLATE NOCASE, "
+                                      "rank INTEGER NOT NULL, day INTEGER NOT NULL)");
+const QString kIndex = QStringLiteral("sqlite_autoindex_ranks_1"); // of the primary key
 } // namespace
 
 TBackLinksRankCache::TBackLinksRankCache(QString AFileName, int AMaxAgeDays)
@@ -30,21 +31,21 @@ QString TBackLinksRankCache::Key(const QString &AHost)
 void TBackLinksRankCache::create()
 {
     m_conn = std::make_unique<vx::SqliteConnection>(m_fileName, false);
-    vx::sqliteExec(m_conn->db(), QStringLiteral("CREATE TABLE IF NOT EXISTS ranks ("
-                                                "domain TEXT PRIMARY KEY COLLATE NOCASE, "
-                                                "rank INTEGER NOT NULL, day INTEGER NOT NULL)"));
-    // A file that is no such database, or holds another "ranks" than ours
-    // (other columns, a view, rules of its own), fails here, not at the first
-    // write: a write is tried and taken back.
-    vx::sqliteExec(m_conn->db(), QStringLiteral("SAVEPOINT probe"));
-    try {
-        vx::sqliteExec(m_conn->db(), kStoreRow, {QString(), 0, 0});
-    } catch (const vx::Error &) {
-        vx::sqliteExec(m_conn->db(), QStringLiteral("ROLLBACK TO probe"));
-        throw;
+    const QSqlDatabase db = m_conn->db();
+    vx::sqliteExec(db, QString(kTable).replace(QLatin1String("CREATE TABLE"), QLatin1String("CREATE TABLE IF NOT EXISTS")));
+    // A file that is no such database, is damaged, or holds more or other
+    // than our table (other columns, a view, rules of its own) fails here,
+    // not at a write.
+    QSqlQuery check = vx::sqliteExec(db, QStringLiteral("PRAGMA quick_check"));
+    if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
+        throw vx::Error(QStringLiteral("The rank cache \"%1\" is damaged.").arg(m_fileName));
+    QSqlQuery objects = vx::sqliteExec(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    while (objects.next()) {
+        const QString type = objects.value(0).toString(), name = objects.value(1).toString();
+        if (!(type == QLatin1String("table") && name == QLatin1String("ranks") && objects.value(2).toString() == kTable)
+            && !(type == QLatin1String("index") && name == kIndex))
+            throw vx::Error(QStringLiteral("The rank cache \"%1\" holds other data.").arg(m_fileName));
     }
-    vx::sqliteExec(m_conn->db(), QStringLiteral("ROLLBACK TO probe"));
-    vx::sqliteExec(m_conn->db(), QStringLiteral("RELEASE probe"));
 }
 
 bool TBackLinksRankCache::Open()
@@ -94,5 +95,8 @@ void TBackLinksRankCache::Store(const QString &AHost, qint64 ARank, int ADay)
 {
     if (!m_conn)
         throw vx::Error(QStringLiteral("The rank cache \"%1\" is not open.").arg(m_fileName));
-    vx::sqliteExec(m_conn->db(), kStoreRow, {Key(AHost), ARank, ADay});
+    vx::sqliteExec(m_conn->db(),
+                   QStringLiteral("INSERT INTO ranks (domain, rank, day) VALUES (?, ?, ?) "
+                                  "ON CONFLICT(domain) DO UPDATE SET rank = excluded.rank, day = excluded.day"),
+                   {Key(AHost), ARank, ADay});
 }

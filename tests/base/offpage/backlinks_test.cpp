@@ -77,15 +77,23 @@ TEST_F(BacklinksTest, RankCacheSurvivesReopenAndDamage)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is no database at all, just text that fills a page........");
     f.close();
-    // Another program's "ranks": other columns, a view.
+    // Another program's "ranks": other columns, a view, our table with a rule
+    // of its own.
     const QString columns = dir.filePath(QStringLiteral("columns.cds"));
     const QString view = dir.filePath(QStringLiteral("view.cds"));
-    for (const auto &[file, sql] : {std::pair{columns, "CREATE TABLE ranks (domain INTEGER, rank TEXT)"},
-                                    std::pair{view, "CREATE VIEW ranks AS SELECT 'a' AS domain, 1 AS rank, 2 AS day"}}) {
-        vx::SqliteConnection other(file, false);
-        vx::sqliteExec(other.db(), QString::fromLatin1(sql));
+    const QString rule = dir.filePath(QStringLiteral("rule.cds"));
+    const struct { QString file; QStringList sql; } others[] = {
+        {columns, {"CREATE TABLE ranks (domain INTEGER, rank TEXT)"}},
+        {view, {"CREATE VIEW ranks AS SELECT 'a' AS domain, 1 AS rank, 2 AS day"}},
+        {rule, {"CREATE TABLE ranks (domain TEXT PRIMARY KEY COLLATE NOCASE, rank INTEGER NOT NULL, day INTEGER NOT NULL)",
+                "CREATE TRIGGER no BEFORE INSERT ON ranks BEGIN SELECT RAISE(ABORT, 'no'); END"}},
+    };
+    for (const auto &other : others) {
+        vx::SqliteConnection connection(other.file, false);
+        for (const QString &sql : other.sql)
+            vx::sqliteExec(connection.db(), sql);
     }
-    for (const QString &damaged : {text, columns, view}) {
+    for (const QString &damaged : {text, columns, view, rule}) {
         TBackLinksRankCache cache(damaged, 30);
         ASSERT_TRUE(cache.Open()) << damaged.toStdString();
         EXPECT_FALSE(cache.Find(QStringLiteral("a.example")).has_value());

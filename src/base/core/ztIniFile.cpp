@@ -72,7 +72,11 @@ TIniFile TIniFile::Load(const QString &FileName)
 TIniFile TIniFile::FromBytes(const QByteArray &Bytes)
 {
     TIniFile ini;
-    const QString text = vx::decodeTextBytes(Bytes);
+    // Lines end at CR LF, LF or CR: a lone CR is a line break too, never part
+    // of a value (a value is written without one).
+    QString text = vx::decodeTextBytes(Bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     TSection *current = nullptr;
     bool skipping = false; // inside a repeated section: the first one counts
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {

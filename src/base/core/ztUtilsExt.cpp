@@ -33,7 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <utility>
 
 #include <vector>
 
@@ -48,11 +48,13 @@ QString workFolder()
 // The memory of one checker document. The library makes a great many small
 // allocations and frees them all with the document; worker threads checking
 // at once would queue on the process heap's locks for each of them. So a
-// document takes its memory from blocks of its own, frees nothing before it
-// ends and then hands the blocks back for the next documents (up to a bound,
-// the rest goes back to the heap). Small pieces it frees are kept by size for
-// its next requests; large pieces (the lexer's buffer of a big page, which
-// grows by reallocation) come from the heap one by one.
+// document takes its memory from blocks of its own and then hands the blocks
+// back for the next documents (up to a bound, the rest goes back to the
+// heap). Every piece it frees is kept by size class for its next requests
+// and a piece that grows leaves its old place to them, so a document's
+// memory follows what it holds at once, not all it ever asked for. Large
+// pieces (the lexer's buffer of a big page, which grows by reallocation)
+// come from the heap one by one.
 class DocMemory
 {
 public:
@@ -73,10 +75,15 @@ private:
     static constexpr size_t kBlockSize = size_t(1) << 20;
     static constexpr size_t kLargeSize = kBlockSize / 8;
     static constexpr size_t kBlocksKept = 16;
-    static constexpr size_t kReusedSizes = 64; // pieces up to 64 * 16 bytes
+    // Size classes: multiples of 16 bytes up to kFineLimit, then powers of
+    // two up to kLargeSize.
+    static constexpr size_t kFineLimit = 1024;
+    static constexpr size_t kFineClasses = kFineLimit / 16;
+    static constexpr size_t kClasses = kFineClasses + 7; // 2 KB ... 128 KB
+    static_assert(kFineLimit << (kClasses - kFineClasses) == kLargeSize);
 
-    // Before each piece: its size (a multiple of 16) and whether the heap
-    // holds it alone.
+    // Before each piece: its room (the size of its class) and whether the
+    // heap holds it alone.
     struct alignas(16) Header
     {
         size_t size;
@@ -89,36 +96,50 @@ private:
     }
     static Header *headerOf(void *piece) { return static_cast<Header *>(piece) - 1; }
 
+    // The room of the pieces of class c, and the class of a request of size
+    // bytes (at most kLargeSize).
+    static size_t roomOf(size_t c) { return c < kFineClasses ? (c + 1) * 16 : kFineLimit << (c - kFineClasses + 1); }
+    static size_t classOf(size_t size)
+    {
+        if (size <= kFineLimit)
+            return size < 16 ? 0 : (size + 15) / 16 - 1;
+        size_t c = kFineClasses;
+        while (roomOf(c) < size)
+            ++c;
+        return c;
+    }
+
     void *alloc(size_t size)
     {
-        size = (size + 15) & ~size_t(15);
-        const size_t need = sizeof(Header) + size;
-        if (const size_t kind = size / 16; kind > 0 && kind <= kReusedSizes && m_freed[kind - 1]) {
-            void *piece = m_freed[kind - 1];
-            m_freed[kind - 1] = *static_cast<void **>(piece);
-            return piece;
-        }
-        Header *h = nullptr;
-        if (need > kLargeSize) {
-            h = static_cast<Header *>(std::malloc(need));
+        if (sizeof(Header) + size > kLargeSize) {
+            Header *h = static_cast<Header *>(std::malloc(sizeof(Header) + size));
             if (!h)
                 return nullptr;
             m_large.push_back(h);
             *h = {size, true};
-        } else {
-            if (need > m_left) {
-                char *block = takeBlock();
-                if (!block)
-                    return nullptr;
-                m_blocks.push_back(block);
-                m_next = block;
-                m_left = kBlockSize;
-            }
-            h = reinterpret_cast<Header *>(m_next);
-            m_next += need;
-            m_left -= need;
-            *h = {size, false};
+            return h + 1;
         }
+        const size_t c = classOf(size);
+        const size_t room = roomOf(c);
+        if (void *piece = m_freed[c]) {
+            m_freed[c] = *static_cast<void **>(piece);
+            return piece;
+        }
+        const size_t need = sizeof(Header) + room;
+        if (need > m_left) {
+            // The rest of the block serves smaller requests later.
+            keepRest();
+            char *block = takeBlock();
+            if (!block)
+                return nullptr;
+            m_blocks.push_back(block);
+            m_next = block;
+            m_left = kBlockSize;
+        }
+        Header *h = reinterpret_cast<Header *>(m_next);
+        m_next += need;
+        m_left -= need;
+        *h = {room, false};
         return h + 1;
     }
     void *realloc(void *piece, size_t size)
@@ -138,8 +159,10 @@ private:
             return moved + 1;
         }
         void *copy = alloc(size);
-        if (copy)
+        if (copy) {
             std::memcpy(copy, piece, h->size);
+            free(piece);
+        }
         return copy;
     }
     void free(void *piece)
@@ -147,16 +170,30 @@ private:
         if (!piece)
             return;
         if (const Header *h = headerOf(piece); !h->large) {
-            if (const size_t kind = h->size / 16; kind > 0 && kind <= kReusedSizes) {
-                *static_cast<void **>(piece) = m_freed[kind - 1];
-                m_freed[kind - 1] = piece;
-            }
+            const size_t c = classOf(h->size);
+            *static_cast<void **>(piece) = m_freed[c];
+            m_freed[c] = piece;
             return;
         }
         const auto at = std::find(m_large.begin(), m_large.end(), headerOf(piece));
         if (at != m_large.end()) {
             std::free(*at);
             m_large.erase(at);
+        }
+    }
+    // Cuts what is left of the current block into pieces of the largest
+    // classes that fit, kept as freed.
+    void keepRest()
+    {
+        for (size_t c = kClasses; c-- > 0 && m_left > sizeof(Header);) {
+            const size_t room = roomOf(c);
+            while (m_left >= sizeof(Header) + room) {
+                Header *h = reinterpret_cast<Header *>(m_next);
+                *h = {room, false};
+                m_next += sizeof(Header) + room;
+                m_left -= sizeof(Header) + room;
+                free(h + 1);
+            }
         }
     }
 
@@ -193,7 +230,7 @@ private:
     std::vector<Header *> m_large;
     char *m_next = nullptr;
     size_t m_left = 0;
-    void *m_freed[kReusedSizes] = {};
+    void *m_freed[kClasses] = {};
 };
 
 const TidyAllocatorVtbl DocMemory::kTable = {
@@ -207,16 +244,12 @@ const TidyAllocatorVtbl DocMemory::kTable = {
     },
 };
 
-// One checker document and its findings buffer, released on every path.
+// One checker document, released on every path, and its findings.
 class TidyCheck
 {
 public:
-    TidyCheck() : m_doc(createDoc(m_memory.allocator())) { tidyBufInit(&m_findings); }
-    ~TidyCheck()
-    {
-        tidyBufFree(&m_findings);
-        tidyRelease(m_doc);
-    }
+    TidyCheck() : m_doc(createDoc(m_memory.allocator())) {}
+    ~TidyCheck() { tidyRelease(m_doc); }
     TidyCheck(const TidyCheck &) = delete;
     TidyCheck &operator=(const TidyCheck &) = delete;
 
@@ -232,7 +265,12 @@ public:
         bool ok = tidyOptSetBool(m_doc, TidyEmacs, no) && tidyOptSetBool(m_doc, TidyShowWarnings, yes)
             && tidyOptSetBool(m_doc, TidyShowMarkup, no) && tidyOptSetBool(m_doc, TidyQuiet, yes)
             && tidyOptParseValue(m_doc, "input-encoding", encoding.constData());
-        if (!ok || tidySetErrorBuffer(m_doc, &m_findings) < 0)
+        // Straight into the findings, with no buffer of the library's to copy
+        // them from: a page full of faults has findings many times its size.
+        TidyOutputSink sink;
+        if (!ok || !tidyInitSink(&sink, &m_findings, [](void *findings, byte b) {
+                static_cast<QByteArray *>(findings)->append(char(b));
+            }) || tidySetErrorSink(m_doc, &sink) < 0)
             return false;
         // The library reads the bytes in place and never writes them.
         TidyBuffer input;
@@ -248,10 +286,7 @@ public:
             status = tidyRunDiagnostics(m_doc);
         return status >= 0;
     }
-    QByteArray findings() const
-    {
-        return QByteArray(reinterpret_cast<const char *>(m_findings.bp), qsizetype(m_findings.size));
-    }
+    QByteArray takeFindings() { return std::exchange(m_findings, {}); }
 
 private:
     // Everything of a checker document is its own, except the library's
@@ -270,20 +305,19 @@ private:
 
     DocMemory m_memory; // outlives the document
     TidyDoc m_doc;
-    TidyBuffer m_findings;
+    QByteArray m_findings;
 };
 } // namespace
 
 quint32 checkHtml(const QByteArray &page, const QString &encoding, QByteArray &findings)
 {
     findings.clear();
-    // Pages are at most a few megabytes; the library counts in 32 bits.
-    if (page.size() > std::numeric_limits<int>::max())
-        return hceInvalidData;
+    if (page.size() > kMaxCheckedPageSize)
+        return hceTooLarge;
     TidyCheck check;
     if (!check.run(page, encoding.toLatin1()))
         return hceInvalidData;
-    findings = check.findings();
+    findings = check.takeFindings();
     return 0;
 }
 
@@ -293,7 +327,8 @@ quint32 checkHtmlFile(const QString &sourceFile, const QString &encoding, QByteA
     QFile f(sourceFile);
     if (!f.open(QIODevice::ReadOnly))
         return f.exists() ? hceAccessDenied : hceFileNotFound;
-    const QByteArray page = f.readAll();
+    // One byte past the bound is enough to refuse the page.
+    const QByteArray page = f.read(kMaxCheckedPageSize + 1);
     if (f.error() != QFileDevice::NoError)
         return hceAccessDenied;
     return checkHtml(page, encoding, findings);

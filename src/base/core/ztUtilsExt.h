@@ -15,7 +15,13 @@ enum HtmlCheckerError : quint32 {
     hceAccessDenied = 5,  // it exists but cannot be read
     hceInvalidData = 13,  // the checker could not read the page
     hceWriteFault = 29,   // the findings file could not be written
+    hceTooLarge = 223,    // the page is larger than kMaxCheckedPageSize
 };
+
+// The largest page the checker takes. Its time grows with the page (seconds
+// for a few megabytes of broken markup) and its findings many times faster
+// (a warning line for every few bytes of a page full of faults).
+inline constexpr qsizetype kMaxCheckedPageSize = 4 * 1024 * 1024;
 
 // Checks the page in-process with the HTML checker library (Debian's
 // libtidy) and the settings the tidy program is given for it: English
@@ -23,7 +29,8 @@ enum HtmlCheckerError : quint32 {
 // page read in encoding ("utf8", "latin1", "win1252", ...). findings gets
 // the checker's messages as the program writes them to its error file, one
 // "line L column C - Kind: text" a line. 0 when the page was checked
-// (findings are no failure), else hceInvalidData with findings empty.
+// (findings are no failure), else hceInvalidData, or hceTooLarge for a page
+// larger than kMaxCheckedPageSize, with findings empty.
 // Each call has a checker document of its own, so worker threads may check
 // pages at the same time.
 quint32 checkHtml(const QByteArray &page, const QString &encoding, QByteArray &findings);

@@ -7,6 +7,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+namespace {
+const QString kTable = QStringLiteral("CREATE TABLE ranks (domain TEXT PRIMARY KEY COLLATE NOCASE, "
+                                      "rank INTEGER NOT NULL, day INTEGER NOT NULL)");
+const QString kIndex = QStringLiteral("sqlite_autoindex_ranks_1"); // of the primary key
+} // namespace
+
 TBackLinksRankCache::TBackLinksRankCache(QString AFileName, int AMaxAgeDays)
     : m_fileName(std::move(AFileName)), m_maxAge(AMaxAgeDays)
 {
@@ -25,11 +31,21 @@ QString TBackLinksRankCache::Key(const QString &AHost)
 void TBackLinksRankCache::create()
 {
     m_conn = std::make_unique<vx::SqliteConnection>(m_fileName, false);
-    vx::sqliteExec(m_conn->db(), QStringLiteral("CREATE TABLE IF NOT EXISTS ranks ("
-                                                "domain TEXT PRIMARY KEY COLLATE NOCASE, "
-                                                "rank INTEGER NOT NULL, day INTEGER NOT NULL)"));
-    // A file that is no such database fails here, not at the first write.
-    vx::sqliteExec(m_conn->db(), QStringLiteral("SELECT COUNT(*) FROM ranks"));
+    const QSqlDatabase db = m_conn->db();
+    vx::sqliteExec(db, QString(kTable).replace(QLatin1String("CREATE TABLE"), QLatin1String("CREATE TABLE IF NOT EXISTS")));
+    // A file that is no such database, is damaged, or holds more or other
+    // than our table (other columns, a view, rules of its own) fails here,
+    // not at a write.
+    QSqlQuery check = vx::sqliteExec(db, QStringLiteral("PRAGMA quick_check"));
+    if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
+        throw vx::Error(QStringLiteral("The rank cache \"%1\" is damaged.").arg(m_fileName));
+    QSqlQuery objects = vx::sqliteExec(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    while (objects.next()) {
+        const QString type = objects.value(0).toString(), name = objects.value(1).toString();
+        if (!(type == QLatin1String("table") && name == QLatin1String("ranks") && objects.value(2).toString() == kTable)
+            && !(type == QLatin1String("index") && name == kIndex))
+            throw vx::Error(QStringLiteral("The rank cache \"%1\" holds other data.").arg(m_fileName));
+    }
 }
 
 bool TBackLinksRankCache::Open()

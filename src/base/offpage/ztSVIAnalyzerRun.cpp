@@ -2,6 +2,7 @@
 
 #include "core/ztGlobals.h"
 #include "core/ztUtilsExt.h"
+#include "core/ztUtilsText.h"
 #include "offpage/ztSVIDocument.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
@@ -363,8 +364,11 @@ void TSVIAnalyzerRun::measure()
             throw vx::Error(QStringLiteral("The home page could not be saved for checking."));
         QByteArray findings;
         const quint32 rc = vx::checkHtmlFile(FPageFile, QStringLiteral("utf8"), findings);
+        // Not checked is not valid: the step fails rather than score 100.
+        if (rc == vx::hceTooLarge)
+            throw vx::Error(QStringLiteral("The home page is larger than %1, the most the HTML checker takes.")
+                                .arg(FormatFileSize(QString(), vx::kMaxCheckedPageSize)));
         if (rc != 0)
-            // Not checked is not valid: the step fails rather than score 100.
             throw vx::Error(QStringLiteral("The HTML checker could not read the home page (Code %1).").arg(rc));
         const int count = CountSVIFindingLines(findings);
         item->SetValue(SVIScoreHTMLCheck(count));

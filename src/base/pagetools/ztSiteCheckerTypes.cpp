@@ -223,6 +223,7 @@ private:
     TLinkTags m_reportLinks;
     bool m_internal = true;
     TCrawlLinkRules m_rules;
+    int m_timeLimitSec = 0;
     Result r;
 };
 
@@ -243,6 +244,7 @@ TSiteCheckThread::TSiteCheckThread(TSiteCheckUrlItem *AOwner)
     m_rules.defaultPage = AOwner->DefaultPageName;
     m_rules.checkExtensions = true;
     m_rules.validExtensions = AOwner->ValidHTMLExtensions;
+    m_timeLimitSec = CrawlFetchTimeLimit();
     if (AOwner->RatingTexts) {
         r.texts = AOwner->RatingTexts;
         r.keywords = AOwner->OptimKeywords;
@@ -289,6 +291,7 @@ void TSiteCheckThread::Execute()
         ctl.checkAbort = [this](TPageFetch &) { checkAbort(); };
         ctl.stopRequested = [this] { return stopRequested(); };
         ctl.validExtensions = m_rules.validExtensions;
+        ctl.timeLimitSec = m_timeLimitSec;
         if (parts.scheme == u"http" || parts.scheme == u"https") {
             FetchHttpPage(m_url, r, ctl);
             if (!r.cachedFile.isEmpty())

@@ -28,8 +28,10 @@ QStringList fromDelimitedText(const QString &text, QChar delimiter, QChar quote)
     QStringList list;
     const qsizetype n = text.size();
     qsizetype i = 0;
+    // Blanks and control characters, NUL among them: whatever ends an
+    // unquoted field is passed over here, so every round moves on.
     const auto skipBlanks = [&] {
-        while (i < n && text[i].unicode() >= 1 && text[i].unicode() <= ' ')
+        while (i < n && text[i].unicode() <= ' ')
             ++i;
     };
     skipBlanks();

@@ -3,6 +3,7 @@
 #include "core/ztGlobals.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/DownloadLimit.h"
 #include "platform/HandOver.h"
 #include "platform/LockFile.h"
 #include "platform/TempFiles.h"
@@ -17,12 +18,14 @@
 #include "web/ztHTMLValidator.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <curl/curl.h>
@@ -510,6 +513,7 @@ THTTPThread::THTTPThread(TXMLUrlItem *AOwner, bool ANeedLinks) : r(std::make_uni
     m_needAlexaRank = AOwner->NeedAlexaRank;
     m_skipNoFollow = AOwner->SkipNofollow;
     m_metricsChecked = AOwner->seoMOZChecked;
+    m_timeLimitSec = CrawlFetchTimeLimit();
     m_channel->enter();
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -609,6 +613,10 @@ struct CurlFetch
     QFile *out = nullptr;
     QByteArray *copy = nullptr; // the body as written, so it need not be read back
     bool writeFailed = false;
+    // The most body bytes taken in; beyond them the fetch stops as too large.
+    qint64 limit = 0;
+    qint64 received = 0;
+    bool tooLarge = false;
     const std::function<bool()> *stop = nullptr;
     bool abortedInCallback = false;
 
@@ -652,6 +660,11 @@ struct CurlFetch
         }
         if (!f->reading)
             return 0; // the headers are all we need
+        f->received += qint64(size * n);
+        if (f->limit > 0 && f->received > f->limit) {
+            f->tooLarge = true;
+            return 0;
+        }
         if (!f->out || f->out->write(data, qint64(size * n)) != qint64(size * n)) {
             f->writeFailed = true;
             return 0;
@@ -664,6 +677,11 @@ struct CurlFetch
 
 } // namespace
 
+int CrawlFetchTimeLimit()
+{
+    return std::max(1, g_Timeout);
+}
+
 void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &ctl)
 {
     vx::curlGlobalInit();
@@ -672,6 +690,13 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     if (!f.easy || !f.multi)
         throw ELinkCheckerException(FormatInternetError(vx::ieInternalError));
     f.stop = &ctl.stopRequested;
+    // Every page the crawl reads is held whole (in memory and in the cache):
+    // the program's download limit bounds it, and the whole fetch has its
+    // time limit, however slowly the server sends.
+    f.limit = vx::downloadSizeLimit();
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (ctl.timeLimitSec > 0)
+        deadline.setRemainingTime(qint64(ctl.timeLimitSec) * 1000);
     const QByteArray userAgent = GetSystemUserAgent().toUtf8();
     CURL *c = f.easy;
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -681,14 +706,16 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, f.headerList);
+    // The page as it is, please; a server that compresses it all the same
+    // gets it unpacked (within the limit), never taken as the page's text,
+    // and a packing the library does not know fails the page.
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "identity");
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, long(kReadBlock));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, opts.connectTimeoutSec)));
     if (opts.receiveTimeoutSec > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(opts.receiveTimeoutSec));
     }
-    if (opts.totalTimeoutSec > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, long(opts.totalTimeoutSec));
     const QByteArray caFile = QFile::encodeName(opts.caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
@@ -698,8 +725,16 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &f);
 
     // The body of an internal HTML page that passes the status check goes to
-    // a file of this thread, renamed over the cache file when complete.
+    // a file of this thread, renamed over the cache file when complete; a
+    // fetch that fails leaves none.
     QFile part;
+    bool partKept = false;
+    const auto dropPart = qScopeGuard([&] {
+        if (!partKept && !part.fileName().isEmpty()) {
+            part.close();
+            part.remove();
+        }
+    });
     QString cache; // the page's name in the cache, the same for every try
     QByteArray bytes;
     bool redirectPhase = true;
@@ -710,6 +745,12 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
             return false; // a redirect's own body
         if (!IsHTTPSuccess(code) || !ctl.wantBody || !contentType.toLower().contains("text/html"))
             return false;
+        bool known = false;
+        const qint64 announced = f.headers.value("content-length").trimmed().toLongLong(&known);
+        if (known && f.limit > 0 && announced > f.limit) {
+            f.tooLarge = true; // refused before a byte of it is read
+            return false;
+        }
         if (cache.isEmpty())
             cache = CacheFileName(r.url);
         part.setFileName(cache + QStringLiteral(".part"));
@@ -721,6 +762,30 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
         return true;
     };
 
+    // A failed request: its internet error code and text on the page.
+    const auto fail = [&](int err) {
+        r.errorCode = err;
+        const QString text = FormatInternetError(err);
+        r.statusDesc = text;
+        // The server's status when it came before the failure.
+        r.statusCode = f.code > 0 ? f.code : err;
+        throw ELinkCheckerException(text);
+    };
+    // What the answer's headers say of the page; true when its length is known.
+    const auto takeHeaders = [&] {
+        bool known = false;
+        const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&known);
+        known = known && length >= 0;
+        if (known)
+            r.docSize = length;
+        r.contentType = QString::fromLatin1(f.headers.value("content-type"));
+        // A missing or unreadable Last-Modified dates the page by its fetch.
+        const QByteArray modified = f.headers.value("last-modified");
+        r.lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
+        if (r.lastModified <= 0)
+            r.lastModified = vx::Now();
+        return known;
+    };
     const auto perform = [&](const QString &url, bool follow) {
         ctl.checkAbort(r);
         f.code = 0;
@@ -729,10 +794,21 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
         f.bodyDecided = false;
         f.reading = false;
         f.writeFailed = false;
+        f.received = 0;
+        f.tooLarge = false;
         if (part.isOpen())
             part.close();
         f.out = nullptr;
         f.copy = nullptr;
+        // What is left of the fetch's time, and no more than a request may take.
+        qint64 timeoutMs = opts.totalTimeoutSec > 0 ? qint64(opts.totalTimeoutSec) * 1000 : 0;
+        if (!deadline.isForever()) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0)
+                fail(vx::ieTimeout);
+            timeoutMs = timeoutMs > 0 ? std::min(timeoutMs, left) : left;
+        }
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeoutMs));
         const QByteArray encoded = QUrl(url).toEncoded();
         curl_easy_setopt(c, CURLOPT_URL, encoded.constData());
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
@@ -759,18 +835,17 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
         curl_multi_remove_handle(f.multi, c);
         if (rc == CURLE_ABORTED_BY_CALLBACK || f.abortedInCallback)
             ctl.checkAbort(r);
+        if (f.tooLarge) {
+            r.statusCode = f.code;
+            takeHeaders();
+            r.statusDesc = vx::downloadTooLargeText(f.limit);
+            throw ELinkCheckerException(r.statusDesc);
+        }
         // Stopping after the headers of a body we do not want is no failure.
         if (rc == CURLE_WRITE_ERROR && !f.writeFailed && f.code > 0)
             rc = CURLE_OK;
-        if (rc != CURLE_OK) {
-            const int err = f.writeFailed ? vx::ieInternalError : vx::internetErrorOfCurl(rc, c);
-            r.errorCode = err;
-            const QString text = FormatInternetError(err);
-            r.statusDesc = text;
-            if (f.code == 0)
-                r.statusCode = err;
-            throw ELinkCheckerException(text);
-        }
+        if (rc != CURLE_OK)
+            fail(f.writeFailed ? vx::ieInternalError : vx::internetErrorOfCurl(rc, c));
         r.statusCode = f.code;
         r.statusDesc = f.statusText;
     };
@@ -804,27 +879,15 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
     if (!IsHTTPSuccess(r.statusCode))
         throw ELinkCheckerException(r.statusDesc);
 
-    bool lengthKnown = false;
-    const qint64 length = f.headers.value("content-length").trimmed().toLongLong(&lengthKnown);
-    if (lengthKnown && length >= 0)
-        r.docSize = length;
-    else
-        lengthKnown = false;
-    r.contentType = QString::fromLatin1(f.headers.value("content-type"));
-    // A missing or unreadable Last-Modified dates the page by its fetch.
-    const QByteArray modified = f.headers.value("last-modified");
-    r.lastModified = modified.isEmpty() ? 0 : InternetDateToDateTime(QString::fromLatin1(modified));
-    if (r.lastModified <= 0)
-        r.lastModified = vx::Now();
+    const bool lengthKnown = takeHeaders();
 
     if (!part.isOpen())
         return; // not an internal HTML page: nothing more to read
     part.close();
     QFile::remove(cache);
-    if (!part.rename(cache)) {
-        part.remove();
+    if (!part.rename(cache))
         throw ELinkCheckerException(QStringLiteral("Cannot write the cache file %1").arg(cache));
-    }
+    partKept = true;
     r.cachedFile = cache;
     if (!lengthKnown)
         r.docSize = bytes.size();
@@ -858,6 +921,11 @@ void FetchLocalPage(const QString &URL, TPageFetch &r, const TPageFetchControl &
                                                     [&](const QString &e) { return !e.isEmpty() && ext.startsWith(e); });
     if (!html)
         return;
+    // A page is read whole: the download limit holds for a file as well
+    // (also one that grows while it is read).
+    const qint64 limit = vx::downloadSizeLimit();
+    if (info.size() > limit)
+        throw ELinkCheckerException(vx::downloadTooLargeText(limit));
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         throw ELinkCheckerException(in.errorString());
@@ -868,6 +936,8 @@ void FetchLocalPage(const QString &URL, TPageFetch &r, const TPageFetchControl &
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             throw ELinkCheckerException(in.errorString());
         bytes += block;
+        if (bytes.size() > limit)
+            throw ELinkCheckerException(vx::downloadTooLargeText(limit));
     }
     if (!bytes.left(1024).toLower().contains("<html"))
         return;
@@ -904,6 +974,7 @@ TPageFetchControl THTTPThread::fetchControl()
     c.checkAbort = [this](TPageFetch &) { checkAbort(); };
     c.stopRequested = [this] { return m_abort || isInterruptionRequested() || m_channel->IsClosed() || g_quitting; };
     c.validExtensions = m_validExtensions;
+    c.timeLimitSec = m_timeLimitSec;
     return c;
 }
 

@@ -121,7 +121,13 @@ struct TPageFetchControl
     std::function<bool()> stopRequested;
     // Local files: which extensions are read as pages.
     QStringList validExtensions;
+    // Seconds the whole fetch may take, redirects included; 0: no limit.
+    int timeLimitSec = 0;
 };
+
+// The time limit of a crawl worker's fetch: the HTTP time-out setting. Read
+// on the GUI thread, as the worker is made.
+int CrawlFetchTimeLimit();
 
 // HTTP or HTTPS: 301 and 303 are followed by hand (at most five, only to http
 // and https), other redirects by the library keeping the first status. Raises
@@ -183,6 +189,7 @@ private:
     bool m_needAlexaRank = false;
     bool m_skipNoFollow = false;
     TDateTime m_metricsChecked = 0;
+    int m_timeLimitSec = 0;
 
     std::unique_ptr<Result> r;
     std::atomic<bool> m_abort{false};

@@ -3,35 +3,14 @@
 #include "core/FormPlacement.h"
 #include "core/ztFormLang.h"
 #include "core/ztGlobals.h"
-#include "platform/Errors.h"
+#include "sitetools/ztKnownRobots.h"
 #include "sitetools/ztRobotsPrompts.h"
 #include "ui_ztRobotsItemEdit.h"
 #include "web/ztRobotsFile.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-const QString kAllRobots = QStringLiteral("* # All robots");
-
-// The robot of a known-robots line: the text before its first "#".
-QString robotOf(const QString &ALine)
-{
-    const qsizetype hash = ALine.indexOf(QLatin1Char('#'));
-    return (hash < 0 ? ALine : ALine.left(hash)).trimmed();
-}
-
-// Its description: the text behind the first "#", or the whole line.
-QString descriptionOf(const QString &ALine)
-{
-    const qsizetype hash = ALine.indexOf(QLatin1Char('#'));
-    return (hash < 0 ? ALine : ALine.mid(hash + 1)).trimmed();
-}
-
-} // namespace
 
 TfrmRobotsItemEditor::TfrmRobotsItemEditor(QWidget *AParent)
     : QDialog(AParent), ui(new Ui::frmRobotsItemEditor)
@@ -40,8 +19,8 @@ TfrmRobotsItemEditor::TfrmRobotsItemEditor(QWidget *AParent)
     m_lang = std::make_unique<TFormLang>(this, QStringLiteral("frmRobotsItemEditor"));
     m_lang->Apply();
     LoadRobotsDialogSize(this, QStringLiteral("Tools\\Robots Editor\\Record"));
-    for (const QString &line : KnownRobots())
-        ui->cbRobots->addItem(robotOf(line), line);
+    for (const TKnownRobot &robot : LoadKnownRobots(RobotsFile))
+        ui->cbRobots->addItem(robot.Robot, robot.Description);
     ui->cbRobots->setCurrentIndex(-1);
     connect(ui->cbRobots, &QComboBox::currentIndexChanged, this, &TfrmRobotsItemEditor::robotChosen);
     connect(ui->cbRobots, &QComboBox::editTextChanged, this, &TfrmRobotsItemEditor::updateOK);
@@ -56,21 +35,6 @@ TfrmRobotsItemEditor::~TfrmRobotsItemEditor()
 {
     SaveFormPlacement(this, QStringLiteral("Tools\\Robots Editor\\Record"));
     delete ui;
-}
-
-QStringList TfrmRobotsItemEditor::KnownRobots()
-{
-    QStringList lines{kAllRobots};
-    if (!QFileInfo(RobotsFile).isFile())
-        return lines;
-    try {
-        for (const QString &line : SplitRobotsLines(ReadRobotsText(RobotsFile)))
-            if (!line.trimmed().isEmpty())
-                lines << line;
-    } catch (const vx::Error &) {
-        // An unreadable list leaves the built-in entry.
-    }
-    return lines;
 }
 
 void TfrmRobotsItemEditor::Fill(const TZTRobotsRecord &ARecord, bool AIsNew)
@@ -110,7 +74,7 @@ void TfrmRobotsItemEditor::WriteTo(TZTRobotsRecord &ARecord) const
 void TfrmRobotsItemEditor::robotChosen(int AIndex)
 {
     if (AIndex >= 0)
-        ui->edAgentComments->setText(descriptionOf(ui->cbRobots->itemData(AIndex).toString()));
+        ui->edAgentComments->setText(ui->cbRobots->itemData(AIndex).toString());
 }
 
 void TfrmRobotsItemEditor::updateOK()

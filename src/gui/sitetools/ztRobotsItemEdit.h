@@ -24,10 +24,6 @@ public:
     // Name and Comments as typed.
     void WriteTo(TZTRobotsRecord &ARecord) const;
 
-    // The lines of the robot choice: "* # All robots", then the non-empty
-    // lines of robots.dat when it can be read.
-    static QStringList KnownRobots();
-
     Ui::frmRobotsItemEditor *Form() const { return ui; }
 
 private:

@@ -9,30 +9,14 @@
 #include "core/ztDataModule.h"
 #include "core/ztGlobals.h"
 #include "fixtures/HttpTestServer.h"
+#include "support/Gzip.h"
 #include "web/ztRankEngines_v7.h"
 
 #include <QStringList>
 
-#include <zlib.h>
-
 #include <functional>
 
 namespace vx::test {
-
-inline QByteArray gzipped(const QByteArray &AData)
-{
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&zs, uLong(AData.size()))) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.data()));
-    zs.avail_in = uInt(AData.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(int(zs.total_out));
-    deflateEnd(&zs);
-    return out;
-}
 
 inline QByteArray urlset(const QStringList &ALocs)
 {

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Wait.h"
+#include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -19,6 +20,20 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_TEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -134,12 +149,20 @@ TEST_F(ExternalTools, CheckerFailsClearlyOnWhatItCannotRead)
 {
     const QString page = env.writeFile(QStringLiteral("p.html"), "<p>x");
     QDir().mkpath(env.path(QStringLiteral("folder.html")));
+    const QByteArray huge = QByteArray("<p>x</p>").repeated(vx::kMaxCheckedPageSize / 8 + 1);
+    const QString hugePage = env.writeFile(QStringLiteral("huge.html"), huge);
     struct Case { const char *name; QString file; const char *encoding; quint32 expected; };
     const Case cases[] = {
         {"missing page", env.path(QStringLiteral("nothing/here.html")), "utf8", vx::hceFileNotFound},
         {"a folder in the page's place", env.path(QStringLiteral("folder.html")), "utf8", vx::hceAccessDenied},
         {"unknown encoding", page, "no-such-encoding", vx::hceInvalidData},
+        {"page over the checker's bound", hugePage, "utf8", vx::hceTooLarge},
     };
+    QByteArray refused = "stale";
+    EXPECT_EQ(vx::checkHtml(huge, QStringLiteral("utf8"), refused), vx::hceTooLarge);
+    EXPECT_TRUE(refused.isEmpty());
+    QByteArray atBound;
+    EXPECT_EQ(vx::checkHtml(huge.left(vx::kMaxCheckedPageSize), QStringLiteral("utf8"), atBound), 0u);
     for (const Case &c : cases) {
         QByteArray findings = "stale";
         EXPECT_EQ(vx::checkHtmlFile(c.file, QString::fromLatin1(c.encoding), findings), c.expected) << c.name;
@@ -152,6 +175,63 @@ TEST_F(ExternalTools, CheckerFailsClearlyOnWhatItCannotRead)
     // Findings that cannot be written are a failure, not an empty result.
     EXPECT_EQ(vx::runHtmlChecker(page, env.path(QStringLiteral("folder.html")), QStringLiteral("utf8")),
               vx::hceWriteFault);
+}
+
+namespace {
+// Checks page in a child process that may take at most room more bytes: the
+// address space is limited (not under the address checker, which reserves
+// its own), and the resident peak is measured. 0 when the check passed and
+// stayed within room, 1 when it failed, 2 when it took more; a signal number
+// + 128 when the child died (the library ends the process when memory runs
+// out).
+int checkWithinMemory(const QByteArray &page, qint64 room)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#ifndef VX_TEST_ASAN
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        statm.open(QIODevice::ReadOnly);
+        const qint64 space = statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+        const rlimit limit{rlim_t(space + room), rlim_t(space + room)};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        const qint64 before = vx::test::ownStatusBytes("VmRSS");
+        QByteArray findings;
+        const quint32 rc = vx::checkHtml(page, QStringLiteral("utf8"), findings);
+        if (rc != 0 || findings.isEmpty())
+            ::_exit(1);
+        ::_exit(vx::test::ownStatusBytes("VmHWM") - before > room ? 2 : 0);
+    }
+    // A runaway child is ended, not waited for without end.
+    QElapsedTimer waited;
+    waited.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (waited.elapsed() > 300000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        ::usleep(20000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+} // namespace
+
+TEST(HTMLChecker, HostilePagesAreCheckedInLittleMemory)
+{
+    QByteArray noise(2 * 1024 * 1024, Qt::Uninitialized);
+    std::mt19937 random(7);
+    for (char &c : noise)
+        c = char(random());
+    struct Case { const char *name; QByteArray page; };
+    const Case cases[] = {
+        {"unknown elements", QByteArray("<x>").repeated(100000)},
+        {"unknown entities", QByteArray("&zz;").repeated(100000)},
+        {"binary noise", noise},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(checkWithinMemory(c.page, 500 * 1024 * 1024), 0) << c.name;
 }
 
 TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)

@@ -32,6 +32,33 @@ TEST(BacklinksImport, FieldSplitter)
     EXPECT_EQ(BacklinkSplitChar(QStringLiteral(" ,x"), QLatin1Char(';')), QLatin1Char(','));
 }
 
+TEST(BacklinksImport, NulCharacterIsAControlCharacterLikeAnyOther)
+{
+    // A damaged file may hold NUL characters: they end an unquoted field and
+    // are passed over like blanks, and the reading goes on to the line's end.
+    const struct { QString Line; QStringList Fields; } cases[] = {
+        {QStringLiteral("\0"), {}},
+        {QStringLiteral("a\0;b"), {"a", "b"}},
+        {QStringLiteral("\0a\0\0;\0b\0"), {"a", "b"}},
+        {QStringLiteral("a\0b;c"), {"a", "b", "c"}},
+        {QStringLiteral("\"x\0y\";z"), {QStringLiteral("x\0y"), "z"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitBacklinkFields(c.Line, QLatin1Char(';'), QLatin1Char('"')), c.Fields) << c.Line.size();
+
+    QList<int> mapping(bcColumnCount, -1);
+    mapping[bcBacklink] = 0;
+    mapping[bcAnchorTexts] = 1;
+    TBacklinkImport import({});
+    EXPECT_EQ(import.ImportCSV({QStringLiteral("http://a.example/\0;anchor\0")}, false, QLatin1Char(';'),
+                               QLatin1Char('"'), mapping),
+              1);
+    ASSERT_EQ(import.Count(), 1);
+    EXPECT_EQ(import.Item(0)->AncorText, QStringLiteral("anchor"));
+    EXPECT_EQ(WebmasterConsoleURLs({QStringLiteral("Links"), QStringLiteral("http://b.example/\0,2013")}),
+              QStringList{"http://b.example/"});
+}
+
 TEST(BacklinksImport, PlainTextTakesEachNewValidURLOnce)
 {
     TBacklinkImport import([](const QString &url) { return url.compare("http://known.example/", Qt::CaseInsensitive) == 0; });

@@ -6,6 +6,7 @@
 #include "offpage/ztBackLinksAnalyzer.h"
 #include "offpage/ztBackLinksList.h"
 #include "offpage/ztBackLinksRankCache.h"
+#include "core/CdsSqliteStore.h"
 #include "platform/DateTime.h"
 #include "web/ztSiteMapManager.h"
 
@@ -70,16 +71,36 @@ TEST_F(BacklinksTest, RankCacheSurvivesReopenAndDamage)
         ASSERT_TRUE(again.Find(QStringLiteral("A.example")).has_value());
         EXPECT_EQ(again.Find(QStringLiteral("a.example"))->Rank, 5);
     }
-    const QString damaged = dir.filePath(QStringLiteral("damaged.cds"));
-    QFile f(damaged);
+    // What is no cache of ours is put aside for an empty cache that works.
+    const QString text = dir.filePath(QStringLiteral("text.cds"));
+    QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is no database at all, just text that fills a page........");
     f.close();
-    TBackLinksRankCache cache(damaged, 30);
-    ASSERT_TRUE(cache.Open()); // replaced by an empty cache
-    EXPECT_FALSE(cache.Find(QStringLiteral("a.example")).has_value());
-    cache.Store(QStringLiteral("a.example"), 7, 1);
-    EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".damaged")));
+    // Another program's "ranks": other columns, a view, our table with a rule
+    // of its own.
+    const QString columns = dir.filePath(QStringLiteral("columns.cds"));
+    const QString view = dir.filePath(QStringLiteral("view.cds"));
+    const QString rule = dir.filePath(QStringLiteral("rule.cds"));
+    const struct { QString file; QStringList sql; } others[] = {
+        {columns, {"CREATE TABLE ranks (domain INTEGER, rank TEXT)"}},
+        {view, {"CREATE VIEW ranks AS SELECT 'a' AS domain, 1 AS rank, 2 AS day"}},
+        {rule, {"CREATE TABLE ranks (domain TEXT PRIMARY KEY COLLATE NOCASE, rank INTEGER NOT NULL, day INTEGER NOT NULL)",
+                "CREATE TRIGGER no BEFORE INSERT ON ranks BEGIN SELECT RAISE(ABORT, 'no'); END"}},
+    };
+    for (const auto &other : others) {
+        vx::SqliteConnection connection(other.file, false);
+        for (const QString &sql : other.sql)
+            vx::sqliteExec(connection.db(), sql);
+    }
+    for (const QString &damaged : {text, columns, view, rule}) {
+        TBackLinksRankCache cache(damaged, 30);
+        ASSERT_TRUE(cache.Open()) << damaged.toStdString();
+        EXPECT_FALSE(cache.Find(QStringLiteral("a.example")).has_value());
+        EXPECT_NO_THROW(cache.Store(QStringLiteral("a.example"), 7, 1)) << damaged.toStdString();
+        EXPECT_EQ(cache.Find(QStringLiteral("a.example"))->Rank, 7);
+        EXPECT_TRUE(QFile::exists(damaged + QStringLiteral(".damaged"))) << damaged.toStdString();
+    }
 }
 
 TEST_F(BacklinksTest, RankNeedsFollowTheCache)

@@ -221,6 +221,11 @@ TEST_F(FilterFiles, IniReadsFilesOfTheSystemFunctions)
     TIniFile b = TIniFile::FromBytes(utf16);
     EXPECT_EQ(b.ReadString(QStringLiteral("s"), QStringLiteral("key"), QString()), QStringLiteral("value é"));
     EXPECT_EQ(b.ReadInteger(QStringLiteral("s"), QStringLiteral("key"), 7), 7);
+
+    // A lone CR ends a line as well: it never stays inside a value.
+    TIniFile c = TIniFile::FromBytes("[s]\rkey=a\rnext=b c\r\n");
+    EXPECT_EQ(c.ReadString(QStringLiteral("s"), QStringLiteral("key"), QString()), QStringLiteral("a"));
+    EXPECT_EQ(c.ReadString(QStringLiteral("s"), QStringLiteral("next"), QString()), QStringLiteral("b c"));
 }
 
 TEST_F(FilterFiles, FilterFileRoundTrip)

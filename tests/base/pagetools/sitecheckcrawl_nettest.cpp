@@ -5,6 +5,7 @@
 #include "core/ztGlobals.h"
 #include "pagetools/ztSeoFactors.h"
 #include "fixtures/HttpTestServer.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Wait.h"
 #include "support/CrawlSite.h"
 #include "support/TestEnv.h"
@@ -254,6 +255,30 @@ TEST_F(SiteCheckCrawl, ChunkedPage)
     ASSERT_TRUE(m.RootItem);
     EXPECT_EQ(m.RootItem->DocSize, LinkPage({"a.html", "b.html"}).size());
     EXPECT_EQ(outLinks(m.RootItem), (QSet<QString>{QStringLiteral("/a.html"), QStringLiteral("/b.html")}));
+}
+
+// A page past the download limit and one that drips a byte a second past the
+// fetch's time limit (the HTTP time-out setting) both fail with their reason.
+TEST_F(SiteCheckCrawl, HostilePagesFailWithTheirReason)
+{
+    const int saved = g_Timeout;
+    g_Timeout = 2;
+    srv.route("/slow.html", HttpReply::stream("x", -1, 1000));
+    srv.route("/", HttpReply::html(LinkPage({"slow.html", "stream"})));
+    TSiteCheckManager m;
+    m.MaxScanLevel = 1;
+    crawl(m, QStringLiteral("/"));
+    g_Timeout = saved;
+    const struct { const char *path; QString text; } cases[] = {
+        {"/slow.html", FormatInternetError(vx::ieTimeout)},
+        {"/stream", vx::downloadTooLargeText(vx::downloadSizeLimit())},
+    };
+    for (const auto &c : cases) {
+        const TSiteCheckUrlItem *it = m.FindItemByURL(srv.url(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(it) << c.path;
+        EXPECT_EQ(it->Status, tsFailed) << c.path;
+        EXPECT_EQ(it->StatusDesc, c.text) << c.path;
+    }
 }
 
 // The level and page limits stop new items, never the in-links to known ones;

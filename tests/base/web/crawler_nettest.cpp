@@ -3,9 +3,13 @@
 #include "core/ztGlobals.h"
 #include "fixtures/HttpTestServer.h"
 #include "platform/DateTime.h"
+#include "platform/DownloadLimit.h"
 #include "platform/Wait.h"
 #include "support/CrawlSite.h"
+#include "support/Gzip.h"
+#include "support/ProcessMemory.h"
 #include "support/TestEnv.h"
+#include "web/ThisAndThatHttp.h"
 #include "web/ThisAndThatRank.h"
 #include "core/ztUtilsExt.h"
 #include "web/ztHTMLValidator.h"
@@ -705,4 +709,87 @@ TEST_F(Crawler, ValidatesEveryHTMLPageOnItsWorker)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->FileIsEmpty);
     EXPECT_EQ(empty->Details()->Count(), 0);
+}
+
+// Pages beyond the program's download limit fail with the reason in words,
+// whether the server announces their size or sends without end, and the
+// crawl holds no more of them than the limit.
+TEST_F(Crawler, PagesOverTheDownloadLimitFailInBoundedMemory)
+{
+    const qint64 limit = vx::downloadSizeLimit();
+    const QByteArray big = QByteArray::number(2 * limit);
+    const QList<QByteArray> pages{"/stream?bytes=" + big, "/stream"};
+    srv.route("/", HttpReply::html(LinkPage(pages)));
+    const vx::test::PeakMemory peak;
+    TLinkCheckManager m;
+    crawl(m, "/", 120000);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 1 + pages.size());
+    for (const QByteArray &page : pages) {
+        const TXMLUrlItem *it = item(m, srv.url(QString::fromLatin1(page)));
+        ASSERT_TRUE(it);
+        EXPECT_EQ(it->Status, tsFailed) << page.constData();
+        EXPECT_EQ(it->StatusDesc, vx::downloadTooLargeText(limit)) << page.constData();
+        EXPECT_EQ(it->ErrorDesc, it->StatusDesc) << page.constData();
+        EXPECT_TRUE(it->CachedFile.isEmpty()) << page.constData();
+        // What the answer said of the page stays with it.
+        EXPECT_EQ(it->StatusCode, 200) << page.constData();
+        EXPECT_TRUE(it->ContentType.startsWith(QLatin1String("text/html"))) << page.constData();
+    }
+    EXPECT_EQ(item(m, srv.url(QString::fromLatin1(pages[0])))->DocSize, 2 * limit);
+    // Both pages at once, each cut at the limit (room for the buffers'
+    // growth and the address checker's quarantine of freed memory).
+    EXPECT_LT(peak.taken(), 2 * 2 * limit + 256 * 1024 * 1024);
+    // Nothing of the cut pages stays in the cache.
+    qint64 cached = 0;
+    for (const QFileInfo &f : QDir(CacheFolder()).entryInfoList(QDir::Files))
+        cached += f.size();
+    EXPECT_LT(cached, 1024 * 1024);
+}
+
+// A server that sends a byte a second keeps no crawl going past the time
+// limit of a fetch (the HTTP time-out setting).
+TEST_F(Crawler, SlowServerFailsAtTheTimeLimit)
+{
+    const int saved = g_Timeout;
+    g_Timeout = 2;
+    srv.route("/slow.html", HttpReply::stream("x", -1, 1000));
+    // Straight away, and after a redirect (the limit is the whole fetch's).
+    srv.route("/", HttpReply::html(LinkPage({"/slow.html", "/redirect/1?to=/slow.html"})));
+    TLinkCheckManager m;
+    crawl(m, "/", 60000);
+    g_Timeout = saved;
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 3);
+    for (int i = 1; i < 3; ++i) {
+        const TXMLUrlItem *it = m.XMLUrlItems()->Items(i);
+        EXPECT_EQ(it->Status, tsFailed) << it->Loc.toStdString();
+        EXPECT_EQ(it->ErrorCode, vx::ieTimeout) << it->Loc.toStdString();
+        EXPECT_EQ(it->StatusDesc, FormatInternetError(vx::ieTimeout)) << it->Loc.toStdString();
+    }
+}
+
+// A body the server compressed although the crawl did not ask for it is read
+// as the text it stands for; one the program cannot unpack fails the page.
+TEST_F(Crawler, CompressedBodiesAreUnpackedOrFail)
+{
+    const QByteArray page = "<html><head><title>Packed page</title></head><body><a href=\"/a.html\">a</a></body></html>";
+    const QByteArray gzip = vx::test::gzipped(page);
+    srv.route("/", HttpReply::html(LinkPage({"/gzip.html", "/odd.html"})));
+    srv.route("/gzip.html", HttpReply::html(gzip).header("Content-Encoding", "gzip"));
+    srv.route("/odd.html", HttpReply::html(gzip).header("Content-Encoding", "x-private"));
+    srv.route("/a.html", HttpReply::html("<html><title>a</title></html>"));
+    TLinkCheckManager m;
+    crawl(m, "/");
+    const TXMLUrlItem *unpacked = item(m, srv.url("/gzip.html"));
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(unpacked->Status, tsCompleted);
+    EXPECT_EQ(unpacked->Title, QStringLiteral("Packed page"));
+    EXPECT_GE(m.IndexOfURL(srv.url("/a.html")), 0);
+    QFile cached(unpacked->CachedFile);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), page);
+    const TXMLUrlItem *odd = item(m, srv.url("/odd.html"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->Status, tsFailed);
+    EXPECT_TRUE(odd->CachedFile.isEmpty());
+    EXPECT_FALSE(odd->StatusDesc.isEmpty());
 }

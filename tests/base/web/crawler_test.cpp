@@ -2,6 +2,7 @@
 // stripping, HTML extensions, URL look-ups and the link statistics.
 #include "support/TestPaths.h"
 #include "core/ztGlobals.h"
+#include "platform/DownloadLimit.h"
 #include "support/StreamHelpers.h"
 #include "support/TestEnv.h"
 #include "web/ztSiteMapManager.h"
@@ -52,6 +53,36 @@ TEST(CrawlerHelpers, CacheNamesAreUniquePerPage)
         EXPECT_TRUE(name.startsWith(DataFolder + QLatin1String("Cache/"))) << name.toStdString();
     }
     EXPECT_NE(CacheFolder(), DataFolder + QLatin1String("Cache/")) << "a folder of this process, not the shared one";
+}
+
+// A local page is read whole only within the program's download limit.
+TEST(CrawlerHelpers, LocalPageOverTheDownloadLimitFails)
+{
+    vx::test::TestEnv env;
+    const qint64 limit = 64 * 1024;
+    vx::setDownloadSizeLimit(limit);
+    const QByteArray page = "<html><body>" + QByteArray(limit, 'x') + "</body></html>";
+    TPageFetchControl ctl;
+    ctl.checkAbort = [](TPageFetch &) {};
+    ctl.validExtensions = {QStringLiteral(".html")};
+    const struct { const char *name; QByteArray bytes; bool fails; } cases[] = {
+        {"over.html", page, true},
+        {"within.html", page.left(limit), false},
+    };
+    for (const auto &c : cases) {
+        const QString file = env.writeFile(QString::fromLatin1(c.name), c.bytes);
+        TPageFetch r;
+        try {
+            FetchLocalPage(QStringLiteral("file://") + file, r, ctl);
+            EXPECT_FALSE(c.fails) << c.name;
+            EXPECT_EQ(r.body.size(), c.bytes.size()) << c.name;
+        } catch (const ELinkCheckerException &e) {
+            EXPECT_TRUE(c.fails) << c.name;
+            EXPECT_EQ(e.message(), vx::downloadTooLargeText(limit)) << c.name;
+            EXPECT_TRUE(r.body.isEmpty()) << c.name;
+        }
+    }
+    vx::setDownloadSizeLimit(0);
 }
 
 TEST(CrawlerHelpers, ValidHTMLExtension)

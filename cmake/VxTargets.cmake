@@ -36,6 +36,12 @@ endfunction()
 function(vx_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  vx_unity_skip_using(${target})
+endfunction()
+
+# Keeps a unity target's files with a file-scope using-directive out of its
+# units.
+function(vx_unity_skip_using target)
   get_target_property(_srcs ${target} SOURCES)
   foreach(_f ${_srcs})
     if(_f MATCHES "\\.cpp$")

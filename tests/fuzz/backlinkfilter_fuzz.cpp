@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(again.Rows == filter.Rows && again.OrLogic == filter.OrLogic, QString::number(again.Rows.size()));
 
     TXMLUrlItem empty, full;
-    full.Loc = QStringLiteral("http://www.example.com/page?x=1");
+    full.SetLoc(QStringLiteral("http://www.example.com/page?x=1"));
     full.Target = QStringLiteral("http://site.example/\x01http://site.example/b");
     full.AncorText = QStringLiteral("anchor text");
     full.Robots = QStringLiteral("NOFOLLOW");

@@ -19,7 +19,6 @@
 
 namespace {
 
-using vx::test::child;
 using vx::test::onNextModal;
 
 class RobotsDialogs : public vx::test::RobotsFixture
@@ -54,9 +53,9 @@ TEST_F(RobotsDialogs, KnownRobotsAndTheirComments)
         TZTRobotsRecord record;
         record.ItemType = RobotsUserAgent;
         dialog.Fill(record, true);
-        EXPECT_EQ(child<QComboBox>(&dialog, "cbRobots")->count(), 1);
-        EXPECT_EQ(child<QComboBox>(&dialog, "cbRobots")->itemText(0), QStringLiteral("*"));
-        EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+        EXPECT_EQ(vx::test::child<QComboBox>(&dialog, "cbRobots")->count(), 1);
+        EXPECT_EQ(vx::test::child<QComboBox>(&dialog, "cbRobots")->itemText(0), QStringLiteral("*"));
+        EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
         dialog.WriteTo(record);
         TZTRobotsElement element;
         record.AssignTo(*element.Records.Add());
@@ -67,10 +66,10 @@ TEST_F(RobotsDialogs, KnownRobotsAndTheirComments)
     TfrmRobotsItemEditor dialog;
     TZTRobotsRecord existing{RobotsUserAgent, QStringLiteral("mybot"), QStringLiteral("mine")};
     dialog.Fill(existing, false);
-    QComboBox *robots = child<QComboBox>(&dialog, "cbRobots");
+    QComboBox *robots = vx::test::child<QComboBox>(&dialog, "cbRobots");
     EXPECT_EQ(robots->count(), 3);
     EXPECT_EQ(robots->currentText(), QStringLiteral("mybot"));
-    EXPECT_EQ(child<QLineEdit>(&dialog, "edAgentComments")->text(), QStringLiteral("mine"));
+    EXPECT_EQ(vx::test::child<QLineEdit>(&dialog, "edAgentComments")->text(), QStringLiteral("mine"));
     struct Case
     {
         int index;
@@ -79,14 +78,14 @@ TEST_F(RobotsDialogs, KnownRobotsAndTheirComments)
     for (const Case &c : {Case{1, "examplebot", "examplebot"}, Case{2, "examplebot2", "Example crawler"}}) {
         robots->setCurrentIndex(c.index);
         EXPECT_EQ(robots->currentText(), QLatin1String(c.robot));
-        EXPECT_EQ(child<QLineEdit>(&dialog, "edAgentComments")->text(), QLatin1String(c.comment));
+        EXPECT_EQ(vx::test::child<QLineEdit>(&dialog, "edAgentComments")->text(), QLatin1String(c.comment));
     }
     // Typing changes only the robot.
     robots->setEditText(QString());
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
     QTest::keyClicks(robots, QStringLiteral("otherbot"));
-    EXPECT_EQ(child<QLineEdit>(&dialog, "edAgentComments")->text(), QStringLiteral("Example crawler"));
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    EXPECT_EQ(vx::test::child<QLineEdit>(&dialog, "edAgentComments")->text(), QStringLiteral("Example crawler"));
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
     dialog.WriteTo(existing);
     EXPECT_EQ(existing.Name, QStringLiteral("otherbot"));
     vx::test::saveScreenshot(&dialog, QStringLiteral("robots_record_dialog"));
@@ -97,19 +96,19 @@ TEST_F(RobotsDialogs, DisallowPageAndLineBreaks)
     TfrmRobotsItemEditor dialog;
     TZTRobotsRecord record{QStringLiteral("DISALLOW"), QString(), QString()};
     dialog.Fill(record, true);
-    EXPECT_EQ(child<QStackedWidget>(&dialog, "pcRecord")->currentWidget(), child<QWidget>(&dialog, "tsDisallow"));
+    EXPECT_EQ(vx::test::child<QStackedWidget>(&dialog, "pcRecord")->currentWidget(), vx::test::child<QWidget>(&dialog, "tsDisallow"));
     // An empty path allows every path.
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edPathComments")->setText(QStringLiteral("a\nUser-agent: evil"));
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edPathComments")->setText(QStringLiteral("ok"));
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edPathComments")->setText(QStringLiteral("a\nUser-agent: evil"));
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edPathComments")->setText(QStringLiteral("ok"));
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
 
     // Any other type shows the robot page.
     TZTRobotsRecord other{QStringLiteral("Allow"), QStringLiteral("x"), QString()};
     TfrmRobotsItemEditor second;
     second.Fill(other, false);
-    EXPECT_EQ(child<QStackedWidget>(&second, "pcRecord")->currentWidget(), child<QWidget>(&second, "tsUserAgent"));
+    EXPECT_EQ(vx::test::child<QStackedWidget>(&second, "pcRecord")->currentWidget(), vx::test::child<QWidget>(&second, "tsUserAgent"));
 }
 
 TEST_F(RobotsDialogs, CancelledRecordLeavesNothing)
@@ -119,11 +118,11 @@ TEST_F(RobotsDialogs, CancelledRecordLeavesNothing)
     TZTRobotsElement element;
     fillGroup(element);
     dialog.Fill(element, false);
-    for (QPushButton *button : {child<QPushButton>(&dialog, "btnAddRobot"), child<QPushButton>(&dialog, "btnAddPath")}) {
+    for (QPushButton *button : {vx::test::child<QPushButton>(&dialog, "btnAddRobot"), vx::test::child<QPushButton>(&dialog, "btnAddPath")}) {
         onNextModal<TfrmRobotsItemEditor>([](TfrmRobotsItemEditor *d) { d->reject(); });
         button->click();
         EXPECT_EQ(dialog.WorkingCopy().Records.Count(), 2);
-        EXPECT_EQ(child<QTreeView>(&dialog, "lvRecords")->model()->rowCount(), 2);
+        EXPECT_EQ(vx::test::child<QTreeView>(&dialog, "lvRecords")->model()->rowCount(), 2);
     }
 }
 
@@ -135,11 +134,11 @@ TEST_F(RobotsDialogs, AddedRobotStandsBetweenAgentsAndPaths)
     fillGroup(element);
     dialog.Fill(element, false);
     onNextModal<TfrmRobotsItemEditor>([](TfrmRobotsItemEditor *d) {
-        child<QComboBox>(d, "cbRobots")->setEditText(QStringLiteral("newbot"));
-        child<QPushButton>(d, "btnOK")->click();
+        vx::test::child<QComboBox>(d, "cbRobots")->setEditText(QStringLiteral("newbot"));
+        vx::test::child<QPushButton>(d, "btnOK")->click();
     });
-    child<QPushButton>(&dialog, "btnAddRobot")->click();
-    QAbstractItemModel *rows = child<QTreeView>(&dialog, "lvRecords")->model();
+    vx::test::child<QPushButton>(&dialog, "btnAddRobot")->click();
+    QAbstractItemModel *rows = vx::test::child<QTreeView>(&dialog, "lvRecords")->model();
     ASSERT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(rows->index(1, 0).data().toString(), QStringLiteral("User-agent"));
     EXPECT_EQ(rows->index(1, 1).data().toString(), QStringLiteral("newbot"));
@@ -158,7 +157,7 @@ TEST_F(RobotsDialogs, DeletingRecordsAndCancelling)
     TZTRobotsElement element;
     fillGroup(element);
     onNextModal<TfrmRobotsElement>([this](TfrmRobotsElement *d) {
-        QTreeView *list = child<QTreeView>(d, "lvRecords");
+        QTreeView *list = vx::test::child<QTreeView>(d, "lvRecords");
         list->selectAll();
         confirm = false;
         d->DeleteRecords();
@@ -167,9 +166,9 @@ TEST_F(RobotsDialogs, DeletingRecordsAndCancelling)
         d->DeleteRecords();
         // The last record gone: OK waits for a new one.
         EXPECT_EQ(list->model()->rowCount(), 0);
-        EXPECT_FALSE(child<QPushButton>(d, "btnOK")->isEnabled());
-        EXPECT_FALSE(child<QPushButton>(d, "btnEdit")->isEnabled());
-        child<QPushButton>(d, "btnCancel")->click();
+        EXPECT_FALSE(vx::test::child<QPushButton>(d, "btnOK")->isEnabled());
+        EXPECT_FALSE(vx::test::child<QPushButton>(d, "btnEdit")->isEnabled());
+        vx::test::child<QPushButton>(d, "btnCancel")->click();
     });
     EXPECT_FALSE(EditRobotsElement(&element, false));
     EXPECT_EQ(lineOf(element), QStringLiteral("User-agent: *"));
@@ -183,44 +182,44 @@ TEST_F(RobotsDialogs, PagesAndWhatEnablesOK)
     TZTRobotsElement element;
     element.ElementType = reSitemap;
     dialog.Fill(element, true);
-    EXPECT_TRUE(child<QComboBox>(&dialog, "cbElementType")->isEnabled());
-    EXPECT_EQ(child<QStackedWidget>(&dialog, "pcElement")->currentWidget(), child<QWidget>(&dialog, "tsSitemap"));
-    child<QLineEdit>(&dialog, "edURL")->setText(QStringLiteral("www.example.com/sitemap.xml"));
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    EXPECT_TRUE(vx::test::child<QComboBox>(&dialog, "cbElementType")->isEnabled());
+    EXPECT_EQ(vx::test::child<QStackedWidget>(&dialog, "pcElement")->currentWidget(), vx::test::child<QWidget>(&dialog, "tsSitemap"));
+    vx::test::child<QLineEdit>(&dialog, "edURL")->setText(QStringLiteral("www.example.com/sitemap.xml"));
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
     EXPECT_FALSE(dialog.BrowseAction()->isEnabled());
-    child<QLineEdit>(&dialog, "edURL")->setText(QStringLiteral("http://www.example.com/sitemap.xml"));
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edURL")->setText(QStringLiteral("http://www.example.com/sitemap.xml"));
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
     EXPECT_TRUE(dialog.BrowseAction()->isEnabled());
     vx::test::saveScreenshot(&dialog, QStringLiteral("robots_element_sitemap"));
 
-    child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reComment);
-    EXPECT_EQ(child<QStackedWidget>(&dialog, "pcElement")->currentWidget(), child<QWidget>(&dialog, "tsComments"));
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edComments")->setText(QStringLiteral("hello"));
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reComment);
+    EXPECT_EQ(vx::test::child<QStackedWidget>(&dialog, "pcElement")->currentWidget(), vx::test::child<QWidget>(&dialog, "tsComments"));
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edComments")->setText(QStringLiteral("hello"));
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
 
     // A custom name is taken as typed, blanks and all; a line break is refused.
-    child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reCustom);
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edName")->setText(QStringLiteral("bad name"));
-    EXPECT_TRUE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edValue")->setText(QStringLiteral("x\r\nDisallow: /"));
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
-    child<QLineEdit>(&dialog, "edValue")->setText(QStringLiteral(" x "));
+    vx::test::child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reCustom);
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edName")->setText(QStringLiteral("bad name"));
+    EXPECT_TRUE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edValue")->setText(QStringLiteral("x\r\nDisallow: /"));
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QLineEdit>(&dialog, "edValue")->setText(QStringLiteral(" x "));
     dialog.WriteTo(element);
     EXPECT_EQ(element.ElementType, reCustom);
     EXPECT_EQ(element.Name, QStringLiteral("bad name"));
     EXPECT_EQ(element.Value, QStringLiteral(" x "));
 
-    child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reExclusion);
-    EXPECT_FALSE(child<QPushButton>(&dialog, "btnOK")->isEnabled());
+    vx::test::child<QComboBox>(&dialog, "cbElementType")->setCurrentIndex(reExclusion);
+    EXPECT_FALSE(vx::test::child<QPushButton>(&dialog, "btnOK")->isEnabled());
 
     // An existing element keeps its type.
     TfrmRobotsElement existing;
     existing.Fill(element, false);
-    EXPECT_FALSE(child<QComboBox>(&existing, "cbElementType")->isEnabled());
-    EXPECT_EQ(child<QComboBox>(&existing, "cbElementType")->currentText(), QStringLiteral("Custom"));
-    EXPECT_EQ(child<QLineEdit>(&existing, "edName")->text(), QStringLiteral("bad name"));
+    EXPECT_FALSE(vx::test::child<QComboBox>(&existing, "cbElementType")->isEnabled());
+    EXPECT_EQ(vx::test::child<QComboBox>(&existing, "cbElementType")->currentText(), QStringLiteral("Custom"));
+    EXPECT_EQ(vx::test::child<QLineEdit>(&existing, "edName")->text(), QStringLiteral("bad name"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/ztUtilsExt.h"
+#include "core/ztUtilsText.h"
 
 #include "core/ztGlobals.h"
 #include "platform/Errors.h"
@@ -350,6 +351,18 @@ quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
         return hceWriteFault;
     }
     return 0;
+}
+
+QString htmlCheckerFailureText(quint32 rc)
+{
+    switch (rc) {
+    case hceTooLarge:
+        return QStringLiteral("The page was not checked: it is larger than %1, the most the HTML checker takes.")
+            .arg(FormatFileSize(QString(), kMaxCheckedPageSize));
+    case hceFileNotFound: return QStringLiteral("The page was not checked: its saved copy is missing.");
+    case hceAccessDenied: return QStringLiteral("The page was not checked: its saved copy cannot be read.");
+    default: return QStringLiteral("The page was not checked: the HTML checker could not read it (code %1).").arg(rc);
+    }
 }
 
 void ParseProxyServer(const QString &protocol, const QString &value, QString &host,

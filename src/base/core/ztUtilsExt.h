@@ -41,6 +41,8 @@ quint32 checkHtmlFile(const QString &sourceFile, const QString &encoding, QByteA
 // when the check fails, so an earlier run's findings never pass for these).
 quint32 runHtmlChecker(const QString &sourceFile, const QString &errorFile,
                        const QString &encoding);
+// Why a check that returned rc (not 0) did not check the page, in words.
+QString htmlCheckerFailureText(quint32 rc);
 
 // The largest file GUnzipFile writes by default: the sitemap size limit.
 inline constexpr qint64 kMaxGUnzipSize = 52428800;

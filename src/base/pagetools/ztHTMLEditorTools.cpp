@@ -168,10 +168,12 @@ bool ValidateText(const QString &AText, bool AUTF8, QList<TToolRow> &ARows)
     ARows.clear();
     // The bytes the page is saved with, checked in-process.
     QByteArray findings;
-    if (vx::checkHtml(EncodeEditorText(AText, AUTF8), AUTF8 ? QStringLiteral("utf8") : QStringLiteral("win1252"),
-                      findings)
-        != 0)
+    if (const quint32 rc = vx::checkHtml(EncodeEditorText(AText, AUTF8),
+                                         AUTF8 ? QStringLiteral("utf8") : QStringLiteral("win1252"), findings)) {
+        // The list tells why it is empty.
+        ARows.append({QStringLiteral("Warning"), vx::htmlCheckerFailureText(rc), QString(), 0, 0});
         return false;
+    }
     TValidationInfo info;
     int count = 0;
     ReadValidatorFindings(findings, info, count);

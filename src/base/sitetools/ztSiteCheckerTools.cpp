@@ -223,6 +223,8 @@ QString SiteToolCellText(TSiteTool ATool, const TCrawlRow &ARow, int AColumn)
                     return {};
                 if (info->FileIsEmpty)
                     return t(QStringLiteral("ID_HTMLFileEmpty"), QStringLiteral("This file is empty."));
+                if (!info->NotChecked.isEmpty())
+                    return info->NotChecked;
                 return vx::formatMessage(t(QStringLiteral("IDS_69"), QStringLiteral("%d Warnings; %d Hints")),
                                          {QString::number(info->ErrorCount()), QString::number(info->WarningCount())});
             }
@@ -618,8 +620,13 @@ QString SiteToolReportTag(TSiteTool ATool, const QString &ATag, TLinkCheckManage
                 table.BeginRow();
                 table.AddLinkCell(item->Loc);
                 table.AddCell(QStringLiteral("%1 %2").arg(item->StatusCode).arg(item->StatusDesc));
-                table.AddCell(qint64(info->ErrorCount()));
-                table.AddCell(qint64(info->WarningCount()));
+                if (info->NotChecked.isEmpty()) {
+                    table.AddCell(qint64(info->ErrorCount()));
+                    table.AddCell(qint64(info->WarningCount()));
+                } else {
+                    table.AddCell(info->NotChecked);
+                    table.AddCell(QString());
+                }
                 table.EndRow();
             }
             return QStringLiteral("<div id=\"report_content\">\n") + table.HTML() + QStringLiteral("</div>");

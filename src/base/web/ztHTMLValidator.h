@@ -71,6 +71,7 @@ public:
     QString Filename;      // the page's URL
     QString FileContent;   // not filled by the validation
     bool FileIsEmpty = false;
+    QString NotChecked;    // why the checker did not check the page; empty when it did
     TValidDetails *Details() const { return m_details.get(); }
     int ErrorCount() const;   // details of type vtError
     int WarningCount() const; // details of type vtWarning

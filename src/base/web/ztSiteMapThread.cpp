@@ -1,6 +1,7 @@
 #include "web/ztSiteMapThread.h"
 
 #include "core/ztGlobals.h"
+#include "core/ztUtilsExt.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/DownloadLimit.h"
@@ -476,6 +477,7 @@ struct THTTPThread::Result : TPageFetch
     bool validationDone = false;
     bool fileEmpty = false;
     bool validatorRan = false;
+    QString notChecked; // why the checker did not check the page
     int errorsCount = 0;
     std::vector<TValidationDetail *> details;
 
@@ -1234,8 +1236,10 @@ void THTTPThread::validate()
     // In-process on this worker, the findings straight into the result.
     TValidationInfo info;
     int count = 0;
-    if (ValidateHTMLFile(r->cachedFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1"), info, count)
-        == 0) {
+    if (const quint32 rc = ValidateHTMLFile(r->cachedFile, r->utf8 ? QStringLiteral("utf8") : QStringLiteral("latin1"),
+                                            info, count)) {
+        r->notChecked = vx::htmlCheckerFailureText(rc);
+    } else {
         r->validatorRan = true;
         r->errorsCount = count;
         for (TValidationDetail *d : info.Details()->TakeAll())
@@ -1296,6 +1300,7 @@ void THTTPThread::syncToItem()
             auto *info = new TValidationInfo;
             info->Filename = res->url;
             info->FileIsEmpty = res->fileEmpty;
+            info->NotChecked = res->notChecked;
             for (TValidationDetail *d : res->details)
                 info->Details()->Add(d);
             res->details.clear();

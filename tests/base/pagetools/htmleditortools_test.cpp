@@ -141,6 +141,11 @@ TEST(HTMLEditorTools, ValidateWithTidy)
         ASSERT_TRUE(ValidateText(text, utf8, rows)) << utf8;
         EXPECT_TRUE(rows.isEmpty()) << utf8 << ": " << (rows.isEmpty() ? std::string() : rows[0].Text.toStdString());
     }
+
+    // A page past the checker's bound is not checked, and the list says why.
+    EXPECT_FALSE(ValidateText(QString(vx::kMaxCheckedPageSize + 1, QLatin1Char('x')), true, rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Text, vx::htmlCheckerFailureText(vx::hceTooLarge));
 }
 
 TEST(HTMLEditorTools, MetaFields)

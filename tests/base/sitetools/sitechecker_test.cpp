@@ -142,6 +142,9 @@ TEST_F(SiteCheckerTools, ListTextsOfTheTools)
     message.Tag = 6;
     EXPECT_EQ(SiteToolCellText(stHTMLValidator, message, 0), QStringLiteral("Line: 16; Col: 3"));
     EXPECT_EQ(SiteToolCellText(stHTMLValidator, message, 1), QStringLiteral("Hint"));
+    // A page the checker did not take says why instead of counting nothing.
+    info->NotChecked = QStringLiteral("The page was not checked.");
+    EXPECT_EQ(SiteToolCellText(stHTMLValidator, top(page), 2), info->NotChecked);
 }
 
 TEST_F(SiteCheckerTools, ReferrersOfABrokenLinkInReverseOrder)

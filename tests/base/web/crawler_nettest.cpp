@@ -680,6 +680,9 @@ TEST_F(Crawler, ValidatesEveryHTMLPageOnItsWorker)
     }
     links << "/v/empty.html";
     srv.route("/v/empty.html", HttpReply::html(QByteArray()));
+    // Past the checker's bound the page is not checked, and says why.
+    links << "/v/huge.html";
+    srv.route("/v/huge.html", HttpReply::html("<html><body>" + QByteArray(vx::kMaxCheckedPageSize, 'x') + "</body></html>"));
     pages.insert(QStringLiteral("/v/0.html"), LinkPage(links));
     srv.route("/v/0.html", HttpReply::html(pages.value(QStringLiteral("/v/0.html"))));
 
@@ -687,7 +690,7 @@ TEST_F(Crawler, ValidatesEveryHTMLPageOnItsWorker)
     m.HTMLValidator = true;
     m.MaxThreadsCount = 6;
     crawl(m, "/v/0.html");
-    ASSERT_EQ(m.XMLUrlItems()->Count(), 14);
+    ASSERT_EQ(m.XMLUrlItems()->Count(), 15);
     for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
         TXMLUrlItem *page = item(m, srv.url(it.key()));
         ASSERT_TRUE(page);
@@ -709,6 +712,13 @@ TEST_F(Crawler, ValidatesEveryHTMLPageOnItsWorker)
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->FileIsEmpty);
     EXPECT_EQ(empty->Details()->Count(), 0);
+    EXPECT_TRUE(empty->NotChecked.isEmpty());
+    TXMLUrlItem *huge = item(m, srv.url("/v/huge.html"));
+    auto *unchecked = qobject_cast<TValidationInfo *>(huge->ExtraData());
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(unchecked->NotChecked, vx::htmlCheckerFailureText(vx::hceTooLarge));
+    EXPECT_TRUE(unchecked->NotChecked.contains(QStringLiteral("larger than 4 MB"))) << unchecked->NotChecked.toStdString();
+    EXPECT_EQ(huge->ErrorsCount, 0);
 }
 
 // Pages beyond the program's download limit fail with the reason in words,

@@ -215,6 +215,38 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              EXPECT_EQ(vx::test::readFile(picture), "old");
              return disk.errorText();
          }},
+        {"site rating: to PDF File",
+         [this] {
+             const auto hooks = std::make_tuple(TfrmRating::CheckAddress, TfrmRating::RateSiteProc,
+                                                TfrmRating::AskSaveFileName);
+             const auto restore = qScopeGuard([hooks] {
+                 std::tie(TfrmRating::CheckAddress, TfrmRating::RateSiteProc, TfrmRating::AskSaveFileName) = hooks;
+                 vx::DMUserPrompts::OpenDocument = nullptr;
+             });
+             NearlyFullDisk disk(env.path(QStringLiteral("out/ratingpdf")));
+             const QString pdf = disk.folder() + QStringLiteral("/rating.pdf");
+             writeOld(pdf);
+             TfrmRating::CheckAddress = [](QString &, QString &) { return true; };
+             TfrmRating::RateSiteProc = [](TsviProject *ADoc, QString &) {
+                 ADoc->Rating = 455500;
+                 ADoc->LastUpdated = vx::Now() - 2;
+                 return true;
+             };
+             TfrmRating::AskSaveFileName = [pdf](QWidget *, const QString &, const QString &, const QString &) {
+                 return pdf;
+             };
+             bool opened = false;
+             vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
+             auto *view = makeView<TfrmRating>(0);
+             const auto free = qScopeGuard([view] { TZTCustomForm::FreeView(view); });
+             view->edtSiteURL->setEditText(QStringLiteral("http://example.test/"));
+             view->acEstimate->trigger();
+             disk.leaveRoom(0);
+             view->acExportPDF->trigger();
+             EXPECT_EQ(vx::test::readFile(pdf), "old");
+             EXPECT_FALSE(opened);
+             return disk.errorText();
+         }},
         {"site rating: the compared sites' files",
          [this] {
              const auto hooks = std::make_tuple(TfrmRating::CheckAddress, TfrmRating::RateSitesProc);

@@ -184,38 +184,7 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              EXPECT_EQ(vx::test::readFile(file), old);
              return disk.errorText();
          }},
-        {"site rating: to HTML File",
-         [this] {
-             const auto hooks = std::make_tuple(TfrmRating::CheckAddress, TfrmRating::RateSiteProc,
-                                                TfrmRating::AskSaveFileName);
-             const auto restore = qScopeGuard([hooks] {
-                 std::tie(TfrmRating::CheckAddress, TfrmRating::RateSiteProc, TfrmRating::AskSaveFileName) = hooks;
-             });
-             NearlyFullDisk disk(env.path(QStringLiteral("out/rating")));
-             const QString page = disk.folder() + QStringLiteral("/rating.html");
-             const QString picture = disk.folder() + QStringLiteral("/svi_index.jpg");
-             writeOld(page);
-             writeOld(picture);
-             TfrmRating::CheckAddress = [](QString &, QString &) { return true; };
-             TfrmRating::RateSiteProc = [](TsviProject *ADoc, QString &) {
-                 ADoc->Rating = 455500;
-                 ADoc->LastUpdated = vx::Now() - 2;
-                 return true;
-             };
-             TfrmRating::AskSaveFileName = [page](QWidget *, const QString &, const QString &, const QString &) {
-                 return page;
-             };
-             auto *view = makeView<TfrmRating>(0);
-             const auto free = qScopeGuard([view] { TZTCustomForm::FreeView(view); });
-             view->edtSiteURL->setEditText(QStringLiteral("http://example.test/"));
-             view->acEstimate->trigger();
-             disk.leaveRoom(0);
-             view->acExportHTML->trigger();
-             EXPECT_EQ(vx::test::readFile(page), "old");
-             EXPECT_EQ(vx::test::readFile(picture), "old");
-             return disk.errorText();
-         }},
-        {"site rating: to PDF File",
+        {"site rating: to HTML File and to PDF File",
          [this] {
              const auto hooks = std::make_tuple(TfrmRating::CheckAddress, TfrmRating::RateSiteProc,
                                                 TfrmRating::AskSaveFileName);
@@ -223,17 +192,21 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
                  std::tie(TfrmRating::CheckAddress, TfrmRating::RateSiteProc, TfrmRating::AskSaveFileName) = hooks;
                  vx::DMUserPrompts::OpenDocument = nullptr;
              });
-             NearlyFullDisk disk(env.path(QStringLiteral("out/ratingpdf")));
+             NearlyFullDisk disk(env.path(QStringLiteral("out/rating")));
+             const QString page = disk.folder() + QStringLiteral("/rating.html");
+             const QString picture = disk.folder() + QStringLiteral("/svi_index.jpg");
              const QString pdf = disk.folder() + QStringLiteral("/rating.pdf");
-             writeOld(pdf);
+             for (const QString &f : {page, picture, pdf})
+                 writeOld(f);
              TfrmRating::CheckAddress = [](QString &, QString &) { return true; };
              TfrmRating::RateSiteProc = [](TsviProject *ADoc, QString &) {
                  ADoc->Rating = 455500;
                  ADoc->LastUpdated = vx::Now() - 2;
                  return true;
              };
-             TfrmRating::AskSaveFileName = [pdf](QWidget *, const QString &, const QString &, const QString &) {
-                 return pdf;
+             QString target;
+             TfrmRating::AskSaveFileName = [&target](QWidget *, const QString &, const QString &, const QString &) {
+                 return target;
              };
              bool opened = false;
              vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
@@ -242,8 +215,15 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              view->edtSiteURL->setEditText(QStringLiteral("http://example.test/"));
              view->acEstimate->trigger();
              disk.leaveRoom(0);
+             target = page;
+             view->acExportHTML->trigger();
+             EXPECT_EQ(warnings.size(), 1);
+             target = pdf;
              view->acExportPDF->trigger();
-             EXPECT_EQ(vx::test::readFile(pdf), "old");
+             EXPECT_EQ(warnings.size(), 2);
+             EXPECT_TRUE(warnings.value(1).contains(disk.errorText())) << warnings.value(1).toStdString();
+             for (const QString &f : {page, picture, pdf})
+                 EXPECT_EQ(vx::test::readFile(f), "old") << f.toStdString();
              EXPECT_FALSE(opened);
              return disk.errorText();
          }},

@@ -98,6 +98,16 @@ protected:
         view->SetSender(&sender);
     }
 
+    // The report page with one engine submitted, as a click on its tab opens it.
+    void openReportPage()
+    {
+        ok->LastSubmitted = 45000.5;
+        ok->Status = tsCompleted;
+        ok->StatusCode = 200;
+        QTest::mouseClick(view->pcSubmission->tabBar(), Qt::LeftButton, {},
+                          view->pcSubmission->tabBar()->tabRect(1).center());
+    }
+
     StandInSender sender;
     TEngineSubmissionItem *ok, *failing, *restricted, *deactivated, *manual;
 };
@@ -283,11 +293,7 @@ TEST_F(SubmissionView, ManualPageFieldsAndMarks)
 
 TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
 {
-    ok->LastSubmitted = 45000.5;
-    ok->Status = tsCompleted;
-    ok->StatusCode = 200;
-    QTest::mouseClick(view->pcSubmission->tabBar(), Qt::LeftButton, {},
-                      view->pcSubmission->tabBar()->tabRect(1).center());
+    openReportPage();
     EXPECT_EQ(view->pcSubmission->currentIndex(), 1);
     EXPECT_EQ(view->lvHistory->model()->rowCount(), 1);
     // The report browser shows the file just written.
@@ -311,11 +317,7 @@ TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
 // a box, and a file of that name stays as it was.
 TEST_F(SubmissionView, AnExportThatCannotBeWrittenIsToldAndTheOldFileStays)
 {
-    ok->LastSubmitted = 45000.5;
-    ok->Status = tsCompleted;
-    ok->StatusCode = 200;
-    QTest::mouseClick(view->pcSubmission->tabBar(), Qt::LeftButton, {},
-                      view->pcSubmission->tabBar()->tabRect(1).center());
+    openReportPage();
     ASSERT_TRUE(vx::waitUntil(
         [this] { return view->wbReport->url().isLocalFile() && !view->wbReport->page()->isLoading(); }, 15000));
     bool opened = false;

@@ -93,8 +93,9 @@ bool ClearBrowserProxy();
 quint32 RegisterRestart(const QString &CommandLine, quint32 Flags);
 
 // Unpacks the gzip file Source (one or more members) into Dest. False on any
-// error, when Source is not gzip, or when the output would exceed MaxSize
-// bytes; Dest is then left as it was (a partial result is never kept).
+// error (a full disk among them), when Source is not gzip, or when the output
+// would exceed MaxSize bytes; Dest is then left as it was (a partial result
+// is never kept).
 bool GUnzipFile(const QString &Source, const QString &Dest, qint64 MaxSize = vx::kMaxGUnzipSize);
 
 // The protected form of a password ("vxenc1:" + Base64); empty on error.

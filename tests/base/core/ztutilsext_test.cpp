@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Wait.h"
+#include "support/NearlyFullDisk.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
 
@@ -188,6 +189,15 @@ TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)
     }
     EXPECT_FALSE(GUnzipFile(env.path(QStringLiteral("missing.gz")), dest));
     EXPECT_FALSE(GUnzipFile(one, env.path(QStringLiteral("no/such/folder/x"))));
+
+    // Output that does not fit on the disk: a failure, and the old file stays.
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    const QString onDisk = disk.folder() + QStringLiteral("/out.xml");
+    env.writeFile(QStringLiteral("disk/out.xml"), "kept");
+    disk.leaveRoom(4096);
+    EXPECT_FALSE(GUnzipFile(one, onDisk));
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(onDisk), "kept");
 }
 
 TEST(Proxy, ProxyServerValues)

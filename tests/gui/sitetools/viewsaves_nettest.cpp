@@ -128,6 +128,17 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              EXPECT_EQ(vx::test::readFile(target), "old");
              return disk.errorText();
          }},
+        {"site checker: a page of a local site copied for editing",
+         [this] {
+             const QString source = env.writeFile(QStringLiteral("site/a.html"), QByteArray("<p>a</p>\n").repeated(2000));
+             NearlyFullDisk disk(env.path(QStringLiteral("out/edit")));
+             const QString copy = disk.folder() + QStringLiteral("/a.html");
+             writeOld(copy);
+             disk.leaveRoom(4096);
+             EXPECT_FALSE(Tools::GetRemoteFile(copy, source, false));
+             EXPECT_EQ(vx::test::readFile(copy), "old");
+             return disk.errorText();
+         }},
         {"site map: Save As",
          [this] {
              const auto hook = TfrmSiteMap::AskSaveFile;

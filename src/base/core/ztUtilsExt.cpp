@@ -678,9 +678,12 @@ QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &File
             const std::optional<QString> to = vx::confinedPath(folder, name);
             if (!to)
                 continue;
-            QFile::remove(*to);
-            if (!QFile::copy(*from, *to))
-                continue; // a reference whose file did not copy keeps pointing where it did
+            // A file that cannot be read keeps its reference where it pointed;
+            // one that cannot be written fails the save (told with its cause)
+            // before the page, so an earlier copy stays whole.
+            if (!fromInfo.isReadable())
+                continue;
+            vx::copyFileSafely(*from, *to);
             copies.insert(real, name);
             namesTaken.insert(name.toLower());
         }

@@ -120,8 +120,10 @@ bool OpenInHTMLBrowser(const QString &URL);
 // competitor pages); others, and addresses such as "http:", keep their
 // references. Every copy lands
 // inside the new folder, and files of one name from different folders get
-// copies of their own ("a.png", "a_2.png"). Raises vx::Error when the page itself cannot be
-// copied or the copy cannot be rewritten. Returns the references it rewrote.
+// copies of their own ("a.png", "a_2.png"). Every file goes through the safe
+// save. Raises vx::Error when the page itself cannot be read, or a copy
+// cannot be written (the page is written last: an earlier save of it stays
+// as it was). Returns the references it rewrote.
 QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName);
 // As above, then opens FileName with the desktop. Never raises: false with
 // the reason in Error, which the window shows in a warning box.

@@ -342,6 +342,32 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
     EXPECT_THROW(SaveBrowserPageFiles(env.path("site/none.html"), target), vx::Error);
 }
 
+// A saved page whose pictures do not fit on the disk is an error with the
+// cause; the copy saved before, page and pictures, stays as it was.
+TEST(SaveBrowserPage, AFullDiskIsToldAndKeepsTheEarlierCopy)
+{
+    vx::test::TestEnv env;
+    env.writeFile("site/a.png", QByteArray(20000, 'a'));
+    const QString page = env.writeFile("site/index.html", "<img src=\"a.png\">");
+    vx::test::NearlyFullDisk disk(env.path("out"));
+    const QString target = disk.folder() + "/saved.html";
+    SaveBrowserPageFiles(page, target);
+    const QByteArray savedPage = vx::test::readFile(target);
+    ASSERT_TRUE(savedPage.contains("saved_files/a.png"));
+
+    env.writeFile("site/a.png", QByteArray(40000, 'b'));
+    disk.leaveRoom(4096);
+    try {
+        SaveBrowserPageFiles(page, target);
+        ADD_FAILURE() << "a page whose picture was not written was taken for saved";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
+    }
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(target), savedPage);
+    EXPECT_EQ(vx::test::readFile(disk.folder() + "/saved_files/a.png"), QByteArray(20000, 'a'));
+}
+
 // A page may name any file on the disk; only files in its own folder (and
 // below) go into the saved copy, and files of one name from different
 // folders each keep their own copy.

@@ -7,6 +7,8 @@
 #include "offpage/ztBackLinksList.h"
 #include "offpage/ztBackLinksRankCache.h"
 #include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QFile>
@@ -267,6 +269,25 @@ TEST_F(BacklinksTest, FilterFileRoundTrip)
     EXPECT_TRUE(loaded.OrLogic);
     EXPECT_EQ(loaded.Rows, filter.Rows);
     EXPECT_THROW(loaded.Load(dir.filePath(QStringLiteral("missing.filter"))), std::exception);
+
+    // A filter that does not fit on the disk: an error with the cause, and
+    // the filter saved before stays as it was.
+    vx::test::NearlyFullDisk disk(dir.filePath(QStringLiteral("disk")));
+    const QString onDisk = disk.folder() + QStringLiteral("/my.filter");
+    filter.Save(onDisk);
+    TBacklinkFilter larger = filter;
+    for (int i = 0; i < 200; ++i)
+        larger.Rows.append({bcBacklink, fcContaining, QStringLiteral("row %1").arg(i)});
+    disk.leaveRoom(0);
+    try {
+        larger.Save(onDisk);
+        ADD_FAILURE() << "a filter that was not written was taken for saved";
+    } catch (const vx::Error &e) {
+        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
+    }
+    disk.release();
+    loaded.Load(onDisk);
+    EXPECT_EQ(loaded.Rows, filter.Rows);
 }
 
 TEST_F(BacklinksTest, StatisticsAndCountriesOfHundredItems)

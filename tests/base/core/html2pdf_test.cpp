@@ -342,14 +342,7 @@ TEST_F(Html2PdfTest, AWriteThatFailsIsToldAndTheOldPdfStays)
         Convert convert;
     } ways[] = {
         {"the converter",
-         [&](const QString &pdf) {
-             try {
-                 TfrmPDFWriter().Convert2PDF(html, pdf);
-             } catch (const vx::Error &e) {
-                 return e.message();
-             }
-             return QString();
-         }},
+         [&](const QString &pdf) { return vx::test::errorOf([&] { TfrmPDFWriter().Convert2PDF(html, pdf); }); }},
         {"the report command",
          [&](const QString &pdf) {
              warnings.clear();

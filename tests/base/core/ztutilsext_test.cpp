@@ -357,12 +357,8 @@ TEST(SaveBrowserPage, AFullDiskIsToldAndKeepsTheEarlierCopy)
 
     env.writeFile("site/a.png", QByteArray(40000, 'b'));
     disk.leaveRoom(4096);
-    try {
-        SaveBrowserPageFiles(page, target);
-        ADD_FAILURE() << "a page whose picture was not written was taken for saved";
-    } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
-    }
+    const QString told = vx::test::errorOf([&] { SaveBrowserPageFiles(page, target); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
     disk.release();
     EXPECT_EQ(vx::test::readFile(target), savedPage);
     EXPECT_EQ(vx::test::readFile(disk.folder() + "/saved_files/a.png"), QByteArray(20000, 'a'));

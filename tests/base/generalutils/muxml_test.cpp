@@ -157,12 +157,8 @@ TEST(MuXml, FilesAndDeepDocuments)
     TXmlParser writer;
     writer.LoadText(QStringLiteral("<urlset>%1</urlset>").arg(QStringLiteral("<url/>").repeated(2000)));
     disk.leaveRoom(4096);
-    try {
-        writer.SaveToFile(onDisk);
-        ADD_FAILURE() << "a document that was not written was taken for saved";
-    } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
-    }
+    const QString told = vx::test::errorOf([&] { writer.SaveToFile(onDisk); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
     disk.release();
     EXPECT_EQ(vx::test::readFile(onDisk), "<old/>");
 }

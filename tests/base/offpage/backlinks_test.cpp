@@ -279,12 +279,8 @@ TEST_F(BacklinksTest, FilterFileRoundTrip)
     for (int i = 0; i < 200; ++i)
         larger.Rows.append({bcBacklink, fcContaining, QStringLiteral("row %1").arg(i)});
     disk.leaveRoom(0);
-    try {
-        larger.Save(onDisk);
-        ADD_FAILURE() << "a filter that was not written was taken for saved";
-    } catch (const vx::Error &e) {
-        EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
-    }
+    const QString told = vx::test::errorOf([&] { larger.Save(onDisk); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
     disk.release();
     loaded.Load(onDisk);
     EXPECT_EQ(loaded.Rows, filter.Rows);

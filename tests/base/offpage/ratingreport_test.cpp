@@ -139,12 +139,8 @@ TEST(RatingReportTest, AWriteThatFailsIsToldAndTheOldFilesStay)
         [&] { GenerateSVIReport(report, QStringLiteral("Quick Rating"), {QStringLiteral("<p>new</p>").repeated(2000)}); },
     };
     for (const auto &write : writes) {
-        try {
-            write();
-            ADD_FAILURE() << "a write that failed was taken for done";
-        } catch (const vx::Error &e) {
-            EXPECT_TRUE(e.message().contains(disk.errorText())) << e.message().toStdString();
-        }
+        const QString told = vx::test::errorOf(write);
+        EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
     }
     disk.release();
     for (auto it = before.cbegin(); it != before.cend(); ++it)

@@ -1,5 +1,7 @@
 #include "NearlyFullDisk.h"
 
+#include "platform/Errors.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -98,6 +100,16 @@ bool NearlyFullDisk::makeReadOnly()
 QString NearlyFullDisk::readOnlyErrorText() const
 {
     return QString::fromLocal8Bit(std::strerror(m_mounted ? EROFS : EACCES));
+}
+
+QString errorOf(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const vx::Error &e) {
+        return e.message();
+    }
+    return {};
 }
 
 } // namespace vx::test

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <sys/resource.h>
 
 namespace vx::test {
@@ -44,5 +45,9 @@ private:
     rlimit m_savedLimit{};
     void (*m_savedSignal)(int) = nullptr;
 };
+
+// The message of the vx::Error that write raises; empty when it raises none
+// (a write that failed and was taken for done).
+QString errorOf(const std::function<void()> &write);
 
 } // namespace vx::test

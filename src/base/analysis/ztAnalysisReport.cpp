@@ -166,10 +166,7 @@ void SaveRatingChart(const QString &fileName, const QList<TRatingPoint> &points,
     const QImage image = TReportSources::RenderRatingChart(points, color, QSize(kChartWidth, kChartHeight));
     if (image.isNull())
         throw vx::Error(QStringLiteral("The rating chart could not be drawn."));
-    vx::saveFileSafely(fileName, [&](QIODevice &out) {
-        if (!image.save(&out, "PNG"))
-            throw vx::Error(QStringLiteral("Cannot write the picture \"%1\".").arg(QDir::toNativeSeparators(fileName)));
-    });
+    vx::saveImageSafely(image, fileName, "PNG");
 }
 
 // ---- Generation --------------------------------------------------------------------

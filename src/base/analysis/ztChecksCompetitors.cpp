@@ -97,7 +97,7 @@ void loadCompetitor(TAnalysisRun &ARun, TTop10Item *AItem, int AIndex, const QSt
     const QImage thumbnail = shot.scaled(kThumbnailWidth, kThumbnailHeight, Qt::IgnoreAspectRatio,
                                          Qt::SmoothTransformation)
                                  .convertToFormat(QImage::Format_RGB888);
-    thumbnail.save(AFolder + QStringLiteral("top_%1.jpg").arg(AIndex), "JPG");
+    vx::saveImageSafely(thumbnail, AFolder + QStringLiteral("top_%1.jpg").arg(AIndex), "JPG");
 }
 
 } // namespace

@@ -221,7 +221,7 @@ void CheckSitemapContent(TAnalysisRun &ARun, TAnalysisNode *, TsviValueItem *AIt
         QString file = temp.New(packed ? QStringLiteral(".xml.gz") : QStringLiteral(".xml"));
         {
             QFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(fetched.Body) != fetched.Body.size()) {
+            if (!out.open(QIODevice::WriteOnly) || out.write(fetched.Body) != fetched.Body.size() || !out.flush()) {
                 ++failed;
                 continue;
             }

@@ -7,6 +7,7 @@
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "web/ThisAndThat.h"
 
 #include <QDir>
@@ -40,10 +41,12 @@ bool copyLocalFile(const QString &source, const QString &target, QString &error)
         error = QStringLiteral("The file \"%1\" does not exist.").arg(source);
         return false;
     }
-    QFile::remove(target);
-    QFile in(source);
-    if (!in.copy(target)) {
-        error = in.errorString();
+    // Through the safe save: the working copy of an earlier fix stays whole
+    // when this copy fails.
+    try {
+        vx::copyFileSafely(source, target);
+    } catch (const vx::Error &e) {
+        error = e.message();
         return false;
     }
     return true;

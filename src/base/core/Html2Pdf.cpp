@@ -1,6 +1,7 @@
 #include "core/Html2Pdf.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextOption>
 
@@ -242,7 +242,7 @@ void THtml2Pdf::SaveToFile(const QString &fileName) const
 {
     if (m_pdf.isEmpty())
         throw vx::Error(QStringLiteral("There is no PDF document to save."));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_pdf) != m_pdf.size() || !file.commit())
-        throw vx::Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
+    // Through the safe save: a full disk fails the save (a buffered
+    // QSaveFile lets it pass as a truncated PDF) and an earlier file stays.
+    vx::saveFileSafely(fileName, [this](QIODevice &out) { out.write(m_pdf); });
 }

@@ -307,24 +307,29 @@ void PrepareReportFiles(const QString &ADirectory, const TReportTemplateItem *AT
     }
 }
 
-bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions)
+bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions,
+              const std::function<void(const QString &)> &AWarn)
 {
+    const auto warn = [&AWarn](const QString &text) {
+        if (AWarn)
+            AWarn(text);
+        else
+            vx::warn(text);
+    };
     try {
+        // The converter replaces an earlier PDF only by a complete one.
         TfrmPDFWriter writer;
-        QFile old(AOutputFile);
-        if (old.exists() && !old.remove())
-            throw vx::Error(old.errorString());
         if (!writer.Convert2PDF(AInputFile, AOutputFile, AOptions))
             return false;
         if (!vx::openDocument(AOutputFile))
-            vx::warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(AOutputFile)));
+            warn(QStringLiteral("Cannot open \"%1\".").arg(QDir::toNativeSeparators(AOutputFile)));
         return true;
     } catch (const vx::SilentAbort &) {
         return false;
     } catch (const vx::Error &e) {
-        vx::warn(e.message());
+        warn(e.message());
     } catch (const std::exception &e) {
-        vx::warn(QString::fromLocal8Bit(e.what()));
+        warn(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

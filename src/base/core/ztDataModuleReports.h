@@ -92,9 +92,12 @@ void GenerateFramedReport(const QString &AResName, const QString &AFileName, con
                           const std::function<std::optional<QString>(const QByteArray &)> &ATag);
 
 // Converts the report AInputFile into the PDF AOutputFile and opens it. Every
-// failure is shown as a warning (DMUserPrompts::Warning); nothing is raised.
-// Returns whether the PDF was written.
-bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {});
+// failure is shown as a warning through AWarn (a window's own warning; without
+// one DMUserPrompts::Warning); nothing is raised. A PDF that cannot be
+// written leaves an earlier file of that name as it was. Returns whether the
+// PDF was written.
+bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {},
+              const std::function<void(const QString &)> &AWarn = {});
 
 // ---- URLs the user typed -----------------------------------------------------
 
@@ -160,9 +163,10 @@ public:
     {
         ::PrepareReportFiles(ADirectory, CurrentReportTemplate());
     }
-    void HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {}) const
+    bool HTML2PDF(const QString &AInputFile, const QString &AOutputFile, const TPdfOptions &AOptions = {},
+                  const std::function<void(const QString &)> &AWarn = {}) const
     {
-        ::HTML2PDF(AInputFile, AOutputFile, AOptions);
+        return ::HTML2PDF(AInputFile, AOutputFile, AOptions, AWarn);
     }
     void CheckLocalURL(const QString &AURL) const { ::CheckLocalURL(AURL); }
     void UpdateSubmissionStatus(TsviValueItem *AItem) const { ::UpdateSubmissionStatus(AItem); }

@@ -21,7 +21,6 @@
 #include <QNetworkProxyFactory>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
@@ -501,55 +500,63 @@ bool GUnzipFile(const QString &Source, const QString &Dest, qint64 MaxSize)
     QFile in(Source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(Dest);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
 
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK) // gzip header only
         return false;
     struct End { z_stream *z; ~End() { inflateEnd(z); } } end{&zs};
 
-    std::vector<unsigned char> inBuf(65536), outBuf(65536);
-    qint64 written = 0;
-    bool inMember = false; // inside a gzip member that has not ended
-    bool sawMember = false;
-    for (;;) {
-        if (zs.avail_in == 0) {
-            const qint64 n = in.read(reinterpret_cast<char *>(inBuf.data()), qint64(inBuf.size()));
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            zs.next_in = inBuf.data();
-            zs.avail_in = uInt(n);
+    // Through the safe save: Dest is replaced only by a complete result, so
+    // bad input and a full disk alike leave it as it was.
+    struct Refused {};
+    const auto unpack = [&](QIODevice &out) {
+        std::vector<unsigned char> inBuf(65536), outBuf(65536);
+        qint64 written = 0;
+        bool inMember = false; // inside a gzip member that has not ended
+        bool sawMember = false;
+        for (;;) {
+            if (zs.avail_in == 0) {
+                const qint64 n = in.read(reinterpret_cast<char *>(inBuf.data()), qint64(inBuf.size()));
+                if (n < 0)
+                    throw Refused();
+                if (n == 0)
+                    break;
+                zs.next_in = inBuf.data();
+                zs.avail_in = uInt(n);
+            }
+            inMember = true;
+            zs.next_out = outBuf.data();
+            zs.avail_out = uInt(outBuf.size());
+            const int rc = inflate(&zs, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                throw Refused();
+            const qint64 produced = qint64(outBuf.size()) - zs.avail_out;
+            written += produced;
+            if (written > MaxSize)
+                throw Refused(); // a bomb or an oversized file
+            if (produced > 0
+                && out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
+                throw Refused();
+            if (rc == Z_STREAM_END) {
+                inMember = false;
+                sawMember = true;
+                // Another member may follow (concatenated gzip files).
+                if (inflateReset(&zs) != Z_OK)
+                    throw Refused();
+            } else if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
+                throw Refused();
+            }
         }
-        inMember = true;
-        zs.next_out = outBuf.data();
-        zs.avail_out = uInt(outBuf.size());
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            return false;
-        const qint64 produced = qint64(outBuf.size()) - zs.avail_out;
-        written += produced;
-        if (written > MaxSize)
-            return false; // a bomb or an oversized file: nothing is kept
-        if (produced > 0
-            && out.write(reinterpret_cast<const char *>(outBuf.data()), produced) != produced)
-            return false;
-        if (rc == Z_STREAM_END) {
-            inMember = false;
-            sawMember = true;
-            // Another member may follow (concatenated gzip files).
-            if (inflateReset(&zs) != Z_OK)
-                return false;
-        } else if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
-            return false;
-        }
+        if (inMember || !sawMember)
+            throw Refused(); // truncated, or no gzip data at all
+    };
+    try {
+        vx::saveFileSafely(Dest, unpack);
+        return true;
+    } catch (const Refused &) {
+    } catch (const vx::Error &) {
     }
-    if (inMember || !sawMember)
-        return false; // truncated, or no gzip data at all
-    return out.commit();
+    return false;
 }
 
 QString EncryptPassword(const QString &Text)
@@ -719,9 +726,12 @@ QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &File
             const std::optional<QString> to = vx::confinedPath(folder, name);
             if (!to)
                 continue;
-            QFile::remove(*to);
-            if (!QFile::copy(*from, *to))
-                continue; // a reference whose file did not copy keeps pointing where it did
+            // A file that cannot be read keeps its reference where it pointed;
+            // one that cannot be written fails the save (told with its cause)
+            // before the page, so an earlier copy stays whole.
+            if (!fromInfo.isReadable())
+                continue;
+            vx::copyFileSafely(*from, *to);
             copies.insert(real, name);
             namesTaken.insert(name.toLower());
         }

@@ -102,8 +102,9 @@ bool ClearBrowserProxy();
 quint32 RegisterRestart(const QString &CommandLine, quint32 Flags);
 
 // Unpacks the gzip file Source (one or more members) into Dest. False on any
-// error, when Source is not gzip, or when the output would exceed MaxSize
-// bytes; Dest is then left as it was (a partial result is never kept).
+// error (a full disk among them), when Source is not gzip, or when the output
+// would exceed MaxSize bytes; Dest is then left as it was (a partial result
+// is never kept).
 bool GUnzipFile(const QString &Source, const QString &Dest, qint64 MaxSize = vx::kMaxGUnzipSize);
 
 // The protected form of a password ("vxenc1:" + Base64); empty on error.
@@ -128,8 +129,10 @@ bool OpenInHTMLBrowser(const QString &URL);
 // competitor pages); others, and addresses such as "http:", keep their
 // references. Every copy lands
 // inside the new folder, and files of one name from different folders get
-// copies of their own ("a.png", "a_2.png"). Raises vx::Error when the page itself cannot be
-// copied or the copy cannot be rewritten. Returns the references it rewrote.
+// copies of their own ("a.png", "a_2.png"). Every file goes through the safe
+// save. Raises vx::Error when the page itself cannot be read, or a copy
+// cannot be written (the page is written last: an earlier save of it stays
+// as it was). Returns the references it rewrote.
 QStringList SaveBrowserPageFiles(const QString &LocationURL, const QString &FileName);
 // As above, then opens FileName with the desktop. Never raises: false with
 // the reason in Error, which the window shows in a warning box.

@@ -3,13 +3,14 @@
 #include "platform/DownloadLimit.h"
 #include "platform/Settings.h"
 #include "platform/Curl.h"
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtEndian>
 
@@ -88,7 +89,7 @@ struct TKDFTPClient::Private
     char errbuf[CURL_ERROR_SIZE] = {};
     // per operation
     QFile *upload = nullptr;
-    QSaveFile *download = nullptr;
+    QIODevice *download = nullptr;
     qint64 downloaded = 0;
     qint64 downloadLimit = 0; // 0 = none
     bool tooLarge = false;
@@ -420,32 +421,35 @@ bool TKDFTPClient::GetFile(const QString &LocalFile, const QString &RemoteFile,
         FServerReply.clear();
         return false;
     }
-    // The local file is replaced only by a complete download.
-    QSaveFile out(LocalFile);
-    if (!out.open(QIODevice::WriteOnly)) {
-        FLastError = QStringLiteral("Cannot write %1: %2").arg(LocalFile, out.errorString());
+    // Through the safe save: the local file is replaced only by a complete
+    // download, and a full disk fails it with its cause.
+    struct TransferFailed {};
+    try {
+        vx::saveFileSafely(LocalFile, [&](QIODevice &out) {
+            d->reset();
+            d->download = &out;
+            d->downloaded = 0;
+            d->downloadLimit = limit;
+            d->tooLarge = false;
+            curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+            curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
+            curl_easy_setopt(d->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
+            const bool ok = d->perform(url);
+            d->download = nullptr;
+            if (ok)
+                return;
+            if (d->tooLarge || d->lastCode == CURLE_FILESIZE_EXCEEDED) {
+                FLastError = vx::downloadTooLargeText(limit);
+                FServerReply.clear(); // the server's answer to the abort says less
+            } else if (d->lastCode == CURLE_WRITE_ERROR) { // the local file took no more
+                FLastError = QStringLiteral("Cannot write %1: %2").arg(LocalFile, out.errorString());
+            }
+            throw TransferFailed();
+        });
+    } catch (const TransferFailed &) {
         return false;
-    }
-    d->reset();
-    d->download = &out;
-    d->downloaded = 0;
-    d->downloadLimit = limit;
-    d->tooLarge = false;
-    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, d.get());
-    curl_easy_setopt(d->curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
-    const bool ok = d->perform(url);
-    d->download = nullptr;
-    if (!ok) {
-        out.cancelWriting();
-        if (d->tooLarge || d->lastCode == CURLE_FILESIZE_EXCEEDED) {
-            FLastError = vx::downloadTooLargeText(limit);
-            FServerReply.clear(); // the server's answer to the abort says less
-        }
-        return false;
-    }
-    if (!out.commit()) {
-        FLastError = QStringLiteral("Cannot write %1: %2").arg(LocalFile, out.errorString());
+    } catch (const vx::Error &e) {
+        FLastError = e.message();
         return false;
     }
     return true;
@@ -625,12 +629,25 @@ bool FTPAcceptHostKey(const TSSHHostKey &Key)
         return false;
     const QString file = FTPKnownHostsFile();
     QDir().mkpath(QFileInfo(file).path());
+    QByteArray known;
     QFile f(file);
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        known = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return false;
+        f.close();
+    }
+    if (!known.isEmpty() && !known.endsWith('\n'))
+        known += '\n';
+    known += Key.KnownHostsLine() + '\n';
+    // Through the safe save, for the owner alone: a full disk is a failure,
+    // never a key taken for recorded that is not.
+    try {
+        vx::saveFileSafely(file, [&known](QIODevice &out) { out.write(known); }, vx::FileAccess::OwnerOnly);
+    } catch (const vx::Error &) {
         return false;
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QByteArray line = Key.KnownHostsLine() + '\n';
-    if (f.size() > 0 && f.seek(f.size() - 1) && f.peek(1) != "\n")
-        line.prepend('\n');
-    return f.write(line) == line.size();
+    }
+    return true;
 }

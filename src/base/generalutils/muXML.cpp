@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -241,10 +242,10 @@ void TXmlParser::SaveToStream(QIODevice &AStream) const
 
 void TXmlParser::SaveToFile(const QString &AFileName) const
 {
-    QFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw vx::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, f.errorString()));
-    SaveToStream(f);
+    // Through the safe save: a file it replaces stays whole when the write
+    // fails, and a full disk is an error naming the file and its cause.
+    const QByteArray bytes = FText.toUtf8();
+    vx::saveFileSafely(AFileName, [&bytes](QIODevice &AOut) { AOut.write(bytes); });
 }
 
 void TXmlParser::ParseText()

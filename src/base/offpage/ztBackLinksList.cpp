@@ -409,7 +409,6 @@ void TBacklinkFilter::Save(const QString &AFileName) const
         ini.WriteInteger(section, QStringLiteral("condition"), Rows[i].Condition);
         ini.WriteString(section, QStringLiteral("value"), Rows[i].Value);
     }
-    QFile::remove(AFileName);
     ini.Save(AFileName);
 }
 
@@ -478,7 +477,6 @@ QString GenerateBacklinksReport(const QList<TXMLUrlItem *> &ARows, const QString
     const TBacklinksStatistics stats = ComputeBacklinkStatistics(ARows);
     if (QFile::exists(fileName) && ARows.isEmpty())
         return fileName;
-    QFile::remove(fileName);
     GenerateFramedReport(QStringLiteral("BACKLINKS_REPORT"), fileName, tr("Backlinks Report"), "BACKLINKSCONTENT",
                          [&] { return BuildBacklinksTable(ARows, AProjectURL, stats); });
     return fileName;

@@ -2,6 +2,7 @@
 
 #include "core/rprtr.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/Rounding.h"
 #include "web/ThisAndThat.h"
 
@@ -46,13 +47,6 @@ QString overallLine(const TsviProject *ADoc, const TRatingTextProc &T)
     return fill(esc(T("IDS_14", "Overall Site Rating: %s/100")), FormatSVIPercent(ADoc->ValueIndex()));
 }
 
-bool writeResource(const QString &AName, const QString &ATarget)
-{
-    QFile::remove(ATarget);
-    return QFile::copy(QString::fromLatin1(kImagePrefix) + AName.toUpper(), ATarget)
-           && QFile::setPermissions(ATarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                 | QFileDevice::ReadOther);
-}
 
 } // namespace
 
@@ -200,12 +194,11 @@ void WriteSVIReportImages(const QString &AFolder, double APercent)
     const QDir dir(AFolder);
     QStringList names = SVIGroupImages();
     names.prepend(QStringLiteral("bg4.png"));
+    // Each through the safe save: the pictures of the last rating stay whole
+    // when a write fails.
     for (const QString &name : names)
-        if (!writeResource(name, dir.filePath(name)))
-            throw vx::Error(QStringLiteral("Cannot write \"%1\".").arg(QDir::toNativeSeparators(dir.filePath(name))));
-    const QString index = dir.filePath(QStringLiteral("svi_index.jpg"));
-    if (!SVIIndexImage(APercent).save(index, "JPG", 90))
-        throw vx::Error(QStringLiteral("Cannot write \"%1\".").arg(QDir::toNativeSeparators(index)));
+        vx::copyFileSafely(QString::fromLatin1(kImagePrefix) + name.toUpper(), dir.filePath(name));
+    vx::saveImageSafely(SVIIndexImage(APercent), dir.filePath(QStringLiteral("svi_index.jpg")), "JPG", 90);
 }
 
 void GenerateSVIReport(const QString &AFileName, const QString &ATitle, const QStringList &ABody)
@@ -223,6 +216,5 @@ void GenerateSVIReport(const QString &AFileName, const QString &ATitle, const QS
         else if (name == "SVICONTENT")
             replace = body;
     });
-    QFile::remove(AFileName);
     reporter.Generate();
 }

@@ -6,6 +6,7 @@
 #include "offpage/ztSVIDocument.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/TempFiles.h"
 #include "web/SEOmozAPI.h"
 #include "web/ThisAndThat.h"
@@ -345,23 +346,35 @@ void TSVIAnalyzerRun::measure()
 
     // The home page: every technical step reads it.
     FPageText.clear();
+    FPageFileError.clear();
     FFacts = TSVIPageFacts();
     runStep(10, "IDS_45", "Performing site analysis", QString(), 0, [&](TsviValueItemX *) {
         const QString html = needBrowsers()->LoadPage(FBaseURL);
         readPage(html);
         if (!FFacts.IsHTML)
             throw vx::Error(QStringLiteral("The home page is no HTML document."));
-        // A copy for the HTML checker, in UTF-8 (the checker is told so).
-        FPageFile = CreateTempFileName();
-        QFile f(FPageFile);
-        if (FPageFile.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(html.toUtf8()) < 0)
+        // A copy for the HTML checker, in UTF-8 (the checker is told so),
+        // through the safe save: a full disk is a failure with its cause,
+        // never a truncated page checked as the whole.
+        const QString file = CreateTempFileName();
+        if (file.isEmpty())
             throw vx::Error(QStringLiteral("The home page could not be saved for checking."));
+        const QByteArray bytes = html.toUtf8();
+        try {
+            vx::saveFileSafely(file, [&bytes](QIODevice &AOut) { AOut.write(bytes); });
+        } catch (const vx::Error &e) {
+            QFile::remove(file);
+            FPageFileError = e.message();
+            throw;
+        }
+        FPageFile = file;
     });
 
     runStep(11, "IDS_72", "Validating HTML", QStringLiteral("ValidHTML"), 100, [&](TsviValueItemX *item) {
         requirePage(false);
         if (FPageFile.isEmpty())
-            throw vx::Error(QStringLiteral("The home page could not be saved for checking."));
+            throw vx::Error(FPageFileError.isEmpty() ? QStringLiteral("The home page could not be saved for checking.")
+                                                     : FPageFileError);
         QByteArray findings;
         const quint32 rc = vx::checkHtmlFile(FPageFile, QStringLiteral("utf8"), findings);
         // Not checked is not valid: the step fails rather than score 100.

@@ -96,6 +96,7 @@ private:
     QString FHost;
     QString FPageText;
     QString FPageFile;
+    QString FPageFileError; // why the page's copy could not be written
     TSVIPageFacts FFacts;
     bool FStepOK[kStepCount + 1] = {};
 };

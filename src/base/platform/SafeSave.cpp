@@ -2,10 +2,12 @@
 
 #include "platform/Errors.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QImage>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -274,6 +276,18 @@ void copyFileSafely(const QString &source, const QString &target)
                 return;
         }
     });
+}
+
+void saveImageSafely(const QImage &image, const QString &target, const char *format, int quality)
+{
+    // Encoded first, so that a picture that cannot be encoded is told apart
+    // from a write that fails (which the save names with its cause).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality))
+        throw Error(QStringLiteral("The picture \"%1\" cannot be made.").arg(native(target)));
+    saveFileSafely(target, [&bytes](QIODevice &out) { out.write(bytes); });
 }
 
 } // namespace vx

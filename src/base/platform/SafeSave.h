@@ -7,6 +7,7 @@
 #include <functional>
 
 class QIODevice;
+class QImage;
 
 namespace vx {
 
@@ -34,5 +35,9 @@ void saveFileSafely(const QString &target, const std::function<void(QIODevice &)
 // vx::Error naming its cause and leaves the old target as it was. Copying a
 // file over itself leaves it unchanged.
 void copyFileSafely(const QString &source, const QString &target);
+
+// Writes image in format ("PNG", "JPG"...; quality -1: the format's default)
+// over target through saveFileSafely, with the same errors.
+void saveImageSafely(const QImage &image, const QString &target, const char *format, int quality = -1);
 
 } // namespace vx

@@ -91,9 +91,7 @@ QString GenerateSubmissionReport(const TZTProject &AProject, const QString &ARep
     const TReportTemplateItem *tpl = CurrentReportTemplate();
     PrepareReportFiles(AReportsFolder, tpl);
     const QString fileName = SubmissionReportFileName(AReportsFolder, ANow);
-    // The reporter writes a new file only: a report of the same minute goes first.
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        throw vx::Error(QStringLiteral("Cannot replace the report \"%1\".").arg(fileName));
+    // A report of the same minute is replaced only by a complete one.
     GenerateFramedReport(QStringLiteral("SUBMISSION_REPORT"), fileName, reportTitle(), "SUBMISSIONCONTENT",
                          [&AProject] { return SubmissionReportBody(AProject); });
     return fileName;

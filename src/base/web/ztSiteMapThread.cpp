@@ -887,7 +887,7 @@ void FetchHttpPage(const QString &URL, TPageFetch &r, const TPageFetchControl &c
         return; // not an internal HTML page: nothing more to read
     part.close();
     QFile::remove(cache);
-    if (!part.rename(cache))
+    if (part.error() != QFileDevice::NoError || !part.rename(cache)) // close() could not write it all
         throw ELinkCheckerException(QStringLiteral("Cannot write the cache file %1").arg(cache));
     partKept = true;
     r.cachedFile = cache;
@@ -984,7 +984,7 @@ void THTTPThread::compress(const QString &cacheName)
 {
     const QByteArray shrunk = vx::toSystemCodePage(CompressHTML(vx::fromSystemCodePage(r->body)));
     QFile cmp(cacheName + QStringLiteral(".cmp"));
-    if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size()) {
+    if (cmp.open(QIODevice::WriteOnly | QIODevice::Truncate) && cmp.write(shrunk) == shrunk.size() && cmp.flush()) {
         r->compressedFile = cmp.fileName();
         r->compressedSize = int(shrunk.size());
     }

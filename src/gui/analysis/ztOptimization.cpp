@@ -1181,12 +1181,8 @@ void TfrmOptimization::exportReport(bool APdf)
             ShowWarning(this, error);
         return;
     }
-    try {
-        if (DM)
-            DM->HTML2PDF(FReportFileName, fileName);
-    } catch (const vx::Error &e) {
-        ShowWarning(this, e.message());
-    }
+    if (DM)
+        DM->HTML2PDF(FReportFileName, fileName, {}, [this](const QString &AText) { ShowWarning(this, AText); });
 }
 
 void TfrmOptimization::printReport(bool APreview)

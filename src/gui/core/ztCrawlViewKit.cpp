@@ -12,6 +12,7 @@
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "web/ThisAndThat.h"
 #include "web/ztCrawlSettings.h"
 #include "web/ztFetchURL.h"
@@ -380,19 +381,17 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
                                          QCoreApplication::translate("TCrawlViewKit", kind.filter));
     if (name.isEmpty())
         return false;
+    const auto warn = [AParent](const QString &AText) { ShowViewWarning(AParent, AText); };
     try {
         switch (AKind) {
-        case TExportKind::HTML: {
-            // The report with the style sheets and pictures it refers to.
-            const QString folder = QFileInfo(name).absolutePath();
-            PrepareReportFiles(folder, CurrentReportTemplate());
-            QFile::remove(name);
-            if (!QFile::copy(AReportFile, name))
-                throw vx::Error(QCoreApplication::translate("TCrawlViewKit", "Cannot write \"%1\".").arg(name));
+        case TExportKind::HTML:
+            // The report with the style sheets and pictures it refers to; a
+            // file of that name stays whole when the copy fails.
+            PrepareReportFiles(QFileInfo(name).absolutePath(), CurrentReportTemplate());
+            vx::copyFileSafely(AReportFile, name);
             return true;
-        }
         case TExportKind::PDF:
-            return HTML2PDF(AReportFile, name, APdf);
+            return HTML2PDF(AReportFile, name, APdf, warn);
         case TExportKind::CSV:
             ExportTreeToCSV(*AModel, name, ALevel);
             return true;
@@ -404,8 +403,7 @@ bool ExportReport(QWidget *AParent, TExportKind AKind, const QString &ATitle, co
             return true;
         }
     } catch (const vx::Error &e) {
-        if (vx::DMUserPrompts::Warning)
-            vx::DMUserPrompts::Warning(e.message());
+        warn(e.message());
     }
     return false;
 }

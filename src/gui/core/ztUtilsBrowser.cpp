@@ -39,7 +39,7 @@ void LoadHTMLIntoBrowser(QWebEngineView *Browser, const QString &HTML)
             return;
         }
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
             QFile::remove(file);
             QObject::disconnect(c);
             return;

@@ -746,7 +746,7 @@ void TfrmRating::exportPDF()
                                          text("IDS_6a", "Quick Rating Index") + QStringLiteral(".pdf"),
                                          QStringLiteral("PDF Document (*.pdf);;All Files (*)"));
     if (!name.isEmpty())
-        HTML2PDF(shown, name, TPdfOptions{});
+        HTML2PDF(shown, name, TPdfOptions{}, [this](const QString &AText) { warn(AText); });
 }
 
 void TfrmRating::exportHTML()

@@ -600,8 +600,7 @@ QString TfrmDuplicateFinder::GenerateDuplicatesReport()
             LoadHistory();
         return file;
     } catch (const vx::Error &e) {
-        if (vx::DMUserPrompts::Warning)
-            vx::DMUserPrompts::Warning(e.message());
+        vx::pagetools::Warn(this, e.message());
     }
     return QString();
 }
@@ -662,8 +661,7 @@ void TfrmDuplicateFinder::exportAs(int AKind)
         if (vx::DMUserPrompts::OpenDocument)
             vx::DMUserPrompts::OpenDocument(dialog.FileName);
     } catch (const vx::Error &e) {
-        if (vx::DMUserPrompts::Warning)
-            vx::DMUserPrompts::Warning(e.message());
+        vx::pagetools::Warn(this, e.message());
     }
 }
 

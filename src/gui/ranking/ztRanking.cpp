@@ -83,6 +83,10 @@ std::function<QString(QWidget *, const QString &, const QString &)> TfrmRanking:
     [](QWidget *AParent, const QString &ACaption, const QString &AFilter) {
         return QFileDialog::getOpenFileName(AParent, ACaption, QString(), AFilter);
     };
+std::function<QString(QWidget *, const QString &)> TfrmRanking::AskFolderName = [](QWidget *AParent,
+                                                                                  const QString &ACaption) {
+    return QFileDialog::getExistingDirectory(AParent, ACaption);
+};
 
 namespace {
 
@@ -1656,19 +1660,17 @@ void TfrmRanking::exportTo(QAction *AAction)
                                                  QStringLiteral("PDF files (*.pdf)"));
             if (name.isEmpty())
                 return;
-            HTML2PDF(m_shownReport, name);
+            HTML2PDF(m_shownReport, name, {}, [this](const QString &AText) { warn(AText); });
         } else if (AAction == acExportHTML) {
             if (m_shownReport.isEmpty())
                 return;
-            const QString folder = QFileDialog::getExistingDirectory(parent, AAction->text());
+            const QString folder = AskFolderName(parent, AAction->text());
             if (folder.isEmpty())
                 return;
-            // The report with the style sheets and pictures it refers to.
+            // The report with the style sheets and pictures it refers to; a
+            // report of that name already there stays whole when the copy fails.
             PrepareReportFiles(folder, CurrentReportTemplate());
-            const QString target = QDir(folder).filePath(QFileInfo(m_shownReport).fileName());
-            QFile::remove(target);
-            if (!QFile::copy(m_shownReport, target))
-                throw vx::Error(vx::formatMessage(text("IDS_CannotWrite", "Cannot write \"%s\"."), {target}));
+            vx::copyFileSafely(m_shownReport, QDir(folder).filePath(QFileInfo(m_shownReport).fileName()));
         }
     } catch (const vx::Error &e) {
         warn(e.message());

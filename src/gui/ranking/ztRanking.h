@@ -93,6 +93,8 @@ public:
         AskSaveFileName;
     static std::function<QString(QWidget *AParent, const QString &ACaption, const QString &AFilter)>
         AskOpenFileName;
+    // The folder dialog of the HTML export; an empty answer cancels.
+    static std::function<QString(QWidget *AParent, const QString &ACaption)> AskFolderName;
 
     // ---- widgets and actions (named as the key table names them) ------------------------
     QTabWidget *PageControl1 = nullptr;

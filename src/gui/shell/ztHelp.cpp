@@ -1,6 +1,8 @@
 #include "shell/ztHelp.h"
 
 #include "core/ztGlobals.h"
+#include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "web/ThisAndThat.h"
 
 #include <QDesktopServices>
@@ -30,14 +32,14 @@ QString HelpResource(int ALanguage)
 }
 
 namespace {
-// Copies a resource to a file; false when it cannot be read or written.
-bool writeOut(const QString &resource, const QString &target)
+// Copies a resource to a file through the safe save; raises vx::Error with
+// the cause when it cannot be written.
+void writeOut(const QString &resource, const QString &target)
 {
-    QFile source(resource);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !source.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(target);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(source.readAll()) >= 0;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw vx::Error(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder)));
+    vx::copyFileSafely(resource, target);
 }
 } // namespace
 
@@ -64,9 +66,12 @@ bool OpenHelp(int ALanguage, QString *AError)
         return fail(QStringLiteral("The help pages could not be written: there is no folder for temporary files."));
     const QString folder = TempFolder + QStringLiteral("help/");
     const QString page = folder + HelpLanguageCode(ALanguage) + QStringLiteral("/index.html");
-    if (!writeOut(QStringLiteral(":/help/help.css"), folder + QStringLiteral("help.css"))
-        || !writeOut(HelpResource(ALanguage), page))
-        return fail(QStringLiteral("The help pages could not be written to \"%1\".").arg(folder));
+    try {
+        writeOut(QStringLiteral(":/help/help.css"), folder + QStringLiteral("help.css"));
+        writeOut(HelpResource(ALanguage), page);
+    } catch (const vx::Error &e) {
+        return fail(QStringLiteral("The help pages could not be written:\n%1").arg(e.message()));
+    }
     if (!HasWebBrowser())
         return fail(QStringLiteral("No web browser is installed to show the help pages. Install one, or open "
                                    "this file in a browser on another computer:\n%1").arg(page));

@@ -15,6 +15,7 @@
 #include "core/ztUtilsExt.h"
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "platform/Settings.h"
 #include "core/ShellPrompts.h"
 #include "shell/ztCheckList.h"
@@ -863,10 +864,14 @@ void TfrmProjects::FillItem(TZTLocalItem *item, bool full)
                 item->Title = CurrentProject->Title;
                 item->GUID = CurrentProject->ProjectID().isEmpty() ? QStringLiteral("-") : CurrentProject->ProjectID();
                 const QString shot = TempFolder + URLToJPGFileName(CurrentProject->URL);
+                // Through the safe save: a full disk leaves no half picture
+                // to be shown from then on; the next fill tries again.
                 if (!CurrentProject->Screenshot()->IsEmpty() && !TempFolder.isEmpty() && !QFileInfo::exists(shot)) {
-                    QFile file(shot);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write(CurrentProject->Screenshot()->GraphicData);
+                    const QByteArray &picture = CurrentProject->Screenshot()->GraphicData;
+                    try {
+                        vx::saveFileSafely(shot, [&picture](QIODevice &AOut) { AOut.write(picture); });
+                    } catch (const vx::Error &) {
+                    }
                 }
             } else if (full) {
                 vx::readProjectHeader(item->Name, item->Title, item->URL);

@@ -5,6 +5,7 @@
 #include "core/ztDataModuleReports.h"
 #include "core/ztUtilsText.h"
 #include "platform/Errors.h"
+#include "platform/SafeSave.h"
 #include "sitetools/ztSiteCheckerTools.h"
 #include "sitetools/ztSiteChecker.h"
 #include "web/ThisAndThat.h"
@@ -54,11 +55,9 @@ bool SiteCheckerGetRemoteFile(const QString &ALocalFile, const QString &ARemoteF
         } else if (project->NoAccess) {
             ok = DownloadURLToFile(owner, project, ARemoteFile, ALocalFile, error, ASilent);
         } else if (project->LocationType == tlLocal) {
-            QFile source(ARemoteFile);
-            QFile::remove(ALocalFile);
-            ok = source.copy(ALocalFile);
-            if (!ok)
-                error = source.errorString();
+            // Through the safe save: an earlier copy stays whole when this one fails.
+            vx::copyFileSafely(ARemoteFile, ALocalFile);
+            ok = true;
         } else if (ASilent) {
             // No window and no question: a server whose key is not known yet is refused.
             TProjectTransferHooks hooks;

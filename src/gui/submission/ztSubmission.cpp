@@ -13,6 +13,7 @@
 #include "core/ztUserPrompts.h"
 #include "core/ztUtils.h"
 #include "core/ztUtilsExport.h"
+#include "core/ztUtilsExt.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
@@ -1193,10 +1194,14 @@ void TfrmSubmission::exportReport(QAction *AAction)
         return;
     try {
         if (AAction == acExportHTML) {
-            wbReport->page()->save(file, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+            // The shown report with the files it names, each through the
+            // safe save; a failure is told.
+            QString error;
+            if (!SaveBrowserPage(wbReport->url().toString(QUrl::FullyEncoded), file, &error))
+                warn(this, error);
         } else if (AAction == acExportPDF) {
             const QString report = GenerateSubmissionReport(*CurrentProject, reportsFolder(), vx::Now());
-            HTML2PDF(report, file);
+            HTML2PDF(report, file, {}, [this](const QString &AText) { warn(this, AText); });
         } else if (AAction == acExportCSV) {
             ExportSubmissionCSV(*CurrentProject, file);
         } else {
@@ -1205,8 +1210,6 @@ void TfrmSubmission::exportReport(QAction *AAction)
             TExportDecoration decoration{folder + GetLogoFileName(CurrentReportTemplate()),
                                          DM ? DM->GetHeaderString() : QString(), DM ? DM->GetFooterString() : QString()};
             const auto model = SubmissionTableModel(*CurrentProject);
-            if (QFile::exists(file))
-                QFile::remove(file);
             if (AAction == acExportExcel)
                 ExportTreeToExcel(*model, file, title, -1, decoration);
             else

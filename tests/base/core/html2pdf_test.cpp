@@ -1,9 +1,15 @@
 // The PDFs are read back with poppler's command-line tools, so the checks see
 // what a reader sees: page count and size, text, word positions and images.
 #include "core/Html2Pdf.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztPDFWriter.h"
 
 #include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QScopeGuard>
 
 #include <QFile>
 #include <QImage>
@@ -14,6 +20,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -311,4 +319,61 @@ TEST_F(Html2PdfTest, FailuresRaiseAndWriteNothing)
     EXPECT_THROW(writer.Convert2PDF(dir.filePath("missing.html"), pdf), vx::Error);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "earlier");
+}
+
+// A PDF that cannot be written (a full disk, a folder in the file's place)
+// is an error in words with its cause, by either way to the converter, and
+// an earlier PDF of that name stays as it was.
+TEST_F(Html2PdfTest, AWriteThatFailsIsToldAndTheOldPdfStays)
+{
+    const QString html = writeHtml("report.html", QString("<p>%1</p>").arg(QString("Line ").repeated(4000)));
+    QStringList warnings;
+    vx::DMUserPrompts::Warning = [&warnings](const QString &t) { warnings << t; };
+    bool opened = false;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
+    const auto restore = qScopeGuard([] {
+        vx::DMUserPrompts::Warning = nullptr;
+        vx::DMUserPrompts::OpenDocument = nullptr;
+    });
+    using Convert = std::function<QString(const QString &pdf)>; // what the user is told
+    const struct
+    {
+        const char *name;
+        Convert convert;
+    } ways[] = {
+        {"the converter",
+         [&](const QString &pdf) { return vx::test::errorOf([&] { TfrmPDFWriter().Convert2PDF(html, pdf); }); }},
+        {"the report command",
+         [&](const QString &pdf) {
+             warnings.clear();
+             EXPECT_FALSE(HTML2PDF(html, pdf));
+             return warnings.join('\n');
+         }},
+    };
+    vx::test::NearlyFullDisk disk(dir.filePath("disk"));
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        opened = false;
+        const QString pdf = disk.folder() + "/report.pdf";
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+        old.close();
+        disk.leaveRoom(4096);
+        const QString told = way.convert(pdf);
+        disk.release();
+        EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+        EXPECT_EQ(vx::test::readFile(pdf), "earlier");
+        EXPECT_FALSE(opened);
+        QStringList left = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".filler");
+        EXPECT_EQ(left, QStringList{"report.pdf"});
+
+        opened = false;
+        const QString folder = dir.filePath("folder.pdf");
+        ASSERT_TRUE(QDir().mkpath(folder + "/keep"));
+        EXPECT_TRUE(way.convert(folder).contains(QDir::toNativeSeparators(folder)));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/keep"));
+        EXPECT_FALSE(opened);
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Secrets.h"
 #include "platform/Wait.h"
+#include "support/NearlyFullDisk.h"
 #include "support/ProcessMemory.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnv.h"
@@ -268,6 +269,15 @@ TEST(GUnzip, UnpacksMembersAndRefusesBadOrOversizedInput)
     }
     EXPECT_FALSE(GUnzipFile(env.path(QStringLiteral("missing.gz")), dest));
     EXPECT_FALSE(GUnzipFile(one, env.path(QStringLiteral("no/such/folder/x"))));
+
+    // Output that does not fit on the disk: a failure, and the old file stays.
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    const QString onDisk = disk.folder() + QStringLiteral("/out.xml");
+    env.writeFile(QStringLiteral("disk/out.xml"), "kept");
+    disk.leaveRoom(4096);
+    EXPECT_FALSE(GUnzipFile(one, onDisk));
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(onDisk), "kept");
 }
 
 TEST(Proxy, ProxyServerValues)
@@ -410,6 +420,28 @@ TEST(SaveBrowserPage, CopiesThePageWithItsFilesIntoItsOwnFolder)
     EXPECT_FALSE(SaveBrowserPage(QStringLiteral("http://127.0.0.1/page.html"), target, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_THROW(SaveBrowserPageFiles(env.path("site/none.html"), target), vx::Error);
+}
+
+// A saved page whose pictures do not fit on the disk is an error with the
+// cause; the copy saved before, page and pictures, stays as it was.
+TEST(SaveBrowserPage, AFullDiskIsToldAndKeepsTheEarlierCopy)
+{
+    vx::test::TestEnv env;
+    env.writeFile("site/a.png", QByteArray(20000, 'a'));
+    const QString page = env.writeFile("site/index.html", "<img src=\"a.png\">");
+    vx::test::NearlyFullDisk disk(env.path("out"));
+    const QString target = disk.folder() + "/saved.html";
+    SaveBrowserPageFiles(page, target);
+    const QByteArray savedPage = vx::test::readFile(target);
+    ASSERT_TRUE(savedPage.contains("saved_files/a.png"));
+
+    env.writeFile("site/a.png", QByteArray(40000, 'b'));
+    disk.leaveRoom(4096);
+    const QString told = vx::test::errorOf([&] { SaveBrowserPageFiles(page, target); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(target), savedPage);
+    EXPECT_EQ(vx::test::readFile(disk.folder() + "/saved_files/a.png"), QByteArray(20000, 'a'));
 }
 
 // A page may name any file on the disk; only files in its own folder (and

@@ -3,6 +3,7 @@
 #include "fixtures/FtpTestServer.h"
 #include "fixtures/SshTestServer.h"
 #include "platform/DownloadLimit.h"
+#include "support/NearlyFullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,45 @@ TEST_F(FtpTransfer, MissingFolderAndFileReportTheServersReply)
     EXPECT_FALSE(FTPGetFile(local("old.txt"), "/missing.txt"));
     EXPECT_FALSE(FTPLastError().isEmpty());
     EXPECT_EQ(readFile(local("old.txt")), "previous");
+}
+
+// A download onto a full disk fails with the system's reason and leaves the
+// local file as it was; so does recording a server's host key.
+TEST_F(FtpTransfer, WritesOntoAFullDiskFailAndKeepTheOldFile)
+{
+    FtpTestServer srv;
+    ASSERT_TRUE(srv.start()) << srv.errorString().toStdString();
+    // Smaller than a write buffer, larger than the room left.
+    ASSERT_TRUE(srv.writeFile("big.bin", bigData(12000)));
+    ASSERT_TRUE(connect(srv, srv.password())) << FTPLastError().toStdString();
+    vx::test::NearlyFullDisk disk(local("disk"));
+    const QString file = disk.folder() + "/big.bin";
+    ASSERT_TRUE(writeFile(file, "previous"));
+    disk.leaveRoom(4096);
+    EXPECT_FALSE(FTPGetFile(file, "/big.bin"));
+    EXPECT_TRUE(FTPLastError().contains(disk.errorText())) << FTPLastError().toStdString();
+    disk.release();
+    EXPECT_EQ(readFile(file), "previous");
+
+    TFTPSettings s = FTPSettings();
+    s.KnownHostsFile = disk.folder() + "/known_hosts";
+    FTPSetSettings(s);
+    // A whole page of the disk, so that one more line needs room.
+    QByteArray known = "[127.0.0.1]:2200 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIKnown\n#";
+    known += QByteArray(4095 - known.size(), '-') + '\n';
+    ASSERT_TRUE(writeFile(s.KnownHostsFile, known));
+    TSSHHostKey key;
+    key.Host = "127.0.0.1";
+    key.Port = 2222;
+    key.KeyType = "ssh-ed25519";
+    key.KeyBase64 = "AAAAC3NzaC1lZDI1NTE5AAAAINew";
+    disk.leaveRoom(0);
+    EXPECT_FALSE(FTPAcceptHostKey(key));
+    disk.release();
+    EXPECT_EQ(readFile(s.KnownHostsFile), known);
+    ASSERT_TRUE(FTPAcceptHostKey(key));
+    EXPECT_EQ(readFile(s.KnownHostsFile), known + key.KnownHostsLine() + '\n');
+    EXPECT_EQ(QFile::permissions(s.KnownHostsFile) & 0x0077, 0); // the owner's alone
 }
 
 TEST_F(FtpTransfer, WrongPasswordFailsWithTheReply)

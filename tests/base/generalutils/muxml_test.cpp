@@ -1,8 +1,11 @@
 #include "generalutils/muXML.h"
 
 #include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
+#include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,4 +144,21 @@ TEST(MuXml, FilesAndDeepDocuments)
     EXPECT_EQ(depth, 199999);
     p.Clear(); // freed without recursing through 200000 levels
     EXPECT_FALSE(p.Root()->HasChildNodes());
+
+    // A document that does not fit on the disk: an error with the cause, and
+    // the file it would replace stays as it was.
+    vx::test::NearlyFullDisk disk(dir.path() + QStringLiteral("/disk"));
+    const QString onDisk = disk.folder() + QStringLiteral("/sitemap.xml");
+    {
+        QFile old(onDisk);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<old/>");
+    }
+    TXmlParser writer;
+    writer.LoadText(QStringLiteral("<urlset>%1</urlset>").arg(QStringLiteral("<url/>").repeated(2000)));
+    disk.leaveRoom(4096);
+    const QString told = vx::test::errorOf([&] { writer.SaveToFile(onDisk); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(onDisk), "<old/>");
 }

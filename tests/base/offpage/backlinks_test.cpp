@@ -8,6 +8,8 @@
 #include "offpage/ztBackLinksRankCache.h"
 #include "core/CdsSqliteStore.h"
 #include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
 #include "web/ztSiteMapManager.h"
 
 #include <QFile>
@@ -288,6 +290,21 @@ TEST_F(BacklinksTest, FilterFileRoundTrip)
     EXPECT_TRUE(loaded.OrLogic);
     EXPECT_EQ(loaded.Rows, filter.Rows);
     EXPECT_THROW(loaded.Load(dir.filePath(QStringLiteral("missing.filter"))), std::exception);
+
+    // A filter that does not fit on the disk: an error with the cause, and
+    // the filter saved before stays as it was.
+    vx::test::NearlyFullDisk disk(dir.filePath(QStringLiteral("disk")));
+    const QString onDisk = disk.folder() + QStringLiteral("/my.filter");
+    filter.Save(onDisk);
+    TBacklinkFilter larger = filter;
+    for (int i = 0; i < 200; ++i)
+        larger.Rows.append({bcBacklink, fcContaining, QStringLiteral("row %1").arg(i)});
+    disk.leaveRoom(0);
+    const QString told = vx::test::errorOf([&] { larger.Save(onDisk); });
+    EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+    disk.release();
+    loaded.Load(onDisk);
+    EXPECT_EQ(loaded.Rows, filter.Rows);
 }
 
 TEST_F(BacklinksTest, StatisticsAndCountriesOfHundredItems)

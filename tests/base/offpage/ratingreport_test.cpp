@@ -1,13 +1,18 @@
 // The site rating reports: what the bodies say, that every outside text is
 // escaped, the order of a comparison, the filled template and its pictures.
 #include "offpage/ztRatingReport.h"
+#include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +118,33 @@ TEST(RatingReportTest, TemplateAndPictures)
     EXPECT_TRUE(html.contains(QStringLiteral("<p>body line</p>")));
     for (const char *cls : {".sm", ".plz", ".title-cell", ".cleartable", ".tbl", ".floatleft", "bg4.png"})
         EXPECT_TRUE(html.contains(QLatin1String(cls))) << cls;
+}
+
+// Pictures and report that do not fit on the disk: an error with the cause,
+// and the files of the last rating stay as they were.
+TEST(RatingReportTest, AWriteThatFailsIsToldAndTheOldFilesStay)
+{
+    vx::test::TestEnv env;
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("SVI")));
+    const QDir folder(disk.folder());
+    WriteSVIReportImages(folder.path(), 73.5);
+    const QString report = folder.filePath(QStringLiteral("site_rating.html"));
+    GenerateSVIReport(report, QStringLiteral("Quick Rating"), {QStringLiteral("<p>last rating</p>")});
+    QMap<QString, QByteArray> before;
+    for (const QString &name : folder.entryList(QDir::Files))
+        before[name] = vx::test::readFile(folder.filePath(name));
+    disk.leaveRoom(0);
+    const std::function<void()> writes[] = {
+        [&] { WriteSVIReportImages(folder.path(), 20); },
+        [&] { GenerateSVIReport(report, QStringLiteral("Quick Rating"), {QStringLiteral("<p>new</p>").repeated(2000)}); },
+    };
+    for (const auto &write : writes) {
+        const QString told = vx::test::errorOf(write);
+        EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+    }
+    disk.release();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(vx::test::readFile(folder.filePath(it.key())), it.value()) << it.key().toStdString();
 }
 
 } // namespace

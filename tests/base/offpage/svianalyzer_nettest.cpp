@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/TempFiles.h"
+#include "support/NearlyFullDisk.h"
 #include "support/SVIFixtureSite.h"
 #include "support/TestEnv.h"
 
@@ -188,6 +189,20 @@ TEST_F(SVIAnalyzerRunTest, CheckerThatCannotReadThePageFailsTheStep)
     TsviValueItemX *html = doc.FindItem(QStringLiteral("ValidHTML"));
     EXPECT_TRUE(html->Failed);
     EXPECT_NE(html->Value(), 100);
+}
+
+TEST_F(SVIAnalyzerRunTest, APageCopyThatDoesNotFitFailsTheCheckWithTheCause)
+{
+    QString temp = vx::privateTempFolder();
+    temp.chop(1);
+    vx::test::NearlyFullDisk disk(temp);
+    run.Progress = [&disk](int pos, int, const QString &) {
+        if (pos == 10)
+            disk.leaveRoom(0);
+    };
+    EXPECT_EQ(run.AnalyzeSite(&doc, base), TSVIOutcome::RatedWithFailures);
+    EXPECT_TRUE(run.LastError.contains(disk.errorText())) << run.LastError.toStdString();
+    EXPECT_TRUE(doc.FindItem(QStringLiteral("ValidHTML"))->Failed) << "never scored on a half copy";
 }
 
 TEST_F(SVIAnalyzerRunTest, EachSiteIsMeasuredOnItsOwnPage)

@@ -6,6 +6,7 @@
 #include "base/optimization/OptimizationFixture.h"
 #include "core/ztProjectLock.h"
 #include "platform/Errors.h"
+#include "support/NearlyFullDisk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,9 +235,29 @@ TEST_F(FixActions, LocalSitesAreCopied)
     EXPECT_EQ(copy.readAll(), QByteArray("<html>home</html>"));
 
     item->FixAction = 9; // shop/chairs.html is not in the folder
-    const TFixResult r = RunFixAction(p, item, false, host, tools);
+    TFixResult r = RunFixAction(p, item, false, host, tools);
     EXPECT_EQ(r.Outcome, TFixOutcome::FetchFailed);
     EXPECT_FALSE(r.Error.isEmpty());
+
+    // A copy that does not fit on the disk fails with the cause, and the
+    // working copy of an earlier fix stays as it was.
+    QString work = AnalysisWorkFolder(p);
+    work.chop(1);
+    vx::test::NearlyFullDisk disk(work);
+    fx.env.writeFile(QStringLiteral("site/index.html"), QByteArray("<p>home</p>").repeated(1000));
+    const QString copyName = work + QStringLiteral("/index.html");
+    {
+        QFile old(copyName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("<html>edited</html>");
+    }
+    disk.leaveRoom(4096);
+    item->FixAction = 1;
+    r = RunFixAction(p, item, false, host, tools);
+    EXPECT_EQ(r.Outcome, TFixOutcome::FetchFailed);
+    EXPECT_TRUE(r.Error.contains(disk.errorText())) << r.Error.toStdString();
+    disk.release();
+    EXPECT_EQ(vx::test::readFile(copyName), "<html>edited</html>");
 }
 
 TEST_F(FixActions, WorkingCopyNames)

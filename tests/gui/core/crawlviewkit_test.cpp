@@ -1,10 +1,15 @@
 // The crawl-view kit over a hand-made crawl list: sorting of top rows with
 // child rows kept in order, Find, remembered widths, icons, exports.
 #include "core/ztCrawlViewKit.h"
+#include "core/ztDataModuleReports.h"
+#include "gui/taskplanner/ModalHelpers.h"
+#include "support/NearlyFullDisk.h"
 #include "support/TestEnv.h"
 #include "web/ztSiteMapManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QSettings>
 #include <QTreeView>
@@ -118,4 +123,67 @@ TEST_F(CrawlKit, ExportsTopRowsAndRefuseAMissingReport)
     // A report that is not there is never exported.
     EXPECT_FALSE(vx::crawlkit::ExportReport(nullptr, vx::crawlkit::TExportKind::PDF, QStringLiteral("Links"),
                                             env.path(QStringLiteral("none.html")), view->model()));
+}
+
+// Every kind of export whose file cannot be written (a full disk, a folder in
+// its place) is told in a box over the view, in the program as it runs (no
+// test prompts), and leaves a file of that name as it was.
+TEST_F(CrawlKit, AnExportThatCannotBeWrittenIsToldAndTheOldFileStays)
+{
+    using vx::crawlkit::TExportKind;
+    // A report larger than the room left, whose style sheets and pictures fit.
+    const QString report = env.writeFile(QStringLiteral("report/links.html"),
+                                         "<html><body>" + QByteArray("<p>A line of the report.</p>\n").repeated(4000)
+                                             + "</body></html>");
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    vx::DMUserPrompts::OpenDocument = [](const QString &) { return true; };
+    const auto restore = qScopeGuard([ask = vx::crawlkit::AskSaveFileName] {
+        vx::DMUserPrompts::OpenDocument = nullptr;
+        vx::crawlkit::AskSaveFileName = ask;
+    });
+    const struct
+    {
+        TExportKind kind;
+        const char *name;
+    } kinds[] = {{TExportKind::HTML, "links.html"},
+                 {TExportKind::PDF, "links.pdf"},
+                 {TExportKind::CSV, "links.csv"},
+                 {TExportKind::Excel, "links.xlsx"},
+                 {TExportKind::Word, "links.rtf"}};
+    for (const auto &k : kinds) {
+        const QString target = disk.folder() + QLatin1Char('/') + QString::fromLatin1(k.name);
+        const QString folder = env.path(QStringLiteral("folders/") + QString::fromLatin1(k.name));
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (full ? ": full disk" : ": a folder in its place"));
+            const QString file = full ? target : folder;
+            if (full) {
+                disk.release();
+                env.writeFile(QStringLiteral("disk/") + QString::fromLatin1(k.name), "old");
+                // The report's style sheets and pictures are there already
+                // and fit again; the report does not.
+                if (k.kind == TExportKind::HTML)
+                    PrepareReportFiles(disk.folder(), nullptr);
+                const bool fromReport = k.kind == TExportKind::HTML || k.kind == TExportKind::PDF;
+                disk.leaveRoom(fromReport ? 16384 : 0);
+            } else {
+                ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/keep")));
+            }
+            vx::crawlkit::AskSaveFileName = [file](QWidget *, const QString &, const QString &, const QString &) {
+                return file;
+            };
+            vx::test::MessageBoxAnswerer boxes({QMessageBox::Ok});
+            EXPECT_FALSE(vx::crawlkit::ExportReport(nullptr, k.kind, QStringLiteral("Links"), report, view->model(),
+                                                    TPdfOptions{}, -1));
+            EXPECT_EQ(boxes.texts.size(), 1);
+            const QString told = boxes.texts.value(0);
+            if (full) {
+                EXPECT_TRUE(told.contains(disk.errorText())) << told.toStdString();
+                disk.release();
+                EXPECT_EQ(vx::test::readFile(target), "old");
+            } else {
+                EXPECT_TRUE(told.contains(QDir::toNativeSeparators(folder))) << told.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/keep")));
+            }
+        }
+    }
 }

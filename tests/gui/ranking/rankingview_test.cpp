@@ -16,6 +16,7 @@
 #include "ranking/ztRanking.h"
 #include "ranking/ztRankingModels.h"
 #include "support/FakeMainForm.h"
+#include "support/NearlyFullDisk.h"
 #include "support/Screenshots.h"
 #include "support/TestEnv.h"
 #include "web/ztFailureText.h"
@@ -32,6 +33,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -433,4 +435,74 @@ TEST_F(RankingView, AProjectThatCannotBeSavedIsToldWhetherQueriesFailedOrNot)
         EXPECT_TRUE(project.Modified) << "saved later";
     }
     vx::DMUserPrompts::Warning = nullptr;
+}
+
+// The shown report exported as HTML or PDF onto a full disk, or with a folder
+// where the file belongs: the user is told why in a box, and a file of that
+// name stays as it was.
+TEST_F(RankingView, AnExportThatCannotBeWrittenIsToldAndTheOldFileStays)
+{
+    browser.results[QStringLiteral("coffee")] = {"http://a.example/", "http://www.site.example/beans"};
+    browser.results[QStringLiteral("tea")] = {"http://www.site.example/tea"};
+    createView();
+    ASSERT_TRUE(view->acStartQueryExecute().Succeeded());
+    view->Attach(1);
+    view->PageControl1->setCurrentIndex(2);
+    QApplication::processEvents();
+    ASSERT_EQ(view->ReportHistory().size(), 1);
+    const QString report = view->ReportHistory().at(0).FileName;
+    const QString reportName = QFileInfo(report).fileName();
+    {
+        // Larger than the room left on the disk below.
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray("<!-- padding -->\n").repeated(2000));
+    }
+
+    const auto hooks = std::make_pair(TfrmRanking::AskSaveFileName, TfrmRanking::AskFolderName);
+    const auto restore = qScopeGuard([hooks] {
+        std::tie(TfrmRanking::AskSaveFileName, TfrmRanking::AskFolderName) = hooks;
+        vx::DMUserPrompts::OpenDocument = nullptr;
+    });
+    bool opened = false;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    const struct
+    {
+        QAction *action;
+        QString name;
+    } exports[] = {{view->acExportHTML, reportName}, {view->acExportPDF, QStringLiteral("ranking.pdf")}};
+    for (const auto &e : exports) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(e.name.toStdString() + (full ? ": full disk" : ": a folder in its place"));
+            const QString folder = full ? disk.folder() : env.path(QStringLiteral("folders"));
+            const QString file = folder + QLatin1Char('/') + e.name;
+            TfrmRanking::AskSaveFileName = [file](QWidget *, const QString &, const QString &, const QString &) {
+                return file;
+            };
+            TfrmRanking::AskFolderName = [folder](QWidget *, const QString &) { return folder; };
+            if (full) {
+                disk.release();
+                env.writeFile(QStringLiteral("disk/") + e.name, "old");
+                // The report's style sheets and pictures are there already and
+                // fit again; the report does not.
+                PrepareReportFiles(folder, nullptr);
+                disk.leaveRoom(8192);
+            } else {
+                ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/keep")));
+            }
+            opened = false;
+            ModalAnswerer answer(QMessageBox::Ok);
+            e.action->trigger();
+            disk.release();
+            EXPECT_EQ(answer.messages.size(), 1);
+            const QString told = answer.messages.value(0);
+            EXPECT_TRUE(told.contains(full ? disk.errorText() : QDir::toNativeSeparators(file))) << told.toStdString();
+            if (full)
+                EXPECT_EQ(vx::test::readFile(file), "old");
+            else
+                EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("/keep")));
+            EXPECT_FALSE(opened);
+        }
+    }
 }

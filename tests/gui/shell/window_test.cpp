@@ -9,6 +9,7 @@
 #include "platform/Wait.h"
 #include "shell/ztHelp.h"
 #include "shell/ztStatusPanels.h"
+#include "support/NearlyFullDisk.h"
 #include "web/ztSiteMapThread.h"
 
 #include <QDesktopServices>
@@ -194,6 +195,16 @@ TEST_F(Window, HelpOpensThePageOfTheLanguage)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("lang=\"de\""));
     EXPECT_TRUE(QFile::exists(TempFolder + QStringLiteral("help/help.css"))) << "the page keeps its look";
+
+    // Pages that cannot be written (a full disk) are told with the cause, and
+    // no half-written page is opened.
+    vx::test::NearlyFullDisk disk(TempFolder + QStringLiteral("help"));
+    disk.leaveRoom(0);
+    recorder.urls.clear();
+    press(QKeySequence::HelpContents);
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains(disk.errorText())) << messages.at(0).toStdString();
 }
 
 TEST_F(Window, OptionsWithANewLanguageSwitchTextsAndNoticeOnce)

@@ -128,6 +128,17 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              EXPECT_EQ(vx::test::readFile(target), "old");
              return disk.errorText();
          }},
+        {"site checker: a page of a local site copied for editing",
+         [this] {
+             const QString source = env.writeFile(QStringLiteral("site/a.html"), QByteArray("<p>a</p>\n").repeated(2000));
+             NearlyFullDisk disk(env.path(QStringLiteral("out/edit")));
+             const QString copy = disk.folder() + QStringLiteral("/a.html");
+             writeOld(copy);
+             disk.leaveRoom(4096);
+             EXPECT_FALSE(Tools::GetRemoteFile(copy, source, false));
+             EXPECT_EQ(vx::test::readFile(copy), "old");
+             return disk.errorText();
+         }},
         {"site map: Save As",
          [this] {
              const auto hook = TfrmSiteMap::AskSaveFile;
@@ -184,35 +195,47 @@ TEST_F(ViewSaves, AWriteThatFailsIsToldAndTheOldFileStays)
              EXPECT_EQ(vx::test::readFile(file), old);
              return disk.errorText();
          }},
-        {"site rating: to HTML File",
+        {"site rating: to HTML File and to PDF File",
          [this] {
              const auto hooks = std::make_tuple(TfrmRating::CheckAddress, TfrmRating::RateSiteProc,
                                                 TfrmRating::AskSaveFileName);
              const auto restore = qScopeGuard([hooks] {
                  std::tie(TfrmRating::CheckAddress, TfrmRating::RateSiteProc, TfrmRating::AskSaveFileName) = hooks;
+                 vx::DMUserPrompts::OpenDocument = nullptr;
              });
              NearlyFullDisk disk(env.path(QStringLiteral("out/rating")));
              const QString page = disk.folder() + QStringLiteral("/rating.html");
              const QString picture = disk.folder() + QStringLiteral("/svi_index.jpg");
-             writeOld(page);
-             writeOld(picture);
+             const QString pdf = disk.folder() + QStringLiteral("/rating.pdf");
+             for (const QString &f : {page, picture, pdf})
+                 writeOld(f);
              TfrmRating::CheckAddress = [](QString &, QString &) { return true; };
              TfrmRating::RateSiteProc = [](TsviProject *ADoc, QString &) {
                  ADoc->Rating = 455500;
                  ADoc->LastUpdated = vx::Now() - 2;
                  return true;
              };
-             TfrmRating::AskSaveFileName = [page](QWidget *, const QString &, const QString &, const QString &) {
-                 return page;
+             QString target;
+             TfrmRating::AskSaveFileName = [&target](QWidget *, const QString &, const QString &, const QString &) {
+                 return target;
              };
+             bool opened = false;
+             vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
              auto *view = makeView<TfrmRating>(0);
              const auto free = qScopeGuard([view] { TZTCustomForm::FreeView(view); });
              view->edtSiteURL->setEditText(QStringLiteral("http://example.test/"));
              view->acEstimate->trigger();
              disk.leaveRoom(0);
+             target = page;
              view->acExportHTML->trigger();
-             EXPECT_EQ(vx::test::readFile(page), "old");
-             EXPECT_EQ(vx::test::readFile(picture), "old");
+             EXPECT_EQ(warnings.size(), 1);
+             target = pdf;
+             view->acExportPDF->trigger();
+             EXPECT_EQ(warnings.size(), 2);
+             EXPECT_TRUE(warnings.value(1).contains(disk.errorText())) << warnings.value(1).toStdString();
+             for (const QString &f : {page, picture, pdf})
+                 EXPECT_EQ(vx::test::readFile(f), "old") << f.toStdString();
+             EXPECT_FALSE(opened);
              return disk.errorText();
          }},
         {"site rating: the compared sites' files",

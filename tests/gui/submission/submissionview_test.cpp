@@ -2,19 +2,24 @@
 #include "SubmissionViewFixture.h"
 
 #include "analysis/ztNoFixEditor.h"
+#include "core/ztDataModuleReports.h"
 #include "core/ztToolRegistry.h"
+#include "gui/taskplanner/ModalHelpers.h"
 #include "platform/Errors.h"
 #include "platform/Wait.h"
 #include "submission/ztRegisterSubmission.h"
 #include "submission/ztSubmissionModels.h"
 #include "submission/ztSubmissionRun.h"
 #include "submission/ztSubmitProgress.h"
+#include "support/NearlyFullDisk.h"
 #include "support/Screenshots.h"
 #include "web/WebBrowser2.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -91,6 +96,16 @@ protected:
             e->Selected = true;
         makeView();
         view->SetSender(&sender);
+    }
+
+    // The report page with one engine submitted, as a click on its tab opens it.
+    void openReportPage()
+    {
+        ok->LastSubmitted = 45000.5;
+        ok->Status = tsCompleted;
+        ok->StatusCode = 200;
+        QTest::mouseClick(view->pcSubmission->tabBar(), Qt::LeftButton, {},
+                          view->pcSubmission->tabBar()->tabRect(1).center());
     }
 
     StandInSender sender;
@@ -278,11 +293,7 @@ TEST_F(SubmissionView, ManualPageFieldsAndMarks)
 
 TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
 {
-    ok->LastSubmitted = 45000.5;
-    ok->Status = tsCompleted;
-    ok->StatusCode = 200;
-    QTest::mouseClick(view->pcSubmission->tabBar(), Qt::LeftButton, {},
-                      view->pcSubmission->tabBar()->tabRect(1).center());
+    openReportPage();
     EXPECT_EQ(view->pcSubmission->currentIndex(), 1);
     EXPECT_EQ(view->lvHistory->model()->rowCount(), 1);
     // The report browser shows the file just written.
@@ -300,6 +311,45 @@ TEST_F(SubmissionView, ReportPageGeneratesAndListsHistory)
     const QByteArray html = vx::test::readFile(file);
     EXPECT_TRUE(html.contains("Alpha Ping"));
     EXPECT_FALSE(html.contains("Beta Ping")); // never submitted
+}
+
+// The report exported in each form onto a full disk: the user is told why in
+// a box, and a file of that name stays as it was.
+TEST_F(SubmissionView, AnExportThatCannotBeWrittenIsToldAndTheOldFileStays)
+{
+    openReportPage();
+    ASSERT_TRUE(vx::waitUntil(
+        [this] { return view->wbReport->url().isLocalFile() && !view->wbReport->page()->isLoading(); }, 15000));
+    bool opened = false;
+    vx::DMUserPrompts::OpenDocument = [&opened](const QString &) { return opened = true; };
+    const auto restore = qScopeGuard([] { vx::DMUserPrompts::OpenDocument = nullptr; });
+    vx::test::NearlyFullDisk disk(env.path(QStringLiteral("disk")));
+    const struct
+    {
+        QAction *action;
+        const char *name;
+    } exports[] = {{view->acExportHTML, "report.html"},
+                   {view->acExportPDF, "report.pdf"},
+                   {view->acExportExcel, "report.xlsx"},
+                   {view->acExportWord, "report.rtf"}};
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString file = env.writeFile(QStringLiteral("disk/") + QString::fromLatin1(e.name), "old");
+        disk.leaveRoom(0);
+        vx::test::onNextModal<QFileDialog>([file](QFileDialog *d) {
+            d->selectFile(file);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        // Yes to replacing the file, then the warning.
+        vx::test::MessageBoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Ok});
+        opened = false;
+        e.action->trigger();
+        vx::pumpFor(200);
+        disk.release();
+        EXPECT_TRUE(boxes.texts.join(QLatin1Char('\n')).contains(disk.errorText())) << boxes.texts.join('\n').toStdString();
+        EXPECT_EQ(vx::test::readFile(file), "old");
+        EXPECT_FALSE(opened);
+    }
 }
 
 TEST_F(SubmissionView, TemplatesAreChangedUnderTheStoresLock)

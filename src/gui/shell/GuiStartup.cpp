@@ -1,15 +1,18 @@
 #include "shell/GuiStartup.h"
 
 #include "core/AppInfo.h"
+#include "core/ShellPrompts.h"
 #include "core/ztDataModuleReports.h"
 #include "platform/Errors.h"
 #include "platform/UnhandledError.h"
 #include "shell/ztReportScheme.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QThread>
+#include <QUrl>
 
 #include <cstdio>
 #include <new>
@@ -82,6 +85,19 @@ void installUnhandledErrorReport(const QString &programName, bool quiet)
         }
         report(error);
     });
+}
+
+void installUserPrompts()
+{
+    // The shell's boxes answer by default and write to standard error in an
+    // unattended run.
+    DMUserPrompts::Confirm = [](const QString &text) {
+        return askUser(QApplication::activeWindow(), QString::fromLatin1(kProductTitle), text) == QMessageBox::Yes;
+    };
+    DMUserPrompts::Warning = [](const QString &text) { showWarning(QApplication::activeWindow(), text); };
+    DMUserPrompts::OpenDocument = [](const QString &fileName) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    };
 }
 
 } // namespace vx::gui

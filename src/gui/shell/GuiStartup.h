@@ -30,4 +30,9 @@ QString unhandledErrorText(std::exception_ptr error);
 // that repeats cannot pile boxes up.
 void installUnhandledErrorReport(const QString &programName, bool quiet);
 
+// Gives the base layer's questions, warnings and documents to open
+// (vx::DMUserPrompts) the shell's boxes and the desktop: without them every
+// question there is answered No and every warning only logged.
+void installUserPrompts();
+
 } // namespace vx::gui

@@ -104,6 +104,7 @@ int RunMainProgram()
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/MAINICON.svg")));
     vx::gui::installUnhandledErrorReport(QStringLiteral("vantrix11"), ScheduledMode);
+    vx::gui::installUserPrompts();
 
     InitializeGlobals();
     const QStringList settingsProblems = LoadGlobalSettings();

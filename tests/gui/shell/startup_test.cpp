@@ -148,15 +148,20 @@ TEST(StartupStandIn, Run)
         GTEST_SKIP() << "only run as the stand-in program of the start-up tests";
     ScheduledMode = mode == "unattended";
     if (!ScheduledMode) {
-        vx::DMUserPrompts::Warning = [](const QString &text) {
+        // The program's own start-up hands the base layer's warnings and
+        // questions to the shell's boxes, answered here.
+        vx::gui::ShellPrompts::Show = [](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
             // A message box may only be shown on the GUI thread.
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 std::printf("@@off the GUI thread\n");
             std::printf("@@told %s\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'))));
             std::fflush(stdout);
         };
-        vx::gui::ShellPrompts::Show = [](QWidget *, const QString &, const QString &text, QMessageBox::Icon) {
-            std::printf("@@shown %s\n", qPrintable(text));
+        vx::gui::ShellPrompts::Ask = [](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton, QMessageBox::Icon) {
+            std::printf("@@asked %s\n", qPrintable(text));
+            std::fflush(stdout);
+            return QMessageBox::Yes;
         };
     }
     QThread worker;
@@ -180,6 +185,10 @@ TEST(StartupStandIn, Run)
                 Qt::BlockingQueuedConnection);
             break;
         case 3:
+            // A question of the base layer reaches the user, not a silent No.
+            if (vx::DMUserPrompts::Confirm && vx::DMUserPrompts::Confirm(QStringLiteral("Delete the report?")))
+                std::printf("@@confirmed\n");
+            break;
         case 4:
             break; // the worker's report comes over to this thread
         default:
@@ -193,7 +202,10 @@ TEST(StartupStandIn, Run)
     worker.quit();
     worker.wait();
     vx::DMUserPrompts::Warning = nullptr;
+    vx::DMUserPrompts::Confirm = nullptr;
+    vx::DMUserPrompts::OpenDocument = nullptr;
     vx::gui::ShellPrompts::Show = nullptr;
+    vx::gui::ShellPrompts::Ask = nullptr;
 }
 
 TEST(Startup, AnErrorThatReachesTheEventLoopIsToldAndTheProgramRunsOn)
@@ -227,7 +239,9 @@ TEST(Startup, AnErrorThatReachesTheEventLoopIsToldAndTheProgramRunsOn)
                                   "The worker could not write its file."})
             EXPECT_TRUE(where.contains(QLatin1String(cause))) << where.toStdString();
         EXPECT_FALSE((c.toStandardOutput ? err : out).contains(told));
-        EXPECT_FALSE(out.contains(QStringLiteral("@@shown"))) << out.toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("@@off the GUI thread")));
+        // Asked in a window; answered No without a word in an unattended run.
+        EXPECT_EQ(out.contains(QStringLiteral("@@asked Delete the report?")), c.toStandardOutput) << out.toStdString();
+        EXPECT_EQ(out.contains(QStringLiteral("@@confirmed")), c.toStandardOutput) << out.toStdString();
     }
 }
